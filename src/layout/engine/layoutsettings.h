@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class TDataFile;
+
+// The four style flags of a label font, in the order of their stored key suffixes.
+struct TFontStyles {
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    bool operator==(const TFontStyles&) const = default;
+};
+
+// One label font: face, size in points, colour (red in the low byte, then green, blue).
+struct TLabelFont {
+    QString Name;
+    int32_t Size = 0;
+    int32_t Color = 0;
+    TFontStyles Style;
+    bool operator==(const TLabelFont&) const = default;
+};
+
+// How the print list is laid out and labelled. Members start zero/empty, as the settings
+// do before the layout window loads its preset; DefaultLayoutSettings() gives the values
+// of a first run. Texts: page texts (PH, PF) hold page macros ("&"), cell texts (CH, CF)
+// picture macros ("\").
+struct TLayoutSettings {
+    // Layout group
+    bool Inches = false;
+    int32_t Columns = 0;
+    int32_t Rows = 0;
+    int32_t PictureBorder = 0; // 1 draws a thin black frame around each picture
+    bool DropShadow = false;
+    int32_t Spacing = 0; // percent of the cell, taken off each side
+    bool CustomSpacing = false;
+    double CustomSpacingX = 0.0;
+    double CustomSpacingY = 0.0;
+    bool Landscape = false;
+    bool RotateBestFit = false;
+    bool GrowToFit = false;
+    // Margins group: percent of the printable width or height
+    int32_t MarginL = 0;
+    int32_t MarginT = 0;
+    int32_t MarginR = 0;
+    int32_t MarginB = 0;
+    // Fonts and labels group
+    TLabelFont FontPH; // page header
+    TLabelFont FontPF; // page footer
+    TLabelFont FontCH; // cell header
+    TLabelFont FontCF; // cell footer
+    QString TextPH1, TextPH3;
+    QString TextPF1, TextPF2, TextPF3;
+    QString TextCH1, TextCH2, TextCH3;
+    QString TextCF1, TextCF2, TextCF3;
+    bool AlignToCellH = false;
+    bool AlignToCellF = false;
+    bool InsidePictureH = false;
+    bool InsidePictureF = false;
+    bool MultilineCF = false;
+    uint8_t AlignCF = 0; // multi-line cell footer: 0 left, 1 right, 2 centre
+
+    // The page header's centre text. It has no key: reading a record leaves it unchanged.
+    QString TextPH2;
+
+    bool operator==(const TLayoutSettings&) const = default;
+};
+
+// The settings of a first run. "TextPF2" is "Printed &d" translated into the interface
+// language in force at the call.
+TLayoutSettings DefaultLayoutSettings();
+
+// The program-wide layout settings; owned by the page engine, live for the whole run.
+extern TLayoutSettings LayoutSettings;
