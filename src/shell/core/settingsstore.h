@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+// A write to the settings store that failed; the message is meant for the user.
+class SettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The per-user settings store (`SettingsKey`), with the sections "Options", "Viewer",
+// "Restore" and "Layout". Opened for each use and closed when the object goes away; never
+// held open between uses. Reading never fails: what is missing or unreadable reads as the
+// caller's default. Writing throws SettingsWriteError when the store cannot be written.
+class TSettingsStore {
+public:
+    TSettingsStore();
+    ~TSettingsStore();
+    TSettingsStore(const TSettingsStore&) = delete;
+    TSettingsStore& operator=(const TSettingsStore&) = delete;
+
+    bool ReadBool(const QString& section, const QString& name, bool def) const;
+    int32_t ReadInteger(const QString& section, const QString& name, int32_t def) const;
+    double ReadFloat(const QString& section, const QString& name, double def) const;
+    QString ReadString(const QString& section, const QString& name, const QString& def) const;
+    // The "LastFolder" block: a 32-bit little-endian count followed by that many bytes.
+    // Returns the bytes; empty when absent, unreadable or the count is 0 or less.
+    QByteArray ReadBinary(const QString& section, const QString& name) const;
+    bool ValueExists(const QString& section, const QString& name) const;
+
+    void WriteBool(const QString& section, const QString& name, bool value);
+    void WriteInteger(const QString& section, const QString& name, int32_t value);
+    void WriteFloat(const QString& section, const QString& name, double value);
+    void WriteString(const QString& section, const QString& name, const QString& value);
+    void WriteBinary(const QString& section, const QString& name, const QByteArray& bytes);
+    void DeleteValue(const QString& section, const QString& name);
+
+    // Where the store lives (a file under the user's configuration folder).
+    static QString StorePath();
+
+private:
+    struct Impl;
+    Impl* d;
+};
