@@ -1,15 +1,84 @@
+#include "platform/i18n.h"
+#include "shell/about.h"
+#include "shell/core/picturerec.h"
+#include "shell/folder.h"
+#include "shell/language.h"
+#include "shell/main.h"
+#include "shell/splash.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+
+// Test hook: with QUILLANE_UI_REPORT naming a folder, the program writes the captions of its
+// menus and toolbars ("captions.txt") and a picture of its main window ("main.png") there
+// once the main window is up, and closes. Lets a test check the interface language of the
+// real program without reading text off pixels.
+void WriteMenuCaptions(QTextStream& out, const QList<QAction*>& actions, int depth) {
+    for (const QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        out << QString(depth * 2, u' ') << action->text() << '\n';
+        if (action->menu())
+            WriteMenuCaptions(out, action->menu()->actions(), depth + 1);
+    }
+}
+
+void WriteInterfaceReport(TMainForm* window, const QString& folder) {
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/captions.txt"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream out(&file);
+        out << window->windowTitle() << '\n';
+        WriteMenuCaptions(out, window->menuBar()->actions(), 0);
+        for (const QToolBar* bar : {window->tbPrint, window->tbView})
+            out << bar->windowTitle() << '\n';
+    }
+    QPixmap picture = window->screen()->grabWindow(window->winId());
+    if (picture.isNull())
+        picture = window->grab();
+    picture.save(folder + QStringLiteral("/main.png"));
+    window->close();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(quillane);
     QCoreApplication::setApplicationName(QStringLiteral("Quillane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillane/quillane.svg")));
 
-    // Until the main window is built, the program shows an empty window with its caption.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillane 2.6"));
-    window.resize(1024, 768);
-    window.show();
+    BuildPictureExtensions();
+    InitLanguage();
+
+    auto splash = std::make_unique<TSplashForm>();
+    SplashForm = splash.get();
+    SplashForm->exec();
+
+    // Created once, in this order, and destroyed in the reverse order when the program ends.
+    auto mainForm = std::make_unique<TMainForm>(QCoreApplication::arguments().mid(1));
+    MainForm = mainForm.get();
+    auto aboutBox = std::make_unique<TAboutBox>();
+    AboutBox = aboutBox.get();
+    auto folderForm = std::make_unique<TFolderForm>();
+    FolderForm = folderForm.get();
+
+    MainForm->show();
+    const QString reportFolder = qEnvironmentVariable("QUILLANE_UI_REPORT");
+    if (!reportFolder.isEmpty())
+        QTimer::singleShot(1000, MainForm,
+                           [reportFolder] { WriteInterfaceReport(MainForm, reportFolder); });
     return app.exec();
 }

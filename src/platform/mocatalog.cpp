@@ -1,0 +1,175 @@
+#include "platform/mocatalog.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QtEndian>
+
+namespace {
+
+constexpr quint32 MoMagic = 0x950412de;
+// Larger than any catalogue of ours by far; keeps a stray huge file from being read whole.
+constexpr qint64 MaxCatalogueBytes = 32 * 1024 * 1024;
+constexpr int HeaderBytes = 28;
+
+class MoReader {
+public:
+    explicit MoReader(const QByteArray& bytes) : bytes_(bytes) {}
+
+    bool ReadHeader(QString& error) {
+        if (bytes_.size() < HeaderBytes) {
+            error = QStringLiteral("the file is shorter than a catalogue header");
+            return false;
+        }
+        const quint32 magic = qFromLittleEndian<quint32>(bytes_.constData());
+        if (magic == MoMagic)
+            bigEndian_ = false;
+        else if (qFromBigEndian<quint32>(bytes_.constData()) == MoMagic)
+            bigEndian_ = true;
+        else {
+            error = QStringLiteral("the file is not a gettext catalogue (bad magic number)");
+            return false;
+        }
+        const quint32 revision = Word(4);
+        if ((revision >> 16) > 1) {
+            error = QStringLiteral("unknown catalogue revision %1").arg(revision >> 16);
+            return false;
+        }
+        count_ = Word(8);
+        originals_ = Word(12);
+        translations_ = Word(16);
+        if (!TableFits(originals_) || !TableFits(translations_)) {
+            error = QStringLiteral("the string tables lie outside the file");
+            return false;
+        }
+        return true;
+    }
+
+    quint32 Count() const { return count_; }
+
+    // The bytes of entry i of a table, without the closing NUL; false when they lie
+    // outside the file.
+    bool Original(quint32 i, QByteArray& out) const { return String(originals_, i, out); }
+    bool Translation(quint32 i, QByteArray& out) const { return String(translations_, i, out); }
+
+private:
+    quint32 Word(qint64 offset) const {
+        const char* p = bytes_.constData() + offset;
+        return bigEndian_ ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    }
+
+    bool TableFits(quint32 offset) const {
+        return qint64(offset) + qint64(count_) * 8 <= bytes_.size();
+    }
+
+    bool String(quint32 table, quint32 i, QByteArray& out) const {
+        const qint64 entry = qint64(table) + qint64(i) * 8;
+        const qint64 length = Word(entry);
+        const qint64 offset = Word(entry + 4);
+        if (offset + length > bytes_.size())
+            return false;
+        out = bytes_.mid(offset, length);
+        return true;
+    }
+
+    const QByteArray& bytes_;
+    bool bigEndian_ = false;
+    quint32 count_ = 0;
+    quint32 originals_ = 0;
+    quint32 translations_ = 0;
+};
+
+// The charset named in the catalogue's header entry (the translation of the empty text),
+// "UTF-8" when it names none.
+QByteArray HeaderCharset(const QByteArray& header) {
+    for (const QByteArray& line : header.split('\n')) {
+        if (!line.trimmed().toLower().startsWith("content-type:"))
+            continue;
+        const qsizetype at = line.toLower().indexOf("charset=");
+        if (at >= 0)
+            return line.mid(at + 8).trimmed();
+    }
+    return "UTF-8";
+}
+
+// A message with plural forms keeps its forms NUL-separated; the program uses the first.
+QByteArray FirstForm(const QByteArray& text) {
+    const qsizetype nul = text.indexOf('\0');
+    return nul < 0 ? text : text.left(nul);
+}
+
+} // namespace
+
+bool TMoCatalog::Parse(const QByteArray& bytes, QString* error) {
+    entries_.clear();
+    QString reason;
+    MoReader reader(bytes);
+    if (!reader.ReadHeader(reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    QList<std::pair<QByteArray, QByteArray>> raw;
+    raw.reserve(reader.Count());
+    QByteArray charset = "UTF-8";
+    for (quint32 i = 0; i < reader.Count(); ++i) {
+        QByteArray original, translation;
+        if (!reader.Original(i, original) || !reader.Translation(i, translation)) {
+            if (error)
+                *error = QStringLiteral("entry %1 lies outside the file").arg(i);
+            return false;
+        }
+        if (original.isEmpty())
+            charset = HeaderCharset(translation);
+        else
+            raw.append({FirstForm(original), FirstForm(translation)});
+    }
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid()) {
+        if (error)
+            *error = QStringLiteral("unknown charset \"%1\"").arg(QString::fromLatin1(charset));
+        return false;
+    }
+    for (const auto& [original, translation] : raw) {
+        if (!translation.isEmpty())
+            entries_.insert(original, decoder.decode(translation));
+    }
+    if (decoder.hasError()) {
+        entries_.clear();
+        if (error)
+            *error =
+                QStringLiteral("a translation is not valid %1").arg(QString::fromLatin1(charset));
+        return false;
+    }
+    return true;
+}
+
+bool TMoCatalog::Load(const QString& fileName, QString* error) {
+    entries_.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.size() > MaxCatalogueBytes) {
+        if (error)
+            *error = QStringLiteral("the file is too large for a catalogue");
+        return false;
+    }
+    return Parse(file.readAll(), error);
+}
+
+QString TMoCatalog::Translate(const QByteArray& original) const {
+    return entries_.value(original);
+}
+
+TMoTranslator::TMoTranslator(TMoCatalog catalog, QObject* parent)
+    : QTranslator(parent), catalog_(std::move(catalog)) {}
+
+QString TMoTranslator::translate(const char*, const char* sourceText, const char*, int) const {
+    return sourceText ? catalog_.Translate(QByteArray(sourceText)) : QString();
+}
+
+bool TMoTranslator::isEmpty() const {
+    return catalog_.IsEmpty();
+}

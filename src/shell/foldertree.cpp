@@ -1,0 +1,165 @@
+#include "shell/foldertree.h"
+
+#include "platform/i18n.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole + 1;
+constexpr int LoadedRole = Qt::UserRole + 2;
+const QDir::Filters FolderFilter = QDir::Dirs | QDir::NoDotAndDotDot;
+
+bool HasSubFolder(const QString& path) {
+    return QDirIterator(path, FolderFilter).hasNext();
+}
+
+// Whether a path lies in a folder (or is it); both are clean absolute paths.
+bool IsInside(const QString& path, const QString& folder) {
+    if (folder == QLatin1String("/"))
+        return path.startsWith(u'/');
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+} // namespace
+
+QList<TTreeRoot> TreeRoots(const QString& home, const QString& pictures,
+                           const QStringList& mountPoints) {
+    QList<TTreeRoot> roots;
+    roots.append({tr_("Home"), QDir::cleanPath(home)});
+    const QString cleanPictures = QDir::cleanPath(pictures);
+    if (!pictures.isEmpty() && cleanPictures != roots.front().Path &&
+        QFileInfo(cleanPictures).isDir())
+        roots.append({tr_("Pictures"), cleanPictures});
+    roots.append({tr_("File System"), QStringLiteral("/")});
+    for (const QString& mountPoint : mountPoints) {
+        const QString clean = QDir::cleanPath(mountPoint);
+        for (const char* base : {"/media/", "/mnt/", "/run/media/"}) {
+            if (clean.startsWith(QLatin1String(base))) {
+                roots.append({QFileInfo(clean).fileName(), clean});
+                break;
+            }
+        }
+    }
+    return roots;
+}
+
+TFolderTree::TFolderTree(QWidget* parent)
+    : QTreeView(parent), model_(new QStandardItemModel(this)) {
+    setModel(model_);
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    connect(this, &QTreeView::expanded, this, &TFolderTree::NodeExpanded);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { CurrentChanged(current); });
+}
+
+void TFolderTree::Activate() {
+    model_->clear();
+    QStringList mountPoints;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            mountPoints.append(volume.rootPath());
+    }
+    const QList<TTreeRoot> roots =
+        TreeRoots(QDir::homePath(),
+                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), mountPoints);
+    for (const TTreeRoot& root : roots)
+        model_->appendRow(NewFolderItem(root.Name, root.Path));
+}
+
+QStandardItem* TFolderTree::NewFolderItem(const QString& name, const QString& path) const {
+    static const QFileIconProvider icons;
+    auto* item = new QStandardItem(icons.icon(QFileIconProvider::Folder), name);
+    item->setData(path, PathRole);
+    item->setData(false, LoadedRole);
+    // A placeholder child gives the node its expander until the real children are read.
+    if (HasSubFolder(path))
+        item->appendRow(new QStandardItem);
+    return item;
+}
+
+void TFolderTree::LoadChildren(QStandardItem* item) {
+    if (item->data(LoadedRole).toBool())
+        return;
+    item->removeRows(0, item->rowCount());
+    const QString path = item->data(PathRole).toString();
+    QDir dir(path);
+    const QStringList names = dir.entryList(FolderFilter, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names)
+        item->appendRow(NewFolderItem(name, dir.filePath(name)));
+    item->setData(true, LoadedRole);
+}
+
+void TFolderTree::NodeExpanded(const QModelIndex& index) {
+    if (QStandardItem* item = model_->itemFromIndex(index))
+        LoadChildren(item);
+}
+
+void TFolderTree::CurrentChanged(const QModelIndex& current) {
+    if (following_ || !current.isValid())
+        return;
+    emit FolderChosen(current.data(PathRole).toString());
+}
+
+void TFolderTree::ShowFolder(const QString& path) {
+    const QString target = QDir::cleanPath(path);
+    QStandardItem* best = nullptr;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        QStandardItem* root = model_->item(row);
+        const QString rootPath = root->data(PathRole).toString();
+        if (IsInside(target, rootPath) &&
+            (!best || rootPath.size() > best->data(PathRole).toString().size()))
+            best = root;
+    }
+    if (!best)
+        return;
+
+    const QString rootPath = best->data(PathRole).toString();
+    const QStringList steps = target.mid(rootPath.size()).split(u'/', Qt::SkipEmptyParts);
+    QStandardItem* node = best;
+    for (const QString& step : steps) {
+        LoadChildren(node);
+        QStandardItem* next = nullptr;
+        for (int row = 0; row < node->rowCount() && !next; ++row) {
+            if (QFileInfo(node->child(row)->data(PathRole).toString()).fileName() == step)
+                next = node->child(row);
+        }
+        if (!next)
+            break;
+        node = next;
+    }
+
+    following_ = true;
+    for (QStandardItem* up = node->parent(); up; up = up->parent())
+        expand(up->index());
+    setCurrentIndex(node->index());
+    scrollTo(node->index());
+    following_ = false;
+}
+
+QString TFolderTree::FocusedFolder() const {
+    return currentIndex().data(PathRole).toString();
+}
+
+void TFolderTree::RereadFocusedNode() {
+    QStandardItem* item = model_->itemFromIndex(currentIndex());
+    if (!item)
+        return;
+    const bool wasExpanded = isExpanded(item->index());
+    item->setData(false, LoadedRole);
+    item->removeRows(0, item->rowCount());
+    LoadChildren(item);
+    if (wasExpanded)
+        expand(item->index());
+}

@@ -1,0 +1,22 @@
+#include "shell/homepage.h"
+
+#include "platform/i18n.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+bool IsWebAddress(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+void OpenHomepage() {
+    const QString address = tr_(HomepageAddress);
+    if (!IsWebAddress(address) || !QDesktopServices::openUrl(QUrl(address)))
+        QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                             tr_("Could not open Browser"));
+}

@@ -1,0 +1,19 @@
+#include "shell/language.h"
+
+#include "shell/core/settingsstore.h"
+
+QString DefaultLanguage;
+
+QString ChooseLanguage(const QString& startingLanguage, const QString& storedLanguage) {
+    return SupportedLanguages().contains(storedLanguage) ? storedLanguage : startingLanguage;
+}
+
+void InitLanguage(const QStringList& catalogueFolders) {
+    DefaultLanguage = StartingLanguage();
+    QString stored;
+    {
+        const TSettingsStore store;
+        stored = store.ReadString(QStringLiteral("Options"), QStringLiteral("Language"), QString());
+    }
+    UseLanguage(ChooseLanguage(DefaultLanguage, stored), catalogueFolders);
+}

@@ -1,0 +1,608 @@
+#include "shell/main.h"
+
+#include "platform/i18n.h"
+#include "platform/widgets/captionband.h"
+#include "shell/about.h"
+#include "shell/core/options.h"
+#include "shell/core/picturerec.h"
+#include "shell/core/settingsstore.h"
+#include "shell/folder.h"
+#include "shell/foldertree.h"
+#include "shell/help.h"
+#include "shell/homepage.h"
+#include "shell/picturelist.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+const QString Options = QStringLiteral("Options");
+const QString Viewer = QStringLiteral("Viewer");
+const QString Restore = QStringLiteral("Restore");
+
+// Distance between two rectangles (0 when they touch or overlap), for finding the nearest
+// screen.
+int64_t Distance(const QRect& a, const QRect& b) {
+    const int64_t dx =
+        std::max<int64_t>({0, int64_t(b.left()) - a.right(), int64_t(a.left()) - b.right()});
+    const int64_t dy =
+        std::max<int64_t>({0, int64_t(b.top()) - a.bottom(), int64_t(a.top()) - b.bottom()});
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+QRect DefaultWindowGeometry(int screenWidth, int screenHeight) {
+    const int height = std::min(screenHeight - 40, 768);
+    const int width = std::min(screenWidth - 10, 1024);
+    const int top = (screenHeight - 30 - height) / 2;
+    const int left = (screenWidth - width) / 2;
+    return QRect(left, top, width, height);
+}
+
+QRect PlaceOnScreens(const QRect& window, const QList<QRect>& screens) {
+    if (screens.isEmpty())
+        return window;
+    const QRect* nearest = &screens.front();
+    for (const QRect& screen : screens) {
+        if (screen.intersects(window))
+            return window;
+        if (Distance(window, screen) < Distance(window, *nearest))
+            nearest = &screen;
+    }
+    QRect placed(window.topLeft(), window.size().boundedTo(nearest->size()));
+    placed.moveLeft(
+        std::clamp(placed.left(), nearest->left(), nearest->right() - placed.width() + 1));
+    placed.moveTop(
+        std::clamp(placed.top(), nearest->top(), nearest->bottom() - placed.height() + 1));
+    return placed;
+}
+
+int ThumbHeightFor(int width, double aspect) {
+    // nearbyint rounds in the current rounding mode, which is to nearest with ties to even.
+    return static_cast<int>(std::nearbyint(width * aspect));
+}
+
+TCommandLineRequest DispatchCommandLine(const QStringList& arguments) {
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("-p"))
+        return {TCommandLineRequest::PrintFolder, arguments[1]};
+    if (arguments.size() == 1) {
+        const QString name = QFileInfo(arguments[0]).fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot >= 0 && name.mid(dot).toLower() == QLatin1String(".qly"))
+            return {TCommandLineRequest::OpenLayout, arguments[0]};
+    }
+    return {};
+}
+
+QString MyPicturesFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+QString ChooseStartFolder(const QStringList& arguments, bool specificFolder,
+                          const QString& startupFolder, const std::optional<QByteArray>& lastFolder,
+                          const QString& myPictures) {
+    if (DispatchCommandLine(arguments).Action == TCommandLineRequest::PrintFolder)
+        return arguments[1];
+    if (specificFolder)
+        return startupFolder;
+    if (!lastFolder)
+        return myPictures;
+    if (lastFolder->isEmpty())
+        return QDir::homePath();
+    const QString last = QString::fromUtf8(*lastFolder);
+    return QFileInfo(last).isDir() ? last : myPictures;
+}
+
+TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), arguments_(arguments) {
+    setObjectName(QStringLiteral("MainForm"));
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    CreateActions();
+    CreatePanes();
+    CreateMenus();
+    CreateToolbars();
+
+    LoadOptions();
+
+    std::optional<QByteArray> lastFolder;
+    {
+        const TSettingsStore store;
+        RestoreState(store, lastFolder);
+    }
+
+    ShellTree->Activate();
+    ShellList->BrowseTo(ChooseStartFolder(arguments_, SpecificFolder, StartupFolder, lastFolder,
+                                          MyPicturesFolder()));
+    MultiFolderMode = false;
+
+    {
+        const QSignalBlocker detached(tbThumbsize);
+        tbThumbsize->setValue(ThumbsWidth);
+    }
+    ShellList->SetThumbnailSize(QSize(ThumbsWidth, ThumbsHeight));
+
+    if (ListStyle == lsThumbnails || ListStyle == lsList)
+        ShellList->SetDefaultSort(SortColumn, SortDir);
+    ApplyListStyle(ListStyle, false);
+    if (ListStyle != lsThumbnails && ListStyle != lsList)
+        ShellListCustomColumnAdd();
+
+    acPicturePreview->setChecked(ShowPicture);
+    paPreviewPane->setVisible(ShowPicture);
+
+    setWindowTitle(QStringLiteral("Quillane 2.6"));
+    MarkedPictures.clear();
+    PicturePool.clear();
+    UpdateFolderCaption();
+}
+
+void TMainForm::CreateActions() {
+    const auto action = [this](const char* caption, const char* hint = nullptr) {
+        auto* a = new QAction(tr_(caption), this);
+        if (hint) {
+            a->setToolTip(tr_(hint));
+            a->setStatusTip(tr_(hint));
+        }
+        return a;
+    };
+    QStyle* s = style();
+
+    acAddNewFolder = action(N_("New folder..."));
+    acAddNewFolder->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    connect(acAddNewFolder, &QAction::triggered, this, &TMainForm::acAddNewFolderExecute);
+    acDeleteFolder = action(N_("Delete folder"));
+    acDeleteFolder->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    acPrintLayout = action(N_("Print Layout..."), N_("Set up layout for printing"));
+    acPrintLayout->setIconText(tr_("Print Layout"));
+    acPrintLayout->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    acOptions = action(N_("Options..."), N_("Options"));
+    acOptions->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
+    acExit = action(N_("Exit"));
+    connect(acExit, &QAction::triggered, this, &TMainForm::acExitExecute);
+
+    acSelectAll = action(N_("Select all"), N_("Select all"));
+    acSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    acSelectNone = action(N_("Cancel selection"), N_("Cancel selection"));
+    acSelectMarkedFiles = action(N_("Select marked files"), N_("Select marked files"));
+    acMarkAll = action(N_("Mark all"), N_("Mark all"));
+    acMarkNone = action(N_("Unmark all"), N_("Unmark all"));
+    acMarkSelectedFiles = action(N_("Mark selected files"), N_("Mark selected files"));
+    acUnmarkSelectedFiles = action(N_("Unmark selected files"), N_("Unmark selected files"));
+
+    acList = action(N_("List"), N_("List view"));
+    acList->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    acFileDetails = action(N_("File Details"), N_("File details view"));
+    acFileDetails->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    acThumbnails = action(N_("Thumbnails"), N_("Thumbnail view"));
+    acThumbnails->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    auto* viewGroup = new QActionGroup(this);
+    for (QAction* a : {acList, acFileDetails, acThumbnails}) {
+        a->setCheckable(true);
+        viewGroup->addAction(a);
+    }
+    connect(acList, &QAction::triggered, this, &TMainForm::acListExecute);
+    connect(acFileDetails, &QAction::triggered, this, &TMainForm::acFileDetailsExecute);
+    connect(acThumbnails, &QAction::triggered, this, &TMainForm::acThumbnailsExecute);
+
+    acFullscreen = action(N_("Viewer"), N_("View pictures in full screen mode"));
+    acFullscreen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    acFullscreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
+    acSlideShow = action(N_("Slide Show"));
+    acSlideShow->setShortcut(QKeySequence(Qt::Key_F8));
+    acPicturePreview = action(N_("Picture Preview"));
+    acPicturePreview->setCheckable(true);
+    connect(acPicturePreview, &QAction::triggered, this, &TMainForm::acPicturePreviewExecute);
+    acRefresh = action(N_("Refresh"));
+    acRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    acRefresh->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+    connect(acRefresh, &QAction::triggered, this, &TMainForm::acRefreshExecute);
+
+    acContents = action(N_("Contents"));
+    acContents->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+    connect(acContents, &QAction::triggered, this, &TMainForm::acContentsExecute);
+    acHomepage = action(N_("Quillane Homepage"));
+    connect(acHomepage, &QAction::triggered, this, &TMainForm::acHomepageExecute);
+    acAbout = action(N_("About..."));
+    connect(acAbout, &QAction::triggered, this, &TMainForm::acAboutExecute);
+
+    acMultifolder = action(N_("Multiple Folders"), N_("Enable multiple folder printing"));
+    acMultifolder->setCheckable(true);
+    acRebuildThumbnails = action(N_("Rebuild Thumbnails"));
+
+    // These open windows or run commands that the program does not have yet; they stay
+    // disabled until the windows and the browser's commands are built.
+    for (QAction* a :
+         {acDeleteFolder, acPrintLayout, acOptions, acSelectAll, acSelectNone, acSelectMarkedFiles,
+          acMarkAll, acMarkNone, acMarkSelectedFiles, acUnmarkSelectedFiles, acFullscreen,
+          acSlideShow, acMultifolder, acRebuildThumbnails})
+        a->setEnabled(false);
+}
+
+void TMainForm::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(tr_("File"));
+    file->addActions({acAddNewFolder, acDeleteFolder});
+    file->addSeparator();
+    file->addAction(acPrintLayout);
+    file->addSeparator();
+    file->addAction(acOptions);
+    mnLanguage = file->addMenu(tr_("Language"));
+    file->addSeparator();
+    file->addAction(acExit);
+
+    QMenu* edit = menuBar()->addMenu(tr_("Edit"));
+    edit->addActions({acSelectAll, acSelectNone, acSelectMarkedFiles});
+    edit->addSeparator();
+    edit->addActions({acMarkAll, acMarkNone, acMarkSelectedFiles, acUnmarkSelectedFiles});
+
+    QMenu* view = menuBar()->addMenu(tr_("View"));
+    view->addActions({acList, acFileDetails, acThumbnails});
+    view->addSeparator();
+    mnArrangeBy = view->addMenu(tr_("Arrange by"));
+    view->addSeparator();
+    view->addActions({acFullscreen, acSlideShow});
+    view->addSeparator();
+    view->addAction(acPicturePreview);
+    view->addSeparator();
+    view->addAction(acRebuildThumbnails);
+    view->addSeparator();
+    view->addAction(acRefresh);
+
+    QMenu* help = menuBar()->addMenu(tr_("Help"));
+    help->addAction(acContents);
+    help->addSeparator();
+    help->addActions({acHomepage, acAbout});
+
+    // The language and arrange-by entries belong to the action module, which fills these
+    // sub-menus; until it exists they are shown, but cannot be chosen.
+    const auto placeholder = [](QMenu* menu, const char* caption) {
+        QAction* a = menu->addAction(tr_(caption));
+        a->setCheckable(true);
+        a->setEnabled(false);
+    };
+    for (const char* caption : {N_("English"), N_("German"), N_("Spanish")})
+        placeholder(mnLanguage, caption);
+    for (const char* caption : {N_("Name"), N_("Size"), N_("Type"), N_("Modified")})
+        placeholder(mnArrangeBy, caption);
+    mnArrangeBy->addSeparator();
+    for (const char* caption : {N_("Ascending"), N_("Descending")})
+        placeholder(mnArrangeBy, caption);
+}
+
+void TMainForm::CreateToolbars() {
+    tbPrint = addToolBar(tr_("Print"));
+    tbPrint->setObjectName(QStringLiteral("tbPrint"));
+    tbPrint->setMovable(false);
+    tbPrint->addAction(acPrintLayout);
+    tbPrint->addSeparator();
+    tbPrint->addAction(acOptions);
+    tbPrint->addSeparator();
+    tbPrint->addActions({acSelectAll, acSelectNone, acSelectMarkedFiles});
+    tbPrint->addSeparator();
+    tbPrint->addAction(acFullscreen);
+    tbPrint->addSeparator();
+    tbPrint->addAction(acMultifolder);
+    tbPrint->addSeparator();
+    tbPrint->addActions({acMarkAll, acMarkNone, acMarkSelectedFiles, acUnmarkSelectedFiles});
+    for (QAction* captioned : {acPrintLayout, acFullscreen}) {
+        if (auto* button = qobject_cast<QToolButton*>(tbPrint->widgetForAction(captioned)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+
+    // The view toolbar gets a row of its own, so that the slider is never folded away.
+    addToolBarBreak();
+    tbView = addToolBar(tr_("View"));
+    tbView->setObjectName(QStringLiteral("tbView"));
+    tbView->setMovable(false);
+    tbView->addActions({acList, acFileDetails, acThumbnails});
+    tbView->addSeparator();
+    tbView->addWidget(new QLabel(tr_("Thumb Size") + u' ', tbView));
+    tbThumbsize = new QSlider(Qt::Horizontal, tbView);
+    tbThumbsize->setObjectName(QStringLiteral("tbThumbsize"));
+    tbThumbsize->setRange(80, 500);
+    tbThumbsize->setValue(125);
+    tbThumbsize->setFixedWidth(150);
+    tbView->addWidget(tbThumbsize);
+    connect(tbThumbsize, &QSlider::valueChanged, this, &TMainForm::tbThumbsizeChange);
+}
+
+void TMainForm::CreatePanes() {
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setChildrenCollapsible(false);
+    setCentralWidget(Splitter1);
+
+    paLeft = new QWidget(Splitter1);
+    paLeft->setMinimumWidth(100);
+    auto* leftLayout = new QVBoxLayout(paLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    nlDirectory = new TCaptionBand(paLeft);
+    leftLayout->addWidget(nlDirectory);
+    Splitter2 = new QSplitter(Qt::Vertical, paLeft);
+    Splitter2->setChildrenCollapsible(false);
+    leftLayout->addWidget(Splitter2, 1);
+    ShellTree = new TFolderTree(Splitter2);
+    ShellTree->setMinimumHeight(50);
+    paPreviewPane = new QFrame(Splitter2);
+    paPreviewPane->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    paPreviewPane->setMinimumSize(100, 50);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+
+    paMain = new QWidget(Splitter1);
+    paMain->setMinimumWidth(100);
+    auto* mainLayout = new QVBoxLayout(paMain);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    ShellList = new TPictureListView(paMain);
+    mainLayout->addWidget(ShellList);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+
+    connect(ShellTree, &TFolderTree::FolderChosen, ShellList, &TPictureListView::BrowseTo);
+    connect(ShellList, &TPictureListView::RootChanging, this, &TMainForm::ShellListRootChanging);
+    connect(ShellList, &TPictureListView::RootChange, this, &TMainForm::ShellListRootChange);
+    connect(Splitter2, &QSplitter::splitterMoved, this,
+            [this] { previewHeight_ = Splitter2->sizes().value(1, previewHeight_); });
+
+    auto* progressPanel = new QWidget(this);
+    progressPanel->setFixedWidth(200);
+    auto* progressLayout = new QVBoxLayout(progressPanel);
+    progressLayout->setContentsMargins(2, 0, 2, 0);
+    ProgressBar1 = new QProgressBar(progressPanel);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    progressLayout->addWidget(ProgressBar1);
+    StatusPanel = new QLabel(this);
+    statusBar()->addWidget(progressPanel);
+    statusBar()->addWidget(StatusPanel, 1);
+}
+
+void TMainForm::RestoreState(const TSettingsStore& store, std::optional<QByteArray>& lastFolder) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QSize screenSize = primary ? primary->size() : QSize(1024, 768);
+    const QRect defaults = DefaultWindowGeometry(screenSize.width(), screenSize.height());
+    const int height = store.ReadInteger(Restore, QStringLiteral("Height"), defaults.height());
+    const int width = store.ReadInteger(Restore, QStringLiteral("Width"), defaults.width());
+    const int top =
+        store.ReadInteger(Restore, QStringLiteral("Top"), (screenSize.height() - 30 - height) / 2);
+    const int left =
+        store.ReadInteger(Restore, QStringLiteral("Left"), (screenSize.width() - width) / 2);
+    SortColumn = store.ReadInteger(Restore, QStringLiteral("SortColumn"), 0);
+    SortDir = static_cast<uint8_t>(store.ReadInteger(Restore, QStringLiteral("SortDir"), 0));
+    const int split1 = store.ReadInteger(Restore, QStringLiteral("Split1"), 300);
+    previewHeight_ = store.ReadInteger(Restore, QStringLiteral("Split2"), 300);
+    const bool maximized = store.ReadBool(Restore, QStringLiteral("Maximized"), false);
+    ListStyle = static_cast<uint8_t>(store.ReadInteger(Restore, QStringLiteral("ListStyle"), 4));
+    if (!SpecificFolder)
+        lastFolder = store.ReadBlock(Restore, QStringLiteral("LastFolder"));
+
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->geometry());
+    const QRect placed = PlaceOnScreens(QRect(left, top, width, height), screens);
+    move(placed.topLeft());
+    resize(placed.size());
+    Splitter1->setSizes({split1, std::max(placed.width() - split1, 100)});
+    Splitter2->setSizes({std::max(placed.height() - previewHeight_, 50), previewHeight_});
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::ApplyListStyle(int style, bool rebuildColumns) {
+    ShellList->SetViewStyle(style);
+    if (style == lsThumbnails)
+        acThumbnails->setChecked(true);
+    else if (style == lsList)
+        acList->setChecked(true);
+    else
+        acFileDetails->setChecked(true);
+    tbThumbsize->setEnabled(style == lsThumbnails);
+    if (style != lsThumbnails && style != lsList && rebuildColumns)
+        ShellListCustomColumnAdd();
+}
+
+void TMainForm::SaveColumnState() {
+    if (ShellList->RootFolder().isEmpty())
+        return;
+    if (ListStyle == lsDetails) {
+        ColumnStatesSaved = true;
+        const int count = std::min<int>(ShellList->ColumnCount(), ColumnStates.size());
+        for (int i = 0; i < count; ++i) {
+            const TPictureListView::ColumnState column = ShellList->Column(i);
+            ColumnStates[i] = {column.Width, column.Position, column.Visible};
+        }
+    }
+    SortColumn = ShellList->SortColumn();
+    SortDir = static_cast<uint8_t>(ShellList->SortDirection());
+}
+
+void TMainForm::ShellListCustomColumnAdd() {
+    if (ShellList->RootFolder().isEmpty() || ListStyle != lsDetails)
+        return;
+    const int count = ShellList->ColumnCount();
+    if (ColumnStatesSaved) {
+        for (int i = 0; i < std::min<int>(count, ColumnStates.size()); ++i)
+            ShellList->SetColumn(
+                i, {ColumnStates[i].Width, ColumnStates[i].Position, ColumnStates[i].Visible});
+    }
+    if (count > SortColumn)
+        ShellList->SetDefaultSort(SortColumn, SortDir);
+    else
+        ShellList->SetDefaultSort(ShellList->SortColumn(), sdNone);
+}
+
+void TMainForm::acListExecute() {
+    SaveColumnState();
+    ListStyle = lsList;
+    ApplyListStyle(lsList, false);
+}
+
+void TMainForm::acFileDetailsExecute() {
+    SaveColumnState();
+    ListStyle = lsDetails;
+    ApplyListStyle(lsDetails, true);
+}
+
+void TMainForm::acThumbnailsExecute() {
+    SaveColumnState();
+    ListStyle = lsThumbnails;
+    ApplyListStyle(lsThumbnails, false);
+}
+
+void TMainForm::tbThumbsizeChange(int position) {
+    ShellList->SetThumbnailSize(QSize(position, ThumbHeightFor(position, ThumbsAspect)));
+    paMain->setFocus();
+    ShellList->FocusWidget()->setFocus();
+}
+
+void TMainForm::acPicturePreviewExecute() {
+    ShowPicture = acPicturePreview->isChecked();
+    if (!ShowPicture)
+        previewHeight_ = Splitter2->sizes().value(1, previewHeight_);
+    paPreviewPane->setVisible(ShowPicture);
+}
+
+void TMainForm::acRefreshExecute() {
+    ShellTree->RereadFocusedNode();
+    ShellList->Rebuild();
+}
+
+void TMainForm::acExitExecute() {
+    close();
+}
+
+void TMainForm::acContentsExecute() {
+    ShowHelpTopic(QString::fromLatin1(HelpContentsTopic));
+}
+
+void TMainForm::acHomepageExecute() {
+    OpenHomepage();
+}
+
+void TMainForm::acAboutExecute() {
+    AboutBox->exec();
+}
+
+void TMainForm::acAddNewFolderExecute() {
+    FolderForm->FolderPath = CurrentFolder;
+    if (FolderForm->exec() == QDialog::Accepted)
+        ShellTree->RereadFocusedNode();
+}
+
+void TMainForm::ShellListRootChanging() {
+    if (!isVisible())
+        return;
+    SaveColumnState();
+}
+
+void TMainForm::ShellListRootChange(const QString& folder) {
+    const QString withSlash = folder.endsWith(u'/') ? folder : folder + u'/';
+    if (withSlash != CurrentFolder) {
+        CurrentFolder = withSlash;
+        UpdateFolderCaption();
+    }
+    ShellTree->ShowFolder(folder);
+}
+
+void TMainForm::UpdateFolderCaption() {
+    const QString folder = ShellList->RootFolder();
+    if (folder.isEmpty()) {
+        nlDirectory->SetCaption(QString());
+        nlDirectory->SetGlyph(QIcon());
+        return;
+    }
+    const QString name =
+        folder == QLatin1String("/") ? tr_("File System") : QFileInfo(folder).fileName();
+    nlDirectory->SetCaption(u' ' + name);
+    nlDirectory->SetGlyph(QFileIconProvider().icon(QFileIconProvider::Folder));
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+void TMainForm::FormActivate() {
+    if (!FirstActivation)
+        return;
+    FirstActivation = false;
+    const TCommandLineRequest request = DispatchCommandLine(arguments_);
+    if (request.Action != TCommandLineRequest::None)
+        emit CommandLineRequested(request);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::SaveState(TSettingsStore& store) {
+    const int monitor = QGuiApplication::screens().indexOf(screen());
+    store.WriteInteger(Restore, QStringLiteral("Monitor"), std::max(monitor, 0));
+    if (isMaximized()) {
+        store.WriteBool(Restore, QStringLiteral("Maximized"), true);
+    } else {
+        store.WriteBool(Restore, QStringLiteral("Maximized"), false);
+        store.WriteInteger(Restore, QStringLiteral("Top"), y());
+        store.WriteInteger(Restore, QStringLiteral("Left"), x());
+        store.WriteInteger(Restore, QStringLiteral("Height"), height());
+        store.WriteInteger(Restore, QStringLiteral("Width"), width());
+    }
+    store.WriteInteger(Restore, QStringLiteral("Split1"), Splitter1->sizes().value(0, 300));
+    store.WriteInteger(Restore, QStringLiteral("Split2"),
+                       paPreviewPane->isVisible() ? Splitter2->sizes().value(1, previewHeight_)
+                                                  : previewHeight_);
+    if (SpecificFolder)
+        store.DeleteValue(Restore, QStringLiteral("LastFolder"));
+    else
+        store.WriteBinary(Restore, QStringLiteral("LastFolder"), CurrentFolder.toUtf8());
+    store.WriteInteger(Restore, QStringLiteral("ListStyle"), ListStyle);
+
+    store.WriteBool(Options, QStringLiteral("ShowPicture"), ShowPicture);
+    store.WriteBool(Viewer, QStringLiteral("ShowFilename"), ShowFilename);
+    store.WriteBool(Viewer, QStringLiteral("ShowExposureData"), ShowExposureData);
+    store.WriteBool(Viewer, QStringLiteral("ShowFileData"), ShowFileData);
+    store.WriteInteger(Options, QStringLiteral("ThumbsWidth"), ShellList->ThumbnailSize().width());
+    store.WriteInteger(Options, QStringLiteral("ThumbsHeight"),
+                       ShellList->ThumbnailSize().height());
+
+    store.WriteInteger(Restore, QStringLiteral("SortColumn"), ShellList->SortColumn());
+    store.WriteInteger(Restore, QStringLiteral("SortDir"), ShellList->SortDirection());
+}
+
+void TMainForm::FormClose() {
+    try {
+        TSettingsStore store;
+        SaveState(store);
+    } catch (const SettingsWriteError& error) {
+        QMessageBox::warning(this, QApplication::applicationDisplayName(),
+                             QString::fromStdString(error.what()));
+    }
+    MarkedPictures.clear();
+    PicturePool.clear();
+}

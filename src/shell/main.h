@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSlider;
+class QSplitter;
+class QToolBar;
+class TCaptionBand;
+class TFolderTree;
+class TPictureListView;
+class TSettingsStore;
+
+// The main window's place and size when nothing is stored, on a primary screen of the given
+// size: at most 1024 x 768, centred, a little above the middle.
+QRect DefaultWindowGeometry(int screenWidth, int screenHeight);
+
+// A stored window place that lies on no connected screen (a monitor since removed) is moved
+// onto the nearest screen, keeping its size as far as the screen allows; a place that lies on
+// some screen is kept as it is.
+QRect PlaceOnScreens(const QRect& window, const QList<QRect>& screens);
+
+// The thumbnail cell height for a width: width x aspect, rounded to the nearest integer with
+// halves going to the even neighbour.
+int ThumbHeightFor(int width, double aspect);
+
+// What the command line asks for at the first activation: "-p" (exactly) followed by a folder
+// prints that folder; a single argument ending in ".qly" (any letter case) opens that layout
+// file; anything else, nothing.
+struct TCommandLineRequest {
+    enum Kind { None, PrintFolder, OpenLayout };
+    Kind Action = None;
+    QString Argument;
+    bool operator==(const TCommandLineRequest&) const = default;
+};
+TCommandLineRequest DispatchCommandLine(const QStringList& arguments);
+
+// The user's pictures folder when it exists, else the home folder.
+QString MyPicturesFolder();
+
+// The folder the list opens at start, first rule that applies: the "-p" folder; the stored
+// start folder when a specific folder is chosen; the last folder (an empty stored block
+// stands for the top of the tree, the home folder); the pictures folder when no last folder
+// is stored or it no longer exists. The result may name no folder: then the list stays empty.
+QString ChooseStartFolder(const QStringList& arguments, bool specificFolder,
+                          const QString& startupFolder, const std::optional<QByteArray>& lastFolder,
+                          const QString& myPictures);
+
+// The main window: folder tree with its caption band and the preview pane on the left, the
+// picture list on the right, menus, two toolbars and the status bar. Created once at start;
+// closing it saves its state and ends the program.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the creation steps: loads the options, restores the stored state and opens the
+    // start folder. Arguments are the command line without the program name.
+    explicit TMainForm(const QStringList& arguments, QWidget* parent = nullptr);
+
+    // Components.
+    QWidget* paLeft;
+    TCaptionBand* nlDirectory;
+    TFolderTree* ShellTree;
+    QSplitter* Splitter2;
+    QFrame* paPreviewPane;
+    QSplitter* Splitter1;
+    QWidget* paMain;
+    TPictureListView* ShellList;
+    QProgressBar* ProgressBar1;
+    QLabel* StatusPanel;
+    QSlider* tbThumbsize;
+    QToolBar* tbPrint;
+    QToolBar* tbView;
+    QMenu* mnLanguage;
+    QMenu* mnArrangeBy;
+
+    // Actions.
+    QAction* acAddNewFolder;
+    QAction* acDeleteFolder;
+    QAction* acPrintLayout;
+    QAction* acOptions;
+    QAction* acExit;
+    QAction* acSelectAll;
+    QAction* acSelectNone;
+    QAction* acSelectMarkedFiles;
+    QAction* acMarkAll;
+    QAction* acMarkNone;
+    QAction* acMarkSelectedFiles;
+    QAction* acUnmarkSelectedFiles;
+    QAction* acList;
+    QAction* acFileDetails;
+    QAction* acThumbnails;
+    QAction* acFullscreen;
+    QAction* acSlideShow;
+    QAction* acPicturePreview;
+    QAction* acRefresh;
+    QAction* acContents;
+    QAction* acHomepage;
+    QAction* acAbout;
+    QAction* acMultifolder;
+    QAction* acRebuildThumbnails;
+
+    // Fields.
+    uint8_t ListStyle = 4;
+    int32_t SortColumn = 0;
+    uint8_t SortDir = 0;
+    QString CurrentFolder; // the folder the list shows, ending in "/"
+    QString PreviewName;
+    QString PreviewPath;
+    QString StatusText;
+
+    // The window's first activation acts on the command line; later ones do nothing.
+    void FormActivate();
+    // Saves the window's state; reports a failed write and goes on, so the window still closes.
+    void FormClose();
+
+    void ApplyListStyle(int style, bool rebuildColumns);
+    void SaveColumnState();
+
+signals:
+    // Raised once, at the first activation, when the command line asks the layout window for
+    // something; the layout window carries it out.
+    void CommandLineRequested(const TCommandLineRequest& request);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbars();
+    void CreatePanes();
+    void RestoreState(const TSettingsStore& store, std::optional<QByteArray>& lastFolder);
+    void SaveState(TSettingsStore& store);
+
+    void acListExecute();
+    void acFileDetailsExecute();
+    void acThumbnailsExecute();
+    void tbThumbsizeChange(int position);
+    void acPicturePreviewExecute();
+    void acRefreshExecute();
+    void acExitExecute();
+    void acContentsExecute();
+    void acHomepageExecute();
+    void acAboutExecute();
+    void acAddNewFolderExecute();
+    void ShellListCustomColumnAdd();
+    void ShellListRootChanging();
+    void ShellListRootChange(const QString& folder);
+    void UpdateFolderCaption();
+
+    struct TColumnState {
+        int32_t Width = 0;
+        int32_t Position = 0;
+        bool Visible = false;
+    };
+    std::array<TColumnState, 5> ColumnStates{};
+    bool ColumnStatesSaved = false;
+    bool FirstActivation = true;
+
+    QStringList arguments_;
+    // The preview pane's height while it is hidden, so that closing stores what it had.
+    int previewHeight_ = 300;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,51 @@
+#include "shell/splash.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TSplashForm* SplashForm = nullptr;
+
+TSplashForm::TSplashForm(QWidget* parent)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("SplashForm"));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    auto* bevel = new QFrame(this);
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bevel->setLineWidth(2);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(bevel);
+
+    auto* Image1 = new QLabel(bevel);
+    Image1->setPixmap(QIcon(QStringLiteral(":/quillane/quillane.svg")).pixmap(192, 192));
+    Image1->setAlignment(Qt::AlignCenter);
+    auto* name = new QLabel(QStringLiteral("Quillane"), bevel);
+    QFont nameFont = name->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 2.5);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    name->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(bevel);
+    layout->setContentsMargins(40, 32, 40, 32);
+    layout->addWidget(Image1);
+    layout->addWidget(name);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TSplashForm::Timer1Timer);
+    Timer1->start();
+}
+
+void TSplashForm::Timer1Timer() {
+    Timer1->stop();
+    close();
+}
