@@ -1,0 +1,59 @@
+#include "shell/folder.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FolderForm, CreatesOneLevelOnly) {
+    TempFolder folder;
+    QDir().mkpath(folder.file(QStringLiteral("existing/inner")));
+    const QString base = folder.path() + u'/';
+    const struct {
+        const char* name;
+        bool created;
+        const char* why;
+    } cases[] = {
+        {"new", true, "a new name"},
+        {"", false, "an empty name means the folder itself, which exists"},
+        {"existing", false, "the folder exists already"},
+        {"existing/nested", true, "a nested name below an existing folder"},
+        {"missing/nested", false, "the parent is missing and is not made on the way"},
+        {" spaced ", true, "blanks are kept, not trimmed"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CreateNewFolder(base, QString::fromLatin1(c.name)), c.created) << c.why;
+        if (c.created) {
+            EXPECT_TRUE(QFileInfo(base + QString::fromLatin1(c.name)).isDir()) << c.why;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("missing")))) << "no parent made";
+}
+
+TEST(FolderForm, NeedsAFolderToCreateIn) {
+    const QString cwd = QDir::currentPath();
+    TempFolder folder;
+    QDir::setCurrent(folder.path());
+    EXPECT_FALSE(CreateNewFolder(QString(), QStringLiteral("stray")));
+    QDir::setCurrent(cwd);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("stray"))));
+}
+
+TEST(FolderForm, EachShowingStartsEmptyWithTheFolderShown) {
+    TFolderForm form;
+    form.FolderPath = QStringLiteral("/tmp/pictures/");
+    form.show();
+    form.ED_folder->setText(QStringLiteral("typed before"));
+    form.hide();
+    form.show();
+    EXPECT_TRUE(form.ED_folder->text().isEmpty());
+    EXPECT_EQ(form.LA_current->text(), QStringLiteral("/tmp/pictures/"));
+    EXPECT_EQ(form.focusWidget(), form.ED_folder);
+    form.hide();
+}
+
+} // namespace
