@@ -12,7 +12,7 @@ trap 'rm -f "$template"' EXIT
 find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
     xgettext --files-from=- --output="$template" --from-code=UTF-8 --language=C++ --qt \
         --keyword=tr_ --keyword=tr --keyword=N_ --keyword=QT_TR_NOOP \
-        --add-comments=TRANSLATORS: --package-name=Quillane --package-version=2.63 \
+        --add-comments=TRANSLATORS: --add-location=file --package-name=Quillane --package-version=2.63 \
         --msgid-bugs-address=support@quillane.example.org
 
 for language in de es; do
