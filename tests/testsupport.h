@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,3 +22,40 @@ private:
 
 // Full path of a file under tests/data.
 QString testDataFile(const QString& name);
+
+// Sets environment variables for the lifetime of the object and puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    void set(const char* name, const QByteArray& value);
+    void unset(const char* name);
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool wasSet;
+    };
+    void remember(const char* name);
+    QList<Saved> saved_;
+};
+
+// Points HOME and the user's configuration, cache and data folders at a temporary folder
+// (HOME, XDG_CONFIG_HOME, ... below it), so that no test reads or writes the real user's
+// settings, thumbnails or data.
+class TemporaryUserFolders {
+public:
+    TemporaryUserFolders();
+    QString home() const { return root_.file(QStringLiteral("HOME")); }
+    // Full path of a name below the temporary root (e.g. "XDG_CACHE_HOME/...").
+    QString file(const QString& name) const { return root_.file(name); }
+    QString root() const { return root_.path(); }
+    ScopedEnvironment& environment() { return env_; }
+
+private:
+    TempFolder root_;
+    ScopedEnvironment env_;
+};

@@ -1,5 +1,7 @@
 #include "shell/about.h"
 
+#include "platform/widgets/bevel.h"
+
 #include "platform/i18n.h"
 #include "shell/homepage.h"
 
@@ -30,12 +32,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(tr_("About..."));
 
-    auto* bevel = new QFrame(this);
-    bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    bevel->setLineWidth(2);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(bevel);
+    QFrame* bevel = FillWithRaisedBevel(this);
     auto* layout = new QVBoxLayout(bevel);
     layout->setContentsMargins(16, 16, 16, 12);
 

@@ -1,5 +1,7 @@
 #include "shell/splash.h"
 
+#include "platform/widgets/bevel.h"
+
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -17,12 +19,7 @@ TSplashForm::TSplashForm(QWidget* parent)
     setPalette(black);
     setAutoFillBackground(true);
 
-    auto* bevel = new QFrame(this);
-    bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    bevel->setLineWidth(2);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(bevel);
+    QFrame* bevel = FillWithRaisedBevel(this);
 
     auto* Image1 = new QLabel(bevel);
     Image1->setPixmap(QIcon(QStringLiteral(":/quillane/quillane.svg")).pixmap(192, 192));

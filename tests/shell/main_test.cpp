@@ -124,24 +124,10 @@ TEST(MainFormRules, StartFolder) {
 class MainFormTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-            saved_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            qputenv(name, home_.file(QString::fromLatin1(name)).toUtf8());
-        }
-        qunsetenv("XDG_PICTURES_DIR");
-        QDir().mkpath(Home());
-        ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.path()));
+        ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.root()));
         BuildPictureExtensions();
     }
-    void TearDown() override {
-        for (const auto& s : saved_) {
-            if (s.wasSet)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
-    }
-    QString Home() const { return home_.file(QStringLiteral("HOME")); }
+    QString Home() const { return home_.home(); }
 
     // Answers the next message box with OK and returns its text through the given string.
     static void AnswerMessageBox(QString* text) {
@@ -159,13 +145,7 @@ protected:
         timer->start();
     }
 
-    TempFolder home_;
-    struct Saved {
-        const char* name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> saved_;
+    TemporaryUserFolders home_;
 };
 
 TEST_F(MainFormTest, FirstStartUsesEveryDefault) {
@@ -328,10 +308,7 @@ protected:
     static QStringList BuiltCatalogues() {
         return {QCoreApplication::applicationDirPath() + QStringLiteral("/../locale")};
     }
-    void SetLang(const char* value) {
-        saved_.append({"LANG", qgetenv("LANG"), qEnvironmentVariableIsSet("LANG")});
-        qputenv("LANG", value);
-    }
+    void SetLang(const char* value) { home_.environment().set("LANG", value); }
 };
 
 TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {

@@ -15,21 +15,7 @@ namespace {
 // test ever reads or writes the real user's settings.
 class SettingsStoreTest : public testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-            saved_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            qputenv(name, home_.file(QString::fromLatin1(name)).toUtf8());
-        }
-        ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.path()));
-    }
-    void TearDown() override {
-        for (const auto& s : saved_) {
-            if (s.wasSet)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.root())); }
 
     // Writes the settings file by hand, as another tool or the user would.
     void writeStore(const QByteArray& ini) {
@@ -47,15 +33,7 @@ protected:
         s.setValue(key, value);
     }
 
-    TempFolder home_;
-
-private:
-    struct Saved {
-        const char* name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> saved_;
+    TemporaryUserFolders home_;
 };
 
 TEST_F(SettingsStoreTest, KeyPathIsTheScrambledTextReversedWithMarkersAsSeparators) {
