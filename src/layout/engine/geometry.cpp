@@ -148,8 +148,7 @@ void ApplyMargins(TRect& rect, const TLayoutSettings& settings) {
 
 QFont LabelFont(const TLabelFont& font, int fontDpi) {
     QFont qfont(font.Name);
-    qfont.setPixelSize(
-        std::max(1, RoundHalfEven(static_cast<double>(font.Size) * fontDpi / 72.0)));
+    qfont.setPixelSize(std::max(1, RoundHalfEven(static_cast<double>(font.Size) * fontDpi / 72.0)));
     qfont.setBold(font.Style.Bold);
     qfont.setItalic(font.Style.Italic);
     qfont.setUnderline(font.Style.Underline);

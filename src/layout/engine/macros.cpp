@@ -60,8 +60,7 @@ QString SequentialNumber(const TPictureRec& picture, const TPictureList* list) {
 // The scan shared by both families: text outside macros is copied, each escape and the
 // character after it are replaced by what the family's table gives (nothing for an
 // unknown pair or a trailing escape); the output is never scanned again.
-template <typename Lookup>
-QString Expand(const QString& text, QChar escape, Lookup lookup) {
+template <typename Lookup> QString Expand(const QString& text, QChar escape, Lookup lookup) {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -103,8 +102,7 @@ QString ExpandPageMacros(const QString& text, int pageIndex, const TMacroEnv& en
     });
 }
 
-QString ExpandPictureMacros(const TPictureRec& picture, const QString& text,
-                            const TMacroEnv& env) {
+QString ExpandPictureMacros(const TPictureRec& picture, const QString& text, const TMacroEnv& env) {
     return Expand(text, QLatin1Char('\\'), [&](QChar code) -> QString {
         switch (code.unicode()) {
         case 'F':
@@ -165,8 +163,7 @@ void InsertMacroText(QString& text, int& caret, const QString& macro) {
     int p = std::clamp(caret, 0, static_cast<int>(text.size()));
     if (p > 0 && p < text.size()) {
         const QChar before = text[p - 1];
-        if (before == QLatin1Char('%') || before == QLatin1Char('&') ||
-            before == QLatin1Char('\\'))
+        if (before == QLatin1Char('%') || before == QLatin1Char('&') || before == QLatin1Char('\\'))
             ++p;
     }
     text.insert(p, macro);

@@ -23,8 +23,7 @@ QString ExpandPageMacros(const QString& text, int pageIndex, const TMacroEnv& en
 
 // The text of a cell template ("\" macros) for the picture. Its sequential number is its
 // place in env.Pictures (the record itself, found by address), 0 when it is not there.
-QString ExpandPictureMacros(const TPictureRec& picture, const QString& text,
-                            const TMacroEnv& env);
+QString ExpandPictureMacros(const TPictureRec& picture, const QString& text, const TMacroEnv& env);
 
 // Parts of a "/" separated path's file name.
 QString FileExtNoDot(const QString& path);

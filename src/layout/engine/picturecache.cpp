@@ -46,9 +46,9 @@ void TPictureCache::insert(const QString& path, qint64 modified, QSize requested
     const qint64 size = image.sizeInBytes();
     if (image.isNull() || size > maxBytes_)
         return;
-    const bool whole = !Positive(requested) || !Covers(image.size(), requested) ||
-                       (Positive(stored) && (image.size() == stored ||
-                                             image.size() == stored.transposed()));
+    const bool whole =
+        !Positive(requested) || !Covers(image.size(), requested) ||
+        (Positive(stored) && (image.size() == stored || image.size() == stored.transposed()));
     QMutexLocker lock(&mutex_);
     entries_.push_front({path, modified, requested, image, whole});
     bytes_ += size;

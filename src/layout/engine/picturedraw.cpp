@@ -93,10 +93,10 @@ std::vector<float> ShadowProfile(int length, int begin, int end, double radius) 
         const int from = std::max(-reach, begin - i);
         const int to = std::min(reach, end - 1 - i);
         if (from <= to)
-            profile[static_cast<size_t>(i)] = static_cast<float>(
-                (running[static_cast<size_t>(to + reach + 1)] -
-                 running[static_cast<size_t>(from + reach)]) /
-                total);
+            profile[static_cast<size_t>(i)] =
+                static_cast<float>((running[static_cast<size_t>(to + reach + 1)] -
+                                    running[static_cast<size_t>(from + reach)]) /
+                                   total);
     }
     return profile;
 }
@@ -123,9 +123,9 @@ int AddSoftShadow(QImage& bitmap, TRect& rect, int resolution, int extent, QColo
             const float fy = py[static_cast<size_t>(y)];
             for (int xi = 0; xi < w; ++xi) {
                 const float keep = 1.0f - fy * px[static_cast<size_t>(xi)];
-                line[xi] = qRgb(static_cast<int>(br * keep + 0.5f),
-                                static_cast<int>(bg * keep + 0.5f),
-                                static_cast<int>(bb * keep + 0.5f));
+                line[xi] =
+                    qRgb(static_cast<int>(br * keep + 0.5f), static_cast<int>(bg * keep + 0.5f),
+                         static_cast<int>(bb * keep + 0.5f));
             }
         }
         QPainter painter(&result);

@@ -77,8 +77,7 @@ TRect TGridLayout::cellRect(int column, int row, int colSpan, int rowSpan) const
             Top + row * CellHeight + rowSpan * CellHeight - SpacingY};
 }
 
-TGridLayout ComputeGridLayout(const TLayoutSettings& settings, const TRect& page, int hb,
-                              int fb) {
+TGridLayout ComputeGridLayout(const TLayoutSettings& settings, const TRect& page, int hb, int fb) {
     TGridLayout grid;
     grid.Left = page.Left;
     grid.Top = page.Top + hb;
@@ -120,8 +119,8 @@ TRect FitPictureRect(const TRect& area, int pw, int ph, int inset) {
     return {area.Left + ox, area.Top + oy, area.Left + ox + dw, area.Top + oy + dh};
 }
 
-TLabelAnchor HeaderAnchor(const TLayoutSettings& settings, const TRect& cell,
-                          const TRect& picture, int hh, int inset, int shadow) {
+TLabelAnchor HeaderAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
+                          int hh, int inset, int shadow) {
     if (settings.InsidePictureH)
         return {picture.Left + 1, picture.Top, picture.Right - 1, false};
     if (settings.AlignToCellH)
@@ -129,8 +128,8 @@ TLabelAnchor HeaderAnchor(const TLayoutSettings& settings, const TRect& cell,
     return {picture.Left, picture.Top - hh - inset - shadow, picture.Right, true};
 }
 
-TLabelAnchor FooterAnchor(const TLayoutSettings& settings, const TRect& cell,
-                          const TRect& picture, int lines, int fh, int inset, int shadow) {
+TLabelAnchor FooterAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
+                          int lines, int fh, int inset, int shadow) {
     if (settings.InsidePictureF)
         return {picture.Left + 1, picture.Bottom, picture.Right - 1, false};
     if (settings.AlignToCellF)
@@ -178,8 +177,8 @@ void PlacePicture(const TPictureJob& job, TPreparedPicture& out, int pw, int ph)
         std::swap(pw, ph);
     out.Width = pw;
     out.Height = ph;
-    out.Picture = job.GrowToFit ? job.Area.inflated(-job.Inset)
-                                : FitPictureRect(job.Area, pw, ph, job.Inset);
+    out.Picture =
+        job.GrowToFit ? job.Area.inflated(-job.Inset) : FitPictureRect(job.Area, pw, ph, job.Inset);
 }
 
 // Pictures are drawn opaque, as a bitmap without transparency would be: what is
@@ -272,8 +271,7 @@ std::array<QString, 3> LabelLines(const TPictureRec& rec, int first,
     for (int k = 0; k < 3; ++k) {
         const QString& own = rec.LabelTexts[static_cast<size_t>(first + k)];
         lines[static_cast<size_t>(k)] =
-            own.isEmpty() ? ExpandPictureMacros(rec, *templates[static_cast<size_t>(k)], env)
-                          : own;
+            own.isEmpty() ? ExpandPictureMacros(rec, *templates[static_cast<size_t>(k)], env) : own;
     }
     return lines;
 }
@@ -396,8 +394,8 @@ void DrawCellLabels(QPainter& painter, const TLayoutSettings& s, const TCellPlan
 void DrawFrame(QPainter& painter, const TRect& picture) {
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(picture.Left - 1, picture.Top - 1, picture.width() + 1,
-                           picture.height() + 1));
+    painter.drawRect(
+        QRect(picture.Left - 1, picture.Top - 1, picture.width() + 1, picture.height() + 1));
 }
 
 void DrawBlankCell(QPainter& painter, const QPen& pen, const TRect& cell) {
@@ -427,8 +425,8 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
     const QString p3 = ExpandPageMacros(s.TextPH3, pageIndex, env);
     UseFont(painter, s.FontPH, dpi);
     UseTextBox(painter, true, background);
-    const int hb = std::max(
-        {TextHeight(painter, p1), TextHeight(painter, p2), TextHeight(painter, p3)});
+    const int hb =
+        std::max({TextHeight(painter, p1), TextHeight(painter, p2), TextHeight(painter, p3)});
     if (!p1.isEmpty())
         DrawAlignedText(painter, page.Left, page.Top, p1, 0);
     if (!p2.isEmpty())
@@ -440,8 +438,8 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
     const QString f2 = ExpandPageMacros(s.TextPF2, pageIndex, env);
     const QString f3 = ExpandPageMacros(s.TextPF3, pageIndex, env);
     UseFont(painter, s.FontPF, dpi);
-    const int fb = std::max(
-        {TextHeight(painter, f1), TextHeight(painter, f2), TextHeight(painter, f3)});
+    const int fb =
+        std::max({TextHeight(painter, f1), TextHeight(painter, f2), TextHeight(painter, f3)});
     if (!f1.isEmpty())
         DrawAlignedText(painter, page.Left, page.Bottom - fb, f1, 0);
     if (!f2.isEmpty())
@@ -460,8 +458,7 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
         const int pw = context.OutputPrintWidth, ph = context.OutputPrintHeight;
         TPageMeasure& m = context.Measure;
         m.AvailWidth = pw - PercentOf(pw, s.MarginL) - PercentOf(pw, s.MarginR);
-        m.AvailHeight =
-            ph - PercentOf(ph, s.MarginT) - PercentOf(ph, s.MarginB) - hOut - fOut;
+        m.AvailHeight = ph - PercentOf(ph, s.MarginT) - PercentOf(ph, s.MarginB) - hOut - fOut;
         cwOut = m.AvailWidth / columns;
         chOut = m.AvailHeight / rows;
         CellSpacing(s, cwOut, chOut, sxOut, syOut);
@@ -499,7 +496,7 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
                 UseFont(painter, s.FontCF, dpi);
                 plan.Footer = LabelLines(*rec, 3, {&s.TextCF1, &s.TextCF2, &s.TextCF3}, env);
                 plan.FooterHeight = LinesHeight(painter, plan.Footer);
-                plan.FooterLines = !s.MultilineCF           ? 1
+                plan.FooterLines = !s.MultilineCF              ? 1
                                    : !plan.Footer[2].isEmpty() ? 3
                                    : !plan.Footer[1].isEmpty() ? 2
                                                                : 1;
@@ -509,8 +506,7 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
                 if (!s.InsidePictureH)
                     plan.Area.Top = plan.Cell.Top + plan.HeaderHeight;
                 if (!s.InsidePictureF)
-                    plan.Area.Bottom =
-                        plan.Cell.Bottom - plan.FooterLines * plan.FooterHeight;
+                    plan.Area.Bottom = plan.Cell.Bottom - plan.FooterLines * plan.FooterHeight;
                 plan.Area = plan.Area.inflated(-shadow);
                 plan.HasRoom = plan.Area.hasArea();
 
@@ -567,8 +563,7 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
         const TPreparedPicture prepared = preparer.take(i);
         if (!prepared.Error.isEmpty()) {
             const TPictureRec* first = context.Pictures.constData();
-            context.Failures.append({static_cast<int>(rec - first), rec->FileName,
-                                     prepared.Error});
+            context.Failures.append({static_cast<int>(rec - first), rec->FileName, prepared.Error});
         }
         if (preview && context.Hits) {
             int rw = 0, rh = 0;

@@ -141,7 +141,7 @@ struct TLabelAnchor {
     bool operator==(const TLabelAnchor&) const = default;
 };
 
-TLabelAnchor HeaderAnchor(const TLayoutSettings& settings, const TRect& cell,
-                          const TRect& picture, int hh, int inset, int shadow);
-TLabelAnchor FooterAnchor(const TLayoutSettings& settings, const TRect& cell,
-                          const TRect& picture, int lines, int fh, int inset, int shadow);
+TLabelAnchor HeaderAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
+                          int hh, int inset, int shadow);
+TLabelAnchor FooterAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
+                          int lines, int fh, int inset, int shadow);

@@ -43,8 +43,7 @@ TEST(TargetPage, PdfAndImagePagesByResolutionAndOrientation) {
         {"bad index is A4", TOutputTarget::Pdf, Pdf(42, 72), false, 72, 595, 842},
         {"zero dpi clamped", TOutputTarget::Pdf, Pdf(1, 0), false, 1, 8, 12},
         {"image defaults", TOutputTarget::Image, TOutputSettings{}, false, 96, 768, 1024},
-        {"image ignores landscape", TOutputTarget::Image, TOutputSettings{}, true, 96, 768,
-         1024},
+        {"image ignores landscape", TOutputTarget::Image, TOutputSettings{}, true, 96, 768, 1024},
     };
     for (const auto& c : cases) {
         const TTargetPage page = TargetPage(c.target, c.output, c.landscape, TTargetPage{});
@@ -102,8 +101,8 @@ TEST(PlacePreview, A4PortraitInAWidePanelIsHeightBound) {
     EXPECT_EQ(place.FontDpi, 42); // 150 * 346 / 1240 = 41.85
 
     // At 300 dpi the paint box keeps its bounds; the scale follows the page.
-    const TPageGeometry at300 = ComputePageGeometry(TOutputTarget::Pdf, Pdf(1, 300), false,
-                                                    {}, QSize(660, 500));
+    const TPageGeometry at300 =
+        ComputePageGeometry(TOutputTarget::Pdf, Pdf(1, 300), false, {}, QSize(660, 500));
     EXPECT_EQ(at300.Page.PageWidth, 2479);
     EXPECT_EQ(at300.Page.PageHeight, 3508);
     EXPECT_EQ(at300.Preview.PaintBox, place.PaintBox);

@@ -25,9 +25,9 @@ TEST(PageMacros, Table) {
     const QDateTime now = env.Clock();
     const PageCase cases[] = {
         {"Page &p of &P", 2, "Page 3 of 5"},
-        {"A&xB&", 0, "AB"},      // unknown code and trailing escape vanish
-        {"&&p", 0, "&p"},        // the produced ampersand starts no macro
-        {"a & b", 0, "a & b"},   // "& " stays
+        {"A&xB&", 0, "AB"},    // unknown code and trailing escape vanish
+        {"&&p", 0, "&p"},      // the produced ampersand starts no macro
+        {"a & b", 0, "a & b"}, // "& " stays
         {"\\F &f", 0, "\\F /home/ann/Photos/"},
         {"", 0, ""},
     };
@@ -122,16 +122,20 @@ TEST(PictureMacros, SizeInKilobytesRoundsHalfToEvenAndGroups) {
         int64_t bytes;
         const char* expected;
     } cases[] = {
-        {0, " KB"},          {511, " KB"},       {512, " KB"},
-        {513, "1 KB"},       {1536, "2 KB"},     {2560, "2 KB"},
-        {3584, "4 KB"},      {1234567890, "1,205,633 KB"},
+        {0, " KB"},
+        {511, " KB"},
+        {512, " KB"},
+        {513, "1 KB"},
+        {1536, "2 KB"},
+        {2560, "2 KB"},
+        {3584, "4 KB"},
+        {1234567890, "1,205,633 KB"},
         {int64_t(6) << 40, "6,442,450,944 KB"}, // past 4 GB: the true size
     };
     TPictureRec rec = Picture("/p/a.jpg");
     for (const auto& c : cases) {
         rec.FileSize = c.bytes;
-        EXPECT_EQ(ExpandPictureMacros(rec, "\\S", env), QString::fromUtf8(c.expected))
-            << c.bytes;
+        EXPECT_EQ(ExpandPictureMacros(rec, "\\S", env), QString::fromUtf8(c.expected)) << c.bytes;
     }
     TMacroEnv german = env;
     german.Locale = QLocale(QLocale::German, QLocale::Germany);

@@ -32,12 +32,9 @@ TEST(RotateBitmap, QuarterTurnsClockwise) {
         int angle, width, height;
         QRgb topLeft, topRight, bottomLeft, bottomRight;
     } cases[] = {
-        {0, 300, 200, Red, Green, Blue, Yellow},
-        {90, 200, 300, Blue, Red, Yellow, Green},
-        {180, 300, 200, Yellow, Blue, Green, Red},
-        {270, 200, 300, Green, Yellow, Red, Blue},
-        {-90, 200, 300, Green, Yellow, Red, Blue},
-        {450, 200, 300, Blue, Red, Yellow, Green},
+        {0, 300, 200, Red, Green, Blue, Yellow},   {90, 200, 300, Blue, Red, Yellow, Green},
+        {180, 300, 200, Yellow, Blue, Green, Red}, {270, 200, 300, Green, Yellow, Red, Blue},
+        {-90, 200, 300, Green, Yellow, Red, Blue}, {450, 200, 300, Blue, Red, Yellow, Green},
     };
     for (const auto& c : cases) {
         QImage image = Corners(300, 200);
@@ -85,7 +82,7 @@ TEST(CropBitmapToRect, KeepsTheCentredBlockOfTheRectanglesShape) {
 }
 
 TEST(ShadowExtent, Table) {
-    const std::pair<int, int> cases[] = {{72, 9},   {96, 12},  {120, 14}, {150, 18}, {200, 24},
+    const std::pair<int, int> cases[] = {{72, 9},   {96, 12},  {120, 14},   {150, 18}, {200, 24},
                                          {300, 37}, {600, 74}, {1200, 150}, {0, 0}};
     for (const auto& [resolution, extent] : cases)
         EXPECT_EQ(ShadowExtent(resolution), extent) << resolution;
@@ -197,10 +194,8 @@ TEST(LoadPictureSized, JpegScaleRuleThroughThePictureLayer) {
         QSize loaded;
     } cases[] = {
         {100, 80, false, QSize(200, 150)}, // 1/8 would give 100 x 75, too low
-        {100, 75, false, QSize(100, 75)},
-        {100, 80, true, QSize(200, 150)}, // asked at 100 x 100
-        {401, 300, false, QSize(800, 600)},
-        {0, 300, false, QSize(800, 600)},
+        {100, 75, false, QSize(100, 75)},   {100, 80, true, QSize(200, 150)}, // asked at 100 x 100
+        {401, 300, false, QSize(800, 600)}, {0, 300, false, QSize(800, 600)},
     };
     for (const auto& c : cases) {
         QImage bitmap;
@@ -251,8 +246,7 @@ TEST(PictureCache, ServesTheSameFileTimeAndSizeWithoutDecoding) {
     for (const QSize request : {QSize(100, 80), QSize(98, 76)}) {
         QImage bitmap;
         pw = 800, ph = 600;
-        LoadPictureSized(path, bitmap, request.width(), request.height(), pw, ph, false,
-                         &cache);
+        LoadPictureSized(path, bitmap, request.width(), request.height(), pw, ph, false, &cache);
         EXPECT_GT(qRed(bitmap.pixel(5, 5)), 200) << request.width();
     }
     EXPECT_EQ(cache.count(), 1);
