@@ -10,6 +10,26 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// Formats that cannot be reduced while decoding come back whole; they are brought to the
+// size a reduced JPEG decode would have (the largest of 1/2, 1/4, 1/8 that still covers
+// the request), so that no step after loading, nor the cache, holds more pixels than that.
+QImage ReduceByHalves(const QImage& image, QSize requested) {
+    if (requested.width() <= 0 || requested.height() <= 0)
+        return image;
+    int denominator = 1;
+    while (denominator < 8 && image.width() / (2 * denominator) >= requested.width() &&
+           image.height() / (2 * denominator) >= requested.height())
+        denominator *= 2;
+    if (denominator == 1)
+        return image;
+    return image.scaled(image.width() / denominator, image.height() / denominator,
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 bool LoadPictureSized(const QString& fileName, QImage& bitmap, int requestedWidth,
                       int requestedHeight, int& picWidth, int& picHeight, bool squareRequest,
                       TPictureCache* cache) {
@@ -26,7 +46,7 @@ bool LoadPictureSized(const QString& fileName, QImage& bitmap, int requestedWidt
         image = cache->find(fileName, modified, requested);
     }
     if (image.isNull()) {
-        image = picturefile::LoadPicture(fileName, {requested, true});
+        image = ReduceByHalves(picturefile::LoadPicture(fileName, {requested, true}), requested);
         if (cache)
             cache->insert(fileName, modified, requested, image, stored);
     }

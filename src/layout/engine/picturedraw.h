@@ -9,8 +9,9 @@
 class QPainter;
 class TPictureCache;
 
-// Decodes the picture at about the size it will be drawn: the picture layer reduces a
-// large JPEG while decoding to the smallest size that still covers the request. When the
+// Decodes the picture at about the size it will be drawn: the largest reduction of 1/2,
+// 1/4 or 1/8 that still covers the request (the picture layer reduces a JPEG so while
+// decoding; a picture the layer returns whole is reduced the same way). When the
 // picture may still be turned or cropped (squareRequest), both sides are requested at the
 // larger of the two. On entry picWidth and picHeight hold the size the picture's header
 // gave (0 when unknown); on return the size of the bitmap. With a cache, a picture decoded

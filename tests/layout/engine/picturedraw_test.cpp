@@ -180,29 +180,33 @@ QString WriteJpeg(const TempFolder& folder, const QString& name, int w, int h, Q
     return path;
 }
 
-// The picture layer reduces a JPEG to the smallest of 1/8, 1/4, 1/2 that still covers the
-// request. Until the layer decodes JPEG files reduced, it returns them whole, and the rule
-// cannot be seen through it.
-TEST(LoadPictureSized, JpegScaleRuleThroughThePictureLayer) {
+// A picture comes back at the largest of 1/8, 1/4, 1/2 that still covers the request,
+// whether the picture layer reduced it while decoding (JPEG) or returned it whole (PNG).
+TEST(LoadPictureSized, ScaleRule) {
     TempFolder folder;
-    const QString path = WriteJpeg(folder, "photo.jpg", 800, 600, qRgb(0, 128, 255));
-    if (picturefile::LoadPicture(path, {QSize(100, 75), true}).width() == 800)
-        GTEST_SKIP() << "the picture layer does not decode JPEG files reduced yet";
-    const struct {
-        int w, h;
-        bool square;
-        QSize loaded;
-    } cases[] = {
-        {100, 80, false, QSize(200, 150)}, // 1/8 would give 100 x 75, too low
-        {100, 75, false, QSize(100, 75)},   {100, 80, true, QSize(200, 150)}, // asked at 100 x 100
-        {401, 300, false, QSize(800, 600)}, {0, 300, false, QSize(800, 600)},
-    };
-    for (const auto& c : cases) {
-        QImage bitmap;
-        int pw = 800, ph = 600;
-        EXPECT_TRUE(LoadPictureSized(path, bitmap, c.w, c.h, pw, ph, c.square));
-        EXPECT_EQ(bitmap.size(), c.loaded) << c.w << " x " << c.h;
-        EXPECT_EQ(QSize(pw, ph), c.loaded);
+    for (const char* format : {"JPEG", "PNG"}) {
+        QImage source(800, 600, QImage::Format_RGB32);
+        source.fill(qRgb(0, 128, 255));
+        const QString path = folder.file(QStringLiteral("photo.") + format);
+        ASSERT_TRUE(source.save(path, format));
+        const struct {
+            int w, h;
+            bool square;
+            QSize loaded;
+        } cases[] = {
+            {100, 80, false, QSize(200, 150)}, // 1/8 would give 100 x 75, too low
+            {100, 75, false, QSize(100, 75)},
+            {100, 80, true, QSize(200, 150)}, // asked at 100 x 100
+            {401, 300, false, QSize(800, 600)},
+            {0, 300, false, QSize(800, 600)},
+        };
+        for (const auto& c : cases) {
+            QImage bitmap;
+            int pw = 800, ph = 600;
+            EXPECT_TRUE(LoadPictureSized(path, bitmap, c.w, c.h, pw, ph, c.square));
+            EXPECT_EQ(bitmap.size(), c.loaded) << format << " " << c.w << " x " << c.h;
+            EXPECT_EQ(QSize(pw, ph), c.loaded);
+        }
     }
 }
 
