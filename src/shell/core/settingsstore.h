@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 // A write to the settings store that failed; the message is meant for the user.
@@ -29,6 +30,9 @@ public:
     // The "LastFolder" block: a 32-bit little-endian count followed by that many bytes.
     // Returns the bytes; empty when absent, unreadable or the count is 0 or less.
     QByteArray ReadBinary(const QString& section, const QString& name) const;
+    // The same block, telling "absent or unreadable" (nullopt) apart from a count of 0 or
+    // less (an empty array), which callers give a meaning of its own.
+    std::optional<QByteArray> ReadBlock(const QString& section, const QString& name) const;
     bool ValueExists(const QString& section, const QString& name) const;
 
     void WriteBool(const QString& section, const QString& name, bool value);
@@ -38,10 +42,15 @@ public:
     void WriteBinary(const QString& section, const QString& name, const QByteArray& bytes);
     void DeleteValue(const QString& section, const QString& name);
 
-    // Where the store lives (a file under the user's configuration folder).
+    // Where the store lives: the user's configuration folder (XDG_CONFIG_HOME, normally
+    // ~/.config) followed by the unscrambled key path, "Quillane/quillane.ini".
     static QString StorePath();
 
 private:
     struct Impl;
     Impl* d;
 };
+
+// The path of the settings key from its scrambled form: the text reversed, with every marker
+// character turned into the path separator "/".
+QString UnscrambleKeyName(const QString& scrambled);

@@ -1,0 +1,107 @@
+#include "shell/core/picturerec.h"
+
+#include "platform/picturefile.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+TPictureList MarkedPictures;
+TPictureList PicturePool;
+bool MultiFolderMode = false;
+
+QStringList PictureExtensions;
+QStringList ListFilterExtensions;
+
+void BuildPictureExtensions() {
+    const QString all = QStringLiteral(
+        ".jpg, .jpeg, .jif, .bmp, .emf, .wmf, .png, .pcx, .dcx, .tif, .tiff, .fax, .g3n, "
+        ".g3f, .gif, .dib, .rle, .tga, .targa, .vda, .icb, .vst, .pix, .jp2, .j2k, .jpc, "
+        ".j2c, .dcm, .psd");
+    PictureExtensions.clear();
+    for (const QString& entry : all.split(u',', Qt::SkipEmptyParts))
+        PictureExtensions.append(entry.trimmed());
+    ListFilterExtensions = PictureExtensions;
+}
+
+void GetFileInfo(const QString& fileName, QDateTime& lastWrite, QDateTime& creation,
+                 int64_t& size) {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return;
+    // QFileInfo gives local time by the rules in force at each date, so a summer picture
+    // keeps its summer offset when read in winter. The birth time is invalid where the file
+    // system does not keep one.
+    lastWrite = info.lastModified();
+    creation = info.birthTime();
+    size = info.size();
+}
+
+// 2 to the power of the bits; 0 when there are no bits to go by or the count does not fit.
+static int64_t colorCount(int bitsPerPixel) {
+    if (bitsPerPixel <= 0 || bitsPerPixel >= 63)
+        return 0;
+    return int64_t{1} << bitsPerPixel;
+}
+
+void InitPictureRec(TPictureRec& rec, const QString& fileName) {
+    rec.FileName = fileName;
+    rec.RowSpan = 1;
+    rec.ColSpan = 1;
+    rec.Rotation = 0;
+    GetFileInfo(fileName, rec.FileDate, rec.CreationDate, rec.FileSize);
+    const picturefile::PictureInfo info = picturefile::ProbePicture(fileName);
+    rec.Width = info.width;
+    rec.Height = info.height;
+    rec.BitsPerPixel = info.bitsPerPixel();
+    rec.Colors = colorCount(rec.BitsPerPixel);
+}
+
+// Depth first in the file system's own order. Symbolic links to folders are followed, since
+// people link picture folders into their trees, but a folder already walked (by its
+// canonical path) is never entered again: a link back up the tree cannot loop and no file is
+// listed twice. Special files (devices, pipes, sockets) are left out: reading a pipe named
+// like a picture would block.
+static void walkFolder(QString folder, QStringList& result, const QStringList& extensions,
+                       QSet<QString>& visited) {
+    if (folder.endsWith(u'/'))
+        folder.chop(1);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || visited.contains(canonical))
+        return;
+    visited.insert(canonical);
+
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        const QString name = entry.fileName();
+        const QString path = folder + u'/' + name;
+        if (entry.isDir()) {
+            if (!name.startsWith(u'.'))
+                walkFolder(path, result, extensions, visited);
+            continue;
+        }
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString extension = dot < 0 ? QString() : name.mid(dot).toLower();
+        if (extensions.contains(extension, Qt::CaseInsensitive))
+            result.append(path);
+    }
+}
+
+void CollectPictureFiles(const QString& folder, QStringList& result,
+                         const QStringList& extensions) {
+    result.clear();
+    if (folder.isEmpty() || folder == QStringLiteral("/"))
+        return;
+    QSet<QString> visited;
+    walkFolder(folder, result, extensions, visited);
+}
+
+int IndexOfPictureFile(const TPictureList& list, const QString& path) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].FileName == path)
+            return static_cast<int>(i);
+    }
+    return -1;
+}

@@ -1,0 +1,238 @@
+#include "shell/core/settingsstore.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVariant>
+#include <QtEndian>
+#include <cstring>
+
+// How values live in the INI file. QSettings hands every plain value back as text, yet the
+// store has to tell numbers from texts (an integer is written as text when a text of that
+// name is already there), so the kind is kept in the value itself:
+//   number  a bare decimal that fits 32 bits:     ThumbsWidth=125
+//   text    anything else, as it stands:          Language=de
+//           a text that would read as a number, or that begins with the marker, gets a
+//           leading apostrophe:                   ShowPicture='1   LayoutPreset='2024
+//   binary  Qt's byte-array form:                 ThumbsAspect=@ByteArray(...)
+// So a value typed by hand as 1 is the number 1, and '1 is the text "1". Floats are the
+// 8 bytes of an IEEE 754 double, little-endian, as a binary value.
+
+namespace {
+
+// "Quillane/quillane.ini", reversed, with "|" standing for the separator.
+const QString ScrambledSettingsKey = QStringLiteral("ini.enalliuq|enalliuQ");
+constexpr QChar KeyMarker = u'|';
+constexpr QChar TextMarker = u'\'';
+
+enum class Kind { None, Number, Text, Binary };
+
+struct Value {
+    Kind kind = Kind::None;
+    int32_t number = 0;
+    QString text;
+    QByteArray bytes;
+};
+
+std::optional<int32_t> parseNumberForm(const QString& s) {
+    if (s.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && c == u'-' && s.size() > 1))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const int v = s.toInt(&ok, 10);
+    return ok ? std::optional<int32_t>(v) : std::nullopt;
+}
+
+Value decode(const QVariant& raw) {
+    Value v;
+    if (!raw.isValid())
+        return v;
+    if (raw.metaType().id() == QMetaType::QByteArray) {
+        v.kind = Kind::Binary;
+        v.bytes = raw.toByteArray();
+        return v;
+    }
+    if (raw.metaType().id() != QMetaType::QString)
+        return v; // some other Qt variant typed in by hand: unreadable, reads as the default
+    const QString s = raw.toString();
+    if (s.startsWith(TextMarker)) {
+        v.kind = Kind::Text;
+        v.text = s.mid(1);
+    } else if (const auto n = parseNumberForm(s)) {
+        v.kind = Kind::Number;
+        v.number = *n;
+    } else {
+        v.kind = Kind::Text;
+        v.text = s;
+    }
+    return v;
+}
+
+QString encodeText(const QString& text) {
+    if (text.startsWith(TextMarker) || parseNumberForm(text))
+        return TextMarker + text;
+    return text;
+}
+
+// An integer as the store reads it: a number, or a text holding a decimal number.
+std::optional<int32_t> asInteger(const Value& v) {
+    if (v.kind == Kind::Number)
+        return v.number;
+    if (v.kind == Kind::Text) {
+        bool ok = false;
+        const int n = v.text.toInt(&ok, 10);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
+QString keyOf(const QString& section, const QString& name) {
+    return section + u'/' + name;
+}
+
+} // namespace
+
+QString UnscrambleKeyName(const QString& scrambled) {
+    QString path;
+    path.reserve(scrambled.size());
+    for (qsizetype i = scrambled.size() - 1; i >= 0; --i)
+        path += scrambled[i] == KeyMarker ? QChar(u'/') : scrambled[i];
+    return path;
+}
+
+struct TSettingsStore::Impl {
+    QSettings settings{TSettingsStore::StorePath(), QSettings::IniFormat};
+
+    Value read(const QString& section, const QString& name) const {
+        return decode(settings.value(keyOf(section, name)));
+    }
+
+    void write(const QString& section, const QString& name, const QVariant& raw) {
+        if (!settings.isWritable())
+            fail();
+        settings.setValue(keyOf(section, name), raw);
+        commit();
+    }
+
+    void commit() {
+        settings.sync();
+        if (settings.status() == QSettings::AccessError || !settings.isWritable())
+            fail();
+    }
+
+    [[noreturn]] void fail() const {
+        throw SettingsWriteError(
+            QStringLiteral("The settings could not be saved to \"%1\": the file or its folder "
+                           "cannot be written.")
+                .arg(settings.fileName())
+                .toStdString());
+    }
+};
+
+TSettingsStore::TSettingsStore() : d(new Impl) {}
+
+TSettingsStore::~TSettingsStore() {
+    delete d;
+}
+
+QString TSettingsStore::StorePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+           UnscrambleKeyName(ScrambledSettingsKey);
+}
+
+bool TSettingsStore::ReadBool(const QString& section, const QString& name, bool def) const {
+    return ReadInteger(section, name, def ? 1 : 0) != 0;
+}
+
+int32_t TSettingsStore::ReadInteger(const QString& section, const QString& name,
+                                    int32_t def) const {
+    return asInteger(d->read(section, name)).value_or(def);
+}
+
+double TSettingsStore::ReadFloat(const QString& section, const QString& name, double def) const {
+    const Value v = d->read(section, name);
+    if (v.kind != Kind::Binary || v.bytes.size() != sizeof(double))
+        return def;
+    const quint64 bits = qFromLittleEndian<quint64>(v.bytes.constData());
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+QString TSettingsStore::ReadString(const QString& section, const QString& name,
+                                   const QString& def) const {
+    const Value v = d->read(section, name);
+    switch (v.kind) {
+    case Kind::Text:
+        return v.text;
+    case Kind::Number:
+        return QString::number(v.number);
+    default:
+        return def;
+    }
+}
+
+std::optional<QByteArray> TSettingsStore::ReadBlock(const QString& section,
+                                                    const QString& name) const {
+    const Value v = d->read(section, name);
+    if (v.kind != Kind::Binary || v.bytes.size() < 4)
+        return std::nullopt;
+    const qint32 count = qFromLittleEndian<qint32>(v.bytes.constData());
+    if (count <= 0)
+        return QByteArray();
+    if (count > v.bytes.size() - 4)
+        return std::nullopt;
+    return v.bytes.mid(4, count);
+}
+
+QByteArray TSettingsStore::ReadBinary(const QString& section, const QString& name) const {
+    return ReadBlock(section, name).value_or(QByteArray());
+}
+
+bool TSettingsStore::ValueExists(const QString& section, const QString& name) const {
+    return d->settings.contains(keyOf(section, name));
+}
+
+void TSettingsStore::WriteBool(const QString& section, const QString& name, bool value) {
+    WriteString(section, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TSettingsStore::WriteInteger(const QString& section, const QString& name, int32_t value) {
+    if (d->read(section, name).kind == Kind::Text)
+        WriteString(section, name, QString::number(value));
+    else
+        d->write(section, name, QString::number(value));
+}
+
+void TSettingsStore::WriteFloat(const QString& section, const QString& name, double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray bytes(sizeof bits, Qt::Uninitialized);
+    qToLittleEndian(bits, bytes.data());
+    d->write(section, name, bytes);
+}
+
+void TSettingsStore::WriteString(const QString& section, const QString& name,
+                                 const QString& value) {
+    d->write(section, name, encodeText(value));
+}
+
+void TSettingsStore::WriteBinary(const QString& section, const QString& name,
+                                 const QByteArray& bytes) {
+    QByteArray block(4, Qt::Uninitialized);
+    qToLittleEndian(static_cast<qint32>(bytes.size()), block.data());
+    d->write(section, name, block + bytes);
+}
+
+void TSettingsStore::DeleteValue(const QString& section, const QString& name) {
+    if (!d->settings.contains(keyOf(section, name)))
+        return;
+    if (!d->settings.isWritable())
+        d->fail();
+    d->settings.remove(keyOf(section, name));
+    d->commit();
+}

@@ -1,0 +1,316 @@
+#include "shell/core/options.h"
+#include "shell/core/settingsstore.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Points the user's configuration, cache and data folders at a temporary home, so that no
+// test ever reads or writes the real user's settings.
+class SettingsStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+            saved_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qputenv(name, home_.file(QString::fromLatin1(name)).toUtf8());
+        }
+        ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.path()));
+    }
+    void TearDown() override {
+        for (const auto& s : saved_) {
+            if (s.wasSet)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+
+    // Writes the settings file by hand, as another tool or the user would.
+    void writeStore(const QByteArray& ini) {
+        QDir().mkpath(QFileInfo(TSettingsStore::StorePath()).absolutePath());
+        QFile f(TSettingsStore::StorePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini);
+    }
+    // The raw text of one value in the file, as QSettings hands it over.
+    QVariant rawValue(const QString& key) const {
+        return QSettings(TSettingsStore::StorePath(), QSettings::IniFormat).value(key);
+    }
+    void setRaw(const QString& key, const QVariant& value) {
+        QSettings s(TSettingsStore::StorePath(), QSettings::IniFormat);
+        s.setValue(key, value);
+    }
+
+    TempFolder home_;
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> saved_;
+};
+
+TEST_F(SettingsStoreTest, KeyPathIsTheScrambledTextReversedWithMarkersAsSeparators) {
+    EXPECT_EQ(UnscrambleKeyName(QStringLiteral("c|b|a")), QStringLiteral("a/b/c"));
+    EXPECT_EQ(UnscrambleKeyName(QString()), QString());
+    EXPECT_EQ(TSettingsStore::StorePath(),
+              home_.file(QStringLiteral("XDG_CONFIG_HOME/Quillane/quillane.ini")));
+}
+
+TEST_F(SettingsStoreTest, FirstRunGivesEveryDefault) {
+    // Start from the opposite of every default, so that a value left unassigned shows.
+    ShowPicture = ShowFilename = ShowExposureData = ShowFileData = ShowPrintMark = false;
+    Reduce = ResetZoom = CacheThumbs = ExifThumbs = CacheSingleFile = false;
+    ShowAdvanced = Magnify = MouseWheelZoom = ReadThumbsAdvance = true;
+    ThumbsHideCaptions = ThumbsCompress = SpecificFolder = true;
+    ThumbsWidth = ThumbsHeight = 1;
+    ThumbsAspect = 0;
+    CacheFileLocation = StartupFolder = QStringLiteral("x");
+
+    LoadOptions();
+
+    EXPECT_TRUE(ShowPicture);
+    EXPECT_TRUE(ShowFilename);
+    EXPECT_TRUE(ShowExposureData);
+    EXPECT_TRUE(ShowFileData);
+    EXPECT_FALSE(ShowAdvanced);
+    EXPECT_TRUE(ShowPrintMark);
+    EXPECT_TRUE(Reduce);
+    EXPECT_FALSE(Magnify);
+    EXPECT_TRUE(ResetZoom);
+    EXPECT_FALSE(MouseWheelZoom);
+    EXPECT_EQ(ThumbsWidth, 125);
+    EXPECT_EQ(ThumbsHeight, 143);
+    EXPECT_DOUBLE_EQ(ThumbsAspect, 1.144);
+    EXPECT_FALSE(ReadThumbsAdvance);
+    EXPECT_FALSE(ThumbsHideCaptions);
+    EXPECT_FALSE(ThumbsCompress);
+    EXPECT_TRUE(CacheThumbs);
+    EXPECT_TRUE(ExifThumbs);
+    EXPECT_TRUE(CacheSingleFile);
+    EXPECT_EQ(CacheFileLocation, DefaultThumbsFolder());
+    EXPECT_TRUE(CacheFileLocation.startsWith(home_.file(QStringLiteral("XDG_CACHE_HOME/"))));
+    EXPECT_TRUE(CacheFileLocation.endsWith(QStringLiteral("/thumbs/")));
+    EXPECT_FALSE(SpecificFolder);
+    EXPECT_EQ(StartupFolder, QString());
+
+    const TSettingsStore store;
+    EXPECT_FALSE(store.ReadBlock(QStringLiteral("Restore"), QStringLiteral("LastFolder")));
+    EXPECT_FALSE(store.ValueExists(QStringLiteral("Options"), QStringLiteral("Language")));
+    EXPECT_FALSE(QFile::exists(TSettingsStore::StorePath())) << "reading created the store";
+}
+
+TEST_F(SettingsStoreTest, ValuesReadByTheirKindsRules) {
+    writeStore("[Options]\n"
+               "NumOne=1\n"
+               "NumZero=0\n"
+               "TextOne='1\n"
+               "Neg=-5\n"
+               "Text200='200\n"
+               "PlainText200=+200\n"
+               "Word=abc\n"
+               "Huge=99999999999\n"
+               "Empty=\n"
+               "Language=de\n");
+    setRaw(QStringLiteral("Options/Bytes"), QByteArray("\x01\x02", 2));
+    const TSettingsStore store;
+    const QString o = QStringLiteral("Options");
+
+    struct IntCase {
+        const char* name;
+        int32_t def;
+        int32_t expected;
+    };
+    for (const IntCase& c : std::initializer_list<IntCase>{
+             {"NumOne", 7, 1},
+             {"NumZero", 7, 0},
+             {"TextOne", 7, 1},
+             {"Neg", 7, -5},
+             {"Text200", 7, 200},
+             {"PlainText200", 7, 200},
+             {"Word", 7, 7},
+             {"Huge", 7, 7},
+             {"Empty", 7, 7},
+             {"Bytes", 7, 7},
+             {"Missing", 7, 7},
+         })
+        EXPECT_EQ(store.ReadInteger(o, QString::fromLatin1(c.name), c.def), c.expected) << c.name;
+
+    struct BoolCase {
+        const char* name;
+        bool def;
+        bool expected;
+    };
+    for (const BoolCase& c : std::initializer_list<BoolCase>{
+             {"NumOne", false, true},
+             {"NumZero", true, false},
+             {"TextOne", false, true},
+             {"Neg", false, true},
+             {"Word", true, true},
+             {"Word", false, false},
+             {"Bytes", true, true},
+             {"Missing", true, true},
+         })
+        EXPECT_EQ(store.ReadBool(o, QString::fromLatin1(c.name), c.def), c.expected)
+            << c.name << " default " << c.def;
+
+    EXPECT_EQ(store.ReadString(o, QStringLiteral("Language"), QString()), QStringLiteral("de"));
+    EXPECT_EQ(store.ReadString(o, QStringLiteral("Text200"), QString()), QStringLiteral("200"));
+    EXPECT_EQ(store.ReadString(o, QStringLiteral("NumOne"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(store.ReadString(o, QStringLiteral("Empty"), QStringLiteral("d")), QString());
+    EXPECT_EQ(store.ReadString(o, QStringLiteral("Bytes"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_DOUBLE_EQ(store.ReadFloat(o, QStringLiteral("Bytes"), 2.5), 2.5);
+    EXPECT_DOUBLE_EQ(store.ReadFloat(o, QStringLiteral("Word"), 2.5), 2.5);
+    EXPECT_DOUBLE_EQ(store.ReadFloat(o, QStringLiteral("NumOne"), 2.5), 2.5);
+}
+
+TEST_F(SettingsStoreTest, WritesKeepTheKindThatIsStored) {
+    writeStore("[Options]\nShowPicture=1\nThumbsWidth=1\nThumbsHeight='200\n");
+    TSettingsStore store;
+    const QString o = QStringLiteral("Options");
+
+    // A boolean stored by another tool as a number reads true; ours are texts.
+    EXPECT_TRUE(store.ReadBool(o, QStringLiteral("ShowPicture"), false));
+    store.WriteBool(o, QStringLiteral("ShowPicture"), true);
+    store.WriteBool(o, QStringLiteral("CacheThumbs"), false);
+    // An integer stays a number, unless a text of that name is there already.
+    store.WriteInteger(o, QStringLiteral("ThumbsWidth"), 200);
+    store.WriteInteger(o, QStringLiteral("ThumbsHeight"), 300);
+    store.WriteInteger(o, QStringLiteral("Split1"), -4);
+    // Texts that look like numbers or begin with the marker stay texts.
+    store.WriteString(o, QStringLiteral("Preset"), QStringLiteral("2024"));
+    store.WriteString(o, QStringLiteral("Quoted"), QStringLiteral("'x"));
+    store.WriteString(o, QStringLiteral("Language"), QStringLiteral("de"));
+
+    EXPECT_EQ(rawValue(QStringLiteral("Options/ShowPicture")), QStringLiteral("'1"));
+    EXPECT_EQ(rawValue(QStringLiteral("Options/CacheThumbs")), QStringLiteral("'0"));
+    EXPECT_EQ(rawValue(QStringLiteral("Options/ThumbsWidth")), QStringLiteral("200"));
+    EXPECT_EQ(rawValue(QStringLiteral("Options/ThumbsHeight")), QStringLiteral("'300"));
+    EXPECT_EQ(rawValue(QStringLiteral("Options/Split1")), QStringLiteral("-4"));
+    EXPECT_EQ(rawValue(QStringLiteral("Options/Preset")), QStringLiteral("'2024"));
+    EXPECT_EQ(rawValue(QStringLiteral("Options/Language")), QStringLiteral("de"));
+
+    const TSettingsStore again;
+    EXPECT_TRUE(again.ReadBool(o, QStringLiteral("ShowPicture"), false));
+    EXPECT_FALSE(again.ReadBool(o, QStringLiteral("CacheThumbs"), true));
+    EXPECT_EQ(again.ReadInteger(o, QStringLiteral("ThumbsWidth"), 0), 200);
+    EXPECT_EQ(again.ReadInteger(o, QStringLiteral("ThumbsHeight"), 0), 300);
+    EXPECT_EQ(again.ReadInteger(o, QStringLiteral("Split1"), 0), -4);
+    EXPECT_EQ(again.ReadString(o, QStringLiteral("Preset"), QString()), QStringLiteral("2024"));
+    EXPECT_EQ(again.ReadString(o, QStringLiteral("Quoted"), QString()), QStringLiteral("'x"));
+
+    store.DeleteValue(o, QStringLiteral("Preset"));
+    store.DeleteValue(o, QStringLiteral("NeverThere"));
+    const TSettingsStore after;
+    EXPECT_FALSE(after.ValueExists(o, QStringLiteral("Preset")));
+    EXPECT_TRUE(after.ValueExists(o, QStringLiteral("Quoted")));
+}
+
+TEST_F(SettingsStoreTest, FloatIsAnEightByteLittleEndianDouble) {
+    TSettingsStore store;
+    const QString l = QStringLiteral("Layout");
+    store.WriteFloat(l, QStringLiteral("One"), 1.0);
+    EXPECT_EQ(rawValue(QStringLiteral("Layout/One")),
+              QByteArray("\x00\x00\x00\x00\x00\x00\xf0\x3f", 8));
+    for (double v : {1.144, -0.001, 1e300, 0.0}) {
+        store.WriteFloat(l, QStringLiteral("V"), v);
+        EXPECT_EQ(TSettingsStore().ReadFloat(l, QStringLiteral("V"), 99.0), v);
+    }
+}
+
+TEST_F(SettingsStoreTest, BinaryBlockIsACountFollowedByItsBytes) {
+    const QString r = QStringLiteral("Restore");
+    const QString n = QStringLiteral("LastFolder");
+    const QByteArray path = QStringLiteral("/home/ana/Bilder/Größe").toUtf8();
+    TSettingsStore().WriteBinary(r, n, path);
+    QByteArray expected(4, 0);
+    expected[0] = static_cast<char>(path.size());
+    EXPECT_EQ(rawValue(QStringLiteral("Restore/LastFolder")).toByteArray(), expected + path);
+    EXPECT_EQ(TSettingsStore().ReadBlock(r, n), path);
+    EXPECT_EQ(TSettingsStore().ReadBinary(r, n), path);
+
+    struct Case {
+        const char* what;
+        QByteArray raw;
+        std::optional<QByteArray> expected; // nullopt: unreadable
+    };
+    const QByteArray abc("abc");
+    for (const Case& c : std::initializer_list<Case>{
+             {"count 0", QByteArray(4, 0) + abc, QByteArray()},
+             {"count -1", QByteArray(4, '\xff') + abc, QByteArray()},
+             {"count larger than the data", QByteArray("\x04\0\0\0", 4) + abc, std::nullopt},
+             {"count smaller than the data", QByteArray("\x02\0\0\0", 4) + abc, "ab"},
+             {"shorter than a count", QByteArray("\x01\0", 2), std::nullopt},
+         }) {
+        setRaw(QStringLiteral("Restore/LastFolder"), c.raw);
+        const TSettingsStore store;
+        EXPECT_EQ(store.ReadBlock(r, n), c.expected) << c.what;
+        EXPECT_EQ(store.ReadBinary(r, n), c.expected.value_or(QByteArray())) << c.what;
+    }
+    setRaw(QStringLiteral("Restore/LastFolder"), QStringLiteral("text"));
+    EXPECT_FALSE(TSettingsStore().ReadBlock(r, n));
+}
+
+TEST_F(SettingsStoreTest, CacheFolderFallsBackWhenEmptyOrGone) {
+    const QString kept = home_.file(QStringLiteral("cache-here/"));
+    const QString gone = home_.file(QStringLiteral("gone/"));
+    QDir().mkpath(kept);
+    QDir().mkpath(gone);
+    struct Case {
+        QString stored;
+        QString expected;
+    };
+    for (const Case& c : {Case{QString(), DefaultThumbsFolder()}, Case{kept, kept},
+                          Case{gone, DefaultThumbsFolder()}}) {
+        TSettingsStore().WriteString(QStringLiteral("Options"), QStringLiteral("CacheFileLocation"),
+                                     c.stored);
+        if (c.stored == gone)
+            QDir(gone).removeRecursively();
+        LoadOptions();
+        EXPECT_EQ(CacheFileLocation, c.expected) << c.stored.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(DefaultThumbsFolder())) << "the fallback is not created";
+    EXPECT_TRUE(UserDataFolder().startsWith(home_.file(QStringLiteral("XDG_DATA_HOME/"))))
+        << UserDataFolder().toStdString();
+}
+
+// Works for root as well: no permission bits are involved.
+TEST_F(SettingsStoreTest, WriteThatCannotReachTheFileThrows) {
+    const QString storePath = TSettingsStore::StorePath();
+    struct Case {
+        const char* what;
+        void (*prepare)(const QString& storePath);
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"settings file is a folder", [](const QString& p) { QDir().mkpath(p); }},
+             {"settings folder is a file",
+              [](const QString& p) {
+                  const QString dir = QFileInfo(p).absolutePath();
+                  QDir().mkpath(QFileInfo(dir).absolutePath());
+                  QFile f(dir);
+                  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+              }},
+         }) {
+        QDir(home_.file(QStringLiteral("XDG_CONFIG_HOME"))).removeRecursively();
+        c.prepare(storePath);
+        TSettingsStore store;
+        try {
+            store.WriteInteger(QStringLiteral("Restore"), QStringLiteral("Split1"), 1);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const SettingsWriteError& e) {
+            EXPECT_NE(std::string(e.what()).find(storePath.toStdString()), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+} // namespace
