@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRunnable>
 #include <QThreadPool>
 #include <algorithm>
 #include <array>
@@ -260,6 +261,9 @@ struct TCellPlan {
     int RealHeight = 0;
     bool HasRoom = false;
     TPictureJob Job;
+    // Work handed to the pool; owned here, so that it can be withdrawn while queued.
+    std::unique_ptr<QRunnable> Task;
+    std::shared_ptr<std::promise<TPreparedPicture>> Promise;
     std::future<TPreparedPicture> Prepared;
 };
 
@@ -291,17 +295,31 @@ void DropBlankLines(std::array<QString, 3>& lines) {
 }
 
 // Runs the preparation of pictures on worker threads, at most a few ahead of the one
-// being drawn, so that the bitmaps waiting to be drawn stay few.
+// being drawn, so that the bitmaps waiting to be drawn stay few. A picture whose turn has
+// come before a worker took it up is prepared on the caller's thread, so a rendering never
+// waits on a busy pool (also when it runs on one of the pool's own threads).
 class TPreparer {
 public:
     TPreparer(std::vector<TCellPlan>& plans, TPictureCache* cache, bool parallel)
-        : plans_(plans), cache_(cache), parallel_(parallel),
-          window_(std::max(2, QThreadPool::globalInstance()->maxThreadCount() + 1)) {}
+        : plans_(plans), cache_(cache), parallel_(parallel), pool_(QThreadPool::globalInstance()),
+          window_(static_cast<size_t>(std::max(2, pool_->maxThreadCount() + 1))) {}
+
+    // Nothing launched outlives the rendering: queued work is withdrawn, running work
+    // is waited for.
+    ~TPreparer() {
+        for (TCellPlan& plan : plans_)
+            if (plan.Prepared.valid()) {
+                withdraw(plan);
+                if (plan.Prepared.valid())
+                    plan.Prepared.wait();
+            }
+    }
 
     TPreparedPicture take(size_t index) {
         while (parallel_ && next_ < plans_.size() && next_ <= index + window_)
             launch(next_++);
         TCellPlan& plan = plans_[index];
+        withdraw(plan);
         if (plan.Prepared.valid())
             return plan.Prepared.get();
         return PreparePicture(plan.Job, cache_);
@@ -312,15 +330,26 @@ private:
         TCellPlan& plan = plans_[index];
         if (!plan.HasRoom || plan.Record->isBlank())
             return;
-        auto task = std::make_shared<std::packaged_task<TPreparedPicture()>>(
-            [job = plan.Job, cache = cache_] { return PreparePicture(job, cache); });
-        plan.Prepared = task->get_future();
-        QThreadPool::globalInstance()->start([task] { (*task)(); });
+        plan.Promise = std::make_shared<std::promise<TPreparedPicture>>();
+        plan.Prepared = plan.Promise->get_future();
+        plan.Task.reset(QRunnable::create([promise = plan.Promise, job = plan.Job, cache = cache_] {
+            promise->set_value(PreparePicture(job, cache));
+        }));
+        plan.Task->setAutoDelete(false);
+        pool_->start(plan.Task.get());
+    }
+
+    // Takes a picture that no worker has started back from the pool; it is then
+    // prepared where it is needed.
+    void withdraw(TCellPlan& plan) {
+        if (plan.Task && pool_->tryTake(plan.Task.get()))
+            plan.Prepared = {};
     }
 
     std::vector<TCellPlan>& plans_;
     TPictureCache* cache_;
     bool parallel_;
+    QThreadPool* pool_;
     size_t window_;
     size_t next_ = 0;
 };
@@ -409,8 +438,10 @@ void DrawBlankCell(QPainter& painter, const QPen& pen, const TRect& cell) {
 
 } // namespace
 
-void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
-                QColor background, TRenderContext& context) {
+namespace {
+
+void DrawPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
+              QColor background, TRenderContext& context) {
     const TLayoutSettings& s = context.Settings;
     const bool preview = target == TRenderTarget::Preview;
     const int dpi = std::max(1, painter.device()->logicalDpiY());
@@ -563,7 +594,9 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
         const TPreparedPicture prepared = preparer.take(i);
         if (!prepared.Error.isEmpty()) {
             const TPictureRec* first = context.Pictures.constData();
-            context.Failures.append({static_cast<int>(rec - first), rec->FileName, prepared.Error});
+            const bool listed = rec >= first && rec < first + context.Pictures.size();
+            context.Failures.append(
+                {listed ? static_cast<int>(rec - first) : -1, rec->FileName, prepared.Error});
         }
         if (preview && context.Hits) {
             int rw = 0, rh = 0;
@@ -579,5 +612,20 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
         DrawCellLabels(painter, s, plan, prepared.Picture, fi, shadow, dpi, background);
         if (s.PictureBorder == 1)
             DrawFrame(painter, prepared.Picture);
+    }
+}
+
+} // namespace
+
+void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
+                QColor background, TRenderContext& context) {
+    // Each picture's errors are caught where it is prepared; this is the last guard for
+    // anything else (memory running out), so that no error reaches a paint handler.
+    try {
+        DrawPage(painter, page, pageIndex, target, background, context);
+    } catch (const std::exception& e) {
+        context.Failures.append({-1, QString(), QString::fromStdString(e.what())});
+    } catch (...) {
+        context.Failures.append({-1, QString(), QStringLiteral("Unknown error")});
     }
 }

@@ -56,7 +56,7 @@ struct TPageMeasure {
 
 // A picture that could not be drawn; its cell was drawn without it.
 struct TPictureFailure {
-    int RecordIndex = -1; // in the print list
+    int RecordIndex = -1; // in the print list; -1 for an error not tied to a picture
     QString FileName;
     QString Message;
 };
