@@ -92,9 +92,7 @@ void RenderPreview(const TLayoutSettings& s, TPictureList& list, TPictureCache& 
     QImage preview(geometry.Preview.PaintBox.size(), QImage::Format_RGB32);
     SetFontResolution(preview, geometry.Preview.FontDpi);
     preview.fill(Qt::white);
-    const QRect printable = geometry.Preview.PreviewPrintRect;
-    TRect page{printable.left(), printable.top(), printable.left() + printable.width(),
-               printable.top() + printable.height()};
+    TRect page = TRect::fromQRect(geometry.Preview.PreviewPrintRect);
     ApplyMargins(page, s);
     THitList hits;
     TRenderContext context(s, list, grid, lastPage);

@@ -24,6 +24,9 @@ struct TRect {
     bool hasArea() const { return Right > Left && Bottom > Top; }
     TRect inflated(int by) const { return {Left - by, Top - by, Right + by, Bottom + by}; }
     QRect toQRect() const { return QRect(Left, Top, width(), height()); }
+    static TRect fromQRect(const QRect& r) {
+        return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    }
     bool operator==(const TRect&) const = default;
 };
 

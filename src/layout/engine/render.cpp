@@ -2,6 +2,7 @@
 
 #include "layout/engine/picturedraw.h"
 #include "layout/engine/rounding.h"
+#include "platform/i18n.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>
@@ -220,7 +221,7 @@ TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache) {
     } catch (const std::exception& e) {
         out.Error = QString::fromStdString(e.what());
     } catch (...) {
-        out.Error = QStringLiteral("Unknown error");
+        out.Error = tr_("Unknown error");
     }
     if (!out.Error.isEmpty()) {
         out.Bitmap = QImage();
@@ -626,6 +627,6 @@ void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarg
     } catch (const std::exception& e) {
         context.Failures.append({-1, QString(), QString::fromStdString(e.what())});
     } catch (...) {
-        context.Failures.append({-1, QString(), QStringLiteral("Unknown error")});
+        context.Failures.append({-1, QString(), tr_("Unknown error")});
     }
 }

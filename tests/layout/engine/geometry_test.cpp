@@ -120,6 +120,8 @@ TEST(PlacePreview, PlacementRules) {
     const TPreviewPlacement place = PlacePreview(printer, QSize(510, 1010));
     EXPECT_EQ(place.PaintBox, QRect(10, 5, 500, 1000));
     EXPECT_EQ(place.PreviewPrintRect, QRect(25, 50, 450, 900));
+    EXPECT_EQ(TRect::fromQRect(place.PreviewPrintRect), (TRect{25, 50, 475, 950}));
+    EXPECT_EQ(TRect::fromQRect(place.PreviewPrintRect).toQRect(), place.PreviewPrintRect);
     EXPECT_EQ(place.FontDpi, 300);
     // A panel of 10 pixels or less places nothing.
     EXPECT_FALSE(PlacePreview(printer, QSize(10, 500)).Valid);
