@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace picturefile;
@@ -346,6 +348,7 @@ TEST_F(PictureFileTest, TruncatedAndGarbageFilesAreRefused) {
     valid.push_back(write("v.emf", emfRectangle(64, 48)));
     valid.push_back(write("v.rle", bmpRle8(64, 48)));
     valid.push_back(write("v.fax", rawFax(20, 20, false)));
+    QRandomGenerator random(20240601); // the same garbage on every run
     for (const QString& path : valid) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray bytes = bytesOf(path);
@@ -361,9 +364,8 @@ TEST_F(PictureFileTest, TruncatedAndGarbageFilesAreRefused) {
         }
         // The header kept, the rest random: an error or some picture, never a crash.
         QByteArray garbage = bytes;
-        auto* random = QRandomGenerator::global();
         for (qsizetype i = std::min<qsizetype>(64, bytes.size() / 4); i < garbage.size(); ++i)
-            garbage[i] = char(random->generate());
+            garbage[i] = char(random.generate());
         const QString noisy = write(QString("noise") + ext, garbage);
         ProbePicture(noisy);
         try {
@@ -371,11 +373,12 @@ TEST_F(PictureFileTest, TruncatedAndGarbageFilesAreRefused) {
         } catch (const PictureError&) {
         }
     }
-    QByteArray random(5000, '\0');
-    for (char& c : random)
-        c = char(QRandomGenerator::global()->generate());
-    for (const char* ext : {".jpg", ".png", ".tga", ".pix", ".bmp", ".fax", ".emf"}) {
-        const QString path = write(QString("random") + ext, random);
+    // Random bytes are no picture (raw fax data, which has no signature, aside).
+    QByteArray noise(5000, '\0');
+    for (char& c : noise)
+        c = char(random.generate());
+    for (const char* ext : {".jpg", ".png", ".tga", ".pix", ".bmp", ".emf", ".psd", ".dcm"}) {
+        const QString path = write(QString("random") + ext, noise);
         EXPECT_THROW(LoadPicture(path), PictureError) << ext;
     }
     EXPECT_THROW(LoadPicture(write("empty.jpg", {})), PictureError);
@@ -449,4 +452,42 @@ TEST_F(PictureFileTest, NonRegularFilesAreRefusedWithoutBlocking) {
         EXPECT_TRUE(probe.get().format.isEmpty());
         EXPECT_TRUE(load.get());
     }
+}
+
+// Loads run on worker threads: every family at once, many times, gives the same pictures.
+TEST_F(PictureFileTest, ConcurrentLoadsAgree) {
+    const QImage picture = quarters(64, 48);
+    const std::vector<QString> paths = {
+        save("t.jpg", picture),
+        save("t.png", picture),
+        save("t.tif", picture),
+        save("t.pcx", picture),
+        save("t.jp2", picture),
+        save("t.gif", picture),
+        write("t.emf", emfRectangle(64, 48)),
+        write("t.dcm", dicomGrey(64, 48, 90)),
+        write("t.wmf", wmfRectangle(64, 48)),
+        write("t.fax", rawFax(4, 4, false)),
+    };
+    std::vector<QSize> expected;
+    for (const QString& p : paths)
+        expected.push_back(LoadPicture(p).size());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round)
+                for (size_t i = 0; i < paths.size(); ++i) {
+                    const size_t k = (i + size_t(t)) % paths.size();
+                    try {
+                        if (LoadPicture(paths[k]).size() != expected[k])
+                            ++wrong;
+                    } catch (const PictureError&) {
+                        ++wrong;
+                    }
+                }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }

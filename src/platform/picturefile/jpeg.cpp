@@ -8,7 +8,6 @@
 
 #include "platform/i18n.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
