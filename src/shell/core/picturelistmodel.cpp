@@ -242,8 +242,8 @@ void TPictureListModel::handOverToThumbnails() {
     thumbs_.SetFolder(folder_, files);
 }
 
-int TPictureListModel::compare(const Item& a, const Item& b,
-                               const std::function<int()>& byName) const {
+template <typename ByType, typename ByName>
+int TPictureListModel::compare(const Item& a, const Item& b, ByType byType, ByName byName) const {
     if (sortDir_ == SortDirection::None)
         return compareNumbers(a.sequence, b.sequence);
     int c = 0;
@@ -252,7 +252,7 @@ int TPictureListModel::compare(const Item& a, const Item& b,
         c = compareNumbers(a.size, b.size);
         break;
     case TypeColumn:
-        c = nameCollator().compare(typeName(a.name), typeName(b.name));
+        c = byType();
         break;
     case ModifiedColumn:
         c = compareNumbers(a.modifiedMs, b.modifiedMs);
@@ -268,19 +268,43 @@ int TPictureListModel::compare(const Item& a, const Item& b,
 }
 
 bool TPictureListModel::less(const Item& a, const Item& b) const {
-    return compare(a, b, [&] { return nameCollator().compare(a.name, b.name); }) < 0;
+    return compare(
+               a, b, [&] { return nameCollator().compare(typeName(a.name), typeName(b.name)); },
+               [&] { return nameCollator().compare(a.name, b.name); }) < 0;
 }
 
-// Sorting compares each name many times, so the collation keys are made once per item.
+// Sorting compares each item many times, so the collation keys of the names and the rank of
+// each item's type among the folder's few types are worked out once per item.
 QList<int> TPictureListModel::sortedOrder(const QList<Item>& items) const {
     QList<int> order(items.size());
     std::iota(order.begin(), order.end(), 0);
+    if (sortDir_ == SortDirection::None) {
+        std::sort(order.begin(), order.end(),
+                  [&](int x, int y) { return items[x].sequence < items[y].sequence; });
+        return order;
+    }
     std::vector<QCollatorSortKey> keys;
     keys.reserve(items.size());
     for (const Item& item : items)
         keys.push_back(nameCollator().sortKey(item.name));
+    std::vector<int> typeRank;
+    if (sortColumn_ == TypeColumn) {
+        QStringList types;
+        typeRank.reserve(items.size());
+        for (const Item& item : items)
+            types.append(typeName(item.name));
+        QStringList distinct = types;
+        distinct.removeDuplicates();
+        std::sort(distinct.begin(), distinct.end(), [](const QString& x, const QString& y) {
+            return nameCollator().compare(x, y) < 0;
+        });
+        for (const QString& type : std::as_const(types))
+            typeRank.push_back(static_cast<int>(distinct.indexOf(type)));
+    }
     std::sort(order.begin(), order.end(), [&](int x, int y) {
-        return compare(items[x], items[y], [&] { return keys[x].compare(keys[y]); }) < 0;
+        return compare(
+                   items[x], items[y], [&] { return compareNumbers(typeRank[x], typeRank[y]); },
+                   [&] { return keys[x].compare(keys[y]); }) < 0;
     });
     return order;
 }
@@ -357,7 +381,7 @@ QDateTime TPictureListModel::Modified(int row) const {
 
 // The type as the desktop's file types describe it, found from the extension alone so that no
 // file is opened; looked up once per extension.
-const QString& TPictureListModel::typeName(const QString& name) const {
+QString TPictureListModel::typeName(const QString& name) const {
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = name.mid(dot + 1).toLower();
     auto it = typeNames_.find(extension);

@@ -110,9 +110,10 @@ private:
     };
 
     QList<Item> listFolder() const;
-    // Negative, zero or positive as a sorts before, with or after b in the list's order;
-    // byName compares the two names when the column leaves them equal.
-    int compare(const Item& a, const Item& b, const std::function<int()>& byName) const;
+    // Negative, zero or positive as a sorts before, with or after b in the list's order.
+    // byType and byName compare the two types and names; sorting passes faster forms of them.
+    template <typename ByType, typename ByName>
+    int compare(const Item& a, const Item& b, ByType byType, ByName byName) const;
     bool less(const Item& a, const Item& b) const;
     QList<int> sortedOrder(const QList<Item>& items) const;
     void sortItems(QList<Item>& items) const;
@@ -122,7 +123,7 @@ private:
     void thumbnailArrived(const QString& name, const QImage& image);
     void thumbnailsReset();
     void handOverToThumbnails();
-    const QString& typeName(const QString& name) const;
+    QString typeName(const QString& name) const;
 
     QString folder_;
     QList<Item> items_;

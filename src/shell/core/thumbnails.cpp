@@ -200,38 +200,38 @@ void TThumbnailManager::albumLoaded(uint64_t generation, TAlbum album) {
         return;
     album_ = std::move(album);
     albumLoaded_ = true;
-    const QList<QString> waiting = std::exchange(waiting_, {});
-    for (const QString& name : waiting)
-        dispatch(name);
+    const QList<std::pair<QString, int>> waiting = std::exchange(waiting_, {});
+    for (const auto& [name, priority] : waiting)
+        dispatch(name, priority);
     if (IsIdle())
         emit idle();
 }
 
 void TThumbnailManager::Request(const QString& name) {
+    // Later asks go first: they are the items the user is looking at now.
+    lastPriority_ = lastPriority_ == INT_MAX - 1 ? 1 : lastPriority_ + 1;
+    enqueue(name, lastPriority_);
+}
+
+void TThumbnailManager::requestAll() {
+    // All at the lowest priority, so they are made in list order and every item the user
+    // asks for meanwhile overtakes them.
+    for (const QString& name : std::as_const(order_))
+        enqueue(name, 0);
+}
+
+void TThumbnailManager::enqueue(const QString& name, int priority) {
     const auto it = files_.find(name);
     if (it == files_.end() || it->state != State::None)
         return;
     it->state = State::Queued;
-    // Later asks go first: they are the items the user is looking at now.
-    priority_ = priority_ == INT_MAX - 1 ? 1 : priority_ + 1;
     if (!albumLoaded_)
-        waiting_.append(name);
+        waiting_.append({name, priority});
     else
-        dispatch(name);
+        dispatch(name, priority);
 }
 
-void TThumbnailManager::requestAll() {
-    // All at the same, lowest priority, so they are made in list order and every item the
-    // user asks for meanwhile overtakes them.
-    const int saved = priority_;
-    for (const QString& name : std::as_const(order_)) {
-        priority_ = -1;
-        Request(name);
-    }
-    priority_ = saved;
-}
-
-void TThumbnailManager::dispatch(const QString& name) {
+void TThumbnailManager::dispatch(const QString& name, int priority) {
     const FileState& file = files_[name];
     ++outstanding_;
     const auto cached = album_.constFind(name);
@@ -284,7 +284,7 @@ void TThumbnailManager::dispatch(const QString& name) {
                 this, [this, result = std::move(result)]() mutable { finished(std::move(result)); },
                 Qt::QueuedConnection);
         },
-        priority_);
+        priority);
 }
 
 void TThumbnailManager::finished(Result result) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // How thumbnails are made and cached; the window fills it from the option variables.
 struct TThumbnailOptions {
@@ -106,7 +107,8 @@ private:
     void restart();
     void startAlbumLoad();
     void albumLoaded(uint64_t generation, TAlbum album);
-    void dispatch(const QString& name);
+    void enqueue(const QString& name, int priority);
+    void dispatch(const QString& name, int priority);
     void finished(Result result);
     void requestAll();
     QString albumPath() const;
@@ -119,9 +121,9 @@ private:
     TAlbum album_;
     bool albumLoaded_ = true;
     bool albumDirty_ = false;
-    QList<QString> waiting_; // asked for while the album is still loading
+    QList<std::pair<QString, int>> waiting_; // asked for while the album is still loading
     int outstanding_ = 0;
-    int priority_ = 0;
+    int lastPriority_ = 0;
     uint64_t generation_ = 0;
     // Read by the workers to skip work that has gone stale before it started.
     std::shared_ptr<std::atomic<uint64_t>> liveGeneration_;
