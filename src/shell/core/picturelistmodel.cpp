@@ -166,6 +166,7 @@ void TPictureListModel::Reread() {
         return now && now->size == item.size && now->modifiedMs == item.modifiedMs;
     };
     QSet<QString> changedTicked;
+    bool changed = false;
     for (int row = static_cast<int>(items_.size()) - 1; row >= 0; --row) {
         if (stays(items_[row]))
             continue;
@@ -176,6 +177,7 @@ void TPictureListModel::Reread() {
             if (items_[r].ticked)
                 changedTicked.insert(items_[r].name);
         }
+        changed = true;
         beginRemoveRows({}, row, last);
         items_.remove(row, last - row + 1);
         endRemoveRows();
@@ -195,6 +197,11 @@ void TPictureListModel::Reread() {
         item.sequence = nextSequence++;
         added.append(std::move(item));
     }
+    watch(folder_);
+    // A change that leaves the list as it was (a file that is not a picture, the album
+    // written into the folder) is no new listing: it must not put ticks back.
+    if (!changed && added.isEmpty())
+        return;
     sortItems(added);
     // Merge the sorted newcomers into the sorted list, one insertion per run of neighbours.
     int at = 0;
@@ -213,7 +220,6 @@ void TPictureListModel::Reread() {
         i = end;
     }
     reindex();
-    watch(folder_);
     handOverToThumbnails();
     emit enumFinished();
 }

@@ -46,7 +46,8 @@ public:
     // still there and unchanged are kept.
     void Rebuild();
     // Brings the list up to date with the folder (after a change in it, or a deletion by the
-    // viewer), moving only what changed; selections in views survive.
+    // viewer), moving only what changed; selections in views survive. When no listed file
+    // came, went or changed, nothing happens (no enumFinished).
     void Reread();
 
     int ItemCount() const { return static_cast<int>(items_.size()); }

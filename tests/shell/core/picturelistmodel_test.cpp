@@ -157,6 +157,20 @@ TEST_F(PictureListModelTest, TicksSurviveANewFileRefreshAndADeletion) {
     EXPECT_EQ(model_.FileSize(model_.IndexOfPath(folder_.file(QStringLiteral("b.jpg")))), 99);
 }
 
+TEST_F(PictureListModelTest, AChangeThatLeavesTheListAsItWasIsNoNewListing) {
+    touch(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(model_.BrowseTo(folder_.path()));
+    int finished = 0;
+    QObject::connect(&model_, &TPictureListModel::enumFinished, [&] { ++finished; });
+    touch(QStringLiteral("notes.txt"));
+    touch(QStringLiteral("thumbs.album"));
+    model_.Reread();
+    EXPECT_EQ(finished, 0);
+    touch(QStringLiteral("b.png"));
+    model_.Reread();
+    EXPECT_EQ(finished, 1);
+}
+
 TEST_F(PictureListModelTest, ARereadKeepsTheSelectionOfAView) {
     for (const char* name : {"a.jpg", "c.jpg"})
         touch(QString::fromLatin1(name));
