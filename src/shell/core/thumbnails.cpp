@@ -60,10 +60,8 @@ TThumbnailOptions ThumbnailOptionsFromSettings() {
     return options;
 }
 
-QImage MakeThumbnail(const QString& path, QSize box, [[maybe_unused]] bool useExif) {
-    picturefile::LoadRequest request;
-    request.requested = box;
-    return picturefile::LoadPicture(path, request);
+QImage MakeThumbnail(const QString& path, QSize box, bool useExif) {
+    return picturefile::LoadThumbnail(path, box, useExif);
 }
 
 TThumbnailManager::TThumbnailManager(QObject* parent)
