@@ -230,7 +230,8 @@ void TPictureListModel::watch(const QString& folder) {
         return;
     if (!watched.isEmpty())
         watcher_.removePaths(watched);
-    watcher_.addPath(folder);
+    if (QFileInfo(folder).isDir()) // a folder deleted meanwhile cannot be watched
+        watcher_.addPath(folder);
 }
 
 void TPictureListModel::reindex() {
@@ -471,7 +472,7 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
         case NameColumn:
             return item.name;
         case SizeColumn:
-            return QLocale().formattedDataSize(item.size);
+            return QLocale().formattedDataSize(item.size, 1, QLocale::DataSizeTraditionalFormat);
         case TypeColumn:
             return TypeName(row);
         case ModifiedColumn:
