@@ -1,0 +1,157 @@
+#pragma once
+
+#include "shell/core/picturerec.h"
+#include "shell/core/thumbnails.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+// The picture list of the main window: the picture files of one folder (those whose extension
+// is in ListFilterExtensions), with their size, type and modification time and the tick that
+// marks a picture for printing. Rows are in display order: item i of the list is row i.
+// Thumbnails are made by the model's thumbnail manager and appear through ThumbnailRole.
+class TPictureListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The columns, numbered as "SortColumn" of the stored window state.
+    enum Column { NameColumn, SizeColumn, TypeColumn, ModifiedColumn, ColumnCount };
+    enum Role {
+        ThumbnailRole = Qt::UserRole + 1, // QImage; asking makes it when not yet there
+        FilePathRole,                     // QString, full path
+        FileSizeRole,                     // qint64
+    };
+    // Numbered as "SortDir" of the stored window state. None is the file system's order.
+    enum class SortDirection { None, Ascending, Descending };
+
+    explicit TPictureListModel(QObject* parent = nullptr);
+    ~TPictureListModel() override;
+
+    // Lists a folder: rootChanging (when a folder was listed), rootChanged, enumFinished.
+    // A path that is not a folder does nothing and gives false. Listing the folder already
+    // shown re-reads it, keeping its ticks.
+    bool BrowseTo(const QString& folder);
+    // The folder listed, as a clean absolute path without trailing "/" ("/" for the root);
+    // empty before the first BrowseTo.
+    const QString& Folder() const { return folder_; }
+    // "Refresh": empties the list and lists the folder again. Ticks and thumbnails of files
+    // still there and unchanged are kept.
+    void Rebuild();
+    // Brings the list up to date with the folder (after a change in it, or a deletion by the
+    // viewer), moving only what changed; selections in views survive. When no listed file
+    // came, went or changed, nothing happens (no enumFinished).
+    void Reread();
+
+    int ItemCount() const { return static_cast<int>(items_.size()); }
+    QString FullPath(int row) const;
+    QString FileName(int row) const { return items_[row].name; }
+    // The part of the name from its last "." (".JPG"), as the name has it.
+    QString Extension(int row) const;
+    int64_t FileSize(int row) const { return items_[row].size; }
+    QDateTime Modified(int row) const;
+    QString TypeName(int row) const;
+    // Row of a full path (exact comparison), or -1.
+    int IndexOfPath(const QString& path) const;
+    // Sum of all sizes, 64-bit.
+    int64_t TotalSize() const;
+
+    bool IsTicked(int row) const { return items_[row].ticked; }
+    void SetTicked(int row, bool ticked);
+    // Sets every item's tick at once (one change signal instead of one per item).
+    void SetTicks(const std::function<bool(int row)>& ticked);
+
+    // The order of the list. Ties are broken by name, so every order is total.
+    int SortColumn() const { return sortColumn_; }
+    SortDirection SortDir() const { return sortDir_; }
+    void SetSort(int column, SortDirection direction);
+    // "Arrange by" a column: a column beyond the list's columns does nothing; without a
+    // direction the list sorts ascending, otherwise it keeps its direction.
+    void SortByColumn(int column);
+    // "Ascending"/"Descending": nothing when the list already sorts that way.
+    void SetSortDirection(SortDirection direction);
+
+    TThumbnailManager& Thumbnails() { return thumbs_; }
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // A view's header click: sorts by the column in that direction.
+    void sort(int column, Qt::SortOrder order) override;
+
+signals:
+    // The list is about to leave its folder; its items are still those of the old folder.
+    void rootChanging();
+    void rootChanged(const QString& folder);
+    // A listing has finished (new folder, "Refresh", re-read after a change).
+    void enumFinished();
+    // The list has been sorted (also when only the direction changed).
+    void sortEnded();
+
+private:
+    struct Item {
+        QString name;
+        int64_t size = 0;
+        int64_t modifiedMs = 0;
+        int sequence = 0; // position in the directory, for the unsorted order
+        bool ticked = false;
+        QImage thumbnail;
+    };
+
+    QList<Item> listFolder() const;
+    // Negative, zero or positive as a sorts before, with or after b in the list's order.
+    // byType and byName compare the two types and names; sorting passes faster forms of them.
+    template <typename ByType, typename ByName>
+    int compare(const Item& a, const Item& b, ByType byType, ByName byName) const;
+    bool less(const Item& a, const Item& b) const;
+    QList<int> sortedOrder(const QList<Item>& items) const;
+    void sortItems(QList<Item>& items) const;
+    void applySort();
+    void reindex();
+    void watch(const QString& folder);
+    void thumbnailArrived(const QString& name, const QImage& image);
+    void thumbnailsReset();
+    void handOverToThumbnails();
+    QString typeName(const QString& name) const;
+
+    QString folder_;
+    QList<Item> items_;
+    QHash<QString, int> rowOfName_;
+    int sortColumn_ = NameColumn;
+    SortDirection sortDir_ = SortDirection::Ascending;
+    mutable QHash<QString, QString> typeNames_; // by lower-case extension
+    mutable TThumbnailManager thumbs_;          // data() asks it for thumbnails
+    QFileSystemWatcher watcher_;
+    QTimer rereadTimer_;
+};
+
+// The status bar's folder summary: "No Files", or the count, "file"/"files" and the total in
+// megabytes with one decimal, e.g. "1 file (1.5 MB)  " (with its two trailing spaces).
+QString FolderStatusText(qsizetype count, int64_t totalBytes);
+
+// Multi-folder mode after a listing: an item is ticked exactly when its path is in marked.
+void ApplyMarkedTicks(TPictureListModel& list, const TPictureList& marked);
+
+// Turns the ticks of the listed folder into print-list records, in list order. Outside
+// multi-folder mode each ticked picture is appended to marked, reusing its record from pool
+// when there is one (it then leaves the pool) and making a new one otherwise; the caller has
+// moved the previous list into pool and disposes of what is left there. In multi-folder mode
+// newly ticked pictures are appended and the first record of each unticked one is removed,
+// so records of other folders keep their place. A ticked file that is not a picture loses
+// its tick. progress(position, count) is called before the first record is made and after
+// each one, and not at all when nothing is ticked.
+void CollectMarkedPictures(TPictureListModel& list, TPictureList& marked, TPictureList& pool,
+                           bool multiFolder,
+                           const std::function<void(int position, int count)>& progress = {});

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "shell/core/thumbcache.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+// How thumbnails are made and cached; the window fills it from the option variables.
+struct TThumbnailOptions {
+    QSize box{125, 125};      // a thumbnail fits into this, never enlarged
+    bool cache = true;        // "CacheThumbs": albums are read and written
+    bool singleFolder = true; // "CacheSingleFile": all albums in cacheFolder
+    QString cacheFolder;      // "CacheFileLocation"
+    bool compress = false;    // "ThumbsCompress": the album index is stored compressed
+    bool loadAll = false;     // "ReadThumbsAdvance": all thumbnails of a folder at once
+    bool useExif = true;      // "ExifThumbs": embedded thumbnails may serve
+    bool operator==(const TThumbnailOptions&) const = default;
+};
+
+// The options as the option variables hold them now. The box is the square above the caption
+// of a thumbnail cell, ThumbsWidth wide.
+TThumbnailOptions ThumbnailOptionsFromSettings();
+
+// The key of one file of the folder: a cached thumbnail serves while size and time match.
+struct TThumbFile {
+    QString name; // within the folder
+    int64_t size = 0;
+    int64_t modifiedMs = 0;
+    bool operator==(const TThumbFile&) const = default;
+};
+
+// Makes one thumbnail from a picture file; called on worker threads, so it must not touch
+// shared state. Throws picturefile::PictureError when the picture cannot be read.
+using TThumbnailMaker = std::function<QImage(const QString& path, QSize box, bool useExif)>;
+
+// The thumbnail of a picture through the picture file layer.
+QImage MakeThumbnail(const QString& path, QSize box, bool useExif);
+
+// Makes the thumbnails of one folder on worker threads and keeps its album. Lives on the main
+// thread; the workers only compute and hand their results back as queued calls. A result that
+// belongs to an earlier folder, box or rebuild carries an old generation number and is dropped.
+class TThumbnailManager : public QObject {
+    Q_OBJECT
+public:
+    explicit TThumbnailManager(QObject* parent = nullptr);
+    ~TThumbnailManager() override; // waits for running workers, then saves the album
+
+    // Replaces the function that turns a picture into a thumbnail (tests count with it).
+    void SetMaker(TThumbnailMaker maker) { maker_ = std::move(maker); }
+
+    const TThumbnailOptions& Options() const { return options_; }
+    // A new box, cache place or cache switch starts the folder over (thumbnailsReset);
+    // compression only changes how the album is next written.
+    void SetOptions(const TThumbnailOptions& options);
+
+    // The folder and its files, in the order they should be made when all are made at once.
+    // For the folder already set (a re-read), thumbnails of unchanged files stay valid.
+    void SetFolder(const QString& folder, const QList<TThumbFile>& files);
+    const QString& Folder() const { return folder_; }
+
+    // Asks for a file's thumbnail (thumbnailReady follows); asking again does nothing.
+    // The latest ask is served first, so the items on view come before those scrolled past.
+    void Request(const QString& name);
+
+    // "Rebuild Thumbnails": forgets the folder's cached thumbnails and makes them again.
+    void Rebuild();
+
+    // Writes the folder's album now when it has changed (otherwise a short while after the
+    // last change, and when the folder changes).
+    void SaveAlbum();
+
+    // No thumbnail asked for is still being made or loaded.
+    bool IsIdle() const { return albumLoaded_ && outstanding_ == 0 && waiting_.isEmpty(); }
+
+signals:
+    void thumbnailReady(const QString& name, const QImage& image);
+    // Every thumbnail handed out so far is void (new box, rebuild, cache place).
+    void thumbnailsReset();
+    // The last outstanding thumbnail has arrived.
+    void idle();
+
+private:
+    enum class State : uint8_t { None, Queued, Done };
+    struct FileState {
+        TThumbFile key;
+        State state = State::None;
+    };
+    struct Result {
+        uint64_t generation = 0;
+        TThumbFile key;
+        QImage image;
+        bool cacheChanged = false; // entry replaces the album's entry for the file
+        TAlbumEntry entry;
+    };
+
+    void restart();
+    void startAlbumLoad();
+    void albumLoaded(uint64_t generation, TAlbum album);
+    void enqueue(const QString& name, int priority);
+    void dispatch(const QString& name, int priority);
+    void finished(Result result);
+    void requestAll();
+    QString albumPath() const;
+
+    TThumbnailOptions options_;
+    TThumbnailMaker maker_;
+    QString folder_;
+    QHash<QString, FileState> files_;
+    QList<QString> order_; // file names in the order given
+    TAlbum album_;
+    bool albumLoaded_ = true;
+    bool albumDirty_ = false;
+    QList<std::pair<QString, int>> waiting_; // asked for while the album is still loading
+    int outstanding_ = 0;
+    int lastPriority_ = 0;
+    uint64_t generation_ = 0;
+    // Read by the workers to skip work that has gone stale before it started.
+    std::shared_ptr<std::atomic<uint64_t>> liveGeneration_;
+    QTimer saveTimer_;
+    QThreadPool pool_;
+};

@@ -1,0 +1,254 @@
+#include "browsertestsupport.h"
+#include "shell/core/picturelistmodel.h"
+#include "shell/core/thumbcache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int PictureCount = 6;
+
+class ThumbnailsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        BuildPictureExtensions();
+        for (int i = 0; i < PictureCount; ++i)
+            writeJpeg(pictures_, QStringLiteral("p%1.jpg").arg(i), 160, 120);
+        options_.box = QSize(64, 64);
+        options_.cacheFolder = cache_.path();
+        options_.loadAll = true;
+    }
+
+    // A list on the picture folder whose picture decodes are counted in decodes_.
+    std::unique_ptr<TPictureListModel> visit(const TThumbnailOptions& options) {
+        auto model = std::make_unique<TPictureListModel>();
+        const auto counter = decodes_;
+        model->Thumbnails().SetMaker([counter](const QString& path, QSize box, bool exif) {
+            ++*counter;
+            return MakeThumbnail(path, box, exif);
+        });
+        model->Thumbnails().SetOptions(options);
+        EXPECT_TRUE(model->BrowseTo(pictures_.path()));
+        return model;
+    }
+    static bool allShown(const TPictureListModel& model) {
+        for (int row = 0; row < model.ItemCount(); ++row) {
+            if (model.data(model.index(row, 0), TPictureListModel::ThumbnailRole).isNull())
+                return false;
+        }
+        return true;
+    }
+    // Visits the folder, waits for every thumbnail and writes the album.
+    void visitAndWait(const TThumbnailOptions& options) {
+        auto model = visit(options);
+        ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle() && allShown(*model); }));
+        model->Thumbnails().SaveAlbum();
+    }
+    QString albumPath() const { return AlbumPath(pictures_.path(), true, cache_.path()); }
+
+    TempHome home_;
+    TempFolder pictures_;
+    TempFolder cache_;
+    TThumbnailOptions options_;
+    std::shared_ptr<std::atomic<int>> decodes_ = std::make_shared<std::atomic<int>>(0);
+};
+
+TEST_F(ThumbnailsTest, ASecondVisitIsServedFromTheCacheWithoutDecoding) {
+    visitAndWait(options_);
+    EXPECT_EQ(*decodes_, PictureCount);
+    EXPECT_TRUE(QFileInfo::exists(albumPath()));
+    const QByteArray index = cache_.read(QString::fromLatin1(AlbumListName));
+    EXPECT_EQ(QString::fromUtf8(index).trimmed(),
+              QFileInfo(albumPath()).fileName() + u'\t' + QDir::cleanPath(pictures_.path()));
+
+    *decodes_ = 0;
+    auto model = visit(options_);
+    ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle() && allShown(*model); }));
+    EXPECT_EQ(*decodes_, 0);
+    const QImage thumb =
+        model->data(model->index(0, 0), TPictureListModel::ThumbnailRole).value<QImage>();
+    EXPECT_EQ(thumb.size(), QSize(64, 48));
+}
+
+TEST_F(ThumbnailsTest, AChangedFileIsMadeAgainAndTheRestComeFromTheCache) {
+    visitAndWait(options_);
+    *decodes_ = 0;
+    writeJpeg(pictures_, QStringLiteral("p0.jpg"), 100, 100);
+    auto model = visit(options_);
+    ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle() && allShown(*model); }));
+    EXPECT_EQ(*decodes_, 1);
+    const int row = model->IndexOfPath(pictures_.file(QStringLiteral("p0.jpg")));
+    EXPECT_EQ(
+        model->data(model->index(row, 0), TPictureListModel::ThumbnailRole).value<QImage>().size(),
+        QSize(64, 64));
+}
+
+TEST_F(ThumbnailsTest, ALargerBoxMakesThumbnailsAgain) {
+    visitAndWait(options_);
+    *decodes_ = 0;
+    options_.box = QSize(120, 120);
+    visitAndWait(options_);
+    EXPECT_EQ(*decodes_, PictureCount);
+    *decodes_ = 0;
+    options_.box = QSize(32, 32); // a smaller box is served by scaling the cached ones down
+    visitAndWait(options_);
+    EXPECT_EQ(*decodes_, 0);
+}
+
+TEST_F(ThumbnailsTest, ADamagedAlbumIsRebuiltNeverTrusted) {
+    const struct {
+        const char* damage;
+        std::function<void(QByteArray&)> apply;
+        int remade;
+    } cases[] = {
+        {"bad magic", [](QByteArray& b) { b[0] = 'X'; }, PictureCount},
+        {"truncated", [](QByteArray& b) { b.truncate(b.size() / 2); }, PictureCount},
+        {"index byte flipped", [](QByteArray& b) { b[40] = char(b[40] ^ 0x55); }, PictureCount},
+        {"huge entry count",
+         [](QByteArray& b) {
+             b[16] = char(0xff);
+             b[19] = char(0x7f);
+         },
+         PictureCount},
+        {"empty file", [](QByteArray& b) { b.clear(); }, PictureCount},
+        {"one thumbnail damaged", [](QByteArray& b) { b[b.size() - 10] ^= 0x55; }, 1},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(albumPath());
+        visitAndWait(options_);
+        QByteArray bytes = cache_.read(QFileInfo(albumPath()).fileName());
+        c.apply(bytes);
+        cache_.write(QFileInfo(albumPath()).fileName(), bytes);
+
+        *decodes_ = 0;
+        visitAndWait(options_);
+        EXPECT_EQ(*decodes_, c.remade) << c.damage;
+        TAlbum album;
+        EXPECT_TRUE(ParseAlbum(cache_.read(QFileInfo(albumPath()).fileName()), album)) << c.damage;
+        EXPECT_EQ(album.size(), PictureCount) << c.damage;
+    }
+}
+
+TEST(ThumbnailAlbum, EveryTruncationIsRejectedAndCompressionRoundTrips) {
+    TAlbum album;
+    for (int i = 0; i < 3; ++i) {
+        TAlbumEntry entry;
+        entry.fileSize = int64_t{5} << 30;
+        entry.modifiedMs = 1700000000000 + i;
+        entry.width = 64;
+        entry.height = 48;
+        entry.whole = i == 1;
+        entry.encoded = QByteArray(100 + i, char('a' + i));
+        entry.crc = AlbumChecksum(entry.encoded);
+        album.insert(QStringLiteral("bild-%1-äö.jpg").arg(i), entry);
+    }
+    for (const bool compress : {false, true}) {
+        const QByteArray bytes = SerializeAlbum(album, compress);
+        TAlbum read;
+        ASSERT_TRUE(ParseAlbum(bytes, read));
+        ASSERT_EQ(read.size(), album.size());
+        for (auto it = album.cbegin(); it != album.cend(); ++it) {
+            const TAlbumEntry& e = read.value(it.key());
+            EXPECT_EQ(e.fileSize, it->fileSize);
+            EXPECT_EQ(e.modifiedMs, it->modifiedMs);
+            EXPECT_EQ(e.whole, it->whole);
+            EXPECT_EQ(e.encoded, it->encoded);
+            EXPECT_TRUE(AlbumEntryIntact(e));
+        }
+        for (qsizetype length = 0; length < bytes.size(); ++length)
+            EXPECT_FALSE(ParseAlbum(bytes.left(length), read)) << length;
+    }
+}
+
+TEST_F(ThumbnailsTest, AlbumsInThePictureFolderAreNotListed) {
+    options_.singleFolder = false;
+    visitAndWait(options_);
+    const QString album = pictures_.file(QStringLiteral("thumbs.album"));
+    EXPECT_TRUE(QFileInfo::exists(album));
+    EXPECT_FALSE(QFileInfo::exists(cache_.file(QString::fromLatin1(AlbumListName))));
+    *decodes_ = 0;
+    auto model = visit(options_);
+    ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle() && allShown(*model); }));
+    EXPECT_EQ(model->ItemCount(), PictureCount);
+    EXPECT_EQ(*decodes_, 0);
+}
+
+TEST_F(ThumbnailsTest, WithoutCachingNoAlbumIsWrittenOrRead) {
+    options_.cache = false;
+    visitAndWait(options_);
+    visitAndWait(options_);
+    EXPECT_EQ(*decodes_, 2 * PictureCount);
+    EXPECT_TRUE(QDir(cache_.path()).isEmpty());
+}
+
+TEST_F(ThumbnailsTest, OnlyThumbnailsAskedForAreMadeUnlessAllAreWanted) {
+    options_.loadAll = false;
+    auto model = visit(options_);
+    const QModelIndex second = model->index(1, 0);
+    EXPECT_TRUE(model->data(second, TPictureListModel::ThumbnailRole).isNull());
+    int changes = 0;
+    QObject::connect(model.get(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                         if (from == second && roles.contains(TPictureListModel::ThumbnailRole))
+                             ++changes;
+                     });
+    ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle(); }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(model->data(second, TPictureListModel::ThumbnailRole).isNull());
+    EXPECT_EQ(*decodes_, 1);
+
+    options_.loadAll = true;
+    model->Thumbnails().SetOptions(options_);
+    ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle() && allShown(*model); }));
+    EXPECT_EQ(*decodes_, PictureCount);
+}
+
+TEST_F(ThumbnailsTest, RebuildForgetsTheCachedThumbnailsAndMakesThemAgain) {
+    visitAndWait(options_);
+    *decodes_ = 0;
+    auto model = visit(options_);
+    ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle() && allShown(*model); }));
+    EXPECT_EQ(*decodes_, 0);
+    model->Thumbnails().Rebuild();
+    ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle() && allShown(*model); }));
+    EXPECT_EQ(*decodes_, PictureCount);
+}
+
+TEST_F(ThumbnailsTest, ThumbnailsOfAFolderLeftBehindNeverArrive) {
+    TempFolder other;
+    writeJpeg(other, QStringLiteral("q.jpg"));
+    options_.cache = false;
+    TPictureListModel model;
+    model.Thumbnails().SetMaker([](const QString& path, QSize box, bool exif) {
+        QThread::msleep(30);
+        return MakeThumbnail(path, box, exif);
+    });
+    model.Thumbnails().SetOptions(options_);
+    QStringList arrived;
+    QObject::connect(&model.Thumbnails(), &TThumbnailManager::thumbnailReady,
+                     [&](const QString& name, const QImage&) { arrived.append(name); });
+    ASSERT_TRUE(model.BrowseTo(pictures_.path()));
+    ASSERT_TRUE(model.BrowseTo(other.path()));
+    ASSERT_TRUE(waitUntil([&] { return model.Thumbnails().IsIdle() && allShown(model); }));
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrived, QStringList{QStringLiteral("q.jpg")});
+}
+
+TEST_F(ThumbnailsTest, AnUnreadablePictureGetsNoThumbnailAndDoesNotStopTheOthers) {
+    pictures_.write(QStringLiteral("broken.jpg"), "not a picture");
+    auto model = visit(options_);
+    ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle(); }));
+    for (int row = 0; row < model->ItemCount(); ++row) {
+        const bool broken = model->FileName(row) == QStringLiteral("broken.jpg");
+        EXPECT_EQ(model->data(model->index(row, 0), TPictureListModel::ThumbnailRole).isNull(),
+                  broken);
+    }
+}
+
+} // namespace
