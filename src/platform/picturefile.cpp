@@ -204,4 +204,14 @@ void SavePicture(const QImage& image, const QString& path, int jpegQuality) {
     writeFileAtomically(path, bytes);
 }
 
+int ReductionDenominator(QSize picture, QSize requested) {
+    if (requested.width() <= 0 || requested.height() <= 0)
+        return 1;
+    for (int denom : {8, 4, 2})
+        if (picture.width() / denom >= requested.width() &&
+            picture.height() / denom >= requested.height())
+            return denom;
+    return 1;
+}
+
 } // namespace picturefile

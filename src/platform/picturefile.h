@@ -48,6 +48,11 @@ struct LoadRequest {
 // formats that have no signature); throws PictureError with a clear message on any failure.
 QImage LoadPicture(const QString& path, const LoadRequest& request = {});
 
+// The reduced-decode rule: the largest of 8, 4 and 2 by which the picture's size, divided
+// with the remainder dropped, still covers the request; 1 when none does or there is no
+// request.
+int ReductionDenominator(QSize picture, QSize requested);
+
 // A picture reduced to fit into the box (never enlarged), turned upright. With
 // useEmbedded, a JPEG's EXIF thumbnail is taken when it is large enough to fill the box
 // and has the picture's shape. Throws PictureError like LoadPicture.

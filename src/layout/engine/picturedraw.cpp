@@ -16,12 +16,7 @@ namespace {
 // size a reduced JPEG decode would have (the largest of 1/2, 1/4, 1/8 that still covers
 // the request), so that no step after loading, nor the cache, holds more pixels than that.
 QImage ReduceByHalves(const QImage& image, QSize requested) {
-    if (requested.width() <= 0 || requested.height() <= 0)
-        return image;
-    int denominator = 1;
-    while (denominator < 8 && image.width() / (2 * denominator) >= requested.width() &&
-           image.height() / (2 * denominator) >= requested.height())
-        denominator *= 2;
+    const int denominator = picturefile::ReductionDenominator(image.size(), requested);
     if (denominator == 1)
         return image;
     return image.scaled(image.width() / denominator, image.height() / denominator,

@@ -196,18 +196,6 @@ Exif parseExif(const uint8_t* data, size_t length) {
     return exif;
 }
 
-// libjpeg's scale rule: the largest reduction of 1/8, 1/4, 1/2 whose truncated size still
-// covers the request; full size without a request.
-int scaleDenominator(JDIMENSION width, JDIMENSION height, QSize requested) {
-    if (requested.width() <= 0 || requested.height() <= 0)
-        return 1;
-    for (int denom : {8, 4, 2})
-        if (int64_t(width / denom) >= requested.width() &&
-            int64_t(height / denom) >= requested.height())
-            return denom;
-    return 1;
-}
-
 struct DecodeJob {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -326,7 +314,8 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
         jpeg_destroy_decompress(cinfo);
         return false;
     }
-    const int denom = scaleDenominator(cinfo->image_width, cinfo->image_height, load->requested);
+    const int denom = ReductionDenominator(QSize(int(cinfo->image_width), int(cinfo->image_height)),
+                                           load->requested);
     cinfo->scale_num = 1;
     cinfo->scale_denom = unsigned(denom);
     cinfo->dct_method = JDCT_IFAST;
