@@ -558,7 +558,9 @@ void TMainForm::acAddNewFolderExecute() {
 // The folder goes to the trash, so it can be restored. A folder that holds the user's home or
 // the whole file system is refused outright; any other needs the user's confirmation.
 void TMainForm::acDeleteFolderExecute() {
-    const QString folder = CurrentFolder.endsWith(u'/') ? CurrentFolder.chopped(1) : CurrentFolder;
+    QString folder = CurrentFolder;
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
     const QString title = QApplication::applicationDisplayName();
     const QString refusal = DeleteFolderRefusal(folder);
     if (!refusal.isEmpty()) {

@@ -76,14 +76,31 @@ public:
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
+    // Any change of an item (a thumbnail arriving, a tick) gives its editor the item's data
+    // again; a name the user has begun to type stays.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (const auto* line = qobject_cast<QLineEdit*>(editor); line && line->isModified())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         const auto* line = qobject_cast<QLineEdit*>(editor);
         if (!line || line->text() == index.data(Qt::EditRole).toString())
             return;
-        if (!model->setData(index, line->text(), Qt::EditRole))
-            QMessageBox::warning(editor->window(), QApplication::applicationDisplayName(),
-                                 tr_("Could not rename the file!"));
+        // The editor is being closed here; the message waits until that is done, so that its
+        // window does not take the focus from an editor that is still committing.
+        if (!model->setData(index, line->text(), Qt::EditRole)) {
+            QWidget* window = editor->window();
+            QMetaObject::invokeMethod(
+                window,
+                [window] {
+                    QMessageBox::warning(window, QApplication::applicationDisplayName(),
+                                         tr_("Could not rename the file!"));
+                },
+                Qt::QueuedConnection);
+        }
     }
 };
 
