@@ -3,14 +3,19 @@
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
 #include "shell/about.h"
+#include "shell/core/fileops.h"
 #include "shell/core/options.h"
+#include "shell/core/picturelistmodel.h"
 #include "shell/core/picturerec.h"
 #include "shell/core/settingsstore.h"
+#include "shell/core/thumbnails.h"
 #include "shell/folder.h"
 #include "shell/foldertree.h"
+#include "shell/generalactions.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
 #include "shell/picturelist.h"
+#include "shell/preview.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -42,6 +47,10 @@ namespace {
 const QString Options = QStringLiteral("Options");
 const QString Viewer = QStringLiteral("Viewer");
 const QString Restore = QStringLiteral("Restore");
+
+// The full-screen viewer is not part of the program yet: "Viewer" stays disabled, whatever the
+// list holds, until it is.
+constexpr bool ViewerBuilt = false;
 
 // Distance between two rectangles (0 when they touch or overlap), for finding the nearest
 // screen.
@@ -126,6 +135,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     CreatePanes();
     CreateMenus();
     CreateToolbars();
+    FillModuleMenus();
 
     LoadOptions();
 
@@ -145,12 +155,15 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
         tbThumbsize->setValue(ThumbsWidth);
     }
     ShellList->SetThumbnailSize(QSize(ThumbsWidth, ThumbsHeight));
+    ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings());
+    ShellList->SetHideCaptions(ThumbsHideCaptions);
 
     if (ListStyle == lsThumbnails || ListStyle == lsList)
         ShellList->SetDefaultSort(SortColumn, SortDir);
     ApplyListStyle(ListStyle, false);
     if (ListStyle != lsThumbnails && ListStyle != lsList)
         ShellListCustomColumnAdd();
+    ShellListSortEnd();
 
     acPicturePreview->setChecked(ShowPicture);
     paPreviewPane->setVisible(ShowPicture);
@@ -177,6 +190,7 @@ void TMainForm::CreateActions() {
     connect(acAddNewFolder, &QAction::triggered, this, &TMainForm::acAddNewFolderExecute);
     acDeleteFolder = action(N_("Delete folder"));
     acDeleteFolder->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    connect(acDeleteFolder, &QAction::triggered, this, &TMainForm::acDeleteFolderExecute);
     acPrintLayout = action(N_("Print Layout..."), N_("Set up layout for printing"));
     acPrintLayout->setIconText(tr_("Print Layout"));
     acPrintLayout->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
@@ -193,6 +207,14 @@ void TMainForm::CreateActions() {
     acMarkNone = action(N_("Unmark all"), N_("Unmark all"));
     acMarkSelectedFiles = action(N_("Mark selected files"), N_("Mark selected files"));
     acUnmarkSelectedFiles = action(N_("Unmark selected files"), N_("Unmark selected files"));
+    connect(acSelectAll, &QAction::triggered, this, &TMainForm::acSelectAllExecute);
+    connect(acSelectNone, &QAction::triggered, this, &TMainForm::acSelectNoneExecute);
+    connect(acSelectMarkedFiles, &QAction::triggered, this, &TMainForm::acSelectMarkedFilesExecute);
+    connect(acMarkAll, &QAction::triggered, this, &TMainForm::acMarkAllExecute);
+    connect(acMarkNone, &QAction::triggered, this, &TMainForm::acMarkNoneExecute);
+    connect(acMarkSelectedFiles, &QAction::triggered, this, &TMainForm::acMarkSelectedFilesExecute);
+    connect(acUnmarkSelectedFiles, &QAction::triggered, this,
+            &TMainForm::acUnmarkSelectedFilesExecute);
 
     acList = action(N_("List"), N_("List view"));
     acList->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
@@ -232,14 +254,13 @@ void TMainForm::CreateActions() {
 
     acMultifolder = action(N_("Multiple Folders"), N_("Enable multiple folder printing"));
     acMultifolder->setCheckable(true);
+    connect(acMultifolder, &QAction::triggered, this, &TMainForm::acMultifolderExecute);
     acRebuildThumbnails = action(N_("Rebuild Thumbnails"));
+    connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
-    // These open windows or run commands that the program does not have yet; they stay
-    // disabled until the windows and the browser's commands are built.
-    for (QAction* a :
-         {acDeleteFolder, acPrintLayout, acOptions, acSelectAll, acSelectNone, acSelectMarkedFiles,
-          acMarkAll, acMarkNone, acMarkSelectedFiles, acUnmarkSelectedFiles, acFullscreen,
-          acSlideShow, acMultifolder, acRebuildThumbnails})
+    // These open windows that the program does not have yet; they stay disabled until the
+    // windows are built.
+    for (QAction* a : {acPrintLayout, acOptions, acFullscreen, acSlideShow})
         a->setEnabled(false);
 }
 
@@ -276,21 +297,22 @@ void TMainForm::CreateMenus() {
     help->addAction(acContents);
     help->addSeparator();
     help->addActions({acHomepage, acAbout});
+}
 
-    // The language and arrange-by entries belong to the action module, which fills these
-    // sub-menus; until it exists they are shown, but cannot be chosen.
-    const auto placeholder = [](QMenu* menu, const char* caption) {
-        QAction* a = menu->addAction(tr_(caption));
-        a->setCheckable(true);
-        a->setEnabled(false);
-    };
-    for (const char* caption : {N_("English"), N_("German"), N_("Spanish")})
-        placeholder(mnLanguage, caption);
-    for (const char* caption : {N_("Name"), N_("Size"), N_("Type"), N_("Modified")})
-        placeholder(mnArrangeBy, caption);
+// The language and arrange-by entries belong to the action module, created before this
+// window; it sorts this window's list.
+void TMainForm::FillModuleMenus() {
+    TGeneralActionsModul* module = GeneralActionsModul;
+    if (!module)
+        return;
+    mnLanguage->addActions(
+        {module->acLanguageEnglish, module->acLanguageGerman, module->acLanguageSpanish});
+    mnArrangeBy->addActions({module->acArrangeByName, module->acArrangeBySize,
+                             module->acArrangeByType, module->acArrangeByModified});
     mnArrangeBy->addSeparator();
-    for (const char* caption : {N_("Ascending"), N_("Descending")})
-        placeholder(mnArrangeBy, caption);
+    mnArrangeBy->addActions({module->acArrangeAscending, module->acArrangeDescending});
+    module->SetPictureList(ShellList);
+    module->CheckLanguageAction();
 }
 
 void TMainForm::CreateToolbars() {
@@ -350,6 +372,11 @@ void TMainForm::CreatePanes() {
     paPreviewPane = new QFrame(Splitter2);
     paPreviewPane->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     paPreviewPane->setMinimumSize(100, 50);
+    auto* previewLayout = new QVBoxLayout(paPreviewPane);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    ImageEnView1 = new TPreviewView(paPreviewPane);
+    previewLayout->addWidget(ImageEnView1);
+    connect(ImageEnView1, &TPreviewView::Clicked, this, &TMainForm::ImageEnView1Click);
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setStretchFactor(1, 0);
 
@@ -365,6 +392,12 @@ void TMainForm::CreatePanes() {
     connect(ShellTree, &TFolderTree::FolderChosen, ShellList, &TPictureListView::BrowseTo);
     connect(ShellList, &TPictureListView::RootChanging, this, &TMainForm::ShellListRootChanging);
     connect(ShellList, &TPictureListView::RootChange, this, &TMainForm::ShellListRootChange);
+    connect(ShellList, &TPictureListView::EnumFinished, this, &TMainForm::ShellListEnumFinished);
+    connect(ShellList, &TPictureListView::ItemSelectionsChanged, this,
+            &TMainForm::ShellListItemSelectionsChanged);
+    connect(ShellList, &TPictureListView::KeyAction, this, &TMainForm::ShellListKeyAction);
+    connect(ShellList, &TPictureListView::EndUpdate, this, &TMainForm::ShellListEndUpdate);
+    connect(ShellList, &TPictureListView::SortEnd, this, &TMainForm::ShellListSortEnd);
     connect(Splitter2, &QSplitter::splitterMoved, this,
             [this] { previewHeight_ = Splitter2->sizes().value(1, previewHeight_); });
 
@@ -421,6 +454,7 @@ void TMainForm::ApplyListStyle(int style, bool rebuildColumns) {
     else
         acFileDetails->setChecked(true);
     tbThumbsize->setEnabled(style == lsThumbnails);
+    acRebuildThumbnails->setEnabled(style == lsThumbnails);
     if (style != lsThumbnails && style != lsList && rebuildColumns)
         ShellListCustomColumnAdd();
 }
@@ -484,6 +518,10 @@ void TMainForm::acPicturePreviewExecute() {
     if (!ShowPicture)
         previewHeight_ = Splitter2->sizes().value(1, previewHeight_);
     paPreviewPane->setVisible(ShowPicture);
+    if (ShowPicture)
+        ShowPreview();
+    else
+        ImageEnView1->Clear();
 }
 
 void TMainForm::acRefreshExecute() {
@@ -507,16 +545,186 @@ void TMainForm::acAboutExecute() {
     AboutBox->exec();
 }
 
+void TMainForm::acRebuildThumbnailsExecute() {
+    ShellList->RebuildThumbnails();
+}
+
 void TMainForm::acAddNewFolderExecute() {
     FolderForm->FolderPath = CurrentFolder;
     if (FolderForm->exec() == QDialog::Accepted)
         ShellTree->RereadFocusedNode();
 }
 
+// The folder goes to the trash, so it can be restored. A folder that holds the user's home or
+// the whole file system is refused outright; any other needs the user's confirmation.
+void TMainForm::acDeleteFolderExecute() {
+    QString folder = CurrentFolder;
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    const QString title = QApplication::applicationDisplayName();
+    const QString refusal = DeleteFolderRefusal(folder);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, title, refusal);
+        return;
+    }
+    if (QMessageBox::question(
+            this, title,
+            tr_("Move the folder \"%1\" and everything in it to the trash?").arg(folder),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!MoveToTrash(folder, &error)) {
+        QMessageBox::warning(this, title, tr_("Could not delete folder!") + u'\n' + error);
+        return;
+    }
+    ShellList->BrowseTo(QFileInfo(folder).path());
+    ShellTree->RereadFocusedNode();
+}
+
+void TMainForm::acSelectAllExecute() {
+    ShellList->SelectAll();
+    if (ShellList->ItemCount() > 0)
+        ShellList->FocusWidget()->setFocus();
+}
+
+void TMainForm::acSelectNoneExecute() {
+    ShellList->ClearSelection();
+}
+
+void TMainForm::acSelectMarkedFilesExecute() {
+    for (int item = 0; item < ShellList->ItemCount(); ++item) {
+        if (ShellList->IsTicked(item))
+            ShellList->SetSelected(item, true);
+    }
+    if (ShellList->SelectedCount() > 0)
+        ShellList->FocusWidget()->setFocus();
+}
+
+void TMainForm::acMarkAllExecute() {
+    ShellList->Model()->SetTicks([](int) { return true; });
+}
+
+void TMainForm::acMarkNoneExecute() {
+    ShellList->Model()->SetTicks([](int) { return false; });
+}
+
+void TMainForm::acMarkSelectedFilesExecute() {
+    TPictureListModel* model = ShellList->Model();
+    model->SetTicks(
+        [this, model](int item) { return model->IsTicked(item) || ShellList->IsSelected(item); });
+}
+
+void TMainForm::acUnmarkSelectedFilesExecute() {
+    TPictureListModel* model = ShellList->Model();
+    model->SetTicks(
+        [this, model](int item) { return model->IsTicked(item) && !ShellList->IsSelected(item); });
+}
+
+void TMainForm::acMultifolderExecute() {
+    MultiFolderMode = acMultifolder->isChecked();
+}
+
+void TMainForm::ImageEnView1Click() {
+    if (acFullscreen->isEnabled())
+        acFullscreen->trigger();
+}
+
+void TMainForm::UpdateViewerAction() {
+    acFullscreen->setEnabled(ViewerBuilt && ShellList->ItemCount() > 0);
+}
+
+void TMainForm::CollectMarks(bool multiFolder) {
+    CollectMarkedPictures(*ShellList->Model(), MarkedPictures, PicturePool, multiFolder,
+                          [this](int position, int count) {
+                              if (position == 0) {
+                                  StatusPanel->setText(tr_("Preparing list of marked pictures..."));
+                                  StatusPanel->repaint();
+                                  ProgressBar1->setRange(0, count);
+                                  ProgressBar1->show();
+                              }
+                              ProgressBar1->setValue(position);
+                          });
+    if (!ProgressBar1->isHidden()) {
+        ProgressBar1->hide();
+        StatusPanel->setText(StatusText);
+    }
+}
+
+void TMainForm::ShellListEnumFinished() {
+    const int count = ShellList->ItemCount();
+    nlDirectory->setEnabled(count > 0);
+    if (ShellList->SelectedCount() == 0)
+        ClearPreview();
+    StatusText = FolderStatusText(count, ShellList->Model()->TotalSize());
+    UpdateViewerAction();
+    StatusPanel->setText(StatusText);
+    if (MultiFolderMode)
+        ApplyMarkedTicks(*ShellList->Model(), MarkedPictures);
+}
+
+void TMainForm::ShellListItemSelectionsChanged() {
+    const int focused = ShellList->FocusedItem();
+    if (focused < 0 || !ShellList->IsSelected(focused))
+        return;
+    PreviewName = ShellList->FileName(focused);
+    PreviewPath = ShellList->FullPath(focused);
+    if (QFileInfo::exists(PreviewPath))
+        ShowPreview();
+}
+
+void TMainForm::ShowPreview() {
+    ImageEnView1->Clear();
+    if (PreviewName.isEmpty()) {
+        ClearPreview();
+        return;
+    }
+    if (ShowPicture)
+        ImageEnView1->Load(PreviewPath);
+}
+
+void TMainForm::ClearPreview() {
+    PreviewName.clear();
+    PreviewPath.clear();
+    ImageEnView1->Clear();
+}
+
+void TMainForm::ShellListKeyAction(int key, bool autoRepeat, bool* doDefault) {
+    if (ShellList->IsEditing())
+        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        *doDefault = false;
+        if (acFullscreen->isEnabled())
+            acFullscreen->trigger();
+    } else if (key == Qt::Key_Space && !autoRepeat) {
+        const int focused = ShellList->FocusedItem();
+        if (focused >= 0)
+            ShellList->SetTicked(focused, !ShellList->IsTicked(focused));
+    }
+}
+
 void TMainForm::ShellListRootChanging() {
     if (!isVisible())
         return;
+    // A folder that is gone (deleted with "Delete folder") has no pictures left to print.
+    if (MultiFolderMode && QFileInfo(ShellList->RootFolder()).isDir())
+        CollectMarks(true);
     SaveColumnState();
+    if (!busyCursor_) {
+        busyCursor_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void TMainForm::ShellListEndUpdate() {
+    if (busyCursor_) {
+        busyCursor_ = false;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TMainForm::ShellListSortEnd() {
+    if (GeneralActionsModul)
+        GeneralActionsModul->ShowSortMarks(ShellList->SortColumn(), ShellList->SortDirection());
 }
 
 void TMainForm::ShellListRootChange(const QString& folder) {

@@ -22,6 +22,7 @@ class QToolBar;
 class TCaptionBand;
 class TFolderTree;
 class TPictureListView;
+class TPreviewView;
 class TSettingsStore;
 
 // The main window's place and size when nothing is stored, on a primary screen of the given
@@ -75,6 +76,7 @@ public:
     TFolderTree* ShellTree;
     QSplitter* Splitter2;
     QFrame* paPreviewPane;
+    TPreviewView* ImageEnView1;
     QSplitter* Splitter1;
     QWidget* paMain;
     TPictureListView* ShellList;
@@ -129,6 +131,11 @@ public:
     void ApplyListStyle(int style, bool rebuildColumns);
     void SaveColumnState();
 
+    // The preview pane: ShowPreview loads PreviewPath (when the pane is switched on),
+    // ClearPreview forgets it.
+    void ShowPreview();
+    void ClearPreview();
+
 signals:
     // Raised once, at the first activation, when the command line asks the layout window for
     // something; the layout window carries it out.
@@ -156,11 +163,32 @@ private:
     void acContentsExecute();
     void acHomepageExecute();
     void acAboutExecute();
+    void acRebuildThumbnailsExecute();
     void acAddNewFolderExecute();
+    void acDeleteFolderExecute();
+    void acSelectAllExecute();
+    void acSelectNoneExecute();
+    void acSelectMarkedFilesExecute();
+    void acMarkAllExecute();
+    void acMarkNoneExecute();
+    void acMarkSelectedFilesExecute();
+    void acUnmarkSelectedFilesExecute();
+    void acMultifolderExecute();
+    void ImageEnView1Click();
     void ShellListCustomColumnAdd();
+    void ShellListEnumFinished();
+    void ShellListItemSelectionsChanged();
+    void ShellListKeyAction(int key, bool autoRepeat, bool* doDefault);
     void ShellListRootChanging();
     void ShellListRootChange(const QString& folder);
+    void ShellListEndUpdate();
+    void ShellListSortEnd();
     void UpdateFolderCaption();
+    // "Viewer" is enabled exactly while the viewer can show something.
+    void UpdateViewerAction();
+    // Turns the current folder's ticks into MarkedPictures, with progress in the status bar.
+    void CollectMarks(bool multiFolder);
+    void FillModuleMenus();
 
     struct TColumnState {
         int32_t Width = 0;
@@ -174,6 +202,8 @@ private:
     QStringList arguments_;
     // The preview pane's height while it is hidden, so that closing stores what it had.
     int previewHeight_ = 300;
+    // The hourglass is up from leaving a folder until the list has listed the next.
+    bool busyCursor_ = false;
 };
 
 extern TMainForm* MainForm;

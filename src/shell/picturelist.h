@@ -1,13 +1,21 @@
 #pragma once
 
+#include "shell/core/thumbnails.h"
+
+#include <QDateTime>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <cstdint>
 
-class QFileSystemModel;
+class QItemSelectionModel;
 class QListView;
 class QStackedLayout;
 class QTreeView;
+class TListItemDelegate;
+class TPictureListModel;
+class TThumbnailDelegate;
 
 // The list styles, numbered as stored in "ListStyle".
 enum TListStyle : int { lsList = 2, lsDetails = 3, lsThumbnails = 4 };
@@ -16,25 +24,62 @@ enum TListStyle : int { lsList = 2, lsDetails = 3, lsThumbnails = 4 };
 enum TSortDirection : int { sdNone = 0, sdAscending = 1, sdDescending = 2 };
 
 // The picture list: the files of one folder whose extension is in ListFilterExtensions, shown
-// as thumbnails, as a list or with their details (name, size, type, modified). Folders are
-// never listed.
+// as thumbnails, as a list or with their details (name, size, type, modified), each with a
+// check box (its tick). Folders are never listed. Items are numbered 0 to ItemCount() - 1 in
+// the order the list displays them.
 class TPictureListView : public QWidget {
     Q_OBJECT
 public:
     explicit TPictureListView(QWidget* parent = nullptr);
 
+    TPictureListModel* Model() const { return model_; }
+
     // Lists a folder; false (and nothing changes) when it is not an existing folder.
     bool BrowseTo(const QString& path);
     // The folder listed, without a trailing "/" (except the root); empty before any.
-    QString RootFolder() const { return root_; }
-    // Empties the list and lists its folder again.
+    QString RootFolder() const;
+    // Empties the list and lists its folder again; ticks of files still there are kept.
     void Rebuild();
+    // Brings the list up to date with its folder at once (after a file was deleted).
+    void Reread();
+
     int ItemCount() const;
+    QString FullPath(int item) const;
+    QString FileName(int item) const;
+    QString Extension(int item) const;
+    int64_t FileSize(int item) const;
+    QDateTime Modified(int item) const;
+
+    bool IsTicked(int item) const;
+    void SetTicked(int item, bool ticked);
+
+    bool IsSelected(int item) const;
+    // Adds an item to the selection, or takes it out.
+    void SetSelected(int item, bool selected);
+    int SelectedCount() const;
+    // The first selected item in list order, or -1.
+    int FirstSelected() const;
+    // The item with the keyboard focus (it may be unselected), or -1.
+    int FocusedItem() const;
+    // Moves the focus to an item without changing the selection.
+    void SetFocusedItem(int item);
+    void ScrollIntoView(int item);
+    void SelectAll();
+    void ClearSelection();
+    // An item's name is being edited in place.
+    bool IsEditing() const;
 
     // Style 4 thumbnails, 2 list, anything else details.
     void SetViewStyle(int style);
+    // The thumbnail cell; the thumbnail is made for the square above the caption.
     void SetThumbnailSize(const QSize& cell);
     QSize ThumbnailSize() const { return cell_; }
+    // How thumbnails are made and cached; the box follows the cell size.
+    void SetThumbnailOptions(const TThumbnailOptions& options);
+    void SetHideCaptions(bool hide);
+    bool HideCaptions() const;
+    // "Rebuild Thumbnails": every thumbnail of the folder is made again.
+    void RebuildThumbnails();
 
     // The detail columns: 0 name, 1 size, 2 type, 3 modified.
     int ColumnCount() const;
@@ -46,28 +91,52 @@ public:
     ColumnState Column(int column) const;
     void SetColumn(int column, const ColumnState& state);
 
+    // Sorts by the column in the direction (a column beyond the list's does nothing).
     void SetDefaultSort(int column, int direction);
+    // "Arrange by" a column: ascending when no direction is set, else the direction is kept.
+    void SortByColumn(int column);
+    // Nothing when the list already sorts in that direction.
+    void SetSortDirection(int direction);
     // The column the list is sorted by and its direction.
-    int SortColumn() const { return sortColumn_; }
-    int SortDirection() const { return sortDirection_; }
+    int SortColumn() const;
+    int SortDirection() const;
 
     QWidget* FocusWidget() const;
 
 signals:
     void RootChanging();
     void RootChange(const QString& folder);
+    // A listing has finished (new folder, "Refresh", re-read after a change in the folder).
+    void EnumFinished();
+    // The selection or the focused item changed; raised once after a burst of changes.
+    void ItemSelectionsChanged();
+    // A key goes down in the list. Clearing doDefault suppresses the list's own handling.
+    void KeyAction(int key, bool autoRepeat, bool* doDefault);
+    // A change of content or cell size has been applied.
+    void EndUpdate();
+    void SortEnd();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void MakeModel();
-    void ApplySort();
+    void HeaderClicked(int column);
+    void ShowSortIndicator();
+    void SelectionTouched();
+    void ApplyThumbnailBox();
 
-    QFileSystemModel* model_ = nullptr;
+    TPictureListModel* model_;
     QStackedLayout* stack_;
     QListView* listView_;
     QTreeView* detailsView_;
-    QString root_;
+    QItemSelectionModel* selection_;
+    TListItemDelegate* listDelegate_;
+    TThumbnailDelegate* thumbnailDelegate_;
     QSize cell_{125, 143};
     int style_ = lsThumbnails;
-    int sortColumn_ = 0;
-    int sortDirection_ = sdNone;
+    TThumbnailOptions thumbOptions_;
+    // A moving slider changes the cell many times a second; thumbnails are made anew for
+    // the size it rests at, the old ones are scaled meanwhile.
+    QTimer boxTimer_;
+    bool selectionPending_ = false;
 };

@@ -2,6 +2,7 @@
 #include "shell/about.h"
 #include "shell/core/picturerec.h"
 #include "shell/folder.h"
+#include "shell/generalactions.h"
 #include "shell/language.h"
 #include "shell/main.h"
 #include "shell/splash.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     SplashForm->exec();
 
     // Created once, in this order, and destroyed in the reverse order when the program ends.
+    auto generalActions = std::make_unique<TGeneralActionsModul>();
+    GeneralActionsModul = generalActions.get();
     auto mainForm = std::make_unique<TMainForm>(QCoreApplication::arguments().mid(1));
     MainForm = mainForm.get();
     auto aboutBox = std::make_unique<TAboutBox>();

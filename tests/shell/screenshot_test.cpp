@@ -25,6 +25,17 @@ TEST(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
 
     TempFolder home;
     const QString report = home.file(QStringLiteral("report"));
+    // A pictures folder with a few pictures, which the first start opens in thumbnails.
+    QDir().mkpath(home.file(QStringLiteral("Pictures")));
+    for (int i = 0; i < 6; ++i) {
+        QImage picture(i % 2 ? 300 : 400, i % 2 ? 400 : 300, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 60, 160, 220));
+        for (int y = 0; y < picture.height(); y += 40)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(40, 40, 40));
+        ASSERT_TRUE(
+            picture.save(home.file(QStringLiteral("Pictures/picture%1.jpg").arg(i)), "JPEG"));
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "QT_QPA_PLATFORM", "DISPLAY"})
         environment.remove(QString::fromLatin1(name));
@@ -49,8 +60,9 @@ TEST(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
     QStringList captions;
     for (const QString& line : QString::fromUtf8(captionsFile.readAll()).split(u'\n'))
         captions.append(line.trimmed());
-    for (const char* german : {"Datei", "Bearbeiten", "Ansicht", "Hilfe", "Neuer Ordner...",
-                               "Bildvorschau", "Aktualisieren", "Info...", "Drucken"})
+    for (const char* german :
+         {"Datei", "Bearbeiten", "Ansicht", "Hilfe", "Neuer Ordner...", "Bildvorschau",
+          "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach", "Aufsteigend"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(german))) << german;
     for (const char* english : {"File", "Edit", "Help", "Picture Preview", "Refresh"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;

@@ -467,6 +467,8 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     const Item& item = items_[row];
     switch (role) {
+    case Qt::EditRole:
+        return index.column() == NameColumn ? QVariant(item.name) : QVariant();
     case Qt::DisplayRole:
         switch (index.column()) {
         case NameColumn:
@@ -503,8 +505,27 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+bool TPictureListModel::Rename(int row, const QString& name) {
+    if (row < 0 || row >= items_.size() || name.isEmpty() || name.contains(u'/') ||
+        name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name == items_[row].name)
+        return true;
+    const QString target = QDir(folder_).filePath(name);
+    if (QFileInfo::exists(target) || !QFile::rename(FullPath(row), target))
+        return false;
+    const bool ticked = items_[row].ticked;
+    Reread();
+    SetTicked(IndexOfPath(target), ticked); // the new name may be no picture: then no row
+    return true;
+}
+
 bool TPictureListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != NameColumn)
+    if (!index.isValid() || index.column() != NameColumn)
+        return false;
+    if (role == Qt::EditRole)
+        return Rename(index.row(), value.toString());
+    if (role != Qt::CheckStateRole)
         return false;
     SetTicked(index.row(), value.toInt() == Qt::Checked);
     return true;
@@ -515,7 +536,7 @@ Qt::ItemFlags TPictureListModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (index.column() == NameColumn)
-        flags |= Qt::ItemIsUserCheckable;
+        flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     return flags;
 }
 

@@ -68,6 +68,11 @@ public:
     // Sets every item's tick at once (one change signal instead of one per item).
     void SetTicks(const std::function<bool(int row)>& ticked);
 
+    // In-place renaming: the file gets the name within its folder and keeps its tick. False
+    // when the name is empty, leads out of the folder, or the file cannot be renamed (another
+    // file has that name).
+    bool Rename(int row, const QString& name);
+
     // The order of the list. Ties are broken by name, so every order is total.
     int SortColumn() const { return sortColumn_; }
     SortDirection SortDir() const { return sortDir_; }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <cstdint>
+
+// The preview pane's picture view: loads a picture on a worker thread at about the view's
+// size, turned upright, and shows it shrunk to fit (never enlarged), centred on a background
+// with a soft shadow under the picture. One load runs at a time; a newer load or a clear makes
+// the result of an older one stale, and it is dropped when it arrives.
+class TPreviewView : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPreviewView(QWidget* parent = nullptr);
+    ~TPreviewView() override; // waits for a running load
+
+    void Load(const QString& path);
+    // Shows nothing; a load still running is forgotten.
+    void Clear();
+
+    const QImage& Picture() const { return picture_; }
+    // The file the picture came from, or that is being loaded; empty when cleared.
+    const QString& PicturePath() const { return path_; }
+    bool IsLoading() const { return loading_; }
+
+signals:
+    void Clicked();
+    // A load has ended; Picture() is empty when the file could not be read.
+    void Loaded();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Finished(uint64_t generation, const QImage& picture);
+
+    QImage picture_;
+    QString path_;
+    bool loading_ = false;
+    uint64_t generation_ = 0;
+    // Read by the worker, so that a load that went stale before it started does no work.
+    std::atomic<uint64_t> liveGeneration_{0};
+    QThreadPool pool_;
+};

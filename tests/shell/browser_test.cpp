@@ -1,0 +1,527 @@
+#include "messageboxes.h"
+#include "platform/widgets/captionband.h"
+#include "shell/core/browsertestsupport.h"
+#include "shell/core/options.h"
+#include "shell/core/picturelistmodel.h"
+#include "shell/core/picturerec.h"
+#include "shell/generalactions.h"
+#include "shell/main.h"
+#include "shell/picturelist.h"
+#include "shell/preview.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The main window on a folder, shown, with the action module beside it, in a temporary home.
+class BrowserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        BuildPictureExtensions();
+        GeneralActionsModul = &module_;
+    }
+    void TearDown() override {
+        form_.reset();
+        GeneralActionsModul = nullptr;
+        MarkedPictures.clear();
+        MultiFolderMode = false;
+        ShowPicture = true;
+    }
+
+    // Without a stored sort the list keeps the folder's own order; unless told otherwise the
+    // tests sort by name, so that items have known places.
+    TMainForm& Open(const QString& folder, bool byName = true) {
+        form_ = std::make_unique<TMainForm>(QStringList{QStringLiteral("-p"), folder});
+        if (byName)
+            form_->ShellList->SetDefaultSort(0, sdAscending);
+        form_->resize(900, 700);
+        form_->show();
+        QApplication::processEvents();
+        return *form_;
+    }
+    TPictureListView& List() { return *form_->ShellList; }
+    int Item(const QString& path) { return List().Model()->IndexOfPath(path); }
+    QStringList Names() {
+        QStringList names;
+        for (int i = 0; i < List().ItemCount(); ++i)
+            names.append(List().FileName(i));
+        return names;
+    }
+    QStringList Ticked() {
+        QStringList names;
+        for (int i = 0; i < List().ItemCount(); ++i) {
+            if (List().IsTicked(i))
+                names.append(List().FileName(i));
+        }
+        return names;
+    }
+    QStringList Selected() {
+        QStringList names;
+        for (int i = 0; i < List().ItemCount(); ++i) {
+            if (List().IsSelected(i))
+                names.append(List().FileName(i));
+        }
+        return names;
+    }
+    // Opens the in-place editor on an item's name.
+    QLineEdit* Edit(int item) {
+        auto* view = qobject_cast<QAbstractItemView*>(List().FocusWidget());
+        view->edit(List().Model()->index(item, 0));
+        for (QLineEdit* editor : view->findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) // closed editors are hidden until they are deleted
+                return editor;
+        }
+        return nullptr;
+    }
+    void Key(int key, bool autoRepeat = false) {
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, autoRepeat);
+        QApplication::sendEvent(List().FocusWidget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, autoRepeat);
+        QApplication::sendEvent(List().FocusWidget(), &release);
+    }
+    static QStringList Marked() {
+        QStringList names;
+        for (const TPictureRec& rec : std::as_const(MarkedPictures))
+            names.append(QFileInfo(rec.FileName).fileName());
+        return names;
+    }
+    static void WriteBytes(const TempFolder& folder, const QString& name, qint64 size) {
+        QFile file(folder.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size)); // sparse: large sizes cost no disk
+    }
+
+    TemporaryUserFolders home_;
+    TGeneralActionsModul module_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(BrowserTest, StatusSummaryCaptionBandAndViewer) {
+    TempFolder start;
+    TMainForm& form = Open(start.path());
+    constexpr qint64 MB = 1048576;
+    const struct {
+        const char* what;
+        QList<std::pair<const char*, qint64>> files;
+        const char* status;
+    } cases[] = {
+        {"an empty folder", {}, "No Files"},
+        {"one picture of 1.5 MB", {{"a.jpg", 1572864}}, "1 file (1.5 MB)  "},
+        {"three pictures of 100 bytes",
+         {{"a.jpg", 100}, {"b.png", 100}, {"c.tif", 100}},
+         "3 files (0.0 MB)  "},
+        {"past 4 GB", {{"big.jpg", 5 * 1024 * MB}, {"small.jpg", MB}}, "2 files (5121.0 MB)  "},
+        {"only picture extensions, in any case",
+         {{"a.JPG", MB}, {"b.TiFf", MB}, {"c.mov", MB}, {"d.raw", MB}, {"noextension", MB}},
+         "2 files (2.0 MB)  "},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        for (const auto& [name, size] : c.files)
+            WriteBytes(folder, QString::fromLatin1(name), size);
+        ASSERT_TRUE(List().BrowseTo(folder.path())) << c.what;
+        EXPECT_EQ(form.StatusText, QString::fromLatin1(c.status)) << c.what;
+        EXPECT_EQ(form.StatusPanel->text(), form.StatusText) << c.what;
+        EXPECT_EQ(form.nlDirectory->isEnabled(), !c.files.isEmpty()) << c.what;
+        EXPECT_FALSE(form.acFullscreen->isEnabled()) << c.what << ": no viewer yet";
+    }
+}
+
+TEST_F(BrowserTest, TicksSurviveANewFileRefreshAndADeletion) {
+    TempFolder folder;
+    writeJpeg(folder, QStringLiteral("b.jpg"));
+    writeJpeg(folder, QStringLiteral("d.jpg"));
+    TMainForm& form = Open(folder.path());
+    List().SetTicked(Item(folder.file(QStringLiteral("d.jpg"))), true);
+
+    writeJpeg(folder, QStringLiteral("a.jpg")); // sorts before the ticked picture
+    ASSERT_TRUE(waitUntil([&] { return List().ItemCount() == 3; }));
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("d.jpg")}) << "a file arrived";
+    EXPECT_EQ(form.StatusText.left(7), QStringLiteral("3 files"));
+
+    form.acRefresh->trigger();
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("d.jpg")}) << "Refresh";
+
+    QFile::remove(folder.file(QStringLiteral("b.jpg")));
+    List().Reread();
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a.jpg"), QStringLiteral("d.jpg")}));
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("d.jpg")}) << "a file deleted";
+}
+
+TEST_F(BrowserTest, SpaceTogglesTheFocusedTickOncePerPress) {
+    TempFolder folder;
+    writeJpeg(folder, QStringLiteral("a.jpg"));
+    writeJpeg(folder, QStringLiteral("b.jpg"));
+    Open(folder.path());
+    List().SetFocusedItem(1);
+
+    Key(Qt::Key_Space);
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("b.jpg")});
+    Key(Qt::Key_Space, true); // the key held down repeats
+    Key(Qt::Key_Space, true);
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("b.jpg")}) << "held down: still one toggle";
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(Ticked().isEmpty()) << "a second press";
+    EXPECT_EQ(Selected(), QStringList{QStringLiteral("b.jpg")})
+        << "the list's own Space still selects";
+
+    QLineEdit* editor = Edit(1);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(List().IsEditing());
+    Key(Qt::Key_Space);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(editor, &space);
+    EXPECT_TRUE(Ticked().isEmpty()) << "Space while a name is edited";
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
+    EXPECT_FALSE(List().IsEditing());
+}
+
+TEST_F(BrowserTest, RenamingInPlaceKeepsTheTick) {
+    TempFolder folder;
+    writeJpeg(folder, QStringLiteral("a.jpg"));
+    writeJpeg(folder, QStringLiteral("b.jpg"));
+    Open(folder.path());
+    List().SetTicked(0, true);
+    QLineEdit* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(QStringLiteral("c.jpg")); // as typed: a thumbnail arriving keeps it
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    ASSERT_TRUE(waitUntil([&] { return !List().IsEditing(); }));
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("c.jpg"))));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("c.jpg")});
+
+    // A name that is taken is refused and reported; nothing is overwritten.
+    editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(QStringLiteral("c.jpg")); // as typed: a thumbnail arriving keeps it
+    MessageBoxAnswers answers({QMessageBox::Ok});
+    QApplication::sendEvent(editor, &enter);
+    ASSERT_TRUE(waitUntil([&] { return answers.texts().size() == 1; }));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Could not rename the file!")});
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+}
+
+TEST_F(BrowserTest, EnterRunsTheViewerOnlyWhenItIsEnabled) {
+    TempFolder empty;
+    TMainForm& form = Open(empty.path());
+    int runs = 0;
+    QObject::connect(form.acFullscreen, &QAction::triggered, [&runs] { ++runs; });
+    Key(Qt::Key_Return);
+    EXPECT_EQ(runs, 0) << "an empty list";
+
+    TempFolder folder;
+    writeJpeg(folder, QStringLiteral("a.jpg"));
+    List().BrowseTo(folder.path());
+    form.acFullscreen->setEnabled(true); // as it will be once the viewer exists
+    Key(Qt::Key_Return);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(BrowserTest, SelectAndMarkCommands) {
+    TempFolder folder;
+    for (const char* name : {"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg"})
+        writeJpeg(folder, QString::fromLatin1(name));
+    TMainForm& form = Open(folder.path());
+    const auto set = [&](const QList<int>& selected, const QList<int>& ticked) {
+        form.acSelectNone->trigger();
+        form.acMarkNone->trigger();
+        for (int i : selected)
+            List().SetSelected(i, true);
+        for (int i : ticked)
+            List().SetTicked(i, true);
+    };
+    const QStringList all = {"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg"};
+    const struct {
+        QAction* action;
+        QList<int> selected, ticked;
+        QStringList selectedAfter, tickedAfter;
+    } cases[] = {
+        {form.acSelectAll, {1}, {3}, all, {"3.jpg"}},
+        {form.acSelectNone, {1, 2}, {3}, {}, {"3.jpg"}},
+        {form.acSelectMarkedFiles, {1}, {3, 4}, {"1.jpg", "3.jpg", "4.jpg"}, {"3.jpg", "4.jpg"}},
+        {form.acMarkAll, {1}, {3}, {"1.jpg"}, all},
+        {form.acMarkNone, {1}, {1, 3}, {"1.jpg"}, {}},
+        {form.acMarkSelectedFiles, {1, 2}, {3}, {"1.jpg", "2.jpg"}, {"1.jpg", "2.jpg", "3.jpg"}},
+        {form.acUnmarkSelectedFiles, {1, 3}, {3, 4}, {"1.jpg", "3.jpg"}, {"4.jpg"}},
+    };
+    for (const auto& c : cases) {
+        set(c.selected, c.ticked);
+        ASSERT_TRUE(c.action->isEnabled());
+        c.action->trigger();
+        EXPECT_EQ(Selected(), c.selectedAfter) << c.action->text().toStdString();
+        EXPECT_EQ(Ticked(), c.tickedAfter) << c.action->text().toStdString();
+    }
+    EXPECT_TRUE(MarkedPictures.isEmpty()) << "the commands leave the print list alone";
+}
+
+TEST_F(BrowserTest, ArrangeByActionsAndHeaderClicksMoveTheMarks) {
+    TempFolder folder;
+    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+    const struct {
+        const char* name;
+        qint64 size;
+        int minutes; // modification time after base
+    } files[] = {{"a.jpg", 300, 10}, {"b.png", 100, 20}, {"c.jpg", 200, 0}};
+    for (const auto& f : files) {
+        WriteBytes(folder, QString::fromLatin1(f.name), f.size);
+        QFile file(folder.file(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(base.addSecs(60 * f.minutes), QFileDevice::FileModificationTime);
+    }
+    TMainForm& form = Open(folder.path(), false);
+    const auto marks = [&] {
+        QStringList checked;
+        for (QAction* a : {module_.acArrangeByName, module_.acArrangeBySize,
+                           module_.acArrangeByType, module_.acArrangeByModified,
+                           module_.acArrangeAscending, module_.acArrangeDescending}) {
+            if (a->isChecked())
+                checked.append(a->text());
+        }
+        return checked.join(u' ');
+    };
+    EXPECT_EQ(marks(), QString()) << "first start: no sort direction";
+
+    const auto clickHeader = [&](int column) {
+        auto* details = qobject_cast<QTreeView*>(List().FocusWidget());
+        ASSERT_NE(details, nullptr);
+        QHeaderView* header = details->header();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, header->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &release);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        const char* marks;
+        QStringList order;
+    } steps[] = {
+        {"Size without a direction",
+         [&] { module_.acArrangeBySize->trigger(); },
+         "Size Ascending",
+         {"b.png", "c.jpg", "a.jpg"}},
+        {"Descending",
+         [&] { module_.acArrangeDescending->trigger(); },
+         "Size Descending",
+         {"a.jpg", "c.jpg", "b.png"}},
+        {"Name keeps the direction",
+         [&] { module_.acArrangeByName->trigger(); },
+         "Name Descending",
+         {"c.jpg", "b.png", "a.jpg"}},
+        {"Descending twice",
+         [&] { module_.acArrangeDescending->trigger(); },
+         "Name Descending",
+         {"c.jpg", "b.png", "a.jpg"}},
+        {"Ascending",
+         [&] { module_.acArrangeAscending->trigger(); },
+         "Name Ascending",
+         {"a.jpg", "b.png", "c.jpg"}},
+        {"Type",
+         [&] { module_.acArrangeByType->trigger(); },
+         "Type Ascending",
+         {"a.jpg", "c.jpg", "b.png"}},
+        {"Modified",
+         [&] { module_.acArrangeByModified->trigger(); },
+         "Modified Ascending",
+         {"c.jpg", "a.jpg", "b.png"}},
+        {"a column the list does not have",
+         [&] { module_.SortByColumn(7); },
+         "Modified Ascending",
+         {"c.jpg", "a.jpg", "b.png"}},
+        {"details: a click on the size header",
+         [&] {
+             form.acFileDetails->trigger();
+             QApplication::processEvents();
+             clickHeader(1);
+         },
+         "Size Ascending",
+         {"b.png", "c.jpg", "a.jpg"}},
+        {"a second click on it",
+         [&] { clickHeader(1); },
+         "Size Descending",
+         {"a.jpg", "c.jpg", "b.png"}},
+    };
+    for (const auto& step : steps) {
+        step.run();
+        EXPECT_EQ(marks(), QString::fromLatin1(step.marks)) << step.what;
+        EXPECT_EQ(Names(), step.order) << step.what;
+    }
+}
+
+TEST_F(BrowserTest, LeavingAFolderInMultiFolderModeMergesItsTicks) {
+    TempFolder a, b;
+    for (const char* name : {"a1.jpg", "a2.jpg"})
+        writeJpeg(a, QString::fromLatin1(name));
+    writeJpeg(b, QStringLiteral("b1.jpg"));
+    TMainForm& form = Open(a.path());
+
+    List().SetTicked(0, true);
+    List().BrowseTo(b.path());
+    EXPECT_TRUE(MarkedPictures.isEmpty()) << "multi-folder mode off: nothing merged";
+
+    List().BrowseTo(a.path());
+    form.acMultifolder->trigger();
+    ASSERT_TRUE(MultiFolderMode);
+    List().SetTicked(0, true);
+    List().SetTicked(1, true);
+    List().BrowseTo(b.path());
+    EXPECT_EQ(Marked(), QStringList({"a1.jpg", "a2.jpg"}));
+    EXPECT_TRUE(form.ProgressBar1->isHidden());
+    EXPECT_EQ(form.StatusPanel->text(), form.StatusText);
+
+    List().SetTicked(0, true);
+    List().BrowseTo(a.path());
+    EXPECT_EQ(Marked(), QStringList({"a1.jpg", "a2.jpg", "b1.jpg"}));
+    EXPECT_EQ(Ticked(), QStringList({"a1.jpg", "a2.jpg"})) << "ticks put back";
+
+    List().SetTicked(0, false);
+    List().BrowseTo(b.path());
+    EXPECT_EQ(Marked(), QStringList({"a2.jpg", "b1.jpg"}));
+    EXPECT_EQ(Ticked(), QStringList{"b1.jpg"});
+
+    List().SetTicked(0, false);
+    form.acRefresh->trigger();
+    EXPECT_EQ(Ticked(), QStringList{"b1.jpg"}) << "Refresh puts back the recorded ticks";
+}
+
+TEST_F(BrowserTest, DeleteFolderRefusesTheRootTheHomeAndNothing) {
+    const QString home = home_.home();
+    const struct {
+        const char* what;
+        QString folder;
+        const char* refusal;
+    } cases[] = {
+        {"the root", QStringLiteral("/"), "The root folder cannot be deleted."},
+        {"the home folder", home, "The home folder cannot be deleted."},
+        {"a folder that holds the home folder", QFileInfo(home).path(),
+         "The home folder cannot be deleted."},
+    };
+    for (const auto& c : cases) {
+        TMainForm& form = Open(c.folder);
+        MessageBoxAnswers answers({QMessageBox::Ok});
+        form.acDeleteFolder->trigger();
+        EXPECT_EQ(answers.texts(), QStringList{QString::fromLatin1(c.refusal)}) << c.what;
+        EXPECT_TRUE(QFileInfo(c.folder).isDir()) << c.what;
+    }
+    // A start folder that is gone leaves the list without a folder (the window not yet shown,
+    // before the tree offers one).
+    TMainForm unbrowsed({QStringLiteral("-p"), home + QStringLiteral("/gone")});
+    ASSERT_TRUE(unbrowsed.CurrentFolder.isEmpty());
+    MessageBoxAnswers answers({QMessageBox::Ok});
+    unbrowsed.acDeleteFolder->trigger();
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("No folder is chosen.")});
+}
+
+TEST_F(BrowserTest, DeleteFolderAsksMovesToTheTrashAndShowsTheParent) {
+    const QString parent = home_.home() + QStringLiteral("/photos");
+    const QString folder = parent + QStringLiteral("/old");
+    QDir().mkpath(folder);
+    TempFolder inFolder;
+    QFile::copy(writeJpeg(inFolder, QStringLiteral("a.jpg")), folder + QStringLiteral("/a.jpg"));
+    TMainForm& form = Open(folder);
+    {
+        MessageBoxAnswers answers({QMessageBox::No});
+        form.acDeleteFolder->trigger();
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].contains(folder));
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << "cancelled";
+        EXPECT_EQ(form.CurrentFolder, folder + u'/');
+    }
+    {
+        MessageBoxAnswers answers({QMessageBox::Yes});
+        form.acDeleteFolder->trigger();
+        EXPECT_EQ(answers.texts().size(), 1) << "no further message after a success";
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(
+        QFileInfo::exists(home_.file(QStringLiteral("XDG_DATA_HOME/Trash/files/old/a.jpg"))))
+        << "in the trash, with its content";
+    EXPECT_EQ(form.CurrentFolder, parent + u'/') << "the parent is shown";
+    EXPECT_EQ(form.StatusText, QStringLiteral("No Files"));
+}
+
+TEST_F(BrowserTest, DeleteFolderReportsAFailure) {
+    const QString folder = home_.home() + QStringLiteral("/vanishing");
+    QDir().mkpath(folder);
+    TMainForm& form = Open(folder);
+    QDir(folder).removeRecursively(); // gone behind the program's back
+    MessageBoxAnswers answers({QMessageBox::Yes, QMessageBox::Ok});
+    form.acDeleteFolder->trigger();
+    ASSERT_EQ(answers.texts().size(), 2);
+    EXPECT_TRUE(answers.texts()[1].startsWith(QStringLiteral("Could not delete folder!")));
+    EXPECT_EQ(form.CurrentFolder, folder + u'/') << "nothing else happens";
+}
+
+TEST_F(BrowserTest, PreviewShowsTheFocusedSelectedPicture) {
+    TempFolder folder;
+    const QString wide = writeJpeg(folder, QStringLiteral("a-wide.jpg"), 400, 200);
+    const QString tall = writeJpeg(folder, QStringLiteral("b-tall.jpg"), 200, 400);
+    TMainForm& form = Open(folder.path());
+    TPreviewView& view = *form.ImageEnView1;
+    const auto choose = [&](int item) {
+        List().ClearSelection();
+        List().SetSelected(item, true);
+        List().SetFocusedItem(item);
+    };
+    const auto shown = [&](const QString& path) {
+        return waitUntil([&] {
+            return view.PicturePath() == path && !view.IsLoading() && !view.Picture().isNull();
+        });
+    };
+
+    choose(Item(wide));
+    ASSERT_TRUE(shown(wide));
+    EXPECT_EQ(form.PreviewName, QStringLiteral("a-wide.jpg"));
+    EXPECT_EQ(form.PreviewPath, wide);
+    EXPECT_GT(view.Picture().width(), view.Picture().height());
+
+    choose(Item(tall));
+    ASSERT_TRUE(shown(tall));
+    EXPECT_LT(view.Picture().width(), view.Picture().height());
+
+    // Only the last of two loads in a row is shown; the first is dropped when it arrives.
+    int loaded = 0;
+    QObject::connect(&view, &TPreviewView::Loaded, [&loaded] { ++loaded; });
+    view.Load(wide);
+    view.Load(tall);
+    ASSERT_TRUE(shown(tall));
+    QApplication::processEvents();
+    EXPECT_EQ(loaded, 1);
+
+    form.acPicturePreview->trigger(); // off
+    choose(Item(wide));
+    ASSERT_TRUE(waitUntil([&] { return form.PreviewPath == wide; }));
+    EXPECT_TRUE(view.Picture().isNull()) << "the pane is off: nothing loaded";
+    EXPECT_FALSE(view.IsLoading());
+    form.acPicturePreview->trigger(); // on again: the focused picture is loaded
+    EXPECT_TRUE(shown(wide));
+
+    List().ClearSelection();
+    form.acRefresh->trigger();
+    EXPECT_TRUE(form.PreviewName.isEmpty()) << "a listing with nothing selected clears the pane";
+    EXPECT_TRUE(view.Picture().isNull());
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "messageboxes.h"
+#include "shell/core/settingsstore.h"
+#include "shell/generalactions.h"
+#include "shell/language.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GeneralActionsTest : public testing::Test {
+protected:
+    void TearDown() override { UseLanguage(QStringLiteral("en"), {}); }
+    static QString Stored() {
+        return TSettingsStore().ReadString(QStringLiteral("Options"), QStringLiteral("Language"),
+                                           QStringLiteral("<none>"));
+    }
+    TemporaryUserFolders home_;
+    TGeneralActionsModul module_;
+};
+
+TEST_F(GeneralActionsTest, LanguageChoiceIsStoredForTheNextStart) {
+    const QString notice =
+        QStringLiteral("Change will take effect the next time\nthe application starts");
+    const struct {
+        const char* defaultLanguage;
+        QAction* action;
+        const char* stored; // "<none>": the value is deleted
+    } cases[] = {
+        {"de", module_.acLanguageGerman, "<none>"}, // the starting language anyway
+        {"de", module_.acLanguageEnglish, "en"},     {"de", module_.acLanguageSpanish, "es"},
+        {"en", module_.acLanguageEnglish, "<none>"}, {"es", module_.acLanguageSpanish, "<none>"},
+        {"fr", module_.acLanguageEnglish, "en"}, // a language without a catalogue
+    };
+    for (const auto& c : cases) {
+        DefaultLanguage = QString::fromLatin1(c.defaultLanguage);
+        {
+            TSettingsStore store;
+            store.WriteString(QStringLiteral("Options"), QStringLiteral("Language"),
+                              QStringLiteral("xx"));
+        }
+        MessageBoxAnswers answers({QMessageBox::Ok});
+        c.action->trigger();
+        EXPECT_EQ(Stored(), QString::fromLatin1(c.stored))
+            << c.defaultLanguage << " -> " << c.action->text().toStdString();
+        EXPECT_EQ(answers.texts(), QStringList{notice});
+        EXPECT_TRUE(c.action->isChecked());
+    }
+}
+
+TEST_F(GeneralActionsTest, UnwritableSettingsAreReportedInsteadOfTheNotice) {
+    DefaultLanguage = QStringLiteral("en");
+    QDir().mkpath(TSettingsStore::StorePath()); // a folder where the file should be
+    MessageBoxAnswers answers({QMessageBox::Ok});
+    module_.acLanguageGerman->trigger();
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].contains(TSettingsStore::StorePath()))
+        << answers.texts()[0].toStdString();
+}
+
+TEST_F(GeneralActionsTest, CheckLanguageActionShowsTheRunningLanguage) {
+    const TempFolder noCatalogues;
+    const struct {
+        const char* running;
+        QAction* checked;
+    } cases[] = {
+        {"de", module_.acLanguageGerman},
+        {"es", module_.acLanguageSpanish},
+        {"en", module_.acLanguageEnglish},
+        {"fr", module_.acLanguageEnglish},
+    };
+    for (const auto& c : cases) {
+        UseLanguage(QString::fromLatin1(c.running), {noCatalogues.path()});
+        module_.CheckLanguageAction();
+        EXPECT_TRUE(c.checked->isChecked()) << c.running;
+    }
+}
+
+} // namespace
