@@ -79,7 +79,6 @@ QList<TPictureListModel::Item> TPictureListModel::listFolder() const {
     for (const QString& e : ListFilterExtensions)
         extensions.insert(e.toUtf8());
     const int fd = dirfd(dir);
-    int sequence = 0;
     while (const dirent* entry = readdir(dir)) {
         // Hidden files (and "." and "..") are not shown, as in a file manager.
         if (entry->d_name[0] == '.' || entry->d_type == DT_DIR)
@@ -94,7 +93,6 @@ QList<TPictureListModel::Item> TPictureListModel::listFolder() const {
         item.name = QFile::decodeName(entry->d_name);
         item.size = st.st_size;
         item.modifiedMs = int64_t{st.st_mtim.tv_sec} * 1000 + st.st_mtim.tv_nsec / 1000000;
-        item.sequence = sequence++;
         items.append(std::move(item));
     }
     closedir(dir);
@@ -184,17 +182,13 @@ void TPictureListModel::Reread() {
     }
 
     QSet<QString> present;
-    int nextSequence = 0;
-    for (const Item& item : std::as_const(items_)) {
+    for (const Item& item : std::as_const(items_))
         present.insert(item.name);
-        nextSequence = std::max(nextSequence, item.sequence + 1);
-    }
     QList<Item> added;
     for (Item& item : fresh) {
         if (present.contains(item.name))
             continue;
         item.ticked = changedTicked.contains(item.name);
-        item.sequence = nextSequence++;
         added.append(std::move(item));
     }
     watch(folder_);
@@ -251,8 +245,12 @@ void TPictureListModel::handOverToThumbnails() {
 
 template <typename ByType, typename ByName>
 int TPictureListModel::compare(const Item& a, const Item& b, ByType byType, ByName byName) const {
-    if (sortDir_ == SortDirection::None)
-        return compareNumbers(a.sequence, b.sequence);
+    // A list without a chosen sort shows its names in order, as a file manager does; the
+    // directory's own order means nothing to the user on Linux file systems.
+    if (sortDir_ == SortDirection::None) {
+        const int c = byName();
+        return c != 0 ? c : QString::compare(a.name, b.name);
+    }
     int c = 0;
     switch (sortColumn_) {
     case SizeColumn:
@@ -285,11 +283,6 @@ bool TPictureListModel::less(const Item& a, const Item& b) const {
 QList<int> TPictureListModel::sortedOrder(const QList<Item>& items) const {
     QList<int> order(items.size());
     std::iota(order.begin(), order.end(), 0);
-    if (sortDir_ == SortDirection::None) {
-        std::sort(order.begin(), order.end(),
-                  [&](int x, int y) { return items[x].sequence < items[y].sequence; });
-        return order;
-    }
     std::vector<QCollatorSortKey> keys;
     keys.reserve(items.size());
     for (const Item& item : items)

@@ -29,7 +29,7 @@ public:
         FilePathRole,                     // QString, full path
         FileSizeRole,                     // qint64
     };
-    // Numbered as "SortDir" of the stored window state. None is the file system's order.
+    // Numbered as "SortDir" of the stored window state. None keeps names in order without marking a sort.
     enum class SortDirection { None, Ascending, Descending };
 
     explicit TPictureListModel(QObject* parent = nullptr);
@@ -110,7 +110,6 @@ private:
         QString name;
         int64_t size = 0;
         int64_t modifiedMs = 0;
-        int sequence = 0; // position in the directory, for the unsorted order
         bool ticked = false;
         QImage thumbnail;
     };

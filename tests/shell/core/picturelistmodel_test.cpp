@@ -207,6 +207,8 @@ TEST_F(PictureListModelTest, SortsByEachColumnInBothDirections) {
         {TPictureListModel::TypeColumn, D::Descending, {"Img1.tif", "img9.png", "img10.jpg"}},
         {TPictureListModel::ModifiedColumn, D::Ascending, {"Img1.tif", "img10.jpg", "img9.png"}},
         {TPictureListModel::ModifiedColumn, D::Descending, {"img9.png", "img10.jpg", "Img1.tif"}},
+        // No chosen sort (a first start): names in order, whatever the directory's order.
+        {TPictureListModel::SizeColumn, D::None, {"Img1.tif", "img9.png", "img10.jpg"}},
     };
     for (const auto& c : cases) {
         model_.SetSort(c.column, c.direction);
