@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class TDataFile;
 
@@ -74,3 +75,16 @@ TLayoutSettings DefaultLayoutSettings();
 
 // The program-wide layout settings; owned by the page engine, live for the whole run.
 extern TLayoutSettings LayoutSettings;
+
+// Replaces every keyed setting by its value in the section of the file, or by its default
+// when the section lacks the key; TextPH2 is left alone. Values outside the ranges that the
+// layout window offers (a damaged or foreign file) are brought into range. The settings
+// change only when the whole section could be read: an error (DataFileError) leaves them
+// as they were.
+void ReadLayoutSettings(TDataFile& file, const QString& section, TLayoutSettings& settings);
+
+// Writes one group of the settings into the section: 0 all, 1 layout, 2 margins, 3 fonts
+// and labels; any other group writes nothing. For groups 0 and 1 the printer's orientation,
+// when the caller has a printer (printerLandscape set), first becomes "Landscape".
+void WriteLayoutSettings(TDataFile& file, const QString& section, uint8_t group,
+                         TLayoutSettings& settings, std::optional<bool> printerLandscape);

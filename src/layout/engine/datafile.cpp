@@ -1,0 +1,395 @@
+#include "layout/engine/datafile.h"
+
+#include "platform/i18n.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int32_t RecordMagic = 274;
+constexpr qint64 HeaderSize = 80;
+constexpr qint64 TextFieldSize = 36;
+constexpr qint64 SectionOffset = 4;
+constexpr qint64 NameOffset = 40;
+constexpr qint64 SizeOffset = 76;
+// A text field always keeps room for its NUL.
+constexpr qsizetype MaxTextLength = TextFieldSize - 1;
+
+// Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined map to the
+// control characters of the same number, as Windows itself does, so they survive a round trip.
+constexpr std::array<char16_t, 32> Cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char encodeChar(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    const auto it = std::find(Cp1252High.begin(), Cp1252High.end(), c);
+    if (it != Cp1252High.end())
+        return static_cast<char>(0x80 + (it - Cp1252High.begin()));
+    return '?';
+}
+
+// The text in the file's code page; characters the code page cannot hold become '?'.
+QByteArray toCodePage(const QString& text) {
+    QByteArray bytes;
+    for (const char32_t c : text.toUcs4())
+        bytes.append(encodeChar(c));
+    return bytes;
+}
+
+QString fromCodePage(const char* bytes, qsizetype count) {
+    QString text;
+    text.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text.append(b >= 0x80 && b < 0xA0 ? QChar(Cp1252High[b - 0x80]) : QChar(b));
+    }
+    return text;
+}
+
+QString fromCodePage(const QByteArray& bytes) {
+    return fromCodePage(bytes.constData(), bytes.size());
+}
+
+// The bytes up to the first NUL, or all of them when there is none.
+QByteArray upToNul(const char* bytes, qsizetype count) {
+    const void* nul = std::memchr(bytes, 0, static_cast<size_t>(count));
+    return QByteArray(bytes, nul ? static_cast<const char*>(nul) - bytes : count);
+}
+
+// A text argument as the file would hold it, so that what was written is found again by the
+// same text even when the code page had to replace some of its characters.
+QString asStored(const QString& text) {
+    return fromCodePage(toCodePage(text));
+}
+
+bool sameText(const QByteArray& stored, const QString& wanted) {
+    return QString::compare(fromCodePage(stored), wanted, Qt::CaseInsensitive) == 0;
+}
+
+QByteArray textField(const QString& text) {
+    const QByteArray bytes = toCodePage(text);
+    if (bytes.size() > MaxTextLength)
+        throw DataFileError(tr_("The section or name \"%1\" is longer than %2 characters.")
+                                .arg(text)
+                                .arg(MaxTextLength));
+    QByteArray field(TextFieldSize, '\0');
+    std::memcpy(field.data(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    return field;
+}
+
+} // namespace
+
+DataFileError::DataFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+DataFileFormatError::DataFileFormatError() : DataFileError(tr_("Invalid file format.")) {}
+
+TDataFile::TDataFile(const QString& fileName, OpenMode mode)
+    : fileName_(fileName), mode_(mode), file_(fileName) {
+    const bool existed = file_.exists();
+    // Unbuffered, so that every write reaches the file at once and a failure shows at the
+    // write that caused it.
+    const QIODevice::OpenMode how =
+        (mode == OpenMode::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite) |
+        QIODevice::Unbuffered;
+    if (!file_.open(how)) {
+        const QString message = existed || mode == OpenMode::ReadOnly
+                                    ? tr_("Cannot open file \"%1\". %2")
+                                    : tr_("Cannot create file \"%1\". %2");
+        throw DataFileError(message.arg(fileName, file_.errorString()));
+    }
+}
+
+void TDataFile::raiseIo(const char* what) const {
+    throw DataFileError(tr_(what).arg(fileName_, file_.errorString()));
+}
+
+void TDataFile::requireWritable() const {
+    if (mode_ == OpenMode::ReadOnly)
+        throw DataFileError(tr_("The file \"%1\" is open for reading only.").arg(fileName_));
+}
+
+void TDataFile::seekTo(qint64 pos) {
+    if (!file_.seek(pos))
+        raiseIo(N_("Cannot read file \"%1\". %2"));
+}
+
+QByteArray TDataFile::readExactly(qint64 count) {
+    QByteArray bytes = file_.read(count);
+    if (bytes.size() != count)
+        raiseIo(N_("Cannot read file \"%1\". %2"));
+    return bytes;
+}
+
+void TDataFile::writeAll(const QByteArray& bytes) {
+    if (file_.write(bytes) != bytes.size())
+        raiseIo(N_("Cannot write file \"%1\". %2"));
+}
+
+void TDataFile::ScrambleBuffer(char* buffer, qint64 count) const {
+    const qint64 keyLength = Key.size();
+    if (keyLength == 0)
+        return;
+    for (qint64 k = 1; k < count; ++k)
+        buffer[k] = static_cast<char>(buffer[k] ^ Key[(k - 1) % keyLength]);
+}
+
+void TDataFile::scan(const std::function<bool(const RecordHeader&)>& visit) {
+    const qint64 fileSize = file_.size();
+    qint64 pos = 0;
+    // A tail shorter than a header is not a record; it ends the file.
+    while (fileSize - pos >= HeaderSize) {
+        seekTo(pos);
+        QByteArray raw = readExactly(HeaderSize);
+        ScrambleBuffer(raw.data(), raw.size());
+        if (qFromLittleEndian<qint32>(raw.constData()) != RecordMagic)
+            throw DataFileFormatError();
+        const qint32 declared = qFromLittleEndian<qint32>(raw.constData() + SizeOffset);
+        // A negative size cannot be followed; the damage ends the readable file.
+        if (declared < 0)
+            return;
+        RecordHeader header;
+        header.section = upToNul(raw.constData() + SectionOffset, TextFieldSize);
+        header.name = upToNul(raw.constData() + NameOffset, TextFieldSize);
+        header.headerPos = pos;
+        header.payloadPos = pos + HeaderSize;
+        // A file cut short holds less than its last header claims.
+        header.available = std::min<qint64>(declared, fileSize - header.payloadPos);
+        if (!visit(header))
+            return;
+        pos = header.payloadPos + declared;
+    }
+}
+
+bool TDataFile::FindRecord(const QString& section, const QString& name, RecordHeader& header) {
+    const QString wantedSection = asStored(section);
+    const QString wantedName = asStored(name);
+    bool found = false;
+    scan([&](const RecordHeader& h) {
+        if (sameText(h.section, wantedSection) &&
+            (wantedName.isEmpty() || sameText(h.name, wantedName))) {
+            header = h;
+            found = true;
+        }
+        return !found;
+    });
+    if (found)
+        seekTo(header.payloadPos);
+    return found;
+}
+
+int32_t TDataFile::RecordCount() {
+    int32_t count = 0;
+    scan([&](const RecordHeader&) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+void TDataFile::ReadSections(QStringList& sections) {
+    sections.clear();
+    scan([&](const RecordHeader& h) {
+        const QString section = fromCodePage(h.section);
+        if (!sections.contains(section, Qt::CaseInsensitive))
+            sections.append(section);
+        return true;
+    });
+}
+
+std::optional<QByteArray> TDataFile::readPayload(const QString& section, const QString& name,
+                                                 qint64 limit) {
+    RecordHeader header;
+    if (!FindRecord(section, name, header))
+        return std::nullopt;
+    QByteArray payload = readExactly(std::min(limit, header.available));
+    ScrambleBuffer(payload.data(), payload.size());
+    return payload;
+}
+
+int32_t TDataFile::ReadData(const QString& section, const QString& name, void* buffer,
+                            int32_t capacity) {
+    const auto payload = readPayload(section, name, std::max<int32_t>(capacity, 0));
+    if (!payload)
+        return -1;
+    std::memcpy(buffer, payload->constData(), static_cast<size_t>(payload->size()));
+    return static_cast<int32_t>(payload->size());
+}
+
+int32_t TDataFile::ReadStream(const QString& section, const QString& name, QByteArray& stream) {
+    auto payload = readPayload(section, name, std::numeric_limits<qint64>::max());
+    if (!payload)
+        return -1;
+    stream = std::move(*payload);
+    return static_cast<int32_t>(stream.size());
+}
+
+QString TDataFile::ReadString(const QString& section, const QString& name, const QString& def) {
+    QByteArray payload;
+    if (ReadStream(section, name, payload) < 0)
+        return def;
+    return fromCodePage(upToNul(payload.constData(), payload.size()));
+}
+
+int32_t TDataFile::ReadInteger(const QString& section, const QString& name, int32_t def) {
+    const auto payload = readPayload(section, name, sizeof(qint32));
+    if (!payload || payload->size() < qsizetype(sizeof(qint32)))
+        return def;
+    return qFromLittleEndian<qint32>(payload->constData());
+}
+
+double TDataFile::ReadFloat(const QString& section, const QString& name, double def) {
+    const auto payload = readPayload(section, name, sizeof(double));
+    if (!payload || payload->size() < qsizetype(sizeof(double)))
+        return def;
+    return qFromLittleEndian<double>(payload->constData());
+}
+
+bool TDataFile::ReadBool(const QString& section, const QString& name, bool def) {
+    const auto payload = readPayload(section, name, 1);
+    if (!payload || payload->isEmpty())
+        return def;
+    return payload->at(0) != 0;
+}
+
+void TDataFile::ReadStrings(const QString& section, const QString& name, QStringList& lines) {
+    lines.clear();
+    QByteArray payload;
+    if (ReadStream(section, name, payload) < 0)
+        return;
+    const QByteArray text = upToNul(payload.constData(), payload.size());
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        lines.append(fromCodePage(text.constData() + start, i - start));
+        ++i;
+        if (c == '\r' && i < text.size() && text[i] == '\n')
+            ++i;
+        start = i;
+    }
+    if (start < text.size())
+        lines.append(fromCodePage(text.constData() + start, text.size() - start));
+}
+
+void TDataFile::removeRecord(const RecordHeader& header) {
+    const qint64 payloadEnd = header.payloadPos + header.available;
+    const qint64 fileSize = file_.size();
+    seekTo(payloadEnd);
+    const QByteArray tail = readExactly(fileSize - payloadEnd);
+    seekTo(header.headerPos);
+    writeAll(tail);
+    // The new length comes from what was really moved, never from the size field, so a
+    // damaged record cannot take the records before it along.
+    if (!file_.resize(header.headerPos + tail.size()))
+        raiseIo(N_("Cannot write file \"%1\". %2"));
+}
+
+void TDataFile::DeleteKey(const QString& section, const QString& name) {
+    requireWritable();
+    RecordHeader header;
+    if (FindRecord(section, name, header))
+        removeRecord(header);
+}
+
+void TDataFile::EraseSection(const QString& section) {
+    requireWritable();
+    RecordHeader header;
+    while (FindRecord(section, QString(), header))
+        removeRecord(header);
+}
+
+int32_t TDataFile::WriteData(const QString& section, const QString& name, int32_t count,
+                             const void* buffer) {
+    requireWritable();
+    if (count < 0)
+        throw DataFileError(
+            tr_("Cannot write a negative number of bytes to file \"%1\".").arg(fileName_));
+    QByteArray header(HeaderSize, '\0');
+    qToLittleEndian<qint32>(RecordMagic, header.data());
+    header.replace(SectionOffset, TextFieldSize, textField(section));
+    header.replace(NameOffset, TextFieldSize, textField(name));
+    qToLittleEndian<qint32>(count, header.data() + SizeOffset);
+    QByteArray payload(static_cast<const char*>(buffer), count);
+    ScrambleBuffer(header.data(), header.size());
+    ScrambleBuffer(payload.data(), payload.size());
+
+    DeleteKey(section, name);
+    const qint64 end = file_.size();
+    seekTo(end);
+    try {
+        writeAll(header + payload);
+    } catch (const DataFileError&) {
+        // Leave no half-written record behind for the next scan to trip over.
+        file_.resize(end);
+        throw;
+    }
+    return count;
+}
+
+int32_t TDataFile::WriteStream(const QString& section, const QString& name,
+                               const QByteArray& stream) {
+    return WriteData(section, name, static_cast<int32_t>(stream.size()), stream.constData());
+}
+
+void TDataFile::WriteString(const QString& section, const QString& name, const QString& value) {
+    const QByteArray text = toCodePage(value);
+    // A NUL inside the value ends it, as it would for any reader.
+    const QByteArray stored = upToNul(text.constData(), text.size()) + '\0';
+    WriteStream(section, name, stored);
+}
+
+void TDataFile::WriteInteger(const QString& section, const QString& name, int32_t value) {
+    char bytes[sizeof(qint32)];
+    qToLittleEndian<qint32>(value, bytes);
+    WriteData(section, name, sizeof(bytes), bytes);
+}
+
+void TDataFile::WriteFloat(const QString& section, const QString& name, double value) {
+    char bytes[sizeof(double)];
+    qToLittleEndian<double>(value, bytes);
+    WriteData(section, name, sizeof(bytes), bytes);
+}
+
+void TDataFile::WriteBool(const QString& section, const QString& name, bool value) {
+    const char byte = value ? 1 : 0;
+    WriteData(section, name, 1, &byte);
+}
+
+void TDataFile::WriteStrings(const QString& section, const QString& name,
+                             const QStringList& lines) {
+    QByteArray text;
+    for (const QString& line : lines)
+        text += toCodePage(line) + "\r\n";
+    WriteStream(section, name, text);
+}
+
+std::unique_ptr<TDataFile> OpenDataFile(const QString& fileName, TDataFile::OpenMode mode) {
+    auto file = std::make_unique<TDataFile>(fileName, mode);
+    try {
+        file->RecordCount();
+    } catch (const DataFileFormatError&) {
+        file->Key = DataFileScrambleKey;
+    }
+    return file;
+}
+
+void EraseSectionPlainOrScrambled(TDataFile& file, const QString& section) {
+    file.Key.clear();
+    try {
+        file.EraseSection(section);
+    } catch (const DataFileFormatError&) {
+        file.Key = DataFileScrambleKey;
+        file.EraseSection(section);
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// Every failure of the record file: the file cannot be opened, read or written, or a write
+// was asked of a file opened for reading. The message is meant for the user.
+class DataFileError : public std::runtime_error {
+public:
+    explicit DataFileError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A record header that is not one of ours: the file is damaged, foreign, or scrambled with
+// another key than the one in force.
+class DataFileFormatError : public DataFileError {
+public:
+    DataFileFormatError();
+};
+
+// The key of scrambled files, the same for every file. It only obscures the file from a
+// casual look; it does not protect it, since it travels with the program.
+inline constexpr char DataFileScrambleKey[] = "kWqRtZpLmNbVxCaSdFgHjKeYuIo3P";
+static_assert(sizeof(DataFileScrambleKey) - 1 == 29);
+
+// Named values in one file, addressed by a section and a name as in an ini file, stored as a
+// sequence of records: an 80-byte header (magic, section, name, payload size) and the
+// payload. Nothing is cached: every lookup scans the file from its start, every write
+// removes the old record and appends a new one, so the file is always up to date on disk.
+// Section and name are matched without regard to letter case; an empty name matches every
+// name of the section. Texts are stored in the Windows-1252 code page.
+class TDataFile {
+public:
+    enum class OpenMode { ReadOnly, ReadWrite };
+
+    // Read-write opens an existing file or creates an empty one; read-only opens an existing
+    // file and never creates one. Raises DataFileError when the file cannot be opened.
+    explicit TDataFile(const QString& fileName, OpenMode mode = OpenMode::ReadWrite);
+    TDataFile(const TDataFile&) = delete;
+    TDataFile& operator=(const TDataFile&) = delete;
+
+    // The scramble key in force; empty means plain. Every byte read or written passes
+    // through it, so it may be changed between operations.
+    QByteArray Key;
+
+    const QString& FileName() const { return fileName_; }
+
+    // Number of records. Raises the format error on a header that does not read with the
+    // key in force, which is how the users tell a plain file from a scrambled one.
+    int32_t RecordCount();
+    // The distinct section texts (letter case ignored), in the order of first appearance.
+    void ReadSections(QStringList& sections);
+
+    // Copies at most capacity bytes of the payload into buffer; the number of bytes copied,
+    // or -1 when there is no such record.
+    int32_t ReadData(const QString& section, const QString& name, void* buffer, int32_t capacity);
+    // Replaces stream with the whole payload; its size, or -1 (stream untouched) when there
+    // is no such record.
+    int32_t ReadStream(const QString& section, const QString& name, QByteArray& stream);
+    QString ReadString(const QString& section, const QString& name, const QString& def);
+    int32_t ReadInteger(const QString& section, const QString& name, int32_t def);
+    double ReadFloat(const QString& section, const QString& name, double def);
+    bool ReadBool(const QString& section, const QString& name, bool def);
+    // Lines split at CR LF, lone CR or lone LF; a missing record gives an empty list.
+    void ReadStrings(const QString& section, const QString& name, QStringList& lines);
+
+    // Replaces the record of (section, name) by one holding the given bytes; returns count.
+    int32_t WriteData(const QString& section, const QString& name, int32_t count,
+                      const void* buffer);
+    int32_t WriteStream(const QString& section, const QString& name, const QByteArray& stream);
+    void WriteString(const QString& section, const QString& name, const QString& value);
+    void WriteInteger(const QString& section, const QString& name, int32_t value);
+    void WriteFloat(const QString& section, const QString& name, double value);
+    void WriteBool(const QString& section, const QString& name, bool value);
+    void WriteStrings(const QString& section, const QString& name, const QStringList& lines);
+
+    // Removes the first record that matches.
+    void DeleteKey(const QString& section, const QString& name);
+    // Removes every record of the section.
+    void EraseSection(const QString& section);
+
+private:
+    struct RecordHeader {
+        QByteArray section; // as stored, unscrambled, up to the first NUL
+        QByteArray name;
+        qint64 headerPos = 0;
+        qint64 payloadPos = 0;
+        qint64 available = 0; // payload bytes the file really holds
+    };
+
+    // Walks the records from the start of the file until visit returns false.
+    void scan(const std::function<bool(const RecordHeader&)>& visit);
+    bool FindRecord(const QString& section, const QString& name, RecordHeader& header);
+    void ScrambleBuffer(char* buffer, qint64 count) const;
+
+    std::optional<QByteArray> readPayload(const QString& section, const QString& name,
+                                          qint64 limit);
+    void removeRecord(const RecordHeader& header);
+    void requireWritable() const;
+    void seekTo(qint64 pos);
+    QByteArray readExactly(qint64 count);
+    void writeAll(const QByteArray& bytes);
+    [[noreturn]] void raiseIo(const char* what) const;
+
+    QString fileName_;
+    OpenMode mode_;
+    QFile file_;
+};
+
+// Opens a stored file the way every user does: a file that reads plain stays plain, so a
+// new or empty file is written plain; one whose headers do not read plain is taken as
+// scrambled, and a damaged one raises the format error at its first use.
+std::unique_ptr<TDataFile> OpenDataFile(const QString& fileName,
+                                        TDataFile::OpenMode mode = TDataFile::OpenMode::ReadWrite);
+
+// Removes a section from a file whose form is not known yet. A scrambled file fails at its
+// first header, before anything is removed, so trying plain first is safe.
+void EraseSectionPlainOrScrambled(TDataFile& file, const QString& section);

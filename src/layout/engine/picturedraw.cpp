@@ -1,0 +1,182 @@
+#include "layout/engine/picturedraw.h"
+
+#include "layout/engine/picturecache.h"
+#include "layout/engine/rounding.h"
+#include "platform/picturefile.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Formats that cannot be reduced while decoding come back whole; they are brought to the
+// size a reduced JPEG decode would have (the largest of 1/2, 1/4, 1/8 that still covers
+// the request), so that no step after loading, nor the cache, holds more pixels than that.
+QImage ReduceByHalves(const QImage& image, QSize requested) {
+    if (requested.width() <= 0 || requested.height() <= 0)
+        return image;
+    int denominator = 1;
+    while (denominator < 8 && image.width() / (2 * denominator) >= requested.width() &&
+           image.height() / (2 * denominator) >= requested.height())
+        denominator *= 2;
+    if (denominator == 1)
+        return image;
+    return image.scaled(image.width() / denominator, image.height() / denominator,
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+bool LoadPictureSized(const QString& fileName, QImage& bitmap, int requestedWidth,
+                      int requestedHeight, int& picWidth, int& picHeight, bool squareRequest,
+                      TPictureCache* cache) {
+    QSize requested(requestedWidth, requestedHeight);
+    if (squareRequest) {
+        const int side = std::max(requestedWidth, requestedHeight);
+        requested = QSize(side, side);
+    }
+    const QSize stored(picWidth, picHeight);
+    qint64 modified = 0;
+    QImage image;
+    if (cache) {
+        modified = QFileInfo(fileName).lastModified().toMSecsSinceEpoch();
+        image = cache->find(fileName, modified, requested);
+    }
+    if (image.isNull()) {
+        image = ReduceByHalves(picturefile::LoadPicture(fileName, {requested, true}), requested);
+        if (cache)
+            cache->insert(fileName, modified, requested, image, stored);
+    }
+    bitmap = image;
+    picWidth = bitmap.width();
+    picHeight = bitmap.height();
+    return true;
+}
+
+void RotateBitmap(QImage& bitmap, int angle) {
+    const int quarters = ((angle / 90) % 4 + 4) % 4;
+    if (bitmap.isNull() || quarters == 0)
+        return;
+    bitmap = bitmap.transformed(QTransform().rotate(90.0 * quarters));
+}
+
+void CropBitmapToRect(QImage& bitmap, const TRect& rect) {
+    const int rw = rect.width(), rh = rect.height();
+    const int bw = bitmap.width(), bh = bitmap.height();
+    if (bitmap.isNull() || rw <= 0 || rh <= 0 || bw <= 0 || bh <= 0)
+        return;
+    const double r1 = static_cast<double>(bw) / bh;
+    const double r2 = static_cast<double>(rw) / rh;
+    if (r1 > r2) {
+        const int w = std::clamp(RoundHalfEven(bh * r2), 1, bw);
+        const int x0 = std::clamp(RoundHalfEven((bw - w) / 2.0), 0, bw - w);
+        bitmap = bitmap.copy(x0, 0, w, bh);
+    } else {
+        const int h = std::clamp(RoundHalfEven(bw / r2), 1, bh);
+        const int y0 = std::clamp(RoundHalfEven((bh - h) / 2.0), 0, bh - h);
+        bitmap = bitmap.copy(0, y0, bw, h);
+    }
+}
+
+int ShadowExtent(int resolution) {
+    const double a = 4.0 * resolution / 96.0;
+    const int64_t t = static_cast<int64_t>(5.0 * a);
+    const int64_t o = RoundHalfEven(2.0 * resolution / 96.0);
+    return std::max(0, static_cast<int>((t + 2 * o) / 2));
+}
+
+namespace {
+
+// Coverage of a shadow edge along one axis: 1 over [begin, end), 0 elsewhere, blurred with
+// a Gaussian whose standard deviation is half the radius, so that it has faded out at 2.5
+// radii. A rectangle blurred by a separable kernel is the product of two such profiles.
+std::vector<float> ShadowProfile(int length, int begin, int end, double radius) {
+    std::vector<float> profile(static_cast<size_t>(std::max(0, length)), 0.0f);
+    const double sigma = radius / 2.0;
+    if (sigma < 0.1) {
+        for (int i = std::max(0, begin); i < std::min(length, end); ++i)
+            profile[static_cast<size_t>(i)] = 1.0f;
+        return profile;
+    }
+    // The blurred value at i is the kernel's weight over the part of [begin, end) that it
+    // reaches; running sums of the kernel give it in constant time.
+    const int reach = static_cast<int>(std::ceil(3.0 * sigma));
+    std::vector<double> running(static_cast<size_t>(2 * reach + 2), 0.0);
+    for (int k = -reach; k <= reach; ++k)
+        running[static_cast<size_t>(k + reach + 1)] =
+            running[static_cast<size_t>(k + reach)] + std::exp(-(k * k) / (2.0 * sigma * sigma));
+    const double total = running.back();
+    for (int i = 0; i < length; ++i) {
+        const int from = std::max(-reach, begin - i);
+        const int to = std::min(reach, end - 1 - i);
+        if (from <= to)
+            profile[static_cast<size_t>(i)] =
+                static_cast<float>((running[static_cast<size_t>(to + reach + 1)] -
+                                    running[static_cast<size_t>(from + reach)]) /
+                                   total);
+    }
+    return profile;
+}
+
+} // namespace
+
+int AddSoftShadow(QImage& bitmap, TRect& rect, int resolution, int extent, QColor background) {
+    const int bw = bitmap.width(), bh = bitmap.height();
+    if (!bitmap.isNull() && bw > 0 && bh > 0 && rect.width() > 0) {
+        const double x = static_cast<double>(rect.width()) / bw;
+        const double radius = (4.0 * resolution / 96.0) / x;
+        const int offset = RoundHalfEven((2.0 * resolution / 96.0) / x);
+        const int margin = static_cast<int>(extent / x);
+        const int w = bw + 2 * margin, h = bh + 2 * margin;
+        const std::vector<float> px =
+            ShadowProfile(w, margin + offset, margin + offset + bw, radius);
+        const std::vector<float> py =
+            ShadowProfile(h, margin + offset, margin + offset + bh, radius);
+
+        QImage result(w, h, QImage::Format_RGB32);
+        const int br = background.red(), bg = background.green(), bb = background.blue();
+        for (int y = 0; y < h; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+            const float fy = py[static_cast<size_t>(y)];
+            for (int xi = 0; xi < w; ++xi) {
+                const float keep = 1.0f - fy * px[static_cast<size_t>(xi)];
+                line[xi] =
+                    qRgb(static_cast<int>(br * keep + 0.5f), static_cast<int>(bg * keep + 0.5f),
+                         static_cast<int>(bb * keep + 0.5f));
+            }
+        }
+        QPainter painter(&result);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(margin, margin, bitmap);
+        painter.end();
+        bitmap = result;
+    }
+    rect = rect.inflated(extent);
+    return extent;
+}
+
+void ReduceBitmapToRect(QImage& bitmap, const TRect& rect) {
+    const int w = rect.width(), h = rect.height();
+    if (bitmap.isNull() || w <= 0 || h <= 0)
+        return;
+    if (w < bitmap.width() || h < bitmap.height())
+        bitmap = bitmap.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void StretchBitmapToCanvas(QPainter& painter, const TRect& rect, const QImage& bitmap) {
+    if (bitmap.isNull() || !rect.hasArea())
+        return;
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(rect.toQRect(), bitmap);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+void DrawBitmapToPdf(QPainter& painter, const QImage& bitmap, const TRect& rect) {
+    QImage placed = bitmap;
+    ReduceBitmapToRect(placed, rect);
+    StretchBitmapToCanvas(painter, rect, placed);
+}

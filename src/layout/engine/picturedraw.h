@@ -1,0 +1,49 @@
+#pragma once
+
+#include "layout/engine/geometry.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class TPictureCache;
+
+// Decodes the picture at about the size it will be drawn: the largest reduction of 1/2,
+// 1/4 or 1/8 that still covers the request (the picture layer reduces a JPEG so while
+// decoding; a picture the layer returns whole is reduced the same way). When the
+// picture may still be turned or cropped (squareRequest), both sides are requested at the
+// larger of the two. On entry picWidth and picHeight hold the size the picture's header
+// gave (0 when unknown); on return the size of the bitmap. With a cache, a picture decoded
+// before for the same file, modification time and size is taken from it. Throws
+// picturefile::PictureError when the file cannot be read.
+bool LoadPictureSized(const QString& fileName, QImage& bitmap, int requestedWidth,
+                      int requestedHeight, int& picWidth, int& picHeight, bool squareRequest,
+                      TPictureCache* cache = nullptr);
+
+// Turns the bitmap clockwise by the angle, a multiple of 90 degrees.
+void RotateBitmap(QImage& bitmap, int angle);
+
+// Keeps the largest centred part of the bitmap that has the rectangle's aspect ratio.
+void CropBitmapToRect(QImage& bitmap, const TRect& rect);
+
+// The margin a soft shadow needs on each side of a picture at a resolution (pixels per
+// inch): room for a blur of radius 4/96 inch and an offset of 2/96 inch.
+int ShadowExtent(int resolution);
+
+// Adds a border of the extent (converted to bitmap pixels by the scale at which the bitmap
+// will be drawn into rect) around the picture, with a black soft shadow cast down and to
+// the right onto the background colour, and widens rect by the extent on every side.
+// Returns the extent. The blur is separable, so the work is linear in the pixels.
+int AddSoftShadow(QImage& bitmap, TRect& rect, int resolution, int extent, QColor background);
+
+// Brings a bitmap larger than the rectangle in either direction to exactly the
+// rectangle's size; a smaller one is never enlarged.
+void ReduceBitmapToRect(QImage& bitmap, const TRect& rect);
+
+// Draws the bitmap stretched into the rectangle.
+void StretchBitmapToCanvas(QPainter& painter, const TRect& rect, const QImage& bitmap);
+
+// Places the bitmap on a PDF page at the rectangle, with no more pixels than the
+// rectangle has; the PDF writer stores it as JPEG data.
+void DrawBitmapToPdf(QPainter& painter, const QImage& bitmap, const TRect& rect);

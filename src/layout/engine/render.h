@@ -1,0 +1,147 @@
+#pragma once
+
+#include "layout/engine/geometry.h"
+#include "layout/engine/layoutsettings.h"
+#include "layout/engine/macros.h"
+#include "layout/engine/pagination.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+class QPainter;
+class TPictureCache;
+
+// Where a page is drawn. Only the preview marks blank cells, fills the hit list and
+// measures; the targets differ otherwise only in how a picture is put on the canvas.
+enum class TRenderTarget : uint8_t { Printer = 0, Preview = 1, Pdf = 2, Image = 3 };
+
+// One cell drawn in the preview, in preview pixels.
+struct THitRecord {
+    TPictureRec* Picture = nullptr; // the cell's record (a blank cell's too); not owned
+    TRect CellRect;
+    TRect PictureRect; // where the bitmap went, shadow margin included; empty for no picture
+    int RealWidth = 0; // the drawn picture at output resolution, shadow excluded
+    int RealHeight = 0;
+};
+
+// The cells of the page on view in the order they were drawn. A deque, so that a
+// reference to one entry stays valid while entries are added.
+using THitList = std::deque<THitRecord>;
+
+// The hit list of the layout window's preview and the entry under the mouse (or none).
+extern THitList HitList;
+extern THitRecord* SelectedHit;
+
+void ClearHitList(THitList& hits, THitRecord*& selected);
+inline void ClearHitList() {
+    ClearHitList(HitList, SelectedHit);
+}
+void AddHitRecord(THitList& hits, TPictureRec* picture, const TRect& cellRect,
+                  const TRect& pictureRect, int realWidth, int realHeight);
+
+// What the preview pass measures for the layout window (output pixels unless said).
+struct TPageMeasure {
+    int AvailWidth = 0; // the area that margins and the page bands leave for the grid
+    int AvailHeight = 0;
+    int CellWidth = 0; // one cell less twice the spacing
+    int CellHeight = 0;
+    int HeaderZoneBottom = 0; // preview pixels: limits of the page band click zones
+    int FooterZoneTop = 0;
+    bool operator==(const TPageMeasure&) const = default;
+};
+
+// A picture that could not be drawn; its cell was drawn without it.
+struct TPictureFailure {
+    int RecordIndex = -1; // in the print list
+    QString FileName;
+    QString Message;
+};
+
+// What a page is drawn from, and what drawing it hands back to the caller.
+struct TRenderContext {
+    TRenderContext(const TLayoutSettings& settings, const TPictureList& pictures,
+                   const TPageGrid& grid, int lastPage);
+
+    const TLayoutSettings& Settings;
+    const TPictureList& Pictures; // the list the grid was built from
+    const TPageGrid& Grid;
+    TMacroEnv Macros; // LastPage and Pictures are set from the above
+
+    // Preview pass only: the output target's vertical resolution and printable area.
+    int OutputDpiY = 0;
+    int OutputPrintWidth = 0;
+    int OutputPrintHeight = 0;
+    THitList* Hits = nullptr; // filled by the preview pass when given
+    // Decoded pictures kept between renderings (the preview's), or none.
+    TPictureCache* Cache = nullptr;
+    // Pictures are decoded and prepared on worker threads, drawn in order on the caller's.
+    bool Parallel = true;
+    // Called once per picture cell (the progress bar's step), on the caller's thread.
+    std::function<void()> StepProgress;
+    // Called by the preview pass once the measurements are stored.
+    std::function<void(const TPageMeasure&)> Measured;
+
+    // Results
+    TPageMeasure Measure;
+    QList<TPictureFailure> Failures;
+};
+
+// Writes the text with its top-left corner at (x, y) (alignment 0), its top-right corner
+// (1), or centred on x (2); any other alignment writes nothing. With a solid brush the
+// text stands on a box of the brush colour; the pen gives its colour.
+void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, int alignment);
+
+// Draws the page's header and footer and its cells into the page rectangle (the printable
+// area less the margins). The canvas's font resolution is its device's logical resolution.
+// It neither fills the background nor starts or ends pages. A picture that fails leaves
+// its cell without the picture and is listed in context.Failures; nothing is thrown.
+void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
+                QColor background, TRenderContext& context);
+
+// A colour value as stored: red in the low byte, then green, then blue.
+QColor ColorFromValue(int32_t value);
+
+// The layout rules the renderer follows, for callers and tests that need them alone.
+
+// Spacing taken off each side of a cell of cw x ch pixels.
+void CellSpacing(const TLayoutSettings& settings, int cw, int ch, int& sx, int& sy);
+
+struct TGridLayout {
+    int Left = 0; // top-left corner of the grid
+    int Top = 0;
+    int CellWidth = 0; // one column / row, spacing included
+    int CellHeight = 0;
+    int SpacingX = 0;
+    int SpacingY = 0;
+    // The rectangle of a block starting at that column and row.
+    TRect cellRect(int column, int row, int colSpan, int rowSpan) const;
+};
+
+// The grid in the page rectangle under a header band of hb and above a footer band of fb.
+TGridLayout ComputeGridLayout(const TLayoutSettings& settings, const TRect& page, int hb, int fb);
+
+// Quarter turns that make a picture match the orientation of its area (0 or 1).
+int BestFitTurns(int pw, int ph, int aw, int ah);
+
+// The picture's rectangle in the area, aspect kept, inset by the frame; without a picture
+// size (0) the area less the inset.
+TRect FitPictureRect(const TRect& area, int pw, int ph, int inset);
+
+// Where a cell's label lines go: from Left to Right, at the top (header) or the bottom
+// (footer) given by Y; Opaque when written on a box of the background colour.
+struct TLabelAnchor {
+    int Left = 0;
+    int Y = 0;
+    int Right = 0;
+    bool Opaque = true;
+    bool operator==(const TLabelAnchor&) const = default;
+};
+
+TLabelAnchor HeaderAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
+                          int hh, int inset, int shadow);
+TLabelAnchor FooterAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
+                          int lines, int fh, int inset, int shadow);

@@ -1,0 +1,478 @@
+#include "layout/engine/picturecache.h"
+#include "layout/engine/render.h"
+#include "layout/engine/rounding.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+const QString Font = QStringLiteral("DejaVu Sans");
+
+// Settings with every text empty, no spacing, frame or shadow, and a font every machine has.
+TLayoutSettings Plain(int columns, int rows) {
+    TLayoutSettings s;
+    s.Columns = columns;
+    s.Rows = rows;
+    s.FontPH = {Font, 14, 0x0000FF, {}}; // red
+    s.FontPF = {Font, 10, 0, {}};
+    s.FontCH = {Font, 10, 0, {}};
+    s.FontCF = {Font, 10, 0, {}};
+    return s;
+}
+
+TPictureRec Picture(const QString& path, int w, int h) {
+    TPictureRec rec;
+    rec.FileName = path;
+    rec.ColSpan = rec.RowSpan = 1;
+    rec.Width = w;
+    rec.Height = h;
+    return rec;
+}
+
+TPictureRec Blank() {
+    TPictureRec rec;
+    rec.ColSpan = rec.RowSpan = 1;
+    return rec;
+}
+
+// A picture of four coloured quarters: red, green on top; blue, yellow below.
+QString Quarters(const TempFolder& folder, const QString& name, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::yellow);
+    p.end();
+    const QString path = folder.file(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+QImage Canvas(int w, int h, int dpi, QColor fill = Qt::white) {
+    QImage image(w, h, QImage::Format_RGB32);
+    SetFontResolution(image, dpi);
+    image.fill(fill);
+    return image;
+}
+
+// One page drawn from a list: the list, its grid and what the rendering handed back.
+struct Rendered {
+    TPictureList list;
+    TPageGrid grid;
+    int32_t lastPage = 0;
+    QImage image;
+    THitList hits;
+    TPageMeasure measure;
+    QList<TPictureFailure> failures;
+    int steps = 0;
+    int measuredCalls = 0;
+};
+
+void RenderInto(Rendered& r, const TLayoutSettings& s, const TRect& page, TRenderTarget target,
+                int outputDpi = 300, QSize outputArea = QSize(2480, 3508), bool parallel = true,
+                QColor background = Qt::white) {
+    PaginatePictures(r.list, s.Columns, s.Rows, r.grid, r.lastPage);
+    TRenderContext context(s, r.list, r.grid, r.lastPage);
+    context.Macros.Clock = [] { return QDateTime(QDate(2024, 3, 9), QTime(14, 5)); };
+    context.Macros.CurrentDir = QStringLiteral("/photos");
+    context.OutputDpiY = outputDpi;
+    context.OutputPrintWidth = outputArea.width();
+    context.OutputPrintHeight = outputArea.height();
+    context.Hits = &r.hits;
+    context.Parallel = parallel;
+    context.StepProgress = [&] { ++r.steps; };
+    context.Measured = [&](const TPageMeasure&) { ++r.measuredCalls; };
+    QPainter painter(&r.image);
+    painter.setPen(Qt::black);
+    RenderPage(painter, page, 0, target, background, context);
+    r.measure = context.Measure;
+    r.failures = context.Failures;
+}
+
+int LineHeight(const TLabelFont& font, int dpi) {
+    return MeasureFontHeight(dpi, font);
+}
+
+bool Near(QRgb a, QColor b, int tolerance = 40) {
+    return std::abs(qRed(a) - b.red()) <= tolerance &&
+           std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+bool AnyPixel(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& test) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixel(x, y)))
+                return true;
+    return false;
+}
+
+// --- Layout rules ---
+
+TEST(GridLayout, CellsSpacingAndBlocks) {
+    TLayoutSettings s = Plain(2, 1);
+    s.Spacing = 10;
+    const TGridLayout grid = ComputeGridLayout(s, TRect{0, 0, 1001, 600}, 0, 0);
+    EXPECT_EQ(grid.CellWidth, 500);
+    EXPECT_EQ(grid.SpacingX, 50);
+    EXPECT_EQ(grid.cellRect(0, 0, 1, 1), (TRect{50, 60, 450, 540}));
+    EXPECT_EQ(grid.cellRect(1, 0, 1, 1), (TRect{550, 60, 950, 540}));
+    EXPECT_EQ(grid.cellRect(0, 0, 2, 1).width(), 2 * 500 - 2 * 50);
+
+    // Header and footer bands take their height from the grid.
+    const TGridLayout banded = ComputeGridLayout(Plain(3, 4), TRect{10, 20, 310, 440}, 20, 15);
+    EXPECT_EQ(banded.Top, 40);
+    EXPECT_EQ(banded.CellWidth, 100);
+    EXPECT_EQ(banded.CellHeight, (420 - 35) / 4);
+
+    TLayoutSettings custom = Plain(1, 1);
+    custom.CustomSpacing = true;
+    custom.Spacing = 40;
+    custom.CustomSpacingX = 2.5;
+    custom.CustomSpacingY = 12.5;
+    int sx = 0, sy = 0;
+    CellSpacing(custom, 500, 100, sx, sy);
+    EXPECT_EQ(sx, 12); // 12.5 rounds to even
+    EXPECT_EQ(sy, 12);
+}
+
+TEST(FitRules, TurnsAndAspectFit) {
+    EXPECT_EQ(BestFitTurns(3000, 2000, 400, 600), 1);
+    EXPECT_EQ(BestFitTurns(2000, 3000, 600, 400), 1);
+    EXPECT_EQ(BestFitTurns(2000, 2000, 400, 600), 0);
+    EXPECT_EQ(BestFitTurns(3000, 2000, 500, 500), 0);
+    EXPECT_EQ(BestFitTurns(3000, 2000, 600, 400), 0);
+
+    const TRect area{10, 20, 412, 422};
+    EXPECT_EQ(FitPictureRect(area, 1000, 500, 1), (TRect{11, 122, 411, 322}));
+    EXPECT_EQ(FitPictureRect(area, 500, 1000, 0), (TRect{110, 20, 311, 422}));
+    EXPECT_EQ(FitPictureRect(area, 0, 500, 1), area.inflated(-1)); // no size: the area
+}
+
+TEST(LabelAnchors, HeaderAndFooterPlaces) {
+    TLayoutSettings s = Plain(1, 1);
+    const TRect cell{0, 0, 500, 500};
+    const TRect picture{50, 100, 450, 400};
+    EXPECT_EQ(HeaderAnchor(s, cell, picture, 20, 1, 0), (TLabelAnchor{50, 79, 450, true}));
+    EXPECT_EQ(HeaderAnchor(s, cell, picture, 20, 0, 12), (TLabelAnchor{50, 68, 450, true}));
+    EXPECT_EQ(FooterAnchor(s, cell, picture, 3, 15, 1, 0), (TLabelAnchor{50, 446, 450, true}));
+    s.AlignToCellH = s.AlignToCellF = true;
+    EXPECT_EQ(HeaderAnchor(s, cell, picture, 20, 1, 0), (TLabelAnchor{0, 0, 500, true}));
+    EXPECT_EQ(FooterAnchor(s, cell, picture, 1, 15, 1, 0), (TLabelAnchor{0, 500, 500, true}));
+    s.InsidePictureH = s.InsidePictureF = true;
+    EXPECT_EQ(HeaderAnchor(s, cell, picture, 20, 1, 0), (TLabelAnchor{51, 100, 449, false}));
+    EXPECT_EQ(FooterAnchor(s, cell, picture, 1, 15, 1, 0), (TLabelAnchor{51, 400, 449, false}));
+}
+
+// --- Rendering ---
+
+TEST(RenderPage, EmptyListWritesTheBandsAndStillMeasures) {
+    TLayoutSettings s = Plain(2, 3);
+    s.TextPH1 = QStringLiteral("Page &p of &P");
+    s.TextPF3 = QStringLiteral("&f");
+    s.Spacing = 10;
+    s.MarginL = 10;
+    Rendered r;
+    r.image = Canvas(400, 500, 40, QColor(200, 200, 200));
+    const TRect page{20, 30, 380, 480};
+    RenderInto(r, s, page, TRenderTarget::Preview, 300, QSize(2480, 3508), true,
+               QColor(255, 255, 200));
+
+    const int hb = LineHeight(s.FontPH, 40), fb = LineHeight(s.FontPF, 40);
+    // Header band: red text on a box of the background colour, from the top-left corner
+    // of the page rectangle; nothing outside it.
+    const QRect band(page.Left, page.Top, 100, hb);
+    EXPECT_TRUE(AnyPixel(r.image, band, [](QRgb c) { return Near(c, Qt::red, 90); }));
+    EXPECT_TRUE(AnyPixel(r.image, band, [](QRgb c) { return c == qRgb(255, 255, 200); }));
+    EXPECT_EQ(r.image.pixel(page.Left, page.Top + hb), qRgb(200, 200, 200));
+    EXPECT_EQ(r.image.pixel(page.Left - 1, page.Top), qRgb(200, 200, 200));
+    // The footer sits at the bottom right.
+    EXPECT_TRUE(AnyPixel(r.image, QRect(page.Right - 60, page.Bottom - fb, 60, fb),
+                         [](QRgb c) { return qGray(c) < 100; }));
+    EXPECT_TRUE(r.hits.empty());
+    EXPECT_EQ(r.steps, 0);
+
+    const int hOut = LineHeight(s.FontPH, 300), fOut = LineHeight(s.FontPF, 300);
+    EXPECT_EQ(r.measuredCalls, 1);
+    EXPECT_EQ(r.measure.AvailWidth, 2480 - 248);
+    EXPECT_EQ(r.measure.AvailHeight, 3508 - hOut - fOut);
+    const int cwOut = 2232 / 2, chOut = (3508 - hOut - fOut) / 3;
+    EXPECT_EQ(r.measure.CellWidth, cwOut - 2 * PercentOf(cwOut, 10));
+    EXPECT_EQ(r.measure.CellHeight, chOut - 2 * PercentOf(chOut, 10));
+    const int ch = (page.height() - hb - fb) / 3;
+    EXPECT_EQ(r.measure.HeaderZoneBottom, page.Top + hb + PercentOf(ch, 10));
+    EXPECT_EQ(r.measure.FooterZoneTop, page.Bottom - fb - PercentOf(ch, 10));
+}
+
+TEST(RenderPage, WithoutBandsTheGridStartsAtTheTop) {
+    TLayoutSettings s = Plain(1, 2);
+    s.Spacing = 5;
+    Rendered r;
+    r.list = {Blank()};
+    r.image = Canvas(200, 400, 96);
+    RenderInto(r, s, TRect{0, 0, 200, 400}, TRenderTarget::Preview);
+    EXPECT_EQ(r.measure.HeaderZoneBottom, 10);
+    EXPECT_EQ(r.measure.FooterZoneTop, 390);
+    ASSERT_EQ(r.hits.size(), 1u);
+    EXPECT_EQ(r.hits[0].CellRect, (TRect{10, 10, 190, 190}));
+}
+
+TEST(RenderPage, BlankCellIsHatchedOnlyInThePreview) {
+    const TLayoutSettings s = Plain(2, 1);
+    for (const TRenderTarget target : {TRenderTarget::Preview, TRenderTarget::Image}) {
+        Rendered r;
+        r.list = {Blank()};
+        r.image = Canvas(400, 200, 96);
+        RenderInto(r, s, TRect{0, 0, 400, 200}, target);
+        const bool preview = target == TRenderTarget::Preview;
+        const QRect inside(10, 10, 180, 180);
+        EXPECT_EQ(AnyPixel(r.image, inside, [](QRgb c) { return c == qRgb(192, 192, 192); }),
+                  preview);
+        EXPECT_EQ(r.steps, 0);
+        if (!preview) {
+            EXPECT_TRUE(r.hits.empty());
+            EXPECT_FALSE(AnyPixel(r.image, QRect(0, 0, 400, 200),
+                                  [](QRgb c) { return c != qRgb(255, 255, 255); }));
+            continue;
+        }
+        // Drawn with the caller's pen around the cell, the hatch lines rising to the right.
+        EXPECT_EQ(r.image.pixel(0, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(r.image.pixel(199, 199), qRgb(0, 0, 0));
+        EXPECT_EQ(r.image.pixel(200, 100), qRgb(255, 255, 255));
+        int hatchX = -1;
+        for (int x = 1; x < 199 && hatchX < 0; ++x)
+            if (r.image.pixel(x, 100) == qRgb(192, 192, 192))
+                hatchX = x;
+        ASSERT_GE(hatchX, 1);
+        if (hatchX < 190) {
+            EXPECT_EQ(r.image.pixel(hatchX + 1, 99), qRgb(192, 192, 192));
+        }
+        ASSERT_EQ(r.hits.size(), 1u);
+        EXPECT_EQ(r.hits[0].Picture, &r.list[0]);
+        EXPECT_EQ(r.hits[0].PictureRect, TRect{});
+        EXPECT_EQ(r.hits[0].RealWidth, 0);
+    }
+}
+
+TEST(RenderPage, PictureWithFrameIsFittedAndFramed) {
+    TempFolder folder;
+    TLayoutSettings s = Plain(1, 1);
+    s.PictureBorder = 1;
+    Rendered r;
+    r.list = {Picture(Quarters(folder, "q.png", 200, 100), 200, 100)};
+    r.image = Canvas(402, 402, 96);
+    RenderInto(r, s, TRect{0, 0, 402, 402}, TRenderTarget::Preview, 300, QSize(1000, 1000));
+    ASSERT_EQ(r.hits.size(), 1u);
+    const TRect d = r.hits[0].PictureRect;
+    EXPECT_EQ(d, (TRect{1, 102, 401, 302}));         // (402 - 200) div 2 + 1: a pixel below centre
+    EXPECT_EQ(r.image.pixel(0, 150), qRgb(0, 0, 0)); // frame just outside the picture
+    EXPECT_EQ(r.image.pixel(401, 150), qRgb(0, 0, 0));
+    EXPECT_EQ(r.image.pixel(200, 101), qRgb(0, 0, 0));
+    EXPECT_EQ(r.image.pixel(200, 302), qRgb(0, 0, 0));
+    EXPECT_EQ(r.image.pixel(200, 100), qRgb(255, 255, 255));
+    EXPECT_TRUE(Near(r.image.pixel(50, 130), Qt::red));
+    EXPECT_TRUE(Near(r.image.pixel(350, 270), Qt::yellow));
+    EXPECT_EQ(r.hits[0].RealWidth, 998);
+    EXPECT_EQ(r.hits[0].RealHeight, 499);
+    EXPECT_EQ(r.steps, 1);
+    EXPECT_TRUE(r.failures.isEmpty());
+}
+
+TEST(RenderPage, RotationsAndGrowToFill) {
+    TempFolder folder;
+    const QString path = Quarters(folder, "q.png", 200, 100);
+    const struct {
+        const char* name;
+        bool bestFit, grow;
+        int rotation;
+        QColor topLeft, bottomRight;
+        TRect picture;
+    } cases[] = {
+        // Landscape picture in a portrait area: turned clockwise once, its record's
+        // rotation ignored.
+        {"best fit", true, false, 2, Qt::blue, Qt::green, TRect{0, 0, 200, 400}},
+        {"rotation 3", false, false, 3, Qt::green, Qt::blue, TRect{0, 0, 200, 400}},
+        {"rotation 0", false, false, 0, Qt::red, Qt::yellow, TRect{0, 150, 200, 250}},
+        {"grow to fill", false, true, 0, Qt::red, Qt::yellow, TRect{0, 0, 200, 400}},
+    };
+    for (const auto& c : cases) {
+        TLayoutSettings s = Plain(1, 1);
+        s.RotateBestFit = c.bestFit;
+        s.GrowToFit = c.grow;
+        Rendered r;
+        r.list = {Picture(path, 200, 100)};
+        r.list[0].Rotation = c.rotation;
+        r.image = Canvas(200, 400, 96);
+        RenderInto(r, s, TRect{0, 0, 200, 400}, TRenderTarget::Image);
+        PaginatePictures(r.list, 1, 1, r.grid, r.lastPage);
+        const TRect d = c.picture;
+        EXPECT_TRUE(Near(r.image.pixel(d.Left + 5, d.Top + 5), c.topLeft)) << c.name;
+        EXPECT_TRUE(Near(r.image.pixel(d.Right - 6, d.Bottom - 6), c.bottomRight)) << c.name;
+        if (c.grow) { // the middle of the picture, stretched: red left, green right
+            EXPECT_TRUE(Near(r.image.pixel(195, 5), Qt::green)) << c.name;
+        }
+    }
+}
+
+TEST(RenderPage, ShadowsWidenThePictureRectAndKeepTheFrameOnThePicture) {
+    TempFolder folder;
+    TLayoutSettings s = Plain(1, 1);
+    s.DropShadow = true;
+    s.PictureBorder = 1;
+    Rendered r;
+    r.list = {Picture(Quarters(folder, "q.png", 200, 100), 200, 100)};
+    r.image = Canvas(424, 424, 96);
+    RenderInto(r, s, TRect{0, 0, 424, 424}, TRenderTarget::Preview, 96, QSize(424, 424));
+    ASSERT_EQ(r.hits.size(), 1u);
+    // Area 400 x 400 inside a margin of 12; no inset with shadows.
+    EXPECT_EQ(r.hits[0].PictureRect, (TRect{0, 100, 424, 324}));
+    EXPECT_EQ(r.hits[0].RealWidth, 400);
+    EXPECT_EQ(r.hits[0].RealHeight, 200);
+    EXPECT_EQ(r.image.pixel(11, 150), qRgb(0, 0, 0)); // frame right around the picture
+    EXPECT_TRUE(Near(r.image.pixel(13, 120), Qt::red));
+    EXPECT_LT(qGray(r.image.pixel(414, 200)), 200); // shadow right of the picture
+    EXPECT_GT(qGray(r.image.pixel(8, 200)), qGray(r.image.pixel(414, 200)));
+}
+
+TEST(RenderPage, LabelLinesTakeTheirRoomFromTheArea) {
+    TempFolder folder;
+    const QString path = Quarters(folder, "q.png", 200, 100);
+    TLayoutSettings s = Plain(1, 1);
+    s.GrowToFit = true;
+    s.PictureBorder = 1;
+    s.TextCH1 = QStringLiteral("\\="); // reserves a line, writes nothing
+    s.MultilineCF = true;
+    s.TextCF1 = QStringLiteral("\\F");
+    s.TextCF3 = QStringLiteral("\\w");
+    Rendered r;
+    r.list = {Picture(path, 200, 100)};
+    r.image = Canvas(300, 400, 96);
+    RenderInto(r, s, TRect{0, 0, 300, 400}, TRenderTarget::Preview, 96, QSize(300, 400));
+    const int hh = LineHeight(s.FontCH, 96), fh = LineHeight(s.FontCF, 96);
+    ASSERT_EQ(r.hits.size(), 1u);
+    EXPECT_EQ(r.hits[0].PictureRect, (TRect{1, hh + 1, 299, 400 - 3 * fh - 1}));
+    EXPECT_EQ(r.hits[0].RealHeight, 400 - hh - 3 * fh - 2);
+    // The header line stays empty; footer lines one and three are written, two is not.
+    EXPECT_FALSE(AnyPixel(r.image, QRect(0, 0, 300, hh - 1),
+                          [](QRgb c) { return c != qRgb(255, 255, 255); }));
+    const int footTop = 400 - 3 * fh;
+    auto written = [&](int line) {
+        return AnyPixel(r.image, QRect(0, footTop + line * fh + 1, 300, fh - 2),
+                        [](QRgb c) { return qGray(c) < 128; });
+    };
+    EXPECT_TRUE(written(0));
+    EXPECT_FALSE(written(1));
+    EXPECT_TRUE(written(2));
+}
+
+TEST(RenderPage, OwnLabelTextIsWrittenLiterally) {
+    TempFolder folder;
+    const QString path = Quarters(folder, "q.png", 200, 100);
+    auto render = [&](const QString& own, const QString& templ) {
+        TLayoutSettings s = Plain(1, 1);
+        s.TextCH1 = templ;
+        Rendered r;
+        r.list = {Picture(path, 200, 100)};
+        r.list[0].LabelTexts[0] = own;
+        r.image = Canvas(300, 300, 96);
+        RenderInto(r, s, TRect{0, 0, 300, 300}, TRenderTarget::Image);
+        return r.image;
+    };
+    EXPECT_EQ(render(QStringLiteral("\\F"), QStringLiteral("x")),
+              render(QString(), QStringLiteral("\\\\F")));
+    EXPECT_NE(render(QString(), QStringLiteral("\\F")), render(QString(), QStringLiteral("\\\\F")));
+}
+
+TEST(RenderPage, UnreadablePictureLeavesItsCellAndIsReported) {
+    TempFolder folder;
+    TLayoutSettings s = Plain(3, 1);
+    s.PictureBorder = 1;
+    Rendered r;
+    r.list = {Picture(folder.write("bad.jpg", "garbage"), 300, 200), Blank(),
+              Picture(Quarters(folder, "q.png", 200, 100), 200, 100),
+              Picture(folder.file("gone.png"), 0, 0)};
+    r.image = Canvas(600, 200, 96);
+    RenderInto(r, s, TRect{0, 0, 600, 200}, TRenderTarget::Preview);
+    ASSERT_EQ(r.failures.size(), 1);
+    EXPECT_EQ(r.failures[0].RecordIndex, 0);
+    EXPECT_EQ(r.failures[0].FileName, r.list[0].FileName);
+    EXPECT_FALSE(r.failures[0].Message.isEmpty());
+    // The rest of the page is drawn; the failed cell keeps its frame around the place the
+    // picture would have taken.
+    EXPECT_TRUE(Near(r.image.pixel(450, 80), Qt::red));
+    ASSERT_EQ(r.hits.size(), 3u);
+    EXPECT_EQ(r.hits[0].PictureRect, (TRect{1, 35, 199, 167}));
+    EXPECT_EQ(r.image.pixel(0, 100), qRgb(0, 0, 0));
+    EXPECT_EQ(r.image.pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(r.steps, 2);
+}
+
+TEST(RenderPage, CellsWithoutRoomAreSkippedSafely) {
+    TempFolder folder;
+    const QString path = Quarters(folder, "q.png", 200, 100);
+    TLayoutSettings s = Plain(2, 2);
+    s.Spacing = 60; // more than half the cell: inverted rectangles
+    s.DropShadow = true;
+    Rendered r;
+    r.list = {Picture(path, 200, 100), Blank()};
+    r.image = Canvas(100, 100, 96);
+    RenderInto(r, s, TRect{0, 0, 100, 100}, TRenderTarget::Preview, 0, QSize(0, 0));
+    EXPECT_EQ(r.hits.size(), 2u);
+    EXPECT_EQ(r.steps, 1);
+    EXPECT_TRUE(r.failures.isEmpty());
+    EXPECT_FALSE(
+        AnyPixel(r.image, QRect(0, 0, 100, 100), [](QRgb c) { return c != qRgb(255, 255, 255); }));
+
+    // A page rectangle of nothing, and a grid whose settings say 0 columns and rows.
+    TLayoutSettings broken = Plain(0, 0);
+    Rendered empty;
+    empty.list = {Picture(path, 200, 100)};
+    empty.image = Canvas(10, 10, 96);
+    RenderInto(empty, broken, TRect{5, 5, 5, 5}, TRenderTarget::Printer);
+    EXPECT_EQ(empty.steps, 1);
+}
+
+TEST(RenderPage, ParallelAndSequentialDrawingsAreTheSameAndTheCacheIsReused) {
+    TempFolder folder;
+    TLayoutSettings s = Plain(3, 2);
+    s.Spacing = 5;
+    s.DropShadow = true;
+    s.TextCF2 = QStringLiteral("\\f");
+    TPictureList list;
+    for (int i = 0; i < 6; ++i)
+        list.append(
+            Picture(Quarters(folder, QStringLiteral("p%1.png").arg(i), 120 + 20 * i, 90 + 10 * i),
+                    120 + 20 * i, 90 + 10 * i));
+    QImage drawn[2];
+    for (int parallel = 0; parallel < 2; ++parallel) {
+        Rendered r;
+        r.list = list;
+        r.image = Canvas(600, 400, 96);
+        RenderInto(r, s, TRect{0, 0, 600, 400}, TRenderTarget::Image, 300, QSize(2480, 3508),
+                   parallel == 1);
+        drawn[parallel] = r.image;
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+
+    TPictureCache cache;
+    TPageGrid grid;
+    int32_t lastPage = 0;
+    PaginatePictures(list, s.Columns, s.Rows, grid, lastPage);
+    for (int pass = 0; pass < 2; ++pass) {
+        TRenderContext context(s, list, grid, lastPage);
+        context.Cache = &cache;
+        QImage image = Canvas(600, 400, 96);
+        QPainter painter(&image);
+        RenderPage(painter, TRect{0, 0, 600, 400}, 0, TRenderTarget::Preview, Qt::white, context);
+        painter.end();
+        EXPECT_EQ(image, drawn[0]) << "pass " << pass;
+        EXPECT_EQ(cache.count(), 6);
+    }
+}
+
+} // namespace
