@@ -112,6 +112,13 @@ wait_jobs() {
     lp_env
     local deadline=$((SECONDS + seconds))
     while [[ -n "$(lpstat -W not-completed -o 2>/dev/null)" ]]; do
+        # A filter that failed stops the queue; its job would wait for ever.
+        if lpstat -p 2>/dev/null | grep -q disabled; then
+            echo "the queue stopped:" >&2
+            lpstat -p >&2 || true
+            grep -E '^E ' "$folder/log/error_log" | tail -5 >&2 || true
+            exit 1
+        fi
         if ((SECONDS > deadline)); then
             echo "the queue did not finish within $seconds s:" >&2
             lpstat -W not-completed -o >&2 || true
