@@ -1,60 +1,207 @@
+// The picture file layer's entry points: each file is recognised from its content and
+// handed to the library that serves its format (see src/platform/picturefile/).
+
 #include "platform/picturefile.h"
 
+#include "platform/i18n.h"
+#include "platform/picturefile/internal.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace picturefile {
 
-PictureInfo ProbePicture(const QString& path) noexcept {
-    PictureInfo info;
-    try {
-        if (!QFileInfo(path).isFile())
-            return info;
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        const QSize size = reader.size();
-        if (!size.isValid())
-            return info;
-        info.format = QString::fromLatin1(reader.format()).toLower();
-        info.width = size.width();
-        info.height = size.height();
-        switch (reader.imageFormat()) {
-        case QImage::Format_Mono:
-        case QImage::Format_MonoLSB:
-            info.bitsPerSample = 1;
-            info.samplesPerPixel = 1;
-            break;
-        case QImage::Format_Indexed8:
-        case QImage::Format_Grayscale8:
-            info.bitsPerSample = 8;
-            info.samplesPerPixel = 1;
-            break;
-        case QImage::Format_ARGB32:
-        case QImage::Format_RGBA8888:
-            info.bitsPerSample = 8;
-            info.samplesPerPixel = 4;
-            break;
-        default:
-            info.bitsPerSample = 8;
-            info.samplesPerPixel = 3;
-            break;
-        }
-    } catch (...) {
-        return PictureInfo{};
+using namespace detail;
+
+namespace {
+
+PictureInfo probe(const PictureFile& file) {
+    switch (const Format format = detectFormat(file)) {
+    case Format::Jpeg:
+        return probeJpeg(file);
+    case Format::Png:
+        return probePng(file);
+    case Format::Gif:
+        return probeGif(file);
+    case Format::Bmp:
+        return probeBmp(file);
+    case Format::Pnm:
+        return probePnm(file);
+    case Format::Tiff:
+        return probeTiff(file);
+    case Format::Fax:
+        return probeFax(file);
+    case Format::Jp2:
+    case Format::J2k:
+        return probeJp2(file, format);
+    case Format::Pcx:
+    case Format::Dcx:
+        return probePcx(file, format);
+    case Format::Targa:
+        return probeTarga(file);
+    case Format::Psd:
+        return probePsd(file);
+    case Format::Dicom:
+        return probeDicom(file);
+    case Format::Wmf:
+    case Format::UtahRle:
+    case Format::AliasPix:
+        return probeWithMagick(file, format);
+    case Format::Emf:
+        return probeEmf(file);
+    case Format::Unknown:
+        return {};
     }
-    return info;
+    return {};
 }
 
+} // namespace
+
+PictureInfo ProbePicture(const QString& path) noexcept {
+    try {
+        const PictureFile file(path);
+        const PictureInfo info = probe(file);
+        // A size that no decoder would accept is no size to lay out either.
+        if (info.width <= 0 || info.height <= 0 ||
+            int64_t(info.width) * info.height > MaxPicturePixels)
+            return {};
+        return info;
+    } catch (...) {
+        return {};
+    }
+}
+
+namespace {
+
+QImage load(const PictureFile& file, const JpegLoad& jpeg) {
+    switch (const Format format = detectFormat(file)) {
+    case Format::Jpeg:
+        return loadJpeg(file, jpeg);
+    case Format::Png:
+        return loadPng(file);
+    case Format::Gif:
+        return loadWithQt(file, "gif");
+    case Format::Bmp:
+        return loadWithQt(file, "bmp");
+    case Format::Pnm:
+        return loadWithQt(file, "ppm");
+    case Format::Tiff:
+        return loadTiff(file);
+    case Format::Fax:
+        return loadFax(file);
+    case Format::Jp2:
+    case Format::J2k:
+        return loadJp2(file, format, jpeg.requested);
+    case Format::Pcx:
+    case Format::Dcx:
+    case Format::Targa:
+    case Format::Psd:
+    case Format::Wmf:
+    case Format::UtahRle:
+    case Format::AliasPix:
+        return loadWithMagick(file, format);
+    case Format::Dicom:
+        return loadDicom(file);
+    case Format::Emf:
+        return loadEmf(file);
+    case Format::Unknown:
+        break;
+    }
+    fail(file.path(), tr_("the file is not a picture in a known format"));
+}
+
+} // namespace
+
 QImage LoadPicture(const QString& path, const LoadRequest& request) {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(request.applyOrientation);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw PictureError(QStringLiteral("Cannot read the picture \"%1\": %2")
-                               .arg(path, reader.errorString())
+    const PictureFile file(path);
+    JpegLoad jpeg;
+    jpeg.requested = request.requested;
+    jpeg.applyOrientation = request.applyOrientation;
+    return load(file, jpeg);
+}
+
+QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded) {
+    const PictureFile file(path);
+    JpegLoad jpeg;
+    jpeg.requested = box;
+    jpeg.fast = true;
+    jpeg.embeddedThumb = useEmbedded;
+    jpeg.thumbBox = box;
+    const QImage image = load(file, jpeg);
+    if (box.isEmpty() || (image.width() <= box.width() && image.height() <= box.height()))
+        return image;
+    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+namespace {
+
+enum class Writer { Jpeg, Png, Jp2, J2k, Qt, Magick };
+
+struct SaveType {
+    const char* extension;
+    Writer writer;
+    const char* name; // Qt's format or ImageMagick's coder
+};
+
+// Every type of the image output's save dialog, with the usual spellings of each extension.
+constexpr SaveType SaveTypes[] = {
+    {".jpg", Writer::Jpeg, nullptr}, {".jpeg", Writer::Jpeg, nullptr},
+    {".jif", Writer::Jpeg, nullptr}, {".gif", Writer::Magick, "GIF"},
+    {".tif", Writer::Qt, "tiff"},    {".tiff", Writer::Qt, "tiff"},
+    {".pcx", Writer::Magick, "PCX"}, {".png", Writer::Png, nullptr},
+    {".bmp", Writer::Qt, "bmp"},     {".tga", Writer::Magick, "TGA"},
+    {".pxm", Writer::Qt, "ppm"},     {".ppm", Writer::Qt, "ppm"},
+    {".pgm", Writer::Qt, "pgm"},     {".pbm", Writer::Qt, "pbm"},
+    {".jp2", Writer::Jp2, nullptr},  {".j2k", Writer::J2k, nullptr},
+    {".jpc", Writer::J2k, nullptr},  {".j2c", Writer::J2k, nullptr},
+    {".dcx", Writer::Magick, "DCX"},
+};
+
+} // namespace
+
+void SavePicture(const QImage& image, const QString& path, int jpegQuality) {
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
+    const SaveType* type = nullptr;
+    for (const SaveType& t : SaveTypes)
+        if (ext == QLatin1String(t.extension))
+            type = &t;
+    if (!type)
+        throw PictureError(tr_("Cannot write the picture \"%1\": pictures cannot be saved as "
+                               "\"%2\" files")
+                               .arg(path, ext.isEmpty() ? name : ext)
                                .toStdString());
-    return image;
+    if (image.isNull())
+        throw PictureError(
+            tr_("Cannot write the picture \"%1\": the picture is empty").arg(path).toStdString());
+    QByteArray bytes;
+    try {
+        switch (type->writer) {
+        case Writer::Jpeg:
+            bytes = encodeJpeg(image, jpegQuality);
+            break;
+        case Writer::Png:
+            bytes = encodePng(image);
+            break;
+        case Writer::Jp2:
+            bytes = encodeJp2(image, Format::Jp2);
+            break;
+        case Writer::J2k:
+            bytes = encodeJp2(image, Format::J2k);
+            break;
+        case Writer::Qt:
+            bytes = encodeWithQt(image, type->name);
+            break;
+        case Writer::Magick:
+            bytes = encodeWithMagick(image, type->name);
+            break;
+        }
+    } catch (const PictureError& e) {
+        throw PictureError(tr_("Cannot write the picture \"%1\": %2")
+                               .arg(path, QString::fromStdString(e.what()))
+                               .toStdString());
+    }
+    writeFileAtomically(path, bytes);
 }
 
 } // namespace picturefile

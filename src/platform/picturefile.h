@@ -3,11 +3,16 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
 
 // The picture file layer: everything the program reads from or writes to picture files.
 // No shared mutable state: any thread may call any function here.
 namespace picturefile {
+
+// The largest picture, in pixels, that any decoder is allowed to allocate. A header that
+// claims more is refused before a pixel buffer exists; every library gets the same limit.
+inline constexpr int64_t MaxPicturePixels = 300'000'000;
 
 // A picture file that cannot be read or written; the message is meant for the user.
 class PictureError : public std::runtime_error {
@@ -31,13 +36,27 @@ PictureInfo ProbePicture(const QString& path) noexcept;
 
 struct LoadRequest {
     // About the size the picture will be drawn at; a JPEG is decoded at the largest
-    // reduction 1/8, 1/4 or 1/2 that still covers it. Empty or non-positive: full size.
+    // reduction 1/8, 1/4 or 1/2 that still covers it, a JPEG 2000 file at the smallest
+    // resolution level that still covers it. Empty or non-positive: full size.
+    // Metafiles are always drawn at their own size.
     QSize requested;
     // Turn the picture upright as its stored orientation says.
     bool applyOrientation = true;
 };
 
-// Decodes the picture; throws PictureError with a clear message on any failure.
+// Decodes the picture, recognised from its content (the extension decides only for
+// formats that have no signature); throws PictureError with a clear message on any failure.
 QImage LoadPicture(const QString& path, const LoadRequest& request = {});
+
+// A picture reduced to fit into the box (never enlarged), turned upright. With
+// useEmbedded, a JPEG's EXIF thumbnail is taken when it is large enough to fill the box
+// and has the picture's shape. Throws PictureError like LoadPicture.
+QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded);
+
+// Writes the picture in the format that the extension of path selects (JPEG, GIF, TIFF,
+// PCX, PNG, BMP, TGA, PXM/PPM, PGM, PBM, JPEG 2000, J2K code stream, DCX). jpegQuality
+// (1..100) applies to JPEG. Throws PictureError for an unknown extension or a failed write;
+// an existing file is replaced only once the new one is complete.
+void SavePicture(const QImage& image, const QString& path, int jpegQuality = 80);
 
 } // namespace picturefile

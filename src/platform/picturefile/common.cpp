@@ -1,0 +1,278 @@
+#include "platform/picturefile/internal.h"
+
+#include "platform/i18n.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTransform>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace picturefile::detail {
+
+QString formatName(Format format) {
+    switch (format) {
+    case Format::Unknown:
+        return {};
+    case Format::Jpeg:
+        return QStringLiteral("jpeg");
+    case Format::Png:
+        return QStringLiteral("png");
+    case Format::Gif:
+        return QStringLiteral("gif");
+    case Format::Bmp:
+        return QStringLiteral("bmp");
+    case Format::Tiff:
+        return QStringLiteral("tiff");
+    case Format::Jp2:
+        return QStringLiteral("jp2");
+    case Format::J2k:
+        return QStringLiteral("j2k");
+    case Format::Pcx:
+        return QStringLiteral("pcx");
+    case Format::Dcx:
+        return QStringLiteral("dcx");
+    case Format::Targa:
+        return QStringLiteral("tga");
+    case Format::Psd:
+        return QStringLiteral("psd");
+    case Format::Dicom:
+        return QStringLiteral("dicom");
+    case Format::Wmf:
+        return QStringLiteral("wmf");
+    case Format::Emf:
+        return QStringLiteral("emf");
+    case Format::Fax:
+        return QStringLiteral("fax");
+    case Format::Pnm:
+        return QStringLiteral("pnm");
+    case Format::UtahRle:
+        return QStringLiteral("rle");
+    case Format::AliasPix:
+        return QStringLiteral("pix");
+    }
+    return {};
+}
+
+void fail(const QString& path, const QString& reason) {
+    throw PictureError(tr_("Cannot read the picture \"%1\": %2").arg(path, reason).toStdString());
+}
+
+void checkPictureSize(const QString& path, int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0)
+        fail(path, tr_("the picture has no size"));
+    if (width > MaxPicturePixels || height > MaxPicturePixels || width * height > MaxPicturePixels)
+        fail(path, tr_("the picture is too large (%1 x %2 pixels)").arg(width).arg(height));
+}
+
+PictureFile::PictureFile(const QString& path) : path_(path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        fail(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        fail(path, S_ISDIR(st.st_mode) ? tr_("it is a folder") : tr_("it is not a regular file"));
+    // O_NONBLOCK: should the name have been replaced by a FIFO since the stat, the open
+    // still returns at once and the check below refuses it.
+    fd_ = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0)
+        fail(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        fail(path, tr_("it is not a regular file"));
+    }
+    size_ = st.st_size;
+    head_.resize(int(std::min<int64_t>(size_, HeadBytes)));
+    head_.resize(int(readAt(0, head_.data(), head_.size())));
+}
+
+PictureFile::~PictureFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QString PictureFile::extension() const {
+    const QString name = QFileInfo(path_).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+int64_t PictureFile::readAt(int64_t offset, void* buffer, int64_t len) const {
+    auto* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < len) {
+        const ssize_t n = ::pread(fd_, out + done, size_t(len - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(path_, QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+QByteArray PictureFile::readAll() const {
+    if (size_ > MaxWholeFileBytes)
+        fail(path_, tr_("the file is too large"));
+    QByteArray bytes(qsizetype(size_), Qt::Uninitialized);
+    bytes.resize(qsizetype(readAt(0, bytes.data(), bytes.size())));
+    return bytes;
+}
+
+uint32_t le16(const QByteArray& b, int at) {
+    if (at < 0 || at + 2 > b.size())
+        return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(b.constData()) + at;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t le32(const QByteArray& b, int at) {
+    if (at < 0 || at + 4 > b.size())
+        return 0;
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+
+uint32_t be16(const QByteArray& b, int at) {
+    if (at < 0 || at + 2 > b.size())
+        return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(b.constData()) + at;
+    return uint32_t(p[0]) << 8 | uint32_t(p[1]);
+}
+
+uint32_t be32(const QByteArray& b, int at) {
+    if (at < 0 || at + 4 > b.size())
+        return 0;
+    return be16(b, at) << 16 | be16(b, at + 2);
+}
+
+namespace {
+
+bool startsWith(const QByteArray& head, const char* magic, int length, int at = 0) {
+    return head.size() >= at + length && std::memcmp(head.constData() + at, magic, length) == 0;
+}
+
+bool looksLikePcx(const QByteArray& h) {
+    if (h.size() < 128 || uint8_t(h[0]) != 0x0A)
+        return false;
+    const int version = uint8_t(h[1]), encoding = uint8_t(h[2]), bits = uint8_t(h[3]);
+    const bool versionOk =
+        version == 0 || version == 2 || version == 3 || version == 4 || version == 5;
+    const bool bitsOk = bits == 1 || bits == 2 || bits == 4 || bits == 8;
+    return versionOk && encoding <= 1 && bitsOk && le16(h, 8) >= le16(h, 4) &&
+           le16(h, 10) >= le16(h, 6);
+}
+
+bool looksLikeWmf(const QByteArray& h) {
+    if (le32(h, 0) == 0x9AC6CDD7u) // placeable metafile
+        return true;
+    const uint32_t type = le16(h, 0), headerWords = le16(h, 2), version = le16(h, 4);
+    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x100 || version == 0x300);
+}
+
+bool looksLikeAliasPix(const QByteArray& h) {
+    const uint32_t bits = be16(h, 8);
+    return h.size() >= 10 && be16(h, 0) > 0 && be16(h, 2) > 0 && (bits == 8 || bits == 24);
+}
+
+} // namespace
+
+bool looksLikeTarga(const QByteArray& h) {
+    if (h.size() < 18)
+        return false;
+    const int mapType = uint8_t(h[1]), type = uint8_t(h[2]), depth = uint8_t(h[16]);
+    const int mapEntryBits = uint8_t(h[7]);
+    const bool mapped = type == 1 || type == 9;
+    const bool trueColour = type == 2 || type == 10;
+    const bool grey = type == 3 || type == 11;
+    if (mapType > 1 || !(mapped || trueColour || grey) || le16(h, 12) == 0 || le16(h, 14) == 0)
+        return false;
+    if (mapped)
+        return mapType == 1 && (depth == 8 || depth == 16) &&
+               (mapEntryBits == 15 || mapEntryBits == 16 || mapEntryBits == 24 ||
+                mapEntryBits == 32);
+    if (trueColour)
+        return depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return depth == 8 || depth == 16;
+}
+
+Format detectFormat(const PictureFile& file) {
+    const QByteArray& h = file.head();
+    if (startsWith(h, "\xFF\xD8\xFF", 3))
+        return Format::Jpeg;
+    if (startsWith(h, "\x89PNG\r\n\x1A\n", 8))
+        return Format::Png;
+    if (startsWith(h, "GIF87a", 6) || startsWith(h, "GIF89a", 6))
+        return Format::Gif;
+    if (startsWith(h, "BM", 2) && h.size() >= 26)
+        return Format::Bmp;
+    if (startsWith(h, "II*\0", 4) || startsWith(h, "MM\0*", 4) || startsWith(h, "II+\0", 4) ||
+        startsWith(h, "MM\0+", 4))
+        return Format::Tiff;
+    if (startsWith(h, "\0\0\0\x0CjP  \r\n\x87\n", 12))
+        return Format::Jp2;
+    if (startsWith(h, "\xFF\x4F\xFF\x51", 4))
+        return Format::J2k;
+    if (startsWith(h, "8BPS", 4))
+        return Format::Psd;
+    if (le32(h, 0) == 0x3ADE68B1u)
+        return Format::Dcx;
+    if (looksLikePcx(h))
+        return Format::Pcx;
+    if (startsWith(h, "DICM", 4, 128))
+        return Format::Dicom;
+    if (le32(h, 0) == 1 && startsWith(h, " EMF", 4, 40))
+        return Format::Emf;
+    if (looksLikeWmf(h))
+        return Format::Wmf;
+    if (startsWith(h, "\x52\xCC", 2))
+        return Format::UtahRle;
+    if (h.size() >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6' &&
+        QByteArray(" \t\r\n#").contains(h[2]))
+        return Format::Pnm;
+    // Formats without a signature: the extension says which one to try.
+    const QString ext = file.extension();
+    if (ext == QLatin1String(".fax") || ext == QLatin1String(".g3n") ||
+        ext == QLatin1String(".g3f"))
+        return Format::Fax;
+    if (looksLikeTarga(h))
+        return Format::Targa;
+    if (ext == QLatin1String(".pix") && looksLikeAliasPix(h))
+        return Format::AliasPix;
+    return Format::Unknown;
+}
+
+QImage applyOrientation(const QImage& image, int orientation) {
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.transformed(QTransform().rotate(180));
+    case 4:
+        return image.mirrored(false, true);
+    case 5: // transpose
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7: // transverse
+        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw PictureError(
+            tr_("Cannot write the picture \"%1\": %2").arg(path, out.errorString()).toStdString());
+}
+
+} // namespace picturefile::detail

@@ -1,0 +1,468 @@
+// JPEG through libjpeg(-turbo): header probe, decode with DCT scaling, EXIF orientation and
+// thumbnail, encode. libjpeg reports fatal errors through error_exit, which must not return:
+// ours longjmps back into the one function that owns the decompressor. Those functions keep
+// every C++ object they touch in a heap-allocated job reached through a pointer, so nothing
+// with a destructor lives in a frame that a longjmp skips.
+
+#include "platform/picturefile/internal.h"
+
+#include "platform/i18n.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace picturefile::detail {
+
+namespace {
+
+// A progressive file with more scans than this is hostile: each scan costs a pass over
+// the whole picture, and real encoders write about ten.
+constexpr int MaxProgressiveScans = 500;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated = false;         // the data ended before the picture did
+    JDIMENSION truncatedAtLine = 0; // output line being decoded when it ended
+};
+
+void errorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (corrupt data that libjpeg works around) are not printed; the one that matters,
+// the end of the data, is remembered together with where it came.
+void emitMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0) {
+        if (err->pub.msg_code == JWRN_JPEG_EOF && !err->truncated) {
+            err->truncated = true;
+            if (!cinfo->is_decompressor)
+                return;
+            err->truncatedAtLine = reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline;
+        }
+        err->pub.num_warnings++;
+    }
+}
+
+void failFromCode(j_common_ptr cinfo, const char* text) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "%s", text);
+    std::longjmp(err->jump, 1);
+}
+
+void progressMonitor(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->progressive_mode && d->input_scan_number > MaxProgressiveScans)
+        failFromCode(cinfo, "too many progressive scans");
+}
+
+// Reads the file through pread in chunks, so a probe reads only the first few kilobytes
+// and skips large markers (EXIF thumbnails, colour profiles) without reading them.
+struct FileSource {
+    jpeg_source_mgr pub;
+    const PictureFile* file;
+    int64_t offset;
+    size_t chunk;
+    JOCTET* buffer;
+    bool failed; // a read error (not the end of the file)
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    int64_t n = 0;
+    if (src->offset < src->file->size()) {
+        // readAt throws PictureError on an I/O error; never let it unwind through libjpeg.
+        const int64_t want =
+            std::min<int64_t>(int64_t(src->chunk), src->file->size() - src->offset);
+        try {
+            n = src->file->readAt(src->offset, src->buffer, want);
+        } catch (...) {
+            failFromCode(reinterpret_cast<j_common_ptr>(cinfo), "read error");
+        }
+    }
+    if (n <= 0) {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    } else {
+        src->offset += n;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += count;
+        src->pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    src->offset += int64_t(size_t(count) - src->pub.bytes_in_buffer);
+    src->pub.bytes_in_buffer = 0;
+}
+
+void termSource(j_decompress_ptr) {}
+
+// What the EXIF block (APP1) says about orientation and the embedded thumbnail.
+struct Exif {
+    int orientation = 1;
+    const uint8_t* thumb = nullptr; // JPEG data inside the marker; valid while the decoder lives
+    size_t thumbLength = 0;
+};
+
+// A small TIFF directory reader bounded by the marker's length; anything malformed is
+// ignored (the picture itself is still fine).
+Exif parseExif(const uint8_t* data, size_t length) {
+    Exif exif;
+    if (length < 14 || std::memcmp(data, "Exif\0\0", 6) != 0)
+        return exif;
+    const uint8_t* tiff = data + 6;
+    const size_t size = length - 6;
+    bool little;
+    if (tiff[0] == 'I' && tiff[1] == 'I')
+        little = true;
+    else if (tiff[0] == 'M' && tiff[1] == 'M')
+        little = false;
+    else
+        return exif;
+    auto u16 = [&](size_t at) -> uint32_t {
+        if (at + 2 > size)
+            return 0;
+        return little ? uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8
+                      : uint32_t(tiff[at]) << 8 | uint32_t(tiff[at + 1]);
+    };
+    auto u32 = [&](size_t at) -> uint32_t {
+        if (at + 4 > size)
+            return 0;
+        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    };
+    // Value of a SHORT or LONG entry (both fit in the entry's value field).
+    auto value = [&](size_t entry) -> uint32_t {
+        return u16(entry + 2) == 3 ? u16(entry + 8) : u32(entry + 8);
+    };
+    if (u16(2) != 42)
+        return exif;
+    size_t ifd0 = u32(4);
+    if (ifd0 < 8 || ifd0 + 2 > size)
+        return exif;
+    const uint32_t count0 = u16(ifd0);
+    if (ifd0 + 2 + size_t(count0) * 12 + 4 > size)
+        return exif;
+    for (uint32_t i = 0; i < count0; ++i) {
+        const size_t entry = ifd0 + 2 + size_t(i) * 12;
+        if (u16(entry) == 0x0112) {
+            const uint32_t o = value(entry);
+            if (o >= 1 && o <= 8)
+                exif.orientation = int(o);
+        }
+    }
+    const size_t ifd1 = u32(ifd0 + 2 + size_t(count0) * 12);
+    if (ifd1 < 8 || ifd1 == ifd0 || ifd1 + 2 > size)
+        return exif;
+    const uint32_t count1 = u16(ifd1);
+    if (ifd1 + 2 + size_t(count1) * 12 > size)
+        return exif;
+    size_t thumbOffset = 0, thumbLength = 0;
+    for (uint32_t i = 0; i < count1; ++i) {
+        const size_t entry = ifd1 + 2 + size_t(i) * 12;
+        if (u16(entry) == 0x0201)
+            thumbOffset = value(entry);
+        else if (u16(entry) == 0x0202)
+            thumbLength = value(entry);
+    }
+    if (thumbOffset >= 8 && thumbLength > 4 && thumbOffset <= size &&
+        thumbLength <= size - thumbOffset) {
+        exif.thumb = tiff + thumbOffset;
+        exif.thumbLength = thumbLength;
+    }
+    return exif;
+}
+
+// libjpeg's scale rule: the largest reduction of 1/8, 1/4, 1/2 whose truncated size still
+// covers the request; full size without a request.
+int scaleDenominator(JDIMENSION width, JDIMENSION height, QSize requested) {
+    if (requested.width() <= 0 || requested.height() <= 0)
+        return 1;
+    for (int denom : {8, 4, 2})
+        if (int64_t(width / denom) >= requested.width() &&
+            int64_t(height / denom) >= requested.height())
+            return denom;
+    return 1;
+}
+
+struct DecodeJob {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    jpeg_progress_mgr progress;
+    FileSource source;
+    std::unique_ptr<JOCTET[]> buffer;
+    // Results.
+    QImage image;
+    Exif exif;
+    bool headerOnly = false;
+    bool readExif = true;
+    QString failure; // set when the decoder refuses before allocating
+};
+
+void setUpDecoder(DecodeJob& job) {
+    job.cinfo.err = jpeg_std_error(&job.err.pub);
+    job.err.pub.error_exit = errorExit;
+    job.err.pub.emit_message = emitMessage;
+    jpeg_create_decompress(&job.cinfo);
+    job.progress.progress_monitor = progressMonitor;
+    job.cinfo.progress = &job.progress;
+}
+
+void useFile(DecodeJob& job, const PictureFile& file, size_t chunk) {
+    job.buffer.reset(new JOCTET[chunk]);
+    job.source.pub.init_source = initSource;
+    job.source.pub.fill_input_buffer = fillInputBuffer;
+    job.source.pub.skip_input_data = skipInputData;
+    job.source.pub.resync_to_restart = jpeg_resync_to_restart;
+    job.source.pub.term_source = termSource;
+    job.source.pub.bytes_in_buffer = 0;
+    job.source.pub.next_input_byte = nullptr;
+    job.source.file = &file;
+    job.source.offset = 0;
+    job.source.chunk = chunk;
+    job.source.buffer = job.buffer.get();
+    job.source.failed = false;
+    job.cinfo.src = &job.source.pub;
+}
+
+// CMYK from Adobe files is stored inverted; either way, a plain conversion to RGB.
+void cmykRowToRgb32(const JSAMPLE* in, QRgb* out, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, in += 4) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+bool runDecoder(DecodeJob* job, const JpegLoad* load);
+
+// An embedded thumbnail serves when fitting it into the box needs no enlargement and it has
+// the picture's shape (cameras letterbox thumbnails of another shape, with black bars).
+bool fillsBox(QSize picture, QSize thumb, QSize box) {
+    if (thumb.isEmpty() || picture.isEmpty() || box.isEmpty())
+        return false;
+    const double shapePicture = double(picture.width()) / picture.height();
+    const double shapeThumb = double(thumb.width()) / thumb.height();
+    if (std::abs(shapePicture - shapeThumb) > 0.03 * shapePicture)
+        return false;
+    return thumb.scaled(box, Qt::KeepAspectRatio).width() <= thumb.width();
+}
+
+// Decodes an EXIF thumbnail; a null image when it cannot be read.
+QImage decodeEmbedded(const uint8_t* data, size_t length) {
+    auto job = std::make_unique<DecodeJob>();
+    setUpDecoder(*job);
+    jpeg_mem_src(&job->cinfo, data, static_cast<unsigned long>(length));
+    job->readExif = false;
+    JpegLoad load;
+    load.fast = true;
+    return runDecoder(job.get(), &load) ? job->image : QImage();
+}
+
+// Runs the decoder described by job.cinfo (source set, markers chosen); false when
+// libjpeg failed or the request was refused, with the reason in job.err.message or
+// job.failure.
+bool runDecoder(DecodeJob* job, const JpegLoad* load) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->err.jump)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    if (job->readExif && !job->headerOnly)
+        jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(cinfo, TRUE);
+    if (job->headerOnly) {
+        jpeg_destroy_decompress(cinfo);
+        return true;
+    }
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+            std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            job->exif = parseExif(m->data, m->data_length);
+            break;
+        }
+    if (load->embeddedThumb && job->exif.thumb) {
+        QImage thumb = decodeEmbedded(job->exif.thumb, job->exif.thumbLength);
+        // The box is upright; the thumbnail is stored like the picture.
+        const QSize box = job->exif.orientation >= 5 ? load->thumbBox.transposed() : load->thumbBox;
+        if (fillsBox(QSize(int(cinfo->image_width), int(cinfo->image_height)), thumb.size(), box)) {
+            job->image = std::move(thumb);
+            jpeg_destroy_decompress(cinfo);
+            return true;
+        }
+    }
+    if (int64_t(cinfo->image_width) * cinfo->image_height > MaxPicturePixels) {
+        job->failure = tr_("the picture is too large (%1 x %2 pixels)")
+                           .arg(cinfo->image_width)
+                           .arg(cinfo->image_height);
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    const int denom = scaleDenominator(cinfo->image_width, cinfo->image_height, load->requested);
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = unsigned(denom);
+    cinfo->dct_method = JDCT_IFAST;
+    if (load->fast)
+        cinfo->do_fancy_upsampling = FALSE;
+    QImage::Format format = QImage::Format_RGB32;
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    if (cmyk) {
+        cinfo->out_color_space = JCS_CMYK;
+    } else if (cinfo->num_components == 1) {
+        cinfo->out_color_space = JCS_GRAYSCALE;
+        format = QImage::Format_Grayscale8;
+    } else {
+        cinfo->out_color_space = JCS_EXT_BGRA; // = QImage::Format_RGB32 in memory, alpha 255
+    }
+    jpeg_calc_output_dimensions(cinfo);
+    job->image = QImage(int(cinfo->output_width), int(cinfo->output_height), format);
+    if (job->image.isNull()) {
+        job->failure = tr_("not enough memory");
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    jpeg_start_decompress(cinfo);
+    JSAMPARRAY cmykRow = cmyk ? (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                            JPOOL_IMAGE, cinfo->output_width * 4, 1)
+                              : nullptr;
+    const bool inverted = cinfo->saw_Adobe_marker;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const int y = int(cinfo->output_scanline);
+        if (cmyk) {
+            jpeg_read_scanlines(cinfo, cmykRow, 1);
+            cmykRowToRgb32(cmykRow[0], reinterpret_cast<QRgb*>(job->image.scanLine(y)),
+                           cinfo->output_width, inverted);
+        } else {
+            JSAMPROW row = job->image.scanLine(y);
+            jpeg_read_scanlines(cinfo, &row, 1);
+        }
+    }
+    // The last row of blocks may lack its final bytes (a missing end marker); anything
+    // shorter is a truncated file.
+    const JDIMENSION lastBand = JDIMENSION(cinfo->max_v_samp_factor * cinfo->min_DCT_scaled_size);
+    const bool truncated =
+        job->err.truncated && job->err.truncatedAtLine + lastBand < cinfo->output_height;
+    jpeg_abort_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    if (truncated) {
+        job->failure = tr_("the file is truncated");
+        return false;
+    }
+    return true;
+}
+
+[[noreturn]] void failJob(const QString& path, const DecodeJob& job) {
+    fail(path, job.failure.isEmpty() ? QString::fromLocal8Bit(job.err.message) : job.failure);
+}
+
+} // namespace
+
+PictureInfo probeJpeg(const PictureFile& file) {
+    auto job = std::make_unique<DecodeJob>();
+    job->headerOnly = true;
+    setUpDecoder(*job);
+    useFile(*job, file, 4096);
+    if (!runDecoder(job.get(), nullptr))
+        return {};
+    PictureInfo info;
+    info.format = formatName(Format::Jpeg);
+    info.width = int(job->cinfo.image_width);
+    info.height = int(job->cinfo.image_height);
+    info.bitsPerSample = job->cinfo.data_precision;
+    info.samplesPerPixel = job->cinfo.num_components;
+    return info;
+}
+
+QImage loadJpeg(const PictureFile& file, const JpegLoad& load) {
+    auto job = std::make_unique<DecodeJob>();
+    setUpDecoder(*job);
+    useFile(*job, file, 64 * 1024);
+    job->readExif = load.applyOrientation || load.embeddedThumb;
+    if (!runDecoder(job.get(), &load))
+        failJob(file.path(), *job);
+    return load.applyOrientation ? applyOrientation(job->image, job->exif.orientation) : job->image;
+}
+
+namespace {
+
+struct EncodeJob {
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+};
+
+bool runEncoder(EncodeJob* job, const QImage* image, int quality) {
+    j_compress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->err.jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    jpeg_mem_dest(cinfo, &job->out, &job->outSize);
+    cinfo->image_width = JDIMENSION(image->width());
+    cinfo->image_height = JDIMENSION(image->height());
+    const bool grey = image->format() == QImage::Format_Grayscale8;
+    cinfo->input_components = grey ? 1 : 4;
+    cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        auto row = const_cast<JSAMPROW>(image->constScanLine(int(cinfo->next_scanline)));
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+}
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage& source, int quality) {
+    const QImage image = source.format() == QImage::Format_Grayscale8
+                             ? source
+                             : source.convertToFormat(QImage::Format_RGB32);
+    auto job = std::make_unique<EncodeJob>();
+    job->cinfo.err = jpeg_std_error(&job->err.pub);
+    job->err.pub.error_exit = errorExit;
+    job->err.pub.emit_message = emitMessage;
+    jpeg_create_compress(&job->cinfo);
+    const bool ok = runEncoder(job.get(), &image, quality);
+    QByteArray bytes;
+    if (ok)
+        bytes = QByteArray(reinterpret_cast<const char*>(job->out), qsizetype(job->outSize));
+    std::free(job->out);
+    if (!ok)
+        throw PictureError(job->err.message);
+    return bytes;
+}
+
+} // namespace picturefile::detail

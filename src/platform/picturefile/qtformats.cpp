@@ -1,0 +1,154 @@
+// BMP (with its run-length and OS/2 variants), GIF and PBM/PGM/PPM through Qt's own image
+// readers, and the writers for BMP, TIFF and the portable maps. The probes read the few
+// header bytes themselves, which tells the bits exactly (Qt reports only its pixel format).
+
+#include "platform/picturefile/internal.h"
+
+#include "platform/i18n.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <cstdlib>
+
+namespace picturefile::detail {
+
+PictureInfo probeBmp(const PictureFile& file) {
+    const QByteArray& h = file.head();
+    PictureInfo info;
+    int bits = 0;
+    if (le32(h, 14) == 12) { // OS/2 1.x header
+        info.width = int(le16(h, 18));
+        info.height = int(le16(h, 20));
+        bits = int(le16(h, 24));
+    } else if (le32(h, 14) >= 40) {
+        info.width = int(int32_t(le32(h, 18)));
+        info.height = std::abs(int(int32_t(le32(h, 22)))); // negative: stored top-down
+        bits = int(le16(h, 28));
+    }
+    switch (bits) {
+    case 1:
+    case 4:
+    case 8:
+        info.bitsPerSample = bits;
+        info.samplesPerPixel = 1;
+        break;
+    case 16:
+        info.bitsPerSample = 5;
+        info.samplesPerPixel = 3;
+        break;
+    case 24:
+        info.bitsPerSample = 8;
+        info.samplesPerPixel = 3;
+        break;
+    case 32:
+        info.bitsPerSample = 8;
+        info.samplesPerPixel = 4;
+        break;
+    default:
+        return {};
+    }
+    if (info.width <= 0 || info.height <= 0)
+        return {};
+    info.format = formatName(Format::Bmp);
+    return info;
+}
+
+PictureInfo probeGif(const PictureFile& file) {
+    const QByteArray& h = file.head();
+    if (h.size() < 13)
+        return {};
+    PictureInfo info;
+    info.format = formatName(Format::Gif);
+    info.width = int(le16(h, 6));
+    info.height = int(le16(h, 8));
+    const int packed = uint8_t(h[10]);
+    // The size of the global colour table gives the bits; without one, 8.
+    info.bitsPerSample = (packed & 0x80) ? (packed & 7) + 1 : 8;
+    info.samplesPerPixel = 1;
+    if (info.width <= 0 || info.height <= 0)
+        return {};
+    return info;
+}
+
+PictureInfo probePnm(const PictureFile& file) {
+    QFile device;
+    if (!device.open(file.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    QImageReader reader(&device, "ppm");
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    PictureInfo info;
+    info.format = formatName(Format::Pnm);
+    info.width = size.width();
+    info.height = size.height();
+    const char kind = file.head().size() > 1 ? file.head()[1] : '0';
+    info.bitsPerSample = kind == '1' || kind == '4' ? 1 : 8;
+    info.samplesPerPixel = kind == '3' || kind == '6' ? 3 : 1;
+    return info;
+}
+
+namespace {
+
+// Qt's readers return what they decoded of a cut file without complaint; these formats
+// tell from their own structure whether the data is complete.
+bool looksComplete(const PictureFile& file, const char* qtFormat) {
+    const QByteArray& h = file.head();
+    if (qstrcmp(qtFormat, "gif") == 0) { // the trailer byte closes every GIF
+        char tail[16] = {};
+        const int64_t n = std::min<int64_t>(file.size(), sizeof tail);
+        file.readAt(file.size() - n, tail, n);
+        return QByteArray(tail, int(n)).contains(';');
+    }
+    if (qstrcmp(qtFormat, "bmp") == 0) {
+        const uint32_t headerSize = le32(h, 14), compression = le32(h, 30);
+        if (headerSize < 40)
+            return true;
+        if (compression == 1 || compression == 2) { // run-length data ends with 0, 1
+            char tail[4] = {};
+            const int64_t n = std::min<int64_t>(file.size(), 4);
+            file.readAt(file.size() - n, tail, n);
+            return QByteArray(tail, int(n)).contains(QByteArray("\0\1", 2));
+        }
+        if (compression == 0 || compression == 3) {
+            const int64_t width = int32_t(le32(h, 18)), height = std::abs(int32_t(le32(h, 22)));
+            const int64_t rowBytes = (width * le16(h, 28) + 31) / 32 * 4;
+            return file.size() >= int64_t(le32(h, 10)) + rowBytes * height;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QImage loadWithQt(const PictureFile& file, const char* qtFormat) {
+    QFile device;
+    if (!device.open(file.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        fail(file.path(), device.errorString());
+    device.seek(0);
+    QImageReader reader(&device, qtFormat);
+    reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)));
+    const QSize size = reader.size();
+    if (size.isValid())
+        checkPictureSize(file.path(), size.width(), size.height());
+    if (!looksComplete(file, qtFormat))
+        fail(file.path(), tr_("the file is truncated"));
+    QImage image = reader.read();
+    if (image.isNull())
+        fail(file.path(), reader.errorString());
+    return image;
+}
+
+QByteArray encodeWithQt(const QImage& image, const char* qtFormat) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, qtFormat);
+    if (!writer.write(image))
+        throw PictureError(writer.errorString().toStdString());
+    return bytes;
+}
+
+} // namespace picturefile::detail

@@ -1,0 +1,493 @@
+#include "platform/picturefile.h"
+
+#include "picturefixtures.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace picturefile;
+using namespace fixtures;
+
+namespace {
+
+class PictureFileTest : public testing::Test {
+protected:
+    TempFolder dir;
+
+    QString save(const QString& name, const QImage& image, int quality = 90) {
+        const QString path = dir.file(name);
+        SavePicture(image, path, quality);
+        return path;
+    }
+    QString write(const QString& name, const QByteArray& bytes) { return dir.write(name, bytes); }
+    QByteArray bytesOf(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    // A copy of a file under another name.
+    QString copy(const QString& from, const QString& name) { return write(name, bytesOf(from)); }
+};
+
+struct ListedFile {
+    QString extension;
+    QString path;
+    QSize size;
+};
+
+} // namespace
+
+// Every extension that the program lists is probed from its header and loaded.
+TEST_F(PictureFileTest, EveryListedExtensionProbesAndLoads) {
+    const QImage picture = quarters(64, 48);
+    const QString jpg = save("p.jpg", picture);
+    const QString bmp = save("p.bmp", picture);
+    const QString tga = save("p.tga", picture);
+    const QSize size(64, 48);
+    const std::vector<ListedFile> files = {
+        {".jpg", jpg, size},
+        {".jpeg", copy(jpg, "p.jpeg"), size},
+        {".jif", copy(jpg, "p.jif"), size},
+        {".bmp", bmp, size},
+        {".emf", write("p.emf", emfRectangle(64, 48)), size},
+        {".wmf", write("p.wmf", wmfRectangle(64, 48)), size},
+        {".png", save("p.png", picture), size},
+        {".pcx", save("p.pcx", picture), size},
+        {".dcx", save("p.dcx", picture), size},
+        {".tif", save("p.tif", picture), size},
+        {".tiff", save("p.tiff", picture), size},
+        {".fax", write("p.fax", rawFax(10, 30, false)), QSize(1728, 40)},
+        {".g3n", write("p.g3n", rawFax(5, 15, true)), QSize(1728, 20)},
+        {".g3f", copy(save("fax.tif", picture.convertToFormat(QImage::Format_Mono)), "p.g3f"),
+         size},
+        {".gif", save("p.gif", picture), size},
+        {".dib", copy(bmp, "p.dib"), size},
+        {".rle", write("p.rle", bmpRle8(64, 48)), size},
+        {".tga", tga, size},
+        {".targa", copy(tga, "p.targa"), size},
+        {".vda", copy(tga, "p.vda"), size},
+        {".icb", copy(tga, "p.icb"), size},
+        {".vst", copy(tga, "p.vst"), size},
+        {".pix", copy(tga, "p.pix"), size},
+        {".jp2", save("p.jp2", picture), size},
+        {".j2k", save("p.j2k", picture), size},
+        {".jpc", save("p.jpc", picture), size},
+        {".j2c", save("p.j2c", picture), size},
+        {".dcm", write("p.dcm", dicomGrey(64, 48, 200)), size},
+        {".psd", write("p.psd", psdRgb(64, 48, Qt::red)), size},
+    };
+    ASSERT_EQ(files.size(), 29u);
+    for (const ListedFile& f : files) {
+        SCOPED_TRACE(f.extension.toStdString());
+        const PictureInfo info = ProbePicture(f.path);
+        EXPECT_FALSE(info.format.isEmpty());
+        EXPECT_EQ(QSize(info.width, info.height), f.size);
+        EXPECT_GT(info.bitsPerPixel(), 0);
+        QImage image;
+        try {
+            image = LoadPicture(f.path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(image.size(), f.size);
+    }
+}
+
+// What the loaded pictures show, per family (a decoder that returns the right size of
+// garbage would pass the test above).
+TEST_F(PictureFileTest, LoadedPicturesShowTheirContent) {
+    const QImage picture = quarters(64, 48);
+    for (const char* name : {"c.jpg", "c.png", "c.bmp", "c.tif", "c.gif", "c.pcx", "c.dcx", "c.tga",
+                             "c.jp2", "c.j2k", "c.ppm"}) {
+        SCOPED_TRACE(name);
+        const QImage image = LoadPicture(save(name, picture));
+        EXPECT_TRUE(near(topLeft(image), Qt::red)) << topLeft(image).name().toStdString();
+        EXPECT_TRUE(near(image.pixelColor(60, 44), Qt::white));
+    }
+    EXPECT_TRUE(near(topLeft(LoadPicture(write("c.psd", psdRgb(8, 8, Qt::blue)))), Qt::blue));
+    EXPECT_TRUE(near(topLeft(LoadPicture(write("c.rle", bmpRle8(8, 8)))), Qt::red));
+    EXPECT_TRUE(
+        near(topLeft(LoadPicture(write("c.dcm", dicomGrey(8, 8, 200)))), QColor(200, 200, 200)));
+    EXPECT_TRUE(near(topLeft(LoadPicture(write("c.wmf", wmfRectangle(64, 48)))), Qt::red));
+    const QImage emf = LoadPicture(write("c.emf", emfRectangle(64, 48)));
+    EXPECT_TRUE(near(topLeft(emf), Qt::red));
+    EXPECT_TRUE(near(emf.pixelColor(60, 40), Qt::white));
+    const QImage fax = LoadPicture(write("c.fax", rawFax(10, 30, false)));
+    EXPECT_EQ(QColor(fax.pixel(5, 5)), QColor(Qt::black));
+    EXPECT_EQ(QColor(fax.pixel(5, 35)), QColor(Qt::white));
+    const QImage faxLsb = LoadPicture(write("c.g3f", rawFax(10, 30, true)));
+    EXPECT_EQ(QColor(faxLsb.pixel(1700, 5)), QColor(Qt::black));
+}
+
+// Bits per sample times samples per pixel for the pictures whose records are tested with
+// them: 24-bit colour, 8-bit grey, 8-bit palette, 1-bit.
+TEST_F(PictureFileTest, ProbeReportsBitsOfTheStoredPicture) {
+    const QImage colour = quarters(30, 20);
+    QImage many(64, 64, QImage::Format_RGB32); // more colours than a 4-bit palette holds
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            many.setPixel(x, y, qRgb(x * 4, y * 4, 128));
+    const struct {
+        QString path;
+        int bitsPerPixel;
+    } cases[] = {
+        {save("colour.jpg", colour), 24},
+        {save("colour.png", colour), 24},
+        {save("colour.bmp", colour), 24},
+        {save("colour.pcx", colour), 24},
+        {save("grey.jpg", colour.convertToFormat(QImage::Format_Grayscale8)), 8},
+        {save("grey.png", colour.convertToFormat(QImage::Format_Grayscale8)), 8},
+        {save("palette.bmp", many.convertToFormat(QImage::Format_Indexed8)), 8},
+        {save("palette.gif", many), 8},
+        {save("mono.bmp", colour.convertToFormat(QImage::Format_Mono)), 1},
+        {save("mono.tif", colour.convertToFormat(QImage::Format_Mono)), 1},
+        {write("mono.fax", rawFax(3, 3, false)), 1},
+        {write("mono.pbm", QByteArray("P4\n8 2\n\xF0\x0F", 10)), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(ProbePicture(c.path).bitsPerPixel(), c.bitsPerPixel);
+    }
+    const PictureInfo jpeg = ProbePicture(cases[0].path);
+    EXPECT_EQ(jpeg.bitsPerSample, 8);
+    EXPECT_EQ(jpeg.samplesPerPixel, 3);
+}
+
+// The probe needs the header alone: a file cut right after it still gives its size.
+TEST_F(PictureFileTest, ProbeReadsOnlyTheHeader) {
+    const PictureInfo png = ProbePicture(write("header.png", pngClaiming(640, 480)));
+    EXPECT_EQ(QSize(png.width, png.height), QSize(640, 480));
+    const PictureInfo jpeg = ProbePicture(write("header.jpg", jpegClaiming(3000, 2000)));
+    EXPECT_EQ(QSize(jpeg.width, jpeg.height), QSize(3000, 2000));
+    EXPECT_EQ(jpeg.format, "jpeg");
+}
+
+// A JPEG is decoded at the largest reduction 1/8, 1/4, 1/2 whose truncated size still
+// covers the request.
+TEST_F(PictureFileTest, JpegScaleRule) {
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::darkCyan);
+    const QString path = save("big.jpg", big, 50);
+    const struct {
+        QSize requested;
+        QSize expected;
+    } cases[] = {
+        {{500, 400}, {1000, 750}},    {{500, 375}, {500, 375}},     {{500, 500}, {1000, 750}},
+        {{2000, 1500}, {2000, 1500}}, {{2001, 1500}, {4000, 3000}}, {{1, 1}, {500, 375}},
+        {{0, 0}, {4000, 3000}},       {{-1, 400}, {4000, 3000}},    {{}, {4000, 3000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.requested.width() << "x" << c.requested.height());
+        LoadRequest request;
+        request.requested = c.requested;
+        EXPECT_EQ(LoadPicture(path, request).size(), c.expected);
+    }
+}
+
+namespace {
+
+// The stored form of an upright picture for each EXIF orientation value: the
+// transformation that the orientation undoes.
+QImage storedFor(const QImage& upright, int orientation) {
+    const QTransform right = QTransform().rotate(90), left = QTransform().rotate(270);
+    switch (orientation) {
+    case 2:
+        return upright.mirrored(true, false);
+    case 3:
+        return upright.transformed(QTransform().rotate(180));
+    case 4:
+        return upright.mirrored(false, true);
+    case 5:
+        return upright.transformed(right).mirrored(true, false);
+    case 6:
+        return upright.transformed(left);
+    case 7:
+        return upright.transformed(right).mirrored(false, true);
+    case 8:
+        return upright.transformed(right);
+    default:
+        return upright;
+    }
+}
+
+} // namespace
+
+// Each of the eight orientations comes back upright: the size swaps where it must, and
+// the red quarter is at the top left.
+TEST_F(PictureFileTest, JpegOrientationIsApplied) {
+    const QImage upright = quarters(64, 48);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QImage stored = storedFor(upright, orientation);
+        const QString plain = save(QString("o%1-plain.jpg").arg(orientation), stored);
+        const QString path =
+            write(QString("o%1.jpg").arg(orientation), jpegWithExif(bytesOf(plain), orientation));
+        const QImage image = LoadPicture(path);
+        EXPECT_EQ(image.size(), QSize(64, 48));
+        EXPECT_TRUE(near(topLeft(image), Qt::red)) << topLeft(image).name().toStdString();
+        const PictureInfo info = ProbePicture(path); // the header's own size
+        EXPECT_EQ(QSize(info.width, info.height), stored.size());
+        LoadRequest asStored;
+        asStored.applyOrientation = false;
+        EXPECT_EQ(LoadPicture(path, asStored).size(), stored.size());
+    }
+}
+
+// Thumbnails: reduced into the box; the EXIF thumbnail only when allowed, large enough
+// and of the picture's shape.
+TEST_F(PictureFileTest, ThumbnailsFitTheBox) {
+    QImage main(3000, 2000, QImage::Format_RGB32);
+    main.fill(Qt::red);
+    const QByteArray mainJpeg = bytesOf(save("main.jpg", main, 50));
+    auto thumbJpeg = [&](int w, int h) {
+        QImage t(w, h, QImage::Format_RGB32);
+        t.fill(Qt::green);
+        return bytesOf(save(QString("t%1x%2.jpg").arg(w).arg(h), t));
+    };
+    const QSize box(125, 143);
+    const QString withThumb = write("a.jpg", jpegWithExif(mainJpeg, 1, thumbJpeg(160, 107)));
+    const QString smallThumb = write("b.jpg", jpegWithExif(mainJpeg, 1, thumbJpeg(80, 53)));
+    const QString barredThumb = write("c.jpg", jpegWithExif(mainJpeg, 1, thumbJpeg(160, 120)));
+    const QString turned = write("d.jpg", jpegWithExif(mainJpeg, 6, thumbJpeg(160, 107)));
+    const struct {
+        QString path;
+        bool useEmbedded;
+        QSize size;
+        QColor colour;
+    } cases[] = {
+        {withThumb, true, {125, 83}, Qt::green}, {withThumb, false, {125, 83}, Qt::red},
+        {smallThumb, true, {125, 83}, Qt::red},  {barredThumb, true, {125, 83}, Qt::red},
+        {turned, true, {95, 143}, Qt::green},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QImage thumb = LoadThumbnail(c.path, box, c.useEmbedded);
+        EXPECT_EQ(thumb.size(), c.size);
+        EXPECT_TRUE(near(topLeft(thumb), c.colour));
+    }
+    // A small picture is not enlarged.
+    EXPECT_EQ(LoadThumbnail(save("small.png", quarters(40, 30)), box, true).size(), QSize(40, 30));
+    EXPECT_EQ(LoadThumbnail(write("s.psd", psdRgb(600, 300, Qt::blue)), box, true).size(),
+              QSize(125, 62));
+}
+
+// A metafile is drawn at its own size whatever size is requested.
+TEST_F(PictureFileTest, MetafilesKeepTheirOwnSize) {
+    LoadRequest request;
+    request.requested = QSize(10, 10);
+    EXPECT_EQ(LoadPicture(write("m.wmf", wmfRectangle(200, 100)), request).size(), QSize(200, 100));
+    EXPECT_EQ(LoadPicture(write("m.emf", emfRectangle(200, 100)), request).size(), QSize(200, 100));
+}
+
+// A JPEG 2000 file is decoded at the smallest resolution level that covers the request.
+TEST_F(PictureFileTest, Jpeg2000ReducedLoad) {
+    const QString path = save("r.jp2", quarters(400, 300));
+    LoadRequest request;
+    request.requested = QSize(100, 75);
+    EXPECT_EQ(LoadPicture(path, request).size(), QSize(100, 75));
+    request.requested = QSize(101, 75);
+    EXPECT_EQ(LoadPicture(path, request).size(), QSize(200, 150));
+}
+
+// Every type of the image output's save dialog writes a picture that reads back.
+TEST_F(PictureFileTest, SaveRoundTrip) {
+    const QImage picture = quarters(64, 48);
+    for (const char* ext : {".jpg", ".gif", ".tif", ".pcx", ".png", ".bmp", ".tga", ".pxm", ".ppm",
+                            ".pgm", ".pbm", ".jp2", ".j2k", ".dcx"}) {
+        SCOPED_TRACE(ext);
+        const QString path = save(QString("out") + ext, picture);
+        const PictureInfo info = ProbePicture(path);
+        EXPECT_EQ(QSize(info.width, info.height), picture.size());
+        const QImage back = LoadPicture(path);
+        EXPECT_EQ(back.size(), picture.size());
+        const bool colour = QByteArray(ext) != ".pgm" && QByteArray(ext) != ".pbm";
+        if (colour) {
+            EXPECT_TRUE(near(topLeft(back), Qt::red)) << topLeft(back).name().toStdString();
+        }
+        EXPECT_TRUE(near(back.pixelColor(60, 44), Qt::white));
+    }
+    // JPEG quality reaches the encoder.
+    QImage noisy(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            noisy.setPixel(x, y, QRandomGenerator::global()->generate());
+    EXPECT_LT(QFileInfo(save("q10.jpg", noisy, 10)).size(),
+              QFileInfo(save("q95.jpg", noisy, 95)).size());
+}
+
+TEST_F(PictureFileTest, SaveRefusesUnknownTypes) {
+    const QImage picture = quarters(8, 8);
+    for (const char* name : {"x.xyz", "noextension", "x.emf", "x.psd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(SavePicture(picture, dir.file(name), 80), PictureError);
+        EXPECT_FALSE(QFile::exists(dir.file(name)));
+    }
+    EXPECT_THROW(SavePicture(picture, dir.file("missing/folder/x.png"), 80), PictureError);
+}
+
+// Truncated files of every family give a PictureError; so do files of garbage.
+TEST_F(PictureFileTest, TruncatedAndGarbageFilesAreRefused) {
+    const QImage picture = quarters(64, 48);
+    std::vector<QString> valid;
+    for (const char* name : {"v.jpg", "v.png", "v.gif", "v.bmp", "v.tif", "v.pcx", "v.dcx", "v.tga",
+                             "v.jp2", "v.j2k", "v.ppm"})
+        valid.push_back(save(name, picture));
+    valid.push_back(write("v.psd", psdRgb(64, 48, Qt::red)));
+    valid.push_back(write("v.dcm", dicomGrey(64, 48, 10)));
+    valid.push_back(write("v.wmf", wmfRectangle(64, 48)));
+    valid.push_back(write("v.emf", emfRectangle(64, 48)));
+    valid.push_back(write("v.rle", bmpRle8(64, 48)));
+    valid.push_back(write("v.fax", rawFax(20, 20, false)));
+    QRandomGenerator random(20240601); // the same garbage on every run
+    for (const QString& path : valid) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray bytes = bytesOf(path);
+        const QString ext = path.mid(path.lastIndexOf('.'));
+        // Raw fax data has neither header nor length: a cut file is a shorter page.
+        const bool hasLength = ext != ".fax";
+        for (int keep : {0, 8, 40, int(bytes.size() / 2)}) {
+            if (keep > 0 && !hasLength)
+                continue;
+            const QString cut = write(QString("cut%1%2").arg(keep).arg(ext), bytes.left(keep));
+            EXPECT_THROW(LoadPicture(cut), PictureError) << "kept " << keep << " bytes";
+            ProbePicture(cut); // never crashes
+        }
+        // The header kept, the rest random: an error or some picture, never a crash.
+        QByteArray garbage = bytes;
+        for (qsizetype i = std::min<qsizetype>(64, bytes.size() / 4); i < garbage.size(); ++i)
+            garbage[i] = char(random.generate());
+        const QString noisy = write(QString("noise") + ext, garbage);
+        ProbePicture(noisy);
+        try {
+            LoadPicture(noisy);
+        } catch (const PictureError&) {
+        }
+    }
+    // Random bytes are no picture (raw fax data, which has no signature, aside).
+    QByteArray noise(5000, '\0');
+    for (char& c : noise)
+        c = char(random.generate());
+    for (const char* ext : {".jpg", ".png", ".tga", ".pix", ".bmp", ".emf", ".psd", ".dcm"}) {
+        const QString path = write(QString("random") + ext, noise);
+        EXPECT_THROW(LoadPicture(path), PictureError) << ext;
+    }
+    EXPECT_THROW(LoadPicture(write("empty.jpg", {})), PictureError);
+    EXPECT_TRUE(ProbePicture(write("empty.png", {})).format.isEmpty());
+}
+
+// A header that claims a huge picture is refused before any pixels are allocated; the
+// probe reports nothing for it.
+TEST_F(PictureFileTest, HugeHeadersAreRefused) {
+    Bytes bmp;
+    bmp.text("BM").le32(1000).le32(0).le32(54).le32(40).le32(100000).le32(100000);
+    bmp.le16(1).le16(24).le32(0).le32(0).le32(0).le32(0).le32(0).le32(0).zeros(64);
+    Bytes pcx;
+    pcx.u8(0x0A).u8(5).u8(1).u8(8).le16(0).le16(0).le16(65000).le16(65000).zeros(53).u8(3);
+    pcx.le16(65001).zeros(60 + 64);
+    Bytes tga;
+    tga.u8(0).u8(0).u8(2).zeros(9).le16(65535).le16(65535).u8(24).u8(0).zeros(64);
+    Bytes psd;
+    psd.text("8BPS").be16(1).zeros(6).be16(3).be32(100000).be32(100000).be16(8).be16(3);
+    psd.zeros(64);
+    Bytes tiff;
+    tiff.text("II").le16(42).le32(8).le16(3);
+    tiff.le16(256).le16(4).le32(1).le32(100000);
+    tiff.le16(257).le16(4).le32(1).le32(100000);
+    tiff.le16(258).le16(3).le32(1).le32(8);
+    tiff.le32(0);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"huge.png", pngClaiming(100000, 100000)},
+        {"huge.jpg", jpegClaiming(65000, 65000)},
+        {"huge.bmp", bmp.data},
+        {"huge.pcx", pcx.data},
+        {"huge.tga", tga.data},
+        {"huge.psd", psd.data},
+        {"huge.tif", tiff.data},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.name, c.bytes);
+        EXPECT_THROW(LoadPicture(path), PictureError);
+        EXPECT_EQ(ProbePicture(path).width, 0);
+    }
+}
+
+// A folder, a FIFO and a missing file are refused at once, without blocking.
+TEST_F(PictureFileTest, NonRegularFilesAreRefusedWithoutBlocking) {
+    const QString fifo = dir.file("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(dir.file("folder.jpg"));
+    for (const QString& path : {fifo, dir.file("folder.jpg"), dir.file("missing.jpg")}) {
+        SCOPED_TRACE(path.toStdString());
+        auto probe = std::async(std::launch::async, [path] { return ProbePicture(path); });
+        auto load = std::async(std::launch::async, [path] {
+            try {
+                LoadPicture(path);
+                return false;
+            } catch (const PictureError&) {
+                return true;
+            }
+        });
+        const bool done = probe.wait_for(std::chrono::seconds(5)) == std::future_status::ready &&
+                          load.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!done) { // release a reader stuck on the FIFO, so the test can end
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(probe.get().format.isEmpty());
+        EXPECT_TRUE(load.get());
+    }
+}
+
+// Loads run on worker threads: every family at once, many times, gives the same pictures.
+TEST_F(PictureFileTest, ConcurrentLoadsAgree) {
+    const QImage picture = quarters(64, 48);
+    const std::vector<QString> paths = {
+        save("t.jpg", picture),
+        save("t.png", picture),
+        save("t.tif", picture),
+        save("t.pcx", picture),
+        save("t.jp2", picture),
+        save("t.gif", picture),
+        write("t.emf", emfRectangle(64, 48)),
+        write("t.dcm", dicomGrey(64, 48, 90)),
+        write("t.wmf", wmfRectangle(64, 48)),
+        write("t.fax", rawFax(4, 4, false)),
+    };
+    std::vector<QSize> expected;
+    for (const QString& p : paths)
+        expected.push_back(LoadPicture(p).size());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round)
+                for (size_t i = 0; i < paths.size(); ++i) {
+                    const size_t k = (i + size_t(t)) % paths.size();
+                    try {
+                        if (LoadPicture(paths[k]).size() != expected[k])
+                            ++wrong;
+                    } catch (const PictureError&) {
+                        ++wrong;
+                    }
+                }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+}
