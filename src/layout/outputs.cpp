@@ -5,13 +5,13 @@
 #include "layout/outputsettingsio.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
+#include "platform/picturefile.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -363,9 +363,11 @@ TOutputResult RenderImagePage(const TOutputJob& job, int page, TOutputProgress& 
 }
 
 TOutputResult SaveImageFile(const QImage& image, const QString& fileName) {
-    QImageWriter writer(fileName);
-    if (!writer.write(image))
-        return Failed(writer.errorString());
+    try {
+        picturefile::SavePicture(image, fileName);
+    } catch (const picturefile::PictureError& e) {
+        return Failed(QString::fromStdString(e.what()));
+    }
     TOutputResult result;
     result.PagesDone = 1;
     result.FileWritten = true;

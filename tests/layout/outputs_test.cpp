@@ -369,6 +369,25 @@ TEST_F(OutputsTest, ImageTooLargeToAllocateIsReported) {
     EXPECT_TRUE(progress_.Finished);
 }
 
+// Every type of the save dialog is written and reads back at the page's size.
+TEST_F(OutputsTest, ImageIsSavedInEveryOfferedType) {
+    addPictures(2);
+    output_.OutImageWidth = 500;
+    output_.OutImageHeight = 600;
+    const TOutputJob job(source());
+    QImage image;
+    ASSERT_EQ(RenderImagePage(job, 0, progress_, image).status, TOutputResult::Status::Done);
+    for (const QString& filter : ImageSaveFilters()) {
+        const QString ext = filter.section(QStringLiteral("(*."), 1).chopped(1);
+        const QString file = folder_.file(QStringLiteral("index(1-1).") + ext);
+        const TOutputResult saved = SaveImageFile(image, file);
+        EXPECT_EQ(saved.status, TOutputResult::Status::Done)
+            << filter.toStdString() << ": " << saved.Message.toStdString();
+        const picturefile::PictureInfo info = picturefile::ProbePicture(file);
+        EXPECT_EQ(QSize(info.width, info.height), QSize(500, 600)) << filter.toStdString();
+    }
+}
+
 TEST_F(OutputsTest, ImageSaveFailureIsReported) {
     const QImage image(500, 500, QImage::Format_RGB888);
     const TOutputResult result =
