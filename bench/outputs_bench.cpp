@@ -114,6 +114,8 @@ void BM_PdfOfJpegs(benchmark::State& state) {
     const QString file = dir.filePath(QStringLiteral("album.pdf"));
     SilentProgress progress;
     int pages = 0;
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         const TOutputJob job(TOutputSource{list, layout, output, DataFolder(), 0});
         const TOutputResult result = WritePdf(job, file, progress);
@@ -122,9 +124,8 @@ void BM_PdfOfJpegs(benchmark::State& state) {
         pages = result.PagesDone;
     }
     state.counters["pages"] = pages;
-    state.counters["ms_per_photo"] = benchmark::Counter(
-        double(state.range(0)) / 1000.0,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_photo"] =
+        double(clock.elapsed()) / double(state.iterations() * state.range(0));
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["pdf_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }

@@ -23,25 +23,25 @@ trap cleanup EXIT
 # Makes the photos when missing (not timed).
 "$bench" --benchmark_filter=NONE >/dev/null
 
-measure() { # label command...
-    local label=$1
-    shift
+measure() { # label photos command...
+    local label=$1 count=$2
+    shift 2
     /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>&1 || {
         cat "$work/out" >&2
         exit 1
     }
     read -r seconds kb <"$work/time"
     printf '%-34s %8.2f s %8.1f ms/photo %8d MB peak\n' "$label" "$seconds" \
-        "$(echo "$seconds * 1000 / 200" | bc -l)" $((kb / 1024))
+        "$(echo "$seconds * 1000 / $count" | bc -l)" $((kb / 1024))
 }
 
 mapfile -t photos < <(ls "$QUILLANE_BENCH_DATA"/photo*.jpg | sort)
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-measure "Quillane PDF, 50 photos (9 pages)" "$bench" --benchmark_filter='BM_PdfOfJpegs/50/'
+measure "Quillane PDF, 50 photos (9 pages)" 50 "$bench" --benchmark_filter='BM_PdfOfJpegs/50/'
 grep -o 'peak_MB=[0-9.]*' "$work/out" | sed 's/^/    in-process /'
-measure "Quillane PDF, 200 photos (34 pages)" "$bench" --benchmark_filter='BM_PdfOfJpegs/200/'
+measure "Quillane PDF, 200 photos (34 pages)" 200 "$bench" --benchmark_filter='BM_PdfOfJpegs/200/'
 grep -o 'peak_MB=[0-9.]*' "$work/out" | sed 's/^/    in-process /'
-measure "img2pdf, 200 pages" img2pdf "${photos[@]}" -o "$work/img2pdf.pdf"
+measure "img2pdf, 200 pages" 200 img2pdf "${photos[@]}" -o "$work/img2pdf.pdf"
 
 montage_pages() {
     local page=0
@@ -53,7 +53,7 @@ montage_pages() {
     img2pdf --pagesize A4 "$work"/page*.jpg -o "$work/montage.pdf"
 }
 photos_list=$(printf '%q ' "${photos[@]}")
-measure "montage per page + img2pdf" bash -c "photos=($photos_list); $(declare -f montage_pages); montage_pages"
+measure "montage per page + img2pdf" 200 bash -c "photos=($photos_list); $(declare -f montage_pages); montage_pages"
 
 # The print server's filters run as lp and must reach the spool folder inside.
 chmod 755 "$work"
@@ -61,7 +61,7 @@ mkdir "$work/cups"
 if read -r socket queue _ < <("$top/tests/layout/cups-setup.sh" start "$work/cups"); then
     cups_started=1
     export CUPS_SERVER=$socket QUILLANE_BENCH_QUEUE=$queue
-    measure "Quillane print, handed to CUPS" "$bench" --benchmark_filter='BM_PrintToCups'
+    measure "Quillane print, handed to CUPS" 200 "$bench" --benchmark_filter='BM_PrintToCups'
     start=$(date +%s.%N)
     "$top/tests/layout/cups-setup.sh" wait "$work/cups" 600 >/dev/null
     printf '    cups-pdf finished its PDF %.1f s later\n' "$(echo "$(date +%s.%N) - $start" | bc -l)"

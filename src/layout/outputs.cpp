@@ -1,6 +1,8 @@
 #include "layout/outputs.h"
 
 #include "layout/engine/geometry.h"
+#include "layout/engine/picturecache.h"
+#include "layout/engine/picturedraw.h"
 #include "layout/engine/render.h"
 #include "layout/outputsettingsio.h"
 #include "layout/progress.h"
@@ -21,10 +23,14 @@
 #include <QPrintEngine>
 #include <QSaveFile>
 #include <QSet>
+#include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,6 +72,62 @@ std::unique_ptr<TRenderContext> MakeContext(const TOutputJob& job, TOutputProgre
     return context;
 }
 
+// Decodes the pictures of the next page on worker threads, into the cache the renderer
+// looks in, while the page before is drawn: the renderer decodes a page's pictures in
+// parallel, but without this the cores would wait at every page boundary while the page's
+// last pictures are put on paper. A picture is requested for its whole cell, which bounds
+// its area from above; that decode serves the renderer's own, smaller request (the picture
+// layer reduces by halves) unless label lines take half the cell, when the renderer simply
+// decodes it again. A picture that cannot be read is left to the renderer to report.
+class PageLookahead {
+public:
+    PageLookahead(const TOutputJob& job, const TRect& rect, TPictureCache& cache)
+        : job_(job), grid_(ComputeGridLayout(job.Layout(), rect, 0, 0)), cache_(cache) {}
+    ~PageLookahead() { Wait(); }
+    PageLookahead(const PageLookahead&) = delete;
+    PageLookahead& operator=(const PageLookahead&) = delete;
+
+    void Start(int page) {
+        const TPageGrid& grid = job_.Grid();
+        const bool square = job_.Layout().RotateBestFit || job_.Layout().GrowToFit;
+        for (int row = 0; row < grid.rows(); ++row) {
+            for (int column = 0; column < grid.columns(); ++column) {
+                const TPictureRec* rec = grid.at(page, column, row);
+                if (!rec || rec->isBlank())
+                    continue;
+                const TRect cell = grid_.cellRect(column, row, rec->ColSpan, rec->RowSpan);
+                if (!cell.hasArea())
+                    continue;
+                auto task = std::make_shared<std::packaged_task<void()>>(
+                    [cache = &cache_, file = rec->FileName, cell, square, w = rec->Width,
+                     h = rec->Height]() mutable {
+                        try {
+                            QImage bitmap;
+                            LoadPictureSized(file, bitmap, cell.width(), cell.height(), w, h,
+                                             square, cache);
+                        } catch (...) {
+                        }
+                    });
+                pending_.push_back(task->get_future());
+                // Behind the decodes of the page being drawn.
+                QThreadPool::globalInstance()->start([task] { (*task)(); }, -1);
+            }
+        }
+    }
+
+    void Wait() {
+        for (std::future<void>& f : pending_)
+            f.wait();
+        pending_.clear();
+    }
+
+private:
+    const TOutputJob& job_;
+    const TGridLayout grid_;
+    TPictureCache& cache_;
+    std::vector<std::future<void>> pending_;
+};
+
 // The loop that printer and PDF share: each page announced, the events let through once
 // (so that Abort can be pressed), the abort looked at, a new sheet begun after the first,
 // the page drawn. A page with a picture that could not be drawn ends the loop.
@@ -74,6 +136,10 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
                         const std::function<bool()>& newSheet, TOutputProgress& progress) {
     TOutputResult result;
     std::unique_ptr<TRenderContext> context = MakeContext(job, progress);
+    // Room for the decoded pictures of the next page (six 12-megapixel photos at 300 dpi).
+    TPictureCache cache(qint64(96) << 20);
+    context->Cache = &cache;
+    PageLookahead lookahead(job, rect, cache);
     for (int i = 0; i < pages.size(); ++i) {
         const int page = pages[i];
         progress.SetText(WithNumber(tr_("Printing page %d"), page + 1));
@@ -82,6 +148,9 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
             result.status = TOutputResult::Status::Aborted;
             break;
         }
+        lookahead.Wait();
+        if (i + 1 < pages.size())
+            lookahead.Start(pages[i + 1]);
         context->Failures.clear();
         const bool sheet = i == 0 || newSheet();
         if (sheet)
