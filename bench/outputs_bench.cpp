@@ -119,7 +119,7 @@ void BM_PdfOfJpegs(benchmark::State& state) {
     for (auto _ : state) {
         const TOutputJob job(TOutputSource{list, layout, output, DataFolder(), 0});
         const TOutputResult result = WritePdf(job, file, progress);
-        if (result.status != TOutputResult::Status::Done)
+        if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());
         pages = result.PagesDone;
     }
@@ -150,7 +150,7 @@ void BM_PrintToCups(benchmark::State& state) {
         printer.setResolution(300);
         const TOutputJob job(TOutputSource{list, layout, output, DataFolder(), 0});
         const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
-        if (result.status != TOutputResult::Status::Done)
+        if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());
     }
     state.counters["peak_MB"] = PeakMegabytes();

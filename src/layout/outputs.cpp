@@ -53,7 +53,7 @@ QString FailureDetails(const QList<TPictureFailure>& failures) {
 
 TOutputResult Failed(const QString& message) {
     TOutputResult result;
-    result.status = TOutputResult::Status::Failed;
+    result.Status = TOutputStatus::Failed;
     result.Message = message;
     return result;
 }
@@ -145,7 +145,7 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
         progress.SetText(WithNumber(tr_("Printing page %d"), page + 1));
         QCoreApplication::processEvents();
         if (progress.IsAborted()) {
-            result.status = TOutputResult::Status::Aborted;
+            result.Status = TOutputStatus::Aborted;
             break;
         }
         lookahead.Wait();
@@ -156,7 +156,7 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
         if (sheet)
             RenderPage(painter, rect, page, target, Qt::white, *context);
         if (!sheet || !context->Failures.isEmpty()) {
-            result.status = TOutputResult::Status::PageFailed;
+            result.Status = TOutputStatus::PageFailed;
             result.Message =
                 WithNumber(tr_("An error occured on page %d.\r\nPrinting aborted."), page + 1);
             result.Details = FailureDetails(context->Failures);
@@ -235,8 +235,7 @@ private:
 
 // Shows how an output ended when the user has to know: a failed page or a failed output.
 void ShowOutcome(QWidget* parent, const TOutputResult& result) {
-    if (result.status != TOutputResult::Status::PageFailed &&
-        result.status != TOutputResult::Status::Failed)
+    if (result.Status != TOutputStatus::PageFailed && result.Status != TOutputStatus::Failed)
         return;
     QString text = result.Message;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -327,7 +326,7 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
         TRenderTarget::Printer, [&printer] { return printer.newPage(); }, progress);
-    if (result.status == TOutputResult::Status::Done) {
+    if (result.Status == TOutputStatus::Done) {
         if (!painter.end())
             result = Failed(
                 tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
@@ -381,7 +380,7 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     painter.end();
     progress.Finish();
     // Aborted before the first page: there is nothing to keep.
-    if (result.status == TOutputResult::Status::Aborted && result.PagesDone == 0) {
+    if (result.Status == TOutputStatus::Aborted && result.PagesDone == 0) {
         file.cancelWriting();
         return result;
     }
@@ -422,7 +421,7 @@ TOutputResult RenderImagePage(const TOutputJob& job, int page, TOutputProgress& 
     if (context->Failures.isEmpty()) {
         result.PagesDone = 1;
     } else {
-        result.status = TOutputResult::Status::PageFailed;
+        result.Status = TOutputStatus::PageFailed;
         result.Message =
             WithNumber(tr_("An error occured on page %d.\r\nProcess aborted."), page + 1);
         result.Details = FailureDetails(context->Failures);
@@ -546,7 +545,7 @@ void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputPr
         const BusyWindow busy(hooks);
         const TOutputResult drawn = RenderImagePage(job, job.CurrentPage(), progress, image);
         ShowOutcome(parent, drawn);
-        if (drawn.status == TOutputResult::Status::Failed)
+        if (drawn.Status == TOutputStatus::Failed)
             return;
     }
 

@@ -62,14 +62,15 @@ private:
 };
 
 // How an output ended.
+enum class TOutputStatus {
+    Done,
+    Aborted,    // Abort was pressed; the pages before stand
+    PageFailed, // a page could not be drawn; Message names it
+    Failed      // the output could not be made at all; Message says why
+};
+
 struct TOutputResult {
-    enum class Status {
-        Done,
-        Aborted,    // Abort was pressed; the pages before stand
-        PageFailed, // a page could not be drawn; Message names it
-        Failed      // the output could not be made at all; Message says why
-    };
-    Status status = Status::Done;
+    TOutputStatus Status = TOutputStatus::Done;
     int PagesDone = 0;
     QString Message;
     // Which pictures failed and why, for the message's details.

@@ -188,7 +188,7 @@ TEST_F(OutputsTest, PdfHasEveryPageTheCreatorAndIsValid) {
     const QString file = folder_.file(QStringLiteral("album.pdf"));
     const TOutputJob job(source());
     const TOutputResult result = WritePdf(job, file, progress_);
-    EXPECT_EQ(result.status, TOutputResult::Status::Done);
+    EXPECT_EQ(result.Status, TOutputStatus::Done);
     EXPECT_TRUE(result.FileWritten);
     EXPECT_EQ(result.PagesDone, 3);
     EXPECT_EQ(progress_.Maximum, 6 + 1);
@@ -223,7 +223,7 @@ TEST_F(OutputsTest, PdfPageSizeOfEveryPageSizeRow) {
             const QString file =
                 folder_.file(QStringLiteral("size%1-%2.pdf").arg(index).arg(landscape));
             const TOutputJob job(source());
-            ASSERT_EQ(WritePdf(job, file, progress_).status, TOutputResult::Status::Done);
+            ASSERT_EQ(WritePdf(job, file, progress_).Status, TOutputStatus::Done);
             const int w = landscape ? rows[index].h : rows[index].w;
             const int h = landscape ? rows[index].w : rows[index].h;
             const QString size =
@@ -241,7 +241,7 @@ TEST_F(OutputsTest, AbortAfterPageTwoLeavesTwoPages) {
     progress_.AbortWhenAnnounced = 3;
     const TOutputJob job(source());
     const TOutputResult result = WritePdf(job, file, progress_);
-    EXPECT_EQ(result.status, TOutputResult::Status::Aborted);
+    EXPECT_EQ(result.Status, TOutputStatus::Aborted);
     EXPECT_EQ(result.PagesDone, 2);
     EXPECT_TRUE(result.FileWritten);
     EXPECT_EQ(PdfPages(file), 2);
@@ -255,7 +255,7 @@ TEST_F(OutputsTest, AbortBeforeTheFirstPageKeepsTheOlderFile) {
     progress_.AbortWhenAnnounced = 1;
     const TOutputJob job(source());
     const TOutputResult result = WritePdf(job, file, progress_);
-    EXPECT_EQ(result.status, TOutputResult::Status::Aborted);
+    EXPECT_EQ(result.Status, TOutputStatus::Aborted);
     EXPECT_FALSE(result.FileWritten);
     EXPECT_EQ(folder_.read(QStringLiteral("album.pdf")), QByteArray("older"));
 }
@@ -270,7 +270,7 @@ TEST_F(OutputsTest, MissingPictureOnPageTwoStopsWithTheWarning) {
     const QString file = folder_.file(QStringLiteral("album.pdf"));
     const TOutputJob job(source());
     const TOutputResult result = WritePdf(job, file, progress_);
-    EXPECT_EQ(result.status, TOutputResult::Status::PageFailed);
+    EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
     EXPECT_EQ(result.Message, QStringLiteral("An error occured on page 2.\r\nPrinting aborted."));
     EXPECT_TRUE(result.Details.contains(QFileInfo(pictures_[3].FileName).fileName()));
     EXPECT_EQ(result.PagesDone, 1);
@@ -283,7 +283,7 @@ TEST_F(OutputsTest, UnwritableFolderIsReportedAndLeavesNoFile) {
     const QString file = folder_.file(QStringLiteral("missing/album.pdf"));
     const TOutputJob job(source());
     const TOutputResult result = WritePdf(job, file, progress_);
-    EXPECT_EQ(result.status, TOutputResult::Status::Failed);
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
     EXPECT_TRUE(result.Message.contains(file)) << result.Message.toStdString();
     EXPECT_FALSE(result.FileWritten);
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -307,7 +307,7 @@ TEST_F(OutputsTest, DiskFullIsReportedAndTheOlderFileStays) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(result.status, TOutputResult::Status::Failed);
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
     EXPECT_FALSE(result.FileWritten);
     EXPECT_EQ(folder_.read(QStringLiteral("album.pdf")), QByteArray("older"));
     EXPECT_EQ(QDir(folder_.path()).entryList({QStringLiteral("album*")}, QDir::Files).size(), 1);
@@ -324,7 +324,7 @@ TEST_F(OutputsTest, ImageHasTheSizeResolutionAndBackgroundOfTheSettings) {
     const TOutputJob job(source(1));
     QImage image;
     const TOutputResult result = RenderImagePage(job, job.CurrentPage(), progress_, image);
-    EXPECT_EQ(result.status, TOutputResult::Status::Done);
+    EXPECT_EQ(result.Status, TOutputStatus::Done);
     EXPECT_EQ(image.size(), QSize(600, 500));
     EXPECT_EQ(image.depth(), 24);
     EXPECT_EQ(qRound(image.dotsPerMeterX() * 0.0254), 150);
@@ -343,7 +343,7 @@ TEST_F(OutputsTest, ImageIgnoresAbortAndReportsAFailedPicture) {
     const TOutputJob job(source());
     QImage image;
     const TOutputResult result = RenderImagePage(job, 0, progress_, image);
-    EXPECT_EQ(result.status, TOutputResult::Status::PageFailed);
+    EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
     EXPECT_EQ(result.Message, QStringLiteral("An error occured on page 1.\r\nProcess aborted."));
     EXPECT_FALSE(image.isNull());
 }
@@ -363,7 +363,7 @@ TEST_F(OutputsTest, ImageTooLargeToAllocateIsReported) {
     QImage image;
     const TOutputResult result = RenderImagePage(job, 0, progress_, image);
     setrlimit(RLIMIT_AS, &saved);
-    EXPECT_EQ(result.status, TOutputResult::Status::Failed);
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
     EXPECT_TRUE(result.Message.contains(QStringLiteral("99999 x 99999")));
     EXPECT_TRUE(image.isNull());
     EXPECT_TRUE(progress_.Finished);
@@ -376,12 +376,12 @@ TEST_F(OutputsTest, ImageIsSavedInEveryOfferedType) {
     output_.OutImageHeight = 600;
     const TOutputJob job(source());
     QImage image;
-    ASSERT_EQ(RenderImagePage(job, 0, progress_, image).status, TOutputResult::Status::Done);
+    ASSERT_EQ(RenderImagePage(job, 0, progress_, image).Status, TOutputStatus::Done);
     for (const QString& filter : ImageSaveFilters()) {
         const QString ext = filter.section(QStringLiteral("(*."), 1).chopped(1);
         const QString file = folder_.file(QStringLiteral("index(1-1).") + ext);
         const TOutputResult saved = SaveImageFile(image, file);
-        EXPECT_EQ(saved.status, TOutputResult::Status::Done)
+        EXPECT_EQ(saved.Status, TOutputStatus::Done)
             << filter.toStdString() << ": " << saved.Message.toStdString();
         const picturefile::PictureInfo info = picturefile::ProbePicture(file);
         EXPECT_EQ(QSize(info.width, info.height), QSize(500, 600)) << filter.toStdString();
@@ -392,7 +392,7 @@ TEST_F(OutputsTest, ImageSaveFailureIsReported) {
     const QImage image(500, 500, QImage::Format_RGB888);
     const TOutputResult result =
         SaveImageFile(image, folder_.file(QStringLiteral("missing/index(1-1).png")));
-    EXPECT_EQ(result.status, TOutputResult::Status::Failed);
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
     EXPECT_FALSE(result.Message.isEmpty());
     EXPECT_FALSE(result.FileWritten);
 }
@@ -407,7 +407,7 @@ TEST_F(OutputsTest, PrinterPrintsTheChosenPagesInOneJob) {
     printer.setOutputFileName(file);
     const TOutputJob job(source());
     const TOutputResult result = PrintPages(job, printer, {1, 2}, progress_);
-    EXPECT_EQ(result.status, TOutputResult::Status::Done);
+    EXPECT_EQ(result.Status, TOutputStatus::Done);
     EXPECT_EQ(progress_.Texts, (QStringList{"Printing page 2", "Printing page 3"}));
     EXPECT_EQ(progress_.Maximum, 3);
     EXPECT_EQ(PdfPages(file), 2);
@@ -424,7 +424,7 @@ TEST_F(OutputsTest, PrinterJobIsCancelledOnAbort) {
     progress_.AbortWhenAnnounced = 3;
     const TOutputJob job(source());
     const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress_);
-    EXPECT_EQ(result.status, TOutputResult::Status::Aborted);
+    EXPECT_EQ(result.Status, TOutputStatus::Aborted);
     EXPECT_EQ(result.PagesDone, 2);
     // Printing to a file, the file is the job: it does not stay behind half done.
     EXPECT_FALSE(QFileInfo::exists(folder_.file(QStringLiteral("printed.pdf"))));

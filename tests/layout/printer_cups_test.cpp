@@ -136,7 +136,7 @@ protected:
 // Two pages through a real print queue: the PDF that cups-pdf writes has two A4 pages.
 TEST_F(PrinterOutput, TwoPagesThroughARealCupsQueue) {
     const TOutputResult result = print(0);
-    ASSERT_EQ(result.status, TOutputResult::Status::Done) << result.Message.toStdString();
+    ASSERT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
 
     QString error;
     const QStringList pdfs = cups_.WaitForPdfs(error);
@@ -158,7 +158,7 @@ TEST_F(PrinterOutput, TwoPagesThroughARealCupsQueue) {
 // left waiting in the queue.
 TEST_F(PrinterOutput, AbortedJobPrintsNothing) {
     const TOutputResult result = print(2);
-    ASSERT_EQ(result.status, TOutputResult::Status::Aborted);
+    ASSERT_EQ(result.Status, TOutputStatus::Aborted);
     EXPECT_EQ(result.PagesDone, 1);
     QString error;
     EXPECT_EQ(cups_.WaitForPdfs(error), QStringList()) << error.toStdString();
