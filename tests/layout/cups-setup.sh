@@ -39,7 +39,7 @@ start() {
     mkdir -m 1777 -p "$folder/tmp"
     cat > "$folder/conf/cupsd.conf" <<CONF
 Listen $socket
-LogLevel info
+LogLevel debug
 WebInterface No
 Browsing No
 DefaultAuthType None
@@ -62,6 +62,7 @@ TempDir $folder/tmp
 ErrorLog $folder/log/error_log
 AccessLog $folder/log/access_log
 PageLog $folder/log/page_log
+Printcap $folder/printcap
 SystemGroup root
 CONF
     # cups-pdf reads the configuration of an instance (the name after "cups-pdf:/") only
