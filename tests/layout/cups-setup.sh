@@ -112,7 +112,12 @@ wait_jobs() {
     local seconds=${1:-60}
     lp_env
     local deadline=$((SECONDS + seconds))
-    while [[ -n "$(lpstat -W not-completed -o 2>/dev/null)" ]]; do
+    local jobs
+    while true; do
+        # lpstat can fail while the server is busy; only an answer with no job ends the wait.
+        if jobs=$(lpstat -W not-completed -o 2>/dev/null) && [[ -z "$jobs" ]]; then
+            break
+        fi
         # A filter that failed stops the queue; its job would wait for ever.
         if lpstat -p 2>/dev/null | grep -q disabled; then
             echo "the queue stopped:" >&2
