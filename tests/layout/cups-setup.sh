@@ -22,6 +22,23 @@ socket=$folder/cups.sock
 state=$folder/state.env
 
 unavailable() { echo "$*" >&2; exit 2; }
+fail() { echo "$*" >&2; exit 1; }
+
+# Runs the command until it succeeds, for up to five seconds.
+retry() {
+    local tries=0
+    until "$@"; do
+        ((++tries >= 25)) && return 1
+        sleep 0.2
+    done
+}
+
+find_model() {
+    local models
+    models=$(lpinfo -m 2>/dev/null) || return 1
+    awk '/CUPS-PDF_opt\.ppd/ {print $1; exit}' <<<"$models" | grep . ||
+        awk '/CUPS-PDF/ {print $1; exit}' <<<"$models" | grep .
+}
 
 lp_env() { export CUPS_SERVER=$socket; }
 
@@ -86,11 +103,12 @@ CONF
         ((++tries > 100)) && { stop_server; unavailable "cupsd did not start: $(tail -3 "$folder/log/error_log" 2>/dev/null)"; }
         sleep 0.1
     done
+    # A server just started may still turn requests away for a moment.
     local model
-    model=$(lpinfo -m 2>/dev/null | awk '/CUPS-PDF_opt\.ppd/ {print $1; exit}')
-    [[ -n "$model" ]] || model=$(lpinfo -m 2>/dev/null | awk '/CUPS-PDF/ {print $1; exit}')
-    [[ -n "$model" ]] || { stop_server; unavailable "no cups-pdf model is listed by lpinfo -m"; }
-    lpadmin -p "$instance" -v "cups-pdf:/$instance" -E -m "$model" -o PageSize=A4 2>/dev/null
+    model=$(retry find_model) || { stop_server; fail "no cups-pdf model is listed by lpinfo -m"; }
+    retry lpadmin -p "$instance" -v "cups-pdf:/$instance" -E -m "$model" -o PageSize=A4 \
+        2>"$folder/log/lpadmin.err" ||
+        { stop_server; fail "lpadmin could not add the queue: $(cat "$folder/log/lpadmin.err")"; }
     echo "$socket $instance $folder/pdf"
 }
 
