@@ -1,0 +1,569 @@
+#include "layout/outputs.h"
+
+#include "layout/engine/geometry.h"
+#include "layout/engine/picturecache.h"
+#include "layout/engine/picturedraw.h"
+#include "layout/engine/render.h"
+#include "layout/outputsettingsio.h"
+#include "layout/progress.h"
+#include "platform/i18n.h"
+#include "platform/picturefile.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QSaveFile>
+#include <QSet>
+#include <QThreadPool>
+#include <QUrl>
+#include <algorithm>
+#include <cups/cups.h>
+#include <dlfcn.h>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The job title of printed pages and the Creator entry of PDF files.
+const QString JobTitle = QStringLiteral("Quillane");
+const QString PdfCreator = QStringLiteral("Korvane Systems");
+
+// The catalogue's texts carry C-style "%d" placeholders.
+QString WithNumber(const QString& text, int number) {
+    QString result = text;
+    return result.replace(QLatin1String("%d"), QString::number(number));
+}
+
+QString FailureDetails(const QList<TPictureFailure>& failures) {
+    QStringList lines;
+    for (const TPictureFailure& f : failures)
+        lines << (f.Message.isEmpty() ? f.FileName : f.FileName + QStringLiteral(": ") + f.Message);
+    return lines.join(QLatin1Char('\n'));
+}
+
+TOutputResult Failed(const QString& message) {
+    TOutputResult result;
+    result.Status = TOutputStatus::Failed;
+    result.Message = message;
+    return result;
+}
+
+TRect PageRect(const TOutputJob& job, int printWidth, int printHeight) {
+    TRect rect{0, 0, printWidth, printHeight};
+    ApplyMargins(rect, job.Layout());
+    return rect;
+}
+
+std::unique_ptr<TRenderContext> MakeContext(const TOutputJob& job, TOutputProgress& progress) {
+    auto context =
+        std::make_unique<TRenderContext>(job.Layout(), job.Pictures(), job.Grid(), job.LastPage());
+    context->Macros.CurrentDir = job.CurrentDir();
+    context->StepProgress = [&progress] { progress.Step(); };
+    return context;
+}
+
+// Decodes the pictures of the next page on worker threads, into the cache the renderer
+// looks in, while the page before is drawn: the renderer decodes a page's pictures in
+// parallel, but without this the cores would wait at every page boundary while the page's
+// last pictures are put on paper. A picture is requested for its whole cell, which bounds
+// its area from above; that decode serves the renderer's own, smaller request (the picture
+// layer reduces by halves) unless label lines take half the cell, when the renderer simply
+// decodes it again. A picture that cannot be read is left to the renderer to report.
+class PageLookahead {
+public:
+    PageLookahead(const TOutputJob& job, const TRect& rect, TPictureCache& cache)
+        : job_(job), grid_(ComputeGridLayout(job.Layout(), rect, 0, 0)), cache_(cache) {}
+    ~PageLookahead() { Wait(); }
+    PageLookahead(const PageLookahead&) = delete;
+    PageLookahead& operator=(const PageLookahead&) = delete;
+
+    void Start(int page) {
+        const TPageGrid& grid = job_.Grid();
+        const bool square = job_.Layout().RotateBestFit || job_.Layout().GrowToFit;
+        for (int row = 0; row < grid.rows(); ++row) {
+            for (int column = 0; column < grid.columns(); ++column) {
+                const TPictureRec* rec = grid.at(page, column, row);
+                if (!rec || rec->isBlank())
+                    continue;
+                const TRect cell = grid_.cellRect(column, row, rec->ColSpan, rec->RowSpan);
+                if (!cell.hasArea())
+                    continue;
+                auto task = std::make_shared<std::packaged_task<void()>>(
+                    [cache = &cache_, file = rec->FileName, cell, square, w = rec->Width,
+                     h = rec->Height]() mutable {
+                        try {
+                            QImage bitmap;
+                            LoadPictureSized(file, bitmap, cell.width(), cell.height(), w, h,
+                                             square, cache);
+                        } catch (...) {
+                        }
+                    });
+                pending_.push_back(task->get_future());
+                // Behind the decodes of the page being drawn.
+                QThreadPool::globalInstance()->start([task] { (*task)(); }, -1);
+            }
+        }
+    }
+
+    void Wait() {
+        for (std::future<void>& f : pending_)
+            f.wait();
+        pending_.clear();
+    }
+
+private:
+    const TOutputJob& job_;
+    const TGridLayout grid_;
+    TPictureCache& cache_;
+    std::vector<std::future<void>> pending_;
+};
+
+// The loop that printer and PDF share: each page announced, the events let through once
+// (so that Abort can be pressed), the abort looked at, a new sheet begun after the first,
+// the page drawn. A page with a picture that could not be drawn ends the loop.
+TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter& painter,
+                        const TRect& rect, TRenderTarget target,
+                        const std::function<bool()>& newSheet, TOutputProgress& progress) {
+    TOutputResult result;
+    std::unique_ptr<TRenderContext> context = MakeContext(job, progress);
+    // Room for the decoded pictures of the next page (six 12-megapixel photos at 300 dpi).
+    TPictureCache cache(qint64(96) << 20);
+    context->Cache = &cache;
+    PageLookahead lookahead(job, rect, cache);
+    for (int i = 0; i < pages.size(); ++i) {
+        const int page = pages[i];
+        progress.SetText(WithNumber(tr_("Printing page %d"), page + 1));
+        QCoreApplication::processEvents();
+        if (progress.IsAborted()) {
+            result.Status = TOutputStatus::Aborted;
+            break;
+        }
+        lookahead.Wait();
+        if (i + 1 < pages.size())
+            lookahead.Start(pages[i + 1]);
+        context->Failures.clear();
+        const bool sheet = i == 0 || newSheet();
+        if (sheet)
+            RenderPage(painter, rect, page, target, Qt::white, *context);
+        if (!sheet || !context->Failures.isEmpty()) {
+            result.Status = TOutputStatus::PageFailed;
+            result.Message =
+                WithNumber(tr_("An error occured on page %d.\r\nPrinting aborted."), page + 1);
+            result.Details = FailureDetails(context->Failures);
+            break;
+        }
+        ++result.PagesDone;
+    }
+    return result;
+}
+
+// Qt's print engine for CUPS cannot abort: ending the painter hands whatever was drawn to
+// the print server. A job that is to be aborted is therefore handed over on hold, so that
+// none of it prints, and withdrawn at once. The CUPS client library is the one that the
+// print plugin has loaded; with no such library there is no print server job to withdraw.
+class CupsJobWithdrawal {
+public:
+    explicit CupsJobWithdrawal(QPrinter& printer)
+        : printer_(printer), cups_(dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+        if (!cups_ || printer.outputFormat() != QPrinter::NativeFormat)
+            return;
+        getJobs_ = reinterpret_cast<GetJobs>(dlsym(cups_, "cupsGetJobs"));
+        freeJobs_ = reinterpret_cast<FreeJobs>(dlsym(cups_, "cupsFreeJobs"));
+        cancelJob_ = reinterpret_cast<CancelJob>(dlsym(cups_, "cupsCancelJob"));
+        if (!getJobs_ || !freeJobs_ || !cancelJob_)
+            return;
+        before_ = HeldJobs();
+        // The options that Qt's CUPS engine passes with the job, as name, value pairs.
+        const auto key = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+        QStringList options = printer.printEngine()->property(key).toStringList();
+        options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
+        printer.printEngine()->setProperty(key, options);
+    }
+    ~CupsJobWithdrawal() {
+        if (cups_)
+            dlclose(cups_);
+    }
+    CupsJobWithdrawal(const CupsJobWithdrawal&) = delete;
+    CupsJobWithdrawal& operator=(const CupsJobWithdrawal&) = delete;
+
+    // After the painter has ended: withdraws the job handed over on hold.
+    void Withdraw() {
+        if (!cancelJob_)
+            return;
+        const QByteArray dest = printer_.printerName().toLocal8Bit();
+        for (int id : HeldJobs() - before_)
+            cancelJob_(dest.constData(), id);
+    }
+
+private:
+    using GetJobs = int (*)(cups_job_t**, const char*, int, int);
+    using FreeJobs = void (*)(int, cups_job_t*);
+    using CancelJob = int (*)(const char*, int);
+
+    // This user's held jobs on the printer that carry this job's title.
+    QSet<int> HeldJobs() const {
+        QSet<int> ids;
+        const QByteArray dest = printer_.printerName().toLocal8Bit();
+        cups_job_t* jobs = nullptr;
+        const int count = getJobs_(&jobs, dest.constData(), 1, CUPS_WHICHJOBS_ACTIVE);
+        for (int i = 0; i < count; ++i)
+            if (jobs[i].state == IPP_JSTATE_HELD && jobs[i].title &&
+                QString::fromLocal8Bit(jobs[i].title) == printer_.docName())
+                ids.insert(jobs[i].id);
+        if (jobs)
+            freeJobs_(count, jobs);
+        return ids;
+    }
+
+    QPrinter& printer_;
+    void* cups_;
+    GetJobs getJobs_ = nullptr;
+    FreeJobs freeJobs_ = nullptr;
+    CancelJob cancelJob_ = nullptr;
+    QSet<int> before_;
+};
+
+// Shows how an output ended when the user has to know: a failed page or a failed output.
+void ShowOutcome(QWidget* parent, const TOutputResult& result) {
+    if (result.Status != TOutputStatus::PageFailed && result.Status != TOutputStatus::Failed)
+        return;
+    QString text = result.Message;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    if (!result.Details.isEmpty())
+        box.setDetailedText(result.Details);
+    box.exec();
+}
+
+// Keeps the layout window disabled for as long as an output runs.
+class BusyWindow {
+public:
+    explicit BusyWindow(const TOutputHooks& hooks) : hooks_(hooks) {
+        if (hooks_.SetBusy)
+            hooks_.SetBusy(true);
+    }
+    ~BusyWindow() {
+        if (hooks_.SetBusy)
+            hooks_.SetBusy(false);
+    }
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    const TOutputHooks& hooks_;
+};
+
+} // namespace
+
+TOutputJob::TOutputJob(const TOutputSource& source)
+    : pictures_(source.Pictures), layout_(source.Layout),
+      output_(ClampOutputSettings(source.Output)), currentDir_(source.CurrentDir) {
+    // The grid points into the records: they must be this job's own, not shared.
+    pictures_.detach();
+    PaginatePictures(pictures_, layout_.Columns, layout_.Rows, grid_, lastPage_);
+    currentPage_ = std::clamp(source.CurrentPage, 0, int(lastPage_));
+}
+
+int TOutputJob::OccupiedCells(const QList<int>& pages) const {
+    int count = 0;
+    for (int page : pages)
+        for (int column = 0; column < grid_.columns(); ++column)
+            for (int row = 0; row < grid_.rows(); ++row)
+                count += grid_.at(page, column, row) != nullptr;
+    return count;
+}
+
+QList<int> TOutputJob::AllPages() const {
+    QList<int> pages;
+    for (int page = 0; page <= lastPage_; ++page)
+        pages << page;
+    return pages;
+}
+
+QList<int> PagesToPrint(QPrinter::PrintRange range, const QPageRanges& ranges, int currentPage,
+                        int lastPage) {
+    QList<int> pages;
+    switch (range) {
+    case QPrinter::Selection:
+    case QPrinter::CurrentPage:
+        pages << std::clamp(currentPage, 0, lastPage);
+        break;
+    case QPrinter::PageRange:
+        for (int page = 0; page <= lastPage; ++page)
+            if (ranges.contains(page + 1))
+                pages << page;
+        break;
+    case QPrinter::AllPages:
+        for (int page = 0; page <= lastPage; ++page)
+            pages << page;
+        break;
+    }
+    return pages;
+}
+
+TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<int>& pages,
+                         TOutputProgress& progress) {
+    progress.Start(job.OccupiedCells(pages) + 1);
+    const TTargetPage target = ReadPrinterPage(printer);
+    printer.setDocName(JobTitle);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        progress.Finish();
+        return Failed(
+            tr_("The print job could not be started on \"%1\".").arg(printer.printerName()));
+    }
+    TOutputResult result = DrawPages(
+        job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
+        TRenderTarget::Printer, [&printer] { return printer.newPage(); }, progress);
+    if (result.Status == TOutputStatus::Done) {
+        if (!painter.end())
+            result = Failed(
+                tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
+    } else if (!printer.abort()) {
+        CupsJobWithdrawal withdrawal(printer);
+        painter.end();
+        withdrawal.Withdraw();
+        // Printed to a file: the file was this job's product.
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
+    } else {
+        painter.end();
+    }
+    progress.Finish();
+    return result;
+}
+
+TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputProgress& progress) {
+    const QList<int> pages = job.AllPages();
+    progress.Start(job.OccupiedCells(pages) + 1);
+    const TOutputSettings& output = job.Output();
+    const TTargetPage target =
+        TargetPage(TOutputTarget::Pdf, output, job.Layout().Landscape, TTargetPage{});
+    const auto cannotWrite = [&fileName](const QString& reason) {
+        return Failed(tr_("The PDF file \"%1\" could not be written: %2").arg(fileName, reason));
+    };
+
+    // Written beside the chosen name and put in its place only when complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        progress.Finish();
+        return cannotWrite(file.errorString());
+    }
+    QPdfWriter writer(&file);
+    writer.setCreator(PdfCreator);
+    writer.setResolution(output.PdfDpi);
+    const TPageSize& size = PageSizeAt(output.PDFSizeIndex);
+    writer.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(size.ShortSide, size.LongSide), QPageSize::Point,
+                  QString::fromLatin1(size.Name), QPageSize::ExactMatch),
+        job.Layout().Landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        progress.Finish();
+        return cannotWrite(file.errorString());
+    }
+    TOutputResult result = DrawPages(
+        job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
+        TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress);
+    painter.end();
+    progress.Finish();
+    // Aborted before the first page: there is nothing to keep.
+    if (result.Status == TOutputStatus::Aborted && result.PagesDone == 0) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        TOutputResult failed = cannotWrite(file.errorString());
+        failed.PagesDone = result.PagesDone;
+        return failed;
+    }
+    result.FileWritten = true;
+    return result;
+}
+
+TOutputResult RenderImagePage(const TOutputJob& job, int page, TOutputProgress& progress,
+                              QImage& image) {
+    progress.Start(job.OccupiedCells({page}) + 1);
+    const TOutputSettings& output = job.Output();
+    image = QImage(output.OutImageWidth, output.OutImageHeight, QImage::Format_RGB888);
+    if (image.isNull()) {
+        progress.Finish();
+        return Failed(tr_("There is not enough memory for an image of %1 x %2 pixels.")
+                          .arg(output.OutImageWidth)
+                          .arg(output.OutImageHeight));
+    }
+    const QColor background = ColorFromValue(output.OutImageColor);
+    image.fill(background);
+    SetFontResolution(image, output.OutImageDpi);
+
+    progress.SetText(WithNumber(tr_("Generating page %d"), page + 1));
+    QCoreApplication::processEvents();
+
+    TOutputResult result;
+    std::unique_ptr<TRenderContext> context = MakeContext(job, progress);
+    {
+        QPainter painter(&image);
+        RenderPage(painter, PageRect(job, image.width(), image.height()), page,
+                   TRenderTarget::Image, background, *context);
+    }
+    if (context->Failures.isEmpty()) {
+        result.PagesDone = 1;
+    } else {
+        result.Status = TOutputStatus::PageFailed;
+        result.Message =
+            WithNumber(tr_("An error occured on page %d.\r\nProcess aborted."), page + 1);
+        result.Details = FailureDetails(context->Failures);
+    }
+    progress.Finish();
+    return result;
+}
+
+TOutputResult SaveImageFile(const QImage& image, const QString& fileName) {
+    try {
+        picturefile::SavePicture(image, fileName);
+    } catch (const picturefile::PictureError& e) {
+        return Failed(QString::fromStdString(e.what()));
+    }
+    TOutputResult result;
+    result.PagesDone = 1;
+    result.FileWritten = true;
+    return result;
+}
+
+QString ProposedImageName(int lastPage, int currentPage) {
+    return QStringLiteral("index(%1-%2)").arg(lastPage + 1).arg(currentPage + 1);
+}
+
+QStringList ImageSaveFilters() {
+    static const struct {
+        const char* description;
+        const char* pattern;
+    } filters[] = {
+        {N_("JPEG Bitmap (JPG)"), "*.jpg"},
+        {N_("CompuServe Bitmap (GIF)"), "*.gif"},
+        {N_("TIFF Bitmap (TIF)"), "*.tif"},
+        {N_("PaintBrush (PCX)"), "*.pcx"},
+        {N_("Portable Network Graphics (PNG)"), "*.png"},
+        {N_("Windows Bitmap (BMP)"), "*.bmp"},
+        {N_("OS/2 Bitmap (BMP)"), "*.bmp"},
+        {N_("Targa Bitmap (TGA)"), "*.tga"},
+        {N_("Portable PixMap (PXM)"), "*.pxm"},
+        {N_("Portable PixMap (PPM)"), "*.ppm"},
+        {N_("Portable GreyMap (PGM)"), "*.pgm"},
+        {N_("Portable Bitmap (PBM)"), "*.pbm"},
+        {N_("JPEG2000 (JP2)"), "*.jp2"},
+        {N_("JPEG2000 Code Stream (J2K)"), "*.j2k"},
+        {N_("Multipage PCX (DCX)"), "*.dcx"},
+    };
+    QStringList result;
+    for (const auto& f : filters)
+        result << QStringLiteral("%1 (%2)").arg(tr_(f.description), QLatin1String(f.pattern));
+    return result;
+}
+
+void OpenWithAssociatedProgram(const QString& fileName) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& source,
+                     TOutputProgress& progress, const TOutputHooks& hooks) {
+    const TOutputJob job(source);
+    const TTargetPage before = ReadPrinterPage(printer);
+    const QString printerBefore = printer.printerName();
+
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCurrentPage);
+    dialog.setMinMax(1, job.LastPage() + 1);
+    printer.setFromTo(1, job.LastPage() + 1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    QPageRanges ranges = printer.pageRanges();
+    if (ranges.isEmpty() && printer.fromPage() > 0)
+        ranges.addRange(printer.fromPage(), printer.toPage());
+    const QList<int> pages =
+        PagesToPrint(printer.printRange(), ranges, job.CurrentPage(), job.LastPage());
+
+    if (printer.printerName() != printerBefore && hooks.PrinterChanged)
+        hooks.PrinterChanged();
+    const TTargetPage after = ReadPrinterPage(printer);
+    if (job.Layout().CustomSpacing &&
+        (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)) {
+        if (hooks.CancelCustomSpacing)
+            hooks.CancelCustomSpacing();
+        return;
+    }
+    if (pages.isEmpty())
+        return;
+
+    const BusyWindow busy(hooks);
+    ShowOutcome(parent, PrintPages(job, printer, pages, progress));
+}
+
+void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
+                       TOutputProgress& progress, const TOutputHooks& hooks) {
+    const TOutputJob job(source);
+    QFileDialog dialog(parent, tr_("Save PDF"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setNameFilter(tr_("Adobe PDF Files (*.pdf)"));
+    dialog.selectFile(lastFileName.isEmpty() ? QStringLiteral("album.pdf") : lastFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    lastFileName = fileName;
+
+    TOutputResult result;
+    {
+        const BusyWindow busy(hooks);
+        result = WritePdf(job, fileName, progress);
+        ShowOutcome(parent, result);
+    }
+    if (result.FileWritten)
+        OpenWithAssociatedProgram(fileName);
+}
+
+void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputProgress& progress,
+                         const TOutputHooks& hooks) {
+    const TOutputJob job(source);
+    QImage image;
+    {
+        const BusyWindow busy(hooks);
+        const TOutputResult drawn = RenderImagePage(job, job.CurrentPage(), progress, image);
+        ShowOutcome(parent, drawn);
+        if (drawn.Status == TOutputStatus::Failed)
+            return;
+    }
+
+    const QStringList filters = ImageSaveFilters();
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    // A name typed without an extension takes the chosen type's.
+    const auto suffixOf = [](const QString& filter) {
+        return filter.section(QStringLiteral("(*."), 1).chopped(1);
+    };
+    dialog.setDefaultSuffix(suffixOf(filters.constFirst()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    dialog.selectFile(ProposedImageName(job.LastPage(), job.CurrentPage()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ShowOutcome(parent, SaveImageFile(image, dialog.selectedFiles().constFirst()));
+}

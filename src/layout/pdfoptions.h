@@ -1,0 +1,38 @@
+#pragma once
+
+#include "layout/engine/layoutsettings.h"
+#include "layout/engine/outputsettings.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+// "PDF Settings": paper size, resolution and orientation of the PDF pages. Every showing
+// takes the values in force, so a choice left by Cancel never comes back; OK writes the
+// page size and resolution into the output settings and the settings store, and the
+// orientation into the layout setting "Landscape" (which travels with the layout settings).
+class TPDFOptionsForm : public QDialog {
+    Q_OBJECT
+public:
+    TPDFOptionsForm(TOutputSettings& output, TLayoutSettings& layout, QWidget* parent = nullptr);
+
+    QComboBox* acbPaperSize;
+    QComboBox* acbResolution;
+    QGroupBox* rgOrientation;
+    QRadioButton* rbVertical;
+    QRadioButton* rbHorizontal;
+    QPushButton* bbOK;
+    QPushButton* bbCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void bbOKClick();
+
+    TOutputSettings& output_;
+    TLayoutSettings& layout_;
+};

@@ -1,0 +1,69 @@
+#include "layout/progress.h"
+
+#include "platform/i18n.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TProgressForm::TProgressForm(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(tr_("Printing"));
+    LA_Progress = new QLabel(tr_("Printing page 1"), this);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 10);
+    ProgressBar1->setTextVisible(false);
+    BB_Abort = new QPushButton(tr_("&Abort"), this);
+    connect(BB_Abort, &QPushButton::clicked, this, &TProgressForm::BB_AbortClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LA_Progress);
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(BB_Abort, 0, Qt::AlignHCenter);
+    setMinimumWidth(300);
+}
+
+void TProgressForm::showEvent(QShowEvent* event) {
+    BB_Abort->setEnabled(true);
+    Aborted = false;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QWidget::showEvent(event);
+}
+
+void TProgressForm::BB_AbortClick() {
+    BB_Abort->setEnabled(false);
+    Aborted = true;
+}
+
+void TProgressForm::Start(int maximum) {
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(1);
+    LA_Progress->clear();
+    // Showing an already visible window runs no show handler; the flag must still start clear.
+    if (isVisible()) {
+        BB_Abort->setEnabled(true);
+        Aborted = false;
+    } else {
+        show();
+    }
+}
+
+void TProgressForm::SetText(const QString& text) {
+    LA_Progress->setText(text);
+}
+
+void TProgressForm::Step() {
+    if (ProgressBar1->value() < ProgressBar1->maximum())
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+}
+
+void TProgressForm::Finish() {
+    close();
+}

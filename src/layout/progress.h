@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// What a running output reports to and asks of its progress display. The progress window
+// is one; tests drive the outputs through their own.
+class TOutputProgress {
+public:
+    virtual ~TOutputProgress() = default;
+    // Shows the display with an empty text, the bar's maximum and its position at 1, and
+    // clears a previous abort.
+    virtual void Start(int maximum) = 0;
+    virtual void SetText(const QString& text) = 0;
+    // One picture drawn.
+    virtual void Step() = 0;
+    virtual bool IsAborted() const = 0;
+    virtual void Finish() = 0;
+};
+
+// The non-modal window that the outputs show while they run. Abort only raises the flag;
+// the running output looks at it between pages.
+class TProgressForm : public QWidget, public TOutputProgress {
+    Q_OBJECT
+public:
+    explicit TProgressForm(QWidget* parent = nullptr);
+
+    QLabel* LA_Progress;
+    QProgressBar* ProgressBar1;
+    QPushButton* BB_Abort;
+    bool Aborted = false;
+
+    void Start(int maximum) override;
+    void SetText(const QString& text) override;
+    void Step() override;
+    bool IsAborted() const override { return Aborted; }
+    void Finish() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BB_AbortClick();
+};

@@ -1,0 +1,136 @@
+#include "layout/outputs.h"
+#include "layout/progress.h"
+#include "platform/picturefile.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes the file URLs that the outputs hand to the desktop, so that no test opens a viewer.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> Urls;
+public slots:
+    void open(const QUrl& url) { Urls << url; }
+};
+
+// Answers the next modal dialog of type D with the given action, once it is shown.
+template <typename D> class Answer {
+public:
+    explicit Answer(std::function<void(D*)> act) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, act] {
+            if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+                timer_.stop();
+                Seen = true;
+                act(dialog);
+            }
+        });
+        timer_.start(10);
+    }
+    bool Seen = false;
+
+private:
+    QTimer timer_;
+};
+
+class OutputDialogsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        layout_ = DefaultLayoutSettings();
+        layout_.Columns = layout_.Rows = 1;
+        for (int i = 0; i < 3; ++i) {
+            QImage image(160, 120, QImage::Format_RGB888);
+            image.fill(QColor::fromHsv(i * 100, 200, 200));
+            const QString path = folder_.file(QStringLiteral("p%1.png").arg(i));
+            image.save(path);
+            TPictureRec rec;
+            InitPictureRec(rec, path);
+            pictures_ << rec;
+        }
+        hooks_.SetBusy = [this](bool busy) { busyCalls_ << busy; };
+        hooks_.CancelCustomSpacing = [this] { ++cancelled_; };
+    }
+
+    TOutputSource source(int currentPage) const {
+        return TOutputSource{pictures_, layout_, output_, folder_.path(), currentPage};
+    }
+
+    TempFolder folder_;
+    TPictureList pictures_;
+    TLayoutSettings layout_;
+    TOutputSettings output_;
+    TOutputHooks hooks_;
+    QList<bool> busyCalls_;
+    int cancelled_ = 0;
+    TProgressForm progress_;
+    OpenedFiles opened_;
+};
+
+TEST_F(OutputDialogsTest, SavePdfProposesAlbumWritesOpensAndKeepsTheName) {
+    QString lastName;
+    const QString file = folder_.file(QStringLiteral("mine.pdf"));
+    QString proposed;
+    Answer<QFileDialog> answer([&](QFileDialog* d) {
+        proposed = d->selectedFiles().value(0);
+        d->selectFile(file);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    SavePdfWithDialog(nullptr, lastName, source(0), progress_, hooks_);
+    ASSERT_TRUE(answer.Seen);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/album.pdf"))) << proposed.toStdString();
+    EXPECT_EQ(lastName, file);
+    EXPECT_EQ(busyCalls_, (QList<bool>{true, false}));
+    EXPECT_EQ(opened_.Urls, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_FALSE(progress_.isVisible());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))))
+        << text.toStdString();
+}
+
+TEST_F(OutputDialogsTest, SaveImageProposesIndexNameAndSavesThePageOnView) {
+    output_.OutImageWidth = 500;
+    output_.OutImageHeight = 700;
+    QString proposed;
+    QString chosen;
+    Answer<QFileDialog> answer([&](QFileDialog* d) {
+        proposed = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        // The user picks the PNG type and keeps the proposed name without an extension.
+        auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        types->setCurrentIndex(4);
+        emit types->activated(4);
+        emit types->textActivated(types->currentText());
+        chosen = folder_.file(proposed);
+        d->selectFile(chosen);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    SaveImageWithDialog(nullptr, source(1), progress_, hooks_);
+    ASSERT_TRUE(answer.Seen);
+    EXPECT_EQ(proposed, QStringLiteral("index(3-2)"));
+    // No extension typed: the chosen type's is added.
+    const picturefile::PictureInfo info =
+        picturefile::ProbePicture(chosen + QStringLiteral(".png"));
+    EXPECT_EQ(info.format, QStringLiteral("png"));
+    EXPECT_EQ(QSize(info.width, info.height), QSize(500, 700));
+    EXPECT_EQ(busyCalls_, (QList<bool>{true, false}));
+    EXPECT_TRUE(opened_.Urls.isEmpty());
+}
+
+} // namespace
+
+#include "outputdialogs_test.moc"

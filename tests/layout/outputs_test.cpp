@@ -1,0 +1,433 @@
+#include "layout/engine/render.h"
+#include "layout/outputs.h"
+#include "layout/progress.h"
+#include "platform/picturefile.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+// Stands in for the progress window: records what the output shows and presses Abort as
+// soon as a given page is announced, as a user would while the page before was drawn.
+class RecordingProgress : public TOutputProgress {
+public:
+    int Maximum = -1;
+    int Steps = 0;
+    QStringList Texts;
+    bool Finished = false;
+    int AbortWhenAnnounced = 0; // page number; 0 never
+
+    void Start(int maximum) override {
+        Maximum = maximum;
+        Steps = 0;
+        Texts.clear();
+        Finished = false;
+        aborted_ = false;
+    }
+    void SetText(const QString& text) override {
+        Texts << text;
+        if (AbortWhenAnnounced > 0 && text.endsWith(QStringLiteral(" %1").arg(AbortWhenAnnounced)))
+            aborted_ = true;
+    }
+    void Step() override { ++Steps; }
+    bool IsAborted() const override { return aborted_; }
+    void Finish() override { Finished = true; }
+
+private:
+    bool aborted_ = false;
+};
+
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("<%1 did not run>").arg(program);
+    return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+QString InfoField(const QString& info, const QString& field) {
+    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(field),
+                                QRegularExpression::MultilineOption);
+    return re.match(info).captured(1).trimmed();
+}
+
+int PdfPages(const QString& file) {
+    return InfoField(RunTool(QStringLiteral("pdfinfo"), {file}), QStringLiteral("Pages")).toInt();
+}
+
+// Images placed on each page of a PDF, counted with pdfimages.
+QList<int> ImagesPerPage(const QString& file, int pages) {
+    QList<int> counts(pages, 0);
+    const QStringList lines =
+        RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).split(u'\n');
+    for (const QString& line : lines.mid(2)) {
+        const int page = line.section(u' ', 0, 0, QString::SectionSkipEmpty).toInt();
+        if (page >= 1 && page <= pages)
+            ++counts[page - 1];
+    }
+    return counts;
+}
+
+// A print list of small pictures (or blank cells, "") in a temporary folder.
+class OutputsTest : public testing::Test {
+protected:
+    void SetUp() override { layout_ = DefaultLayoutSettings(); }
+
+    // Noise, so that the pictures weigh in the PDF as photos do.
+    QString picture(const QString& name) {
+        QImage image(120, 80, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 37 + y * 11) % 251, (x * y) % 253, (x ^ y) & 0xFF));
+        const QString path = folder_.file(name);
+        image.save(path);
+        return path;
+    }
+
+    void addPictures(int count) {
+        for (int i = 0; i < count; ++i) {
+            TPictureRec rec;
+            InitPictureRec(rec, picture(QStringLiteral("p%1.png").arg(i)));
+            pictures_ << rec;
+        }
+    }
+
+    TOutputSource source(int currentPage = 0) const {
+        return TOutputSource{pictures_, layout_, output_, folder_.path(), currentPage};
+    }
+
+    TempFolder folder_;
+    TPictureList pictures_;
+    TLayoutSettings layout_;
+    TOutputSettings output_;
+    RecordingProgress progress_;
+};
+
+TEST(PagesToPrint, DialogChoicesMapToPageIndexes) {
+    QPageRanges twoToThree;
+    twoToThree.addRange(2, 3);
+    QPageRanges oneAndThree;
+    oneAndThree.addPage(1);
+    oneAndThree.addPage(3);
+    QPageRanges beyond;
+    beyond.addRange(4, 9);
+    struct Case {
+        const char* what;
+        QPrinter::PrintRange range;
+        QPageRanges ranges;
+        QList<int> pages;
+    };
+    const Case cases[] = {
+        {"all pages", QPrinter::AllPages, {}, {0, 1, 2, 3, 4}},
+        {"the page on view", QPrinter::CurrentPage, {}, {2}},
+        {"selection: the page on view", QPrinter::Selection, {}, {2}},
+        {"pages 2 to 3 of 5", QPrinter::PageRange, twoToThree, {1, 2}},
+        {"pages 1 and 3", QPrinter::PageRange, oneAndThree, {0, 2}},
+        {"a range past the last page", QPrinter::PageRange, beyond, {3, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PagesToPrint(c.range, c.ranges, 2, 4), c.pages) << c.what;
+}
+
+TEST(ProposedImageName, CountThenPageNumber) {
+    EXPECT_EQ(ProposedImageName(2, 1), QStringLiteral("index(3-2)"));
+    EXPECT_EQ(ProposedImageName(0, 0), QStringLiteral("index(1-1)"));
+    EXPECT_EQ(ProposedImageName(11, 9), QStringLiteral("index(12-10)"));
+}
+
+TEST(ImageSaveFilters, FifteenTypesInOrder) {
+    const QStringList filters = ImageSaveFilters();
+    ASSERT_EQ(filters.size(), 15);
+    EXPECT_EQ(filters.first(), QStringLiteral("JPEG Bitmap (JPG) (*.jpg)"));
+    EXPECT_EQ(filters[6], QStringLiteral("OS/2 Bitmap (BMP) (*.bmp)"));
+    EXPECT_EQ(filters.last(), QStringLiteral("Multipage PCX (DCX) (*.dcx)"));
+}
+
+// 2 x 2 cells: A, B (two wide), C, D give page 1 = A, C, B and page 2 = D; a blank cell
+// counts like a picture, a block counts once.
+TEST_F(OutputsTest, OccupiedCellsCountRecordsPlacedOnThePages) {
+    layout_.Columns = 2;
+    layout_.Rows = 2;
+    addPictures(4);
+    pictures_[1].ColSpan = 2;
+    pictures_ << TPictureRec{};
+    pictures_.last().ColSpan = pictures_.last().RowSpan = 1;
+    const TOutputJob job(source());
+    EXPECT_EQ(job.LastPage(), 1);
+    EXPECT_EQ(job.OccupiedCells({0}), 3);
+    EXPECT_EQ(job.OccupiedCells({1}), 2);
+    EXPECT_EQ(job.OccupiedCells(job.AllPages()), 5);
+}
+
+// The job draws from its own copy: a record removed from the window's list meanwhile
+// cannot leave a page pointing at freed memory.
+TEST_F(OutputsTest, JobKeepsItsOwnCopyOfTheList) {
+    addPictures(3);
+    const TOutputJob job(source());
+    pictures_.clear();
+    layout_.Columns = 1;
+    EXPECT_EQ(job.Pictures().size(), 3);
+    EXPECT_EQ(job.Layout().Columns, 2);
+    EXPECT_EQ(job.OccupiedCells({0}), 3);
+}
+
+TEST_F(OutputsTest, PdfHasEveryPageTheCreatorAndIsValid) {
+    layout_.Columns = 2;
+    layout_.Rows = 1;
+    addPictures(5);
+    pictures_.insert(1, TPictureRec{});
+    pictures_[1].ColSpan = pictures_[1].RowSpan = 1;
+    const QString file = folder_.file(QStringLiteral("album.pdf"));
+    const TOutputJob job(source());
+    const TOutputResult result = WritePdf(job, file, progress_);
+    EXPECT_EQ(result.Status, TOutputStatus::Done);
+    EXPECT_TRUE(result.FileWritten);
+    EXPECT_EQ(result.PagesDone, 3);
+    EXPECT_EQ(progress_.Maximum, 6 + 1);
+    EXPECT_EQ(progress_.Steps, 5); // pictures only, not the blank cell
+    EXPECT_EQ(progress_.Texts,
+              (QStringList{"Printing page 1", "Printing page 2", "Printing page 3"}));
+    EXPECT_TRUE(progress_.Finished);
+
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_EQ(InfoField(info, QStringLiteral("Pages")), QStringLiteral("3"));
+    EXPECT_EQ(InfoField(info, QStringLiteral("Creator")), QStringLiteral("Korvane Systems"));
+    EXPECT_EQ(ImagesPerPage(file, 3), (QList<int>{1, 2, 2}));
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+}
+
+TEST_F(OutputsTest, PdfPageSizeOfEveryPageSizeRow) {
+    const struct {
+        const char* name;
+        int w, h;
+    } rows[] = {{"Letter", 612, 792}, {"A4", 595, 842},       {"A3", 842, 1190},
+                {"Legal", 612, 1008}, {"B5", 516, 728},       {"C5", 459, 649},
+                {"8x11", 595, 792},   {"B4", 728, 1031},      {"A5", 419, 595},
+                {"Folio", 612, 936},  {"Executive", 522, 756}};
+    output_.PdfDpi = 72;
+    for (int index = 0; index < 11; ++index) {
+        for (bool landscape : {false, true}) {
+            output_.PDFSizeIndex = index;
+            layout_.Landscape = landscape;
+            const QString file =
+                folder_.file(QStringLiteral("size%1-%2.pdf").arg(index).arg(landscape));
+            const TOutputJob job(source());
+            ASSERT_EQ(WritePdf(job, file, progress_).Status, TOutputStatus::Done);
+            const int w = landscape ? rows[index].h : rows[index].w;
+            const int h = landscape ? rows[index].w : rows[index].h;
+            const QString size =
+                InfoField(RunTool(QStringLiteral("pdfinfo"), {file}), QStringLiteral("Page size"));
+            EXPECT_TRUE(size.startsWith(QStringLiteral("%1 x %2 pts").arg(w).arg(h)))
+                << rows[index].name << (landscape ? " landscape: " : ": ") << size.toStdString();
+        }
+    }
+}
+
+TEST_F(OutputsTest, AbortAfterPageTwoLeavesTwoPages) {
+    layout_.Columns = layout_.Rows = 1;
+    addPictures(5);
+    const QString file = folder_.file(QStringLiteral("album.pdf"));
+    progress_.AbortWhenAnnounced = 3;
+    const TOutputJob job(source());
+    const TOutputResult result = WritePdf(job, file, progress_);
+    EXPECT_EQ(result.Status, TOutputStatus::Aborted);
+    EXPECT_EQ(result.PagesDone, 2);
+    EXPECT_TRUE(result.FileWritten);
+    EXPECT_EQ(PdfPages(file), 2);
+    EXPECT_EQ(progress_.Steps, 2);
+}
+
+// Aborted before anything was drawn there is nothing to keep, and an older file stays.
+TEST_F(OutputsTest, AbortBeforeTheFirstPageKeepsTheOlderFile) {
+    addPictures(2);
+    const QString file = folder_.write(QStringLiteral("album.pdf"), "older");
+    progress_.AbortWhenAnnounced = 1;
+    const TOutputJob job(source());
+    const TOutputResult result = WritePdf(job, file, progress_);
+    EXPECT_EQ(result.Status, TOutputStatus::Aborted);
+    EXPECT_FALSE(result.FileWritten);
+    EXPECT_EQ(folder_.read(QStringLiteral("album.pdf")), QByteArray("older"));
+}
+
+// A picture that cannot be read on page 2: the warning names page 2, the loop stops there,
+// and the file holds page 1 and page 2 with the pictures that could be drawn.
+TEST_F(OutputsTest, MissingPictureOnPageTwoStopsWithTheWarning) {
+    layout_.Columns = 2;
+    layout_.Rows = 1;
+    addPictures(6);
+    QFile::remove(pictures_[3].FileName);
+    const QString file = folder_.file(QStringLiteral("album.pdf"));
+    const TOutputJob job(source());
+    const TOutputResult result = WritePdf(job, file, progress_);
+    EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
+    EXPECT_EQ(result.Message, QStringLiteral("An error occured on page 2.\r\nPrinting aborted."));
+    EXPECT_TRUE(result.Details.contains(QFileInfo(pictures_[3].FileName).fileName()));
+    EXPECT_EQ(result.PagesDone, 1);
+    EXPECT_TRUE(result.FileWritten);
+    EXPECT_EQ(ImagesPerPage(file, PdfPages(file)), (QList<int>{2, 1}));
+}
+
+TEST_F(OutputsTest, UnwritableFolderIsReportedAndLeavesNoFile) {
+    addPictures(1);
+    const QString file = folder_.file(QStringLiteral("missing/album.pdf"));
+    const TOutputJob job(source());
+    const TOutputResult result = WritePdf(job, file, progress_);
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
+    EXPECT_TRUE(result.Message.contains(file)) << result.Message.toStdString();
+    EXPECT_FALSE(result.FileWritten);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(progress_.Finished);
+}
+
+// The disk fills while the PDF is written (a file size limit stands in for it): the
+// failure is reported, and the older file is still there, whole.
+TEST_F(OutputsTest, DiskFullIsReportedAndTheOlderFileStays) {
+    addPictures(6);
+    const QString file = folder_.write(QStringLiteral("album.pdf"), "older");
+    const TOutputJob job(source());
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const TOutputResult result = WritePdf(job, file, progress_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
+    EXPECT_FALSE(result.FileWritten);
+    EXPECT_EQ(folder_.read(QStringLiteral("album.pdf")), QByteArray("older"));
+    EXPECT_EQ(QDir(folder_.path()).entryList({QStringLiteral("album*")}, QDir::Files).size(), 1);
+}
+
+TEST_F(OutputsTest, ImageHasTheSizeResolutionAndBackgroundOfTheSettings) {
+    layout_.Columns = layout_.Rows = 1;
+    layout_.MarginL = 10;
+    addPictures(3);
+    output_.OutImageWidth = 600;
+    output_.OutImageHeight = 500;
+    output_.OutImageDpi = 150;
+    output_.OutImageColor = 0x0099FF; // orange
+    const TOutputJob job(source(1));
+    QImage image;
+    const TOutputResult result = RenderImagePage(job, job.CurrentPage(), progress_, image);
+    EXPECT_EQ(result.Status, TOutputStatus::Done);
+    EXPECT_EQ(image.size(), QSize(600, 500));
+    EXPECT_EQ(image.depth(), 24);
+    EXPECT_EQ(qRound(image.dotsPerMeterX() * 0.0254), 150);
+    EXPECT_EQ(image.pixelColor(2, 250), QColor(0xFF, 0x99, 0x00));
+    EXPECT_EQ(progress_.Texts, QStringList{QStringLiteral("Generating page 2")});
+    EXPECT_EQ(progress_.Maximum, 2);
+    EXPECT_EQ(progress_.Steps, 1);
+}
+
+// The image output ignores Abort; a picture that fails shows the image warning, and the
+// image is still there as far as it was drawn.
+TEST_F(OutputsTest, ImageIgnoresAbortAndReportsAFailedPicture) {
+    addPictures(2);
+    QFile::remove(pictures_[0].FileName);
+    progress_.AbortWhenAnnounced = 1;
+    const TOutputJob job(source());
+    QImage image;
+    const TOutputResult result = RenderImagePage(job, 0, progress_, image);
+    EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
+    EXPECT_EQ(result.Message, QStringLiteral("An error occured on page 1.\r\nProcess aborted."));
+    EXPECT_FALSE(image.isNull());
+}
+
+// An image that cannot be allocated is reported, never drawn into or saved. An address
+// space limit makes the allocation fail on any machine.
+TEST_F(OutputsTest, ImageTooLargeToAllocateIsReported) {
+    addPictures(1);
+    output_.OutImageWidth = 99999;
+    output_.OutImageHeight = 99999;
+    const TOutputJob job(source());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(16) << 30;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    QImage image;
+    const TOutputResult result = RenderImagePage(job, 0, progress_, image);
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("99999 x 99999")));
+    EXPECT_TRUE(image.isNull());
+    EXPECT_TRUE(progress_.Finished);
+}
+
+// Every type of the save dialog is written and reads back at the page's size.
+TEST_F(OutputsTest, ImageIsSavedInEveryOfferedType) {
+    addPictures(2);
+    output_.OutImageWidth = 500;
+    output_.OutImageHeight = 600;
+    const TOutputJob job(source());
+    QImage image;
+    ASSERT_EQ(RenderImagePage(job, 0, progress_, image).Status, TOutputStatus::Done);
+    for (const QString& filter : ImageSaveFilters()) {
+        const QString ext = filter.section(QStringLiteral("(*."), 1).chopped(1);
+        const QString file = folder_.file(QStringLiteral("index(1-1).") + ext);
+        const TOutputResult saved = SaveImageFile(image, file);
+        EXPECT_EQ(saved.Status, TOutputStatus::Done)
+            << filter.toStdString() << ": " << saved.Message.toStdString();
+        const picturefile::PictureInfo info = picturefile::ProbePicture(file);
+        EXPECT_EQ(QSize(info.width, info.height), QSize(500, 600)) << filter.toStdString();
+    }
+}
+
+TEST_F(OutputsTest, ImageSaveFailureIsReported) {
+    const QImage image(500, 500, QImage::Format_RGB888);
+    const TOutputResult result =
+        SaveImageFile(image, folder_.file(QStringLiteral("missing/index(1-1).png")));
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
+    EXPECT_FALSE(result.Message.isEmpty());
+    EXPECT_FALSE(result.FileWritten);
+}
+
+// The printer loop on a PDF-format printer (no print server needed): pages 2 to 3 of 5.
+TEST_F(OutputsTest, PrinterPrintsTheChosenPagesInOneJob) {
+    layout_.Columns = layout_.Rows = 1;
+    addPictures(5);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = folder_.file(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(file);
+    const TOutputJob job(source());
+    const TOutputResult result = PrintPages(job, printer, {1, 2}, progress_);
+    EXPECT_EQ(result.Status, TOutputStatus::Done);
+    EXPECT_EQ(progress_.Texts, (QStringList{"Printing page 2", "Printing page 3"}));
+    EXPECT_EQ(progress_.Maximum, 3);
+    EXPECT_EQ(PdfPages(file), 2);
+    EXPECT_EQ(InfoField(RunTool(QStringLiteral("pdfinfo"), {file}), QStringLiteral("Title")),
+              QStringLiteral("Quillane"));
+}
+
+TEST_F(OutputsTest, PrinterJobIsCancelledOnAbort) {
+    layout_.Columns = layout_.Rows = 1;
+    addPictures(5);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder_.file(QStringLiteral("printed.pdf")));
+    progress_.AbortWhenAnnounced = 3;
+    const TOutputJob job(source());
+    const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress_);
+    EXPECT_EQ(result.Status, TOutputStatus::Aborted);
+    EXPECT_EQ(result.PagesDone, 2);
+    // Printing to a file, the file is the job: it does not stay behind half done.
+    EXPECT_FALSE(QFileInfo::exists(folder_.file(QStringLiteral("printed.pdf"))));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "layout/outputs.h"
+#include "layout/progress.h"
+#include "testsupport.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString SetupScript = QStringLiteral(QUILLANE_TEST_DATA "/../layout/cups-setup.sh");
+
+// Points this process's print system at a server. The environment serves a print system
+// not yet connected; one that already is (another test made a printer before) is told
+// through libcups itself, which the print plugin has loaded then.
+void UseCupsServer(const QByteArray& socket) {
+    if (socket.isEmpty())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", socket);
+    if (void* cups = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+        using SetServer = void (*)(const char*);
+        if (auto setServer = reinterpret_cast<SetServer>(dlsym(cups, "cupsSetServer")))
+            setServer(socket.isEmpty() ? nullptr : socket.constData());
+        dlclose(cups);
+    }
+}
+
+// A private CUPS server with a cups-pdf queue for one test; stopped and removed with it.
+class CupsPdfQueue {
+public:
+    CupsPdfQueue() {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {SetupScript, QStringLiteral("start"), folder_.path()});
+        if (!p.waitForFinished(60000)) {
+            error_ = QStringLiteral("the set-up script did not finish");
+            return;
+        }
+        const QStringList out =
+            QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(u' ');
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        started_ = true;
+        if (p.exitCode() == 2) {
+            unavailable_ = err;
+        } else if (p.exitCode() != 0 || out.size() != 3) {
+            error_ = QStringLiteral("set-up failed (%1): %2").arg(p.exitCode()).arg(err);
+        } else {
+            socket_ = out[0];
+            queue_ = out[1];
+            UseCupsServer(socket_.toLocal8Bit());
+        }
+    }
+    ~CupsPdfQueue() {
+        UseCupsServer({});
+        if (started_)
+            QProcess::execute(QStringLiteral("bash"),
+                              {SetupScript, QStringLiteral("stop"), folder_.path()});
+    }
+
+    QString Unavailable() const { return unavailable_; }
+    QString Error() const { return error_; }
+    QString Queue() const { return queue_; }
+
+    // The PDF files the queue wrote once every job has finished.
+    QStringList WaitForPdfs(QString& error) const {
+        QProcess p;
+        p.start(QStringLiteral("bash"),
+                {SetupScript, QStringLiteral("wait"), folder_.path(), QStringLiteral("60")});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            error = QString::fromLocal8Bit(p.readAllStandardError());
+            return {};
+        }
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    TempFolder folder_;
+    bool started_ = false;
+    QString unavailable_, error_, socket_, queue_;
+};
+
+// Presses Abort once the given page is announced (0: never).
+class AbortingProgress : public TOutputProgress {
+public:
+    explicit AbortingProgress(int abortAt) : abortAt_(abortAt) {}
+    void Start(int) override {}
+    void SetText(const QString&) override { ++announced_; }
+    void Step() override {}
+    bool IsAborted() const override { return abortAt_ > 0 && announced_ >= abortAt_; }
+    void Finish() override {}
+
+private:
+    int abortAt_;
+    int announced_ = 0;
+};
+
+// A private print server with a cups-pdf queue, and a print list of two one-page pictures.
+class PrinterOutput : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!cups_.Unavailable().isEmpty())
+            GTEST_SKIP() << "no print server for this test: " << cups_.Unavailable().toStdString();
+        ASSERT_TRUE(cups_.Error().isEmpty()) << cups_.Error().toStdString();
+        for (int i = 0; i < 2; ++i) {
+            QImage image(300, 200, QImage::Format_RGB888);
+            image.fill(i == 0 ? Qt::darkRed : Qt::darkBlue);
+            const QString path = pictures_.file(QStringLiteral("p%1.png").arg(i));
+            ASSERT_TRUE(image.save(path));
+            TPictureRec rec;
+            InitPictureRec(rec, path);
+            list_ << rec;
+        }
+        layout_.Columns = layout_.Rows = 1;
+        printer_.setPrinterName(cups_.Queue());
+        ASSERT_TRUE(printer_.isValid()) << "queue " << cups_.Queue().toStdString() << " not found";
+        ASSERT_EQ(printer_.outputFormat(), QPrinter::NativeFormat);
+        printer_.setPageSize(QPageSize(QPageSize::A4));
+    }
+
+    TOutputResult print(int abortAt) {
+        const TOutputJob job(TOutputSource{list_, layout_, output_, pictures_.path(), 0});
+        AbortingProgress progress(abortAt);
+        return PrintPages(job, printer_, job.AllPages(), progress);
+    }
+
+    CupsPdfQueue cups_;
+    TempFolder pictures_;
+    TPictureList list_;
+    TLayoutSettings layout_ = DefaultLayoutSettings();
+    TOutputSettings output_;
+    QPrinter printer_{QPrinter::HighResolution};
+};
+
+// Two pages through a real print queue: the PDF that cups-pdf writes has two A4 pages.
+TEST_F(PrinterOutput, TwoPagesThroughARealCupsQueue) {
+    const TOutputResult result = print(0);
+    ASSERT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
+
+    QString error;
+    const QStringList pdfs = cups_.WaitForPdfs(error);
+    ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdfs.first()});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
+        << text.toStdString();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(text);
+    ASSERT_TRUE(size.hasMatch()) << text.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 595.0, 1.5);
+    EXPECT_NEAR(size.captured(2).toDouble(), 842.0, 1.5);
+}
+
+// Abort while page 1 was printed: the job is withdrawn, nothing is printed and nothing is
+// left waiting in the queue.
+TEST_F(PrinterOutput, AbortedJobPrintsNothing) {
+    const TOutputResult result = print(2);
+    ASSERT_EQ(result.Status, TOutputStatus::Aborted);
+    EXPECT_EQ(result.PagesDone, 1);
+    QString error;
+    EXPECT_EQ(cups_.WaitForPdfs(error), QStringList()) << error.toStdString();
+}
+
+} // namespace
