@@ -1,5 +1,6 @@
 // Page engine: pagination of a long list, preview renders of a page of 12-megapixel JPEG
 // files (cold and warm cache), and a 300 dpi A4 page with shadows.
+#include "benchsupport.h"
 #include "layout/engine/picturecache.h"
 #include "layout/engine/render.h"
 
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <sys/resource.h>
 
 namespace {
 
@@ -149,23 +149,12 @@ void BM_A4At300Dpi2x3Shadows(benchmark::State& state) {
         QPainter painter(&page);
         RenderPage(painter, rect, 0, TRenderTarget::Image, Qt::white, context);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 BENCHMARK(BM_A4At300Dpi2x3Shadows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Photos();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [] { Photos(); });
 }

@@ -3,6 +3,7 @@
 // hands). The photos are made once into $QUILLANE_BENCH_DATA (default
 // /tmp/quillane-outputs-bench) and kept for later runs and for bench/outputs_compare.sh,
 // which runs the other tools on the same files.
+#include "benchsupport.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
 
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -97,12 +97,6 @@ public:
     void Finish() override {}
 };
 
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 // Run one size per process for the peak memory: it is the process's peak so far.
 void BM_PdfOfJpegs(benchmark::State& state) {
     const TPictureList list = PrintList(int(state.range(0)));
@@ -126,7 +120,7 @@ void BM_PdfOfJpegs(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["ms_per_photo"] =
         double(clock.elapsed()) / double(state.iterations() * state.range(0));
-    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["peak_MB"] = PeakRssMegabytes();
     state.counters["pdf_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_PdfOfJpegs)->Arg(50)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -153,21 +147,12 @@ void BM_PrintToCups(benchmark::State& state) {
         if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());
     }
-    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["peak_MB"] = PeakRssMegabytes();
 }
 BENCHMARK(BM_PrintToCups)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Photos();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [] { Photos(); });
 }

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(DeleteFolderRefusal, RefusesEmptyRootAndHomeAndWhatHoldsHome) {
-    TempHome temp;
+    TemporaryUserFolders temp;
     const QString home = temp.home();
     QDir().mkpath(home + QStringLiteral("/Pictures/Trip"));
     const QString link = QFileInfo(home).absolutePath() + QStringLiteral("/link-to-home");
@@ -36,7 +36,7 @@ TEST(DeleteFolderRefusal, RefusesEmptyRootAndHomeAndWhatHoldsHome) {
 }
 
 TEST(MoveToTrash, MovesAFolderIntoTheUsersTrash) {
-    TempHome temp;
+    TemporaryUserFolders temp;
     const QString folder = temp.home() + QStringLiteral("/Pictures/Old");
     QDir().mkpath(folder);
     QFile(folder + QStringLiteral("/a.jpg")).open(QIODevice::WriteOnly);
@@ -44,7 +44,8 @@ TEST(MoveToTrash, MovesAFolderIntoTheUsersTrash) {
     QString error;
     ASSERT_TRUE(MoveToTrash(folder, &error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_TRUE(QFileInfo::exists(temp.dataHome() + QStringLiteral("/Trash/files/Old/a.jpg")));
+    EXPECT_TRUE(
+        QFileInfo::exists(temp.file(QStringLiteral("XDG_DATA_HOME/Trash/files/Old/a.jpg"))));
 
     EXPECT_FALSE(MoveToTrash(folder, &error));
     EXPECT_FALSE(error.isEmpty());

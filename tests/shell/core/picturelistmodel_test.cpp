@@ -43,7 +43,7 @@ protected:
         model_.SetTicked(model_.IndexOfPath(folder_.file(name)), true);
     }
 
-    TempHome home_;
+    TemporaryUserFolders home_;
     TempFolder folder_;
     TPictureListModel model_;
 };

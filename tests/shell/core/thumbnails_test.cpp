@@ -51,7 +51,7 @@ protected:
     }
     QString albumPath() const { return AlbumPath(pictures_.path(), true, cache_.path()); }
 
-    TempHome home_;
+    TemporaryUserFolders home_;
     TempFolder pictures_;
     TempFolder cache_;
     TThumbnailOptions options_;
