@@ -98,14 +98,22 @@ TThumbnailOptions benchOptions(const QString& cacheFolder) {
     return options;
 }
 
-// Runs the event loop until every thumbnail of the folder has arrived.
-void waitForThumbnails(TPictureListModel& model, int& arrived) {
+// Lists the folder and runs the event loop until every thumbnail of it has arrived;
+// returns the seconds that took.
+double browseUntilAllThumbnails(TPictureListModel& model, const QString& folder) {
+    int arrived = 0;
+    QObject::connect(&model.Thumbnails(), &TThumbnailManager::thumbnailReady,
+                     [&arrived] { ++arrived; });
+    QElapsedTimer timer;
+    timer.start();
+    model.BrowseTo(folder);
     QEventLoop loop;
     QObject::connect(&model.Thumbnails(), &TThumbnailManager::idle, &loop, &QEventLoop::quit);
     if (!model.Thumbnails().IsIdle())
         loop.exec();
     if (arrived != model.ItemCount())
         qFatal("only %d of %d thumbnails arrived", arrived, model.ItemCount());
+    return timer.nsecsElapsed() / 1e9;
 }
 
 void BM_ListFolder(benchmark::State& state) {
@@ -138,14 +146,7 @@ void BM_ThumbnailsColdCache(benchmark::State& state) {
         QTemporaryDir cache;
         TPictureListModel model;
         model.Thumbnails().SetOptions(benchOptions(cache.path()));
-        int arrived = 0;
-        QObject::connect(&model.Thumbnails(), &TThumbnailManager::thumbnailReady,
-                         [&arrived] { ++arrived; });
-        QElapsedTimer timer;
-        timer.start();
-        model.BrowseTo(folder);
-        waitForThumbnails(model, arrived);
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        state.SetIterationTime(browseUntilAllThumbnails(model, folder));
         QElapsedTimer save;
         save.start();
         model.Thumbnails().SaveAlbum();
@@ -162,11 +163,7 @@ void BM_ThumbnailsWarmCache(benchmark::State& state) {
     {
         TPictureListModel model;
         model.Thumbnails().SetOptions(benchOptions(cache.path()));
-        int arrived = 0;
-        QObject::connect(&model.Thumbnails(), &TThumbnailManager::thumbnailReady,
-                         [&arrived] { ++arrived; });
-        model.BrowseTo(folder);
-        waitForThumbnails(model, arrived);
+        browseUntilAllThumbnails(model, folder);
     } // the album is written as the list goes
     for (auto _ : state) {
         TPictureListModel model;
@@ -176,14 +173,7 @@ void BM_ThumbnailsWarmCache(benchmark::State& state) {
             ++made; // must stay 0: every thumbnail comes from the album
             return MakeThumbnail(path, box, exif);
         });
-        int arrived = 0;
-        QObject::connect(&model.Thumbnails(), &TThumbnailManager::thumbnailReady,
-                         [&arrived] { ++arrived; });
-        QElapsedTimer timer;
-        timer.start();
-        model.BrowseTo(folder);
-        waitForThumbnails(model, arrived);
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        state.SetIterationTime(browseUntilAllThumbnails(model, folder));
         if (made != 0)
             state.SkipWithError("the warm cache decoded pictures");
     }

@@ -309,7 +309,6 @@ TEST(RenderPage, RotationsAndGrowToFill) {
         r.list[0].Rotation = c.rotation;
         r.image = Canvas(200, 400, 96);
         RenderInto(r, s, TRect{0, 0, 200, 400}, TRenderTarget::Image);
-        PaginatePictures(r.list, 1, 1, r.grid, r.lastPage);
         const TRect d = c.picture;
         EXPECT_TRUE(Near(r.image.pixel(d.Left + 5, d.Top + 5), c.topLeft)) << c.name;
         EXPECT_TRUE(Near(r.image.pixel(d.Right - 6, d.Bottom - 6), c.bottomRight)) << c.name;
