@@ -3,8 +3,8 @@
 // items, until every thumbnail is made with an empty cache, and from a warm cache.
 // bench/browser_compare.sh runs it beside vipsthumbnail over the same files.
 
-#include "shell/core/picturelistmodel.h"
-#include "shell/core/thumbcache.h"
+#include "shell/model/picturelistmodel.h"
+#include "shell/model/thumbcache.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -6,13 +6,15 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
+# The version is written once, in the project's CMakeLists.txt.
+version=$(sed -n 's/^project(Quillane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 template=$(mktemp --suffix=.pot)
 trap 'rm -f "$template"' EXIT
 
 find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
     xgettext --files-from=- --output="$template" --from-code=UTF-8 --language=C++ --qt \
         --keyword=tr_ --keyword=tr --keyword=N_ --keyword=QT_TR_NOOP \
-        --add-comments=TRANSLATORS: --add-location=file --package-name=Quillane --package-version=2.63 \
+        --add-comments=TRANSLATORS: --add-location=file --package-name=Quillane --package-version="$version" \
         --msgid-bugs-address=support@quillane.example.org
 
 for language in de es; do

@@ -3,7 +3,7 @@
 #include "layout/engine/layoutsettings.h"
 #include "layout/engine/outputsettings.h"
 #include "layout/engine/pagination.h"
-#include "shell/core/picturerec.h"
+#include "core/picturerec.h"
 
 #include <QImage>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "layout/outputsettingsio.h"
 
 #include "layout/engine/geometry.h"
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 
 #include <QString>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "layout/engine/geometry.h"
 #include "layout/outputsettingsio.h"
 #include "platform/i18n.h"
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "shell/generalactions.h"
 
 #include "platform/i18n.h"
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 #include "shell/language.h"
 #include "shell/picturelist.h"
 

@@ -1,6 +1,6 @@
 #include "shell/language.h"
 
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 
 QString DefaultLanguage;
 

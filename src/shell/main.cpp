@@ -3,12 +3,12 @@
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
 #include "shell/about.h"
-#include "shell/core/fileops.h"
-#include "shell/core/options.h"
-#include "shell/core/picturelistmodel.h"
-#include "shell/core/picturerec.h"
-#include "shell/core/settingsstore.h"
-#include "shell/core/thumbnails.h"
+#include "platform/fileops.h"
+#include "core/options.h"
+#include "shell/model/picturelistmodel.h"
+#include "core/picturerec.h"
+#include "platform/settingsstore.h"
+#include "shell/model/thumbnails.h"
 #include "shell/folder.h"
 #include "shell/foldertree.h"
 #include "shell/generalactions.h"
@@ -168,7 +168,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     acPicturePreview->setChecked(ShowPicture);
     paPreviewPane->setVisible(ShowPicture);
 
-    setWindowTitle(QStringLiteral("Quillane 2.6"));
+    setWindowTitle(QStringLiteral("Quillane " QUILLANE_CAPTION_VERSION));
     MarkedPictures.clear();
     PicturePool.clear();
     UpdateFolderCaption();

@@ -1,7 +1,7 @@
 #include "shell/picturelist.h"
 
 #include "platform/i18n.h"
-#include "shell/core/picturelistmodel.h"
+#include "shell/model/picturelistmodel.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/thumbnails.h"
+#include "shell/model/thumbnails.h"
 
 #include <QDateTime>
 #include <QSize>

@@ -2,7 +2,7 @@
 #include "layout/imageoptions.h"
 #include "layout/outputsettingsio.h"
 #include "layout/pdfoptions.h"
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "messageboxes.h"
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 #include "shell/generalactions.h"
 #include "shell/language.h"
 #include "testsupport.h"

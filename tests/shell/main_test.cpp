@@ -1,9 +1,9 @@
 #include "shell/main.h"
 
 #include "platform/i18n.h"
-#include "shell/core/options.h"
-#include "shell/core/picturerec.h"
-#include "shell/core/settingsstore.h"
+#include "core/options.h"
+#include "core/picturerec.h"
+#include "platform/settingsstore.h"
 #include "shell/language.h"
 #include "shell/picturelist.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/picturerec.h"
+#include "core/picturerec.h"
 
 #include <QDateTime>
 #include <QLocale>

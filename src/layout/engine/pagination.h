@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/engine/layoutsettings.h"
-#include "shell/core/picturerec.h"
+#include "core/picturerec.h"
 
 #include <cstdint>
 #include <vector>

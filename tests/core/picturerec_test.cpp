@@ -1,4 +1,4 @@
-#include "shell/core/picturerec.h"
+#include "core/picturerec.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/core/picturelistmodel.h"
+#include "shell/model/picturelistmodel.h"
 
 #include "platform/i18n.h"
 

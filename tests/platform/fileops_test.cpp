@@ -1,5 +1,5 @@
 #include "browsertestsupport.h"
-#include "shell/core/fileops.h"
+#include "platform/fileops.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/thumbcache.h"
+#include "shell/model/thumbcache.h"
 
 #include <QHash>
 #include <QImage>

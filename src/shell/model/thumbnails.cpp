@@ -1,7 +1,7 @@
-#include "shell/core/thumbnails.h"
+#include "shell/model/thumbnails.h"
 
 #include "platform/picturefile.h"
-#include "shell/core/options.h"
+#include "core/options.h"
 
 #include <QBuffer>
 #include <QDir>

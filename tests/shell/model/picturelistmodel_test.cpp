@@ -1,5 +1,5 @@
 #include "browsertestsupport.h"
-#include "shell/core/picturelistmodel.h"
+#include "shell/model/picturelistmodel.h"
 
 #include <QDir>
 #include <QFile>

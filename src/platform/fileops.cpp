@@ -1,4 +1,4 @@
-#include "shell/core/fileops.h"
+#include "platform/fileops.h"
 
 #include "platform/i18n.h"
 

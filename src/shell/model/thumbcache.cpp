@@ -1,4 +1,4 @@
-#include "shell/core/thumbcache.h"
+#include "shell/model/thumbcache.h"
 
 #include <QCryptographicHash>
 #include <QDir>

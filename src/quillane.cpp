@@ -1,6 +1,6 @@
 #include "platform/i18n.h"
 #include "shell/about.h"
-#include "shell/core/picturerec.h"
+#include "core/picturerec.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
 #include "shell/language.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/core/picturerec.h"
-#include "shell/core/thumbnails.h"
+#include "core/picturerec.h"
+#include "shell/model/thumbnails.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

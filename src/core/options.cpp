@@ -1,6 +1,6 @@
-#include "shell/core/options.h"
+#include "core/options.h"
 
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

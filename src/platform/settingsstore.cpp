@@ -1,4 +1,4 @@
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 
 #include <QSettings>
 #include <QStandardPaths>

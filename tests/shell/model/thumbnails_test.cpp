@@ -1,6 +1,6 @@
 #include "browsertestsupport.h"
-#include "shell/core/picturelistmodel.h"
-#include "shell/core/thumbcache.h"
+#include "shell/model/picturelistmodel.h"
+#include "shell/model/thumbcache.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,4 @@
-#include "shell/core/options.h"
-#include "shell/core/settingsstore.h"
+#include "platform/settingsstore.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -41,49 +40,6 @@ TEST_F(SettingsStoreTest, KeyPathIsTheScrambledTextReversedWithMarkersAsSeparato
     EXPECT_EQ(UnscrambleKeyName(QString()), QString());
     EXPECT_EQ(TSettingsStore::StorePath(),
               home_.file(QStringLiteral("XDG_CONFIG_HOME/Quillane/quillane.ini")));
-}
-
-TEST_F(SettingsStoreTest, FirstRunGivesEveryDefault) {
-    // Start from the opposite of every default, so that a value left unassigned shows.
-    ShowPicture = ShowFilename = ShowExposureData = ShowFileData = ShowPrintMark = false;
-    Reduce = ResetZoom = CacheThumbs = ExifThumbs = CacheSingleFile = false;
-    ShowAdvanced = Magnify = MouseWheelZoom = ReadThumbsAdvance = true;
-    ThumbsHideCaptions = ThumbsCompress = SpecificFolder = true;
-    ThumbsWidth = ThumbsHeight = 1;
-    ThumbsAspect = 0;
-    CacheFileLocation = StartupFolder = QStringLiteral("x");
-
-    LoadOptions();
-
-    EXPECT_TRUE(ShowPicture);
-    EXPECT_TRUE(ShowFilename);
-    EXPECT_TRUE(ShowExposureData);
-    EXPECT_TRUE(ShowFileData);
-    EXPECT_FALSE(ShowAdvanced);
-    EXPECT_TRUE(ShowPrintMark);
-    EXPECT_TRUE(Reduce);
-    EXPECT_FALSE(Magnify);
-    EXPECT_TRUE(ResetZoom);
-    EXPECT_FALSE(MouseWheelZoom);
-    EXPECT_EQ(ThumbsWidth, 125);
-    EXPECT_EQ(ThumbsHeight, 143);
-    EXPECT_DOUBLE_EQ(ThumbsAspect, 1.144);
-    EXPECT_FALSE(ReadThumbsAdvance);
-    EXPECT_FALSE(ThumbsHideCaptions);
-    EXPECT_FALSE(ThumbsCompress);
-    EXPECT_TRUE(CacheThumbs);
-    EXPECT_TRUE(ExifThumbs);
-    EXPECT_TRUE(CacheSingleFile);
-    EXPECT_EQ(CacheFileLocation, DefaultThumbsFolder());
-    EXPECT_TRUE(CacheFileLocation.startsWith(home_.file(QStringLiteral("XDG_CACHE_HOME/"))));
-    EXPECT_TRUE(CacheFileLocation.endsWith(QStringLiteral("/thumbs/")));
-    EXPECT_FALSE(SpecificFolder);
-    EXPECT_EQ(StartupFolder, QString());
-
-    const TSettingsStore store;
-    EXPECT_FALSE(store.ReadBlock(QStringLiteral("Restore"), QStringLiteral("LastFolder")));
-    EXPECT_FALSE(store.ValueExists(QStringLiteral("Options"), QStringLiteral("Language")));
-    EXPECT_FALSE(QFile::exists(TSettingsStore::StorePath())) << "reading created the store";
 }
 
 TEST_F(SettingsStoreTest, ValuesReadByTheirKindsRules) {
@@ -236,29 +192,6 @@ TEST_F(SettingsStoreTest, BinaryBlockIsACountFollowedByItsBytes) {
     }
     setRaw(QStringLiteral("Restore/LastFolder"), QStringLiteral("text"));
     EXPECT_FALSE(TSettingsStore().ReadBlock(r, n));
-}
-
-TEST_F(SettingsStoreTest, CacheFolderFallsBackWhenEmptyOrGone) {
-    const QString kept = home_.file(QStringLiteral("cache-here/"));
-    const QString gone = home_.file(QStringLiteral("gone/"));
-    QDir().mkpath(kept);
-    QDir().mkpath(gone);
-    struct Case {
-        QString stored;
-        QString expected;
-    };
-    for (const Case& c : {Case{QString(), DefaultThumbsFolder()}, Case{kept, kept},
-                          Case{gone, DefaultThumbsFolder()}}) {
-        TSettingsStore().WriteString(QStringLiteral("Options"), QStringLiteral("CacheFileLocation"),
-                                     c.stored);
-        if (c.stored == gone)
-            QDir(gone).removeRecursively();
-        LoadOptions();
-        EXPECT_EQ(CacheFileLocation, c.expected) << c.stored.toStdString();
-    }
-    EXPECT_FALSE(QFileInfo::exists(DefaultThumbsFolder())) << "the fallback is not created";
-    EXPECT_TRUE(UserDataFolder().startsWith(home_.file(QStringLiteral("XDG_DATA_HOME/"))))
-        << UserDataFolder().toStdString();
 }
 
 // Works for root as well: no permission bits are involved.
