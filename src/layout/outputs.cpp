@@ -92,8 +92,11 @@ public:
         const bool square = job_.Layout().RotateBestFit || job_.Layout().GrowToFit;
         for (int row = 0; row < grid.rows(); ++row) {
             for (int column = 0; column < grid.columns(); ++column) {
-                const TPictureRec* rec = grid.at(page, column, row);
-                if (!rec || rec->isBlank())
+                const int index = grid.at(page, column, row);
+                if (index < 0 || index >= job_.Pictures().size())
+                    continue;
+                const TPictureRec* rec = &job_.Pictures()[index];
+                if (rec->isBlank())
                     continue;
                 const TRect cell = grid_.cellRect(column, row, rec->ColSpan, rec->RowSpan);
                 if (!cell.hasArea())
@@ -280,7 +283,7 @@ int TOutputJob::OccupiedCells(const QList<int>& pages) const {
     for (int page : pages)
         for (int column = 0; column < grid_.columns(); ++column)
             for (int row = 0; row < grid_.rows(); ++row)
-                count += grid_.at(page, column, row) != nullptr;
+                count += grid_.at(page, column, row) >= 0;
     return count;
 }
 

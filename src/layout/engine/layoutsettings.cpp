@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-TLayoutSettings LayoutSettings;
 
 TLayoutSettings DefaultLayoutSettings() {
     TLayoutSettings s;

@@ -73,9 +73,6 @@ struct TLayoutSettings {
 // language in force at the call.
 TLayoutSettings DefaultLayoutSettings();
 
-// The program-wide layout settings; owned by the page engine, live for the whole run.
-extern TLayoutSettings LayoutSettings;
-
 // Replaces every keyed setting by its value in the section of the file, or by its default
 // when the section lacks the key; TextPH2 is left alone. Values outside the ranges that the
 // layout window offers (a damaged or foreign file) are brought into range. The settings

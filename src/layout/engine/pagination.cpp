@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-TPageGrid PageGrid;
-int32_t LastPage = 0;
-
-TPictureRec* TPageGrid::at(int page, int column, int row) const {
+int TPageGrid::at(int page, int column, int row) const {
     if (page < 0 || column < 0 || row < 0 || column >= columns_ || row >= rows_)
-        return nullptr;
+        return -1;
     const size_t index = (static_cast<size_t>(page) * columns_ + column) * rows_ + row;
-    return index < cells_.size() ? cells_[index] : nullptr;
+    return index < cells_.size() ? cells_[index] : -1;
 }
 
 void TPageGrid::reset(int pages, int columns, int rows) {
@@ -19,12 +16,12 @@ void TPageGrid::reset(int pages, int columns, int rows) {
     cells_.clear();
 }
 
-void TPageGrid::set(int page, int column, int row, TPictureRec* record) {
+void TPageGrid::set(int page, int column, int row, int recordIndex) {
     const size_t perPage = static_cast<size_t>(columns_) * rows_;
     const size_t index = (static_cast<size_t>(page) * columns_ + column) * rows_ + row;
     if (index >= cells_.size())
-        cells_.resize((static_cast<size_t>(page) + 1) * perPage, nullptr);
-    cells_[index] = record;
+        cells_.resize((static_cast<size_t>(page) + 1) * perPage, -1);
+    cells_[index] = recordIndex;
 }
 
 namespace {
@@ -97,7 +94,7 @@ void PaginatePictures(TPictureList& pictures, int columns, int rows, TPageGrid& 
                 break;
             ++col;
         }
-        grid.set(page, col, row, &rec);
+        grid.set(page, col, row, k);
         occupied.cover(page, col, row, rec.ColSpan, rec.RowSpan);
         lastPage = std::max(lastPage, page);
 

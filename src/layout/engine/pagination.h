@@ -1,16 +1,15 @@
 #pragma once
 
-#include "layout/engine/layoutsettings.h"
 #include "core/picturerec.h"
 
 #include <cstdint>
 #include <vector>
 
 // The print list flowed into pages of Columns x Rows cells, indexed [page][column][row].
-// A record sits at the top-left cell of its block; every other cell holds nullptr. The
-// grid refers to the records of the list it was built from and owns none of them: it is
-// valid until that list, a record's spans, or the grid size change (or the list is copied
-// and then written to, which moves its records).
+// A record's index in the list sits at the top-left cell of its block; every other cell
+// holds -1. Indexes rather than pointers, so that a grid that outlives a change of its list
+// can at worst name a wrong cell, never memory that is gone: it is valid until that list,
+// a record's spans or the grid size change.
 class TPageGrid {
 public:
     // The number of records at the last pagination: an upper bound of the page count.
@@ -18,24 +17,19 @@ public:
     int columns() const { return columns_; }
     int rows() const { return rows_; }
 
-    // The record whose block starts at the cell, or nullptr (also outside the grid).
-    TPictureRec* at(int page, int column, int row) const;
+    // The index of the record whose block starts at the cell, or -1 (also outside the grid).
+    int at(int page, int column, int row) const;
 
     void reset(int pages, int columns, int rows);
-    void set(int page, int column, int row, TPictureRec* record);
+    void set(int page, int column, int row, int recordIndex);
 
 private:
     // Pages are stored only up to the last one written; later pages read as empty.
     int pages_ = 0;
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<TPictureRec*> cells_;
+    std::vector<int> cells_;
 };
-
-// The page grid of the print list and the index of its last page that holds a record
-// (0 for an empty list). Owned by the page engine; rebuilt by every pagination.
-extern TPageGrid PageGrid;
-extern int32_t LastPage;
 
 // Flows the records, in list order, into the first place (page by page, row by row, column
 // by column) where the whole block of each is free. Spans wider or taller than the grid are
@@ -44,8 +38,3 @@ extern int32_t LastPage;
 void PaginatePictures(TPictureList& pictures, int columns, int rows, TPageGrid& grid,
                       int32_t& lastPage);
 
-// Paginates the print list with the layout settings into PageGrid and LastPage.
-inline void PaginatePictures() {
-    PaginatePictures(MarkedPictures, LayoutSettings.Columns, LayoutSettings.Rows, PageGrid,
-                     LastPage);
-}

@@ -17,17 +17,14 @@
 #include <utility>
 #include <vector>
 
-THitList HitList;
-THitRecord* SelectedHit = nullptr;
-
-void ClearHitList(THitList& hits, THitRecord*& selected) {
+void ClearHitList(THitList& hits, int& selected) {
     hits.clear();
-    selected = nullptr;
+    selected = -1;
 }
 
-void AddHitRecord(THitList& hits, TPictureRec* picture, const TRect& cellRect,
+void AddHitRecord(THitList& hits, int pictureIndex, const TRect& cellRect,
                   const TRect& pictureRect, int realWidth, int realHeight) {
-    hits.push_back({picture, cellRect, pictureRect, realWidth, realHeight});
+    hits.push_back({pictureIndex, cellRect, pictureRect, realWidth, realHeight});
 }
 
 TRenderContext::TRenderContext(const TLayoutSettings& settings, const TPictureList& pictures,
@@ -250,7 +247,7 @@ void UseTextBox(QPainter& painter, bool opaque, QColor background) {
 
 // One cell of the page, as far as it is known before its picture is loaded.
 struct TCellPlan {
-    TPictureRec* Record = nullptr;
+    int RecordIndex = -1;
     TRect Cell;
     std::array<QString, 3> Header;
     std::array<QString, 3> Footer;
@@ -329,7 +326,7 @@ public:
 private:
     void launch(size_t index) {
         TCellPlan& plan = plans_[index];
-        if (!plan.HasRoom || plan.Record->isBlank())
+        if (!plan.HasRoom || plan.Job.FileName.isEmpty())
             return;
         plan.Promise = std::make_shared<std::promise<TPreparedPicture>>();
         plan.Prepared = plan.Promise->get_future();
@@ -514,11 +511,12 @@ void DrawPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget
     std::vector<TCellPlan> plans;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            TPictureRec* rec = context.Grid.at(pageIndex, c, r);
-            if (!rec)
+            const int index = context.Grid.at(pageIndex, c, r);
+            if (index < 0 || index >= context.Pictures.size())
                 continue;
+            const TPictureRec* rec = &context.Pictures[index];
             TCellPlan plan;
-            plan.Record = rec;
+            plan.RecordIndex = index;
             plan.Cell = grid.cellRect(c, r, rec->ColSpan, rec->RowSpan);
             if (!rec->isBlank()) {
                 UseFont(painter, s.FontCH, dpi);
@@ -575,18 +573,18 @@ void DrawPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget
     TPreparer preparer(plans, context.Cache, context.Parallel);
     for (size_t i = 0; i < plans.size(); ++i) {
         const TCellPlan& plan = plans[i];
-        TPictureRec* rec = plan.Record;
+        const TPictureRec* rec = &context.Pictures[plan.RecordIndex];
         if (rec->isBlank()) {
             if (preview) {
                 DrawBlankCell(painter, callerPen, plan.Cell);
                 if (context.Hits)
-                    AddHitRecord(*context.Hits, rec, plan.Cell, TRect{}, 0, 0);
+                    AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, TRect{}, 0, 0);
             }
             continue;
         }
         if (!plan.HasRoom) {
             if (preview && context.Hits)
-                AddHitRecord(*context.Hits, rec, plan.Cell, TRect{}, 0, 0);
+                AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, TRect{}, 0, 0);
             if (context.StepProgress)
                 context.StepProgress();
             continue;
@@ -594,16 +592,13 @@ void DrawPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget
 
         const TPreparedPicture prepared = preparer.take(i);
         if (!prepared.Error.isEmpty()) {
-            const TPictureRec* first = context.Pictures.constData();
-            const bool listed = rec >= first && rec < first + context.Pictures.size();
-            context.Failures.append(
-                {listed ? static_cast<int>(rec - first) : -1, rec->FileName, prepared.Error});
+            context.Failures.append({plan.RecordIndex, rec->FileName, prepared.Error});
         }
         if (preview && context.Hits) {
             int rw = 0, rh = 0;
             FinishRealSize(s, plan, prepared.Width, prepared.Height, fi, rw, rh);
             const TRect shown = prepared.Bitmap.isNull() ? prepared.Picture : prepared.DrawRect;
-            AddHitRecord(*context.Hits, rec, plan.Cell, shown, rw, rh);
+            AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, shown, rw, rh);
         }
         DrawPicture(painter, target, prepared);
         if (context.StepProgress)

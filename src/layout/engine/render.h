@@ -21,7 +21,7 @@ enum class TRenderTarget : uint8_t { Printer = 0, Preview = 1, Pdf = 2, Image = 
 
 // One cell drawn in the preview, in preview pixels.
 struct THitRecord {
-    TPictureRec* Picture = nullptr; // the cell's record (a blank cell's too); not owned
+    int PictureIndex = -1; // the cell's record in the print list (a blank cell's too)
     TRect CellRect;
     TRect PictureRect; // where the bitmap went, shadow margin included; empty for no picture
     int RealWidth = 0; // the drawn picture at output resolution, shadow excluded
@@ -32,15 +32,9 @@ struct THitRecord {
 // reference to one entry stays valid while entries are added.
 using THitList = std::deque<THitRecord>;
 
-// The hit list of the layout window's preview and the entry under the mouse (or none).
-extern THitList HitList;
-extern THitRecord* SelectedHit;
-
-void ClearHitList(THitList& hits, THitRecord*& selected);
-inline void ClearHitList() {
-    ClearHitList(HitList, SelectedHit);
-}
-void AddHitRecord(THitList& hits, TPictureRec* picture, const TRect& cellRect,
+// Empties the hit list and forgets the entry under the mouse (an index into it, or -1).
+void ClearHitList(THitList& hits, int& selected);
+void AddHitRecord(THitList& hits, int pictureIndex, const TRect& cellRect,
                   const TRect& pictureRect, int realWidth, int realHeight);
 
 // What the preview pass measures for the layout window (output pixels unless said).

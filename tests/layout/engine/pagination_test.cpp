@@ -27,8 +27,8 @@ std::vector<Placement> Placements(const TPictureList& list, const TPageGrid& gri
     for (int p = 0; p < grid.pageCount(); ++p)
         for (int c = 0; c < grid.columns(); ++c)
             for (int r = 0; r < grid.rows(); ++r)
-                if (const TPictureRec* rec = grid.at(p, c, r))
-                    result[static_cast<size_t>(rec - list.constData())] = {p, c, r};
+                if (const int index = grid.at(p, c, r); index >= 0)
+                    result[static_cast<size_t>(index)] = {p, c, r};
     return result;
 }
 
@@ -108,13 +108,13 @@ TEST(Pagination, SpansLoweredForGoodAndBlankCellsPlacedLikePictures) {
     PaginatePictures(list, 3, 2, grid, lastPage);
     EXPECT_EQ(list[0].ColSpan, 3);
     EXPECT_EQ(list[0].RowSpan, 2);
-    EXPECT_EQ(grid.at(1, 0, 0), &list[1]); // the blank cell opens page 2 like a picture
-    EXPECT_EQ(grid.at(1, 1, 0), &list[2]);
+    EXPECT_EQ(grid.at(1, 0, 0), 1); // the blank cell opens page 2 like a picture
+    EXPECT_EQ(grid.at(1, 1, 0), 2);
 
     PaginatePictures(list, 5, 4, grid, lastPage);
     EXPECT_EQ(list[0].ColSpan, 3);
     EXPECT_EQ(list[0].RowSpan, 2);
-    EXPECT_EQ(grid.at(0, 3, 0), &list[1]);
+    EXPECT_EQ(grid.at(0, 3, 0), 1);
 }
 
 TEST(Pagination, CoveredCellsAndLaterPagesReadEmpty) {
@@ -122,11 +122,11 @@ TEST(Pagination, CoveredCellsAndLaterPagesReadEmpty) {
     TPageGrid grid;
     int32_t lastPage = 0;
     PaginatePictures(list, 2, 2, grid, lastPage);
-    EXPECT_EQ(grid.at(0, 0, 0), &list[0]);
-    EXPECT_EQ(grid.at(0, 1, 0), nullptr);
-    EXPECT_EQ(grid.at(0, 1, 1), nullptr);
-    EXPECT_EQ(grid.at(5, 0, 0), nullptr);
-    EXPECT_EQ(grid.at(0, 2, 0), nullptr);
+    EXPECT_EQ(grid.at(0, 0, 0), 0);
+    EXPECT_EQ(grid.at(0, 1, 0), -1);
+    EXPECT_EQ(grid.at(0, 1, 1), -1);
+    EXPECT_EQ(grid.at(5, 0, 0), -1);
+    EXPECT_EQ(grid.at(0, 2, 0), -1);
 }
 
 // Random lists on random grids against the rule itself: replaying the records in order,

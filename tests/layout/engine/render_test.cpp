@@ -253,7 +253,7 @@ TEST(RenderPage, BlankCellIsHatchedOnlyInThePreview) {
             EXPECT_EQ(r.image.pixel(hatchX + 1, 99), qRgb(192, 192, 192));
         }
         ASSERT_EQ(r.hits.size(), 1u);
-        EXPECT_EQ(r.hits[0].Picture, &r.list[0]);
+        EXPECT_EQ(r.hits[0].PictureIndex, 0);
         EXPECT_EQ(r.hits[0].PictureRect, TRect{});
         EXPECT_EQ(r.hits[0].RealWidth, 0);
     }
