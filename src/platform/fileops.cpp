@@ -6,15 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool MoveToTrash(const QString& path, QString* error) {
+TOutcome MoveToTrash(const QString& path) {
     QFile file(path);
     if (file.moveToTrash())
-        return true;
-    if (error) {
-        *error = QFileInfo::exists(path) ? tr_("\"%1\" could not be moved to the trash.").arg(path)
-                                         : tr_("\"%1\" does not exist.").arg(path);
-    }
-    return false;
+        return TOutcome::Success();
+    return TOutcome::Failure(QFileInfo::exists(path)
+                                 ? tr_("\"%1\" could not be moved to the trash.").arg(path)
+                                 : tr_("\"%1\" does not exist.").arg(path));
 }
 
 // The folder with links resolved where it exists, so that a link to the home folder is
@@ -25,14 +23,14 @@ static QString resolved(const QString& folder) {
     return canonical.isEmpty() ? clean : canonical;
 }
 
-QString DeleteFolderRefusal(const QString& folder) {
+TOutcome MayDeleteFolder(const QString& folder) {
     if (folder.trimmed().isEmpty())
-        return tr_("No folder is chosen.");
+        return TOutcome::Failure(tr_("No folder is chosen."));
     const QString target = resolved(folder);
     if (target == QDir::rootPath())
-        return tr_("The root folder cannot be deleted.");
+        return TOutcome::Failure(tr_("The root folder cannot be deleted."));
     const QString home = resolved(QDir::homePath());
     if (home == target || home.startsWith(target + u'/'))
-        return tr_("The home folder cannot be deleted.");
-    return {};
+        return TOutcome::Failure(tr_("The home folder cannot be deleted."));
+    return TOutcome::Success();
 }

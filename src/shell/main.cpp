@@ -471,9 +471,8 @@ void TMainForm::acDeleteFolderExecute() {
     if (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     const QString title = QApplication::applicationDisplayName();
-    const QString refusal = DeleteFolderRefusal(folder);
-    if (!refusal.isEmpty()) {
-        QMessageBox::warning(this, title, refusal);
+    if (const TOutcome allowed = MayDeleteFolder(folder); !allowed) {
+        QMessageBox::warning(this, title, allowed.Reason());
         return;
     }
     if (QMessageBox::question(
@@ -481,9 +480,8 @@ void TMainForm::acDeleteFolderExecute() {
             tr_("Move the folder \"%1\" and everything in it to the trash?").arg(folder),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    QString error;
-    if (!MoveToTrash(folder, &error)) {
-        QMessageBox::warning(this, title, tr_("Could not delete folder!") + u'\n' + error);
+    if (const TOutcome moved = MoveToTrash(folder); !moved) {
+        QMessageBox::warning(this, title, tr_("Could not delete folder!") + u'\n' + moved.Reason());
         return;
     }
     ShellList->BrowseTo(QFileInfo(folder).path());

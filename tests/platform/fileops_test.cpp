@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(DeleteFolderRefusal, RefusesEmptyRootAndHomeAndWhatHoldsHome) {
+TEST(MayDeleteFolder, RefusesEmptyRootAndHomeAndWhatHoldsHome) {
     TemporaryUserFolders temp;
     const QString home = temp.home();
     QDir().mkpath(home + QStringLiteral("/Pictures/Trip"));
@@ -31,8 +31,11 @@ TEST(DeleteFolderRefusal, RefusesEmptyRootAndHomeAndWhatHoldsHome) {
         {home + QStringLiteral("/Pictures"), false},
         {home + QStringLiteral("/Pictures/Trip/"), false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(!DeleteFolderRefusal(c.folder).isEmpty(), c.refused) << c.folder.toStdString();
+    for (const auto& c : cases) {
+        const TOutcome allowed = MayDeleteFolder(c.folder);
+        EXPECT_EQ(!allowed, c.refused) << c.folder.toStdString();
+        EXPECT_EQ(allowed.Reason().isEmpty(), !c.refused) << "a refusal says why";
+    }
 }
 
 TEST(MoveToTrash, MovesAFolderIntoTheUsersTrash) {
@@ -41,14 +44,15 @@ TEST(MoveToTrash, MovesAFolderIntoTheUsersTrash) {
     QDir().mkpath(folder);
     QFile(folder + QStringLiteral("/a.jpg")).open(QIODevice::WriteOnly);
 
-    QString error;
-    ASSERT_TRUE(MoveToTrash(folder, &error)) << error.toStdString();
+    const TOutcome moved = MoveToTrash(folder);
+    ASSERT_TRUE(moved) << moved.Reason().toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(
         QFileInfo::exists(temp.file(QStringLiteral("XDG_DATA_HOME/Trash/files/Old/a.jpg"))));
 
-    EXPECT_FALSE(MoveToTrash(folder, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const TOutcome again = MoveToTrash(folder);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(again.Reason().isEmpty());
 }
 
 } // namespace
