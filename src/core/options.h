@@ -43,8 +43,8 @@ struct TOptions {
 extern TOptions Options;
 
 // Names one field of TOptions, so that a writer says which values it stores.
-using TOptionField = std::variant<bool TOptions::*, int32_t TOptions::*, double TOptions::*,
-                                  QString TOptions::*>;
+using TOptionField =
+    std::variant<bool TOptions::*, int32_t TOptions::*, double TOptions::*, QString TOptions::*>;
 
 // Every option from the settings store, with its default when a value is missing or
 // unreadable, and the cache folder's fallback applied.

@@ -17,8 +17,7 @@ public:
     const QString& Reason() const { return reason_; }
 
 private:
-    TOutcome(bool succeeded, QString reason)
-        : succeeded_(succeeded), reason_(std::move(reason)) {}
+    TOutcome(bool succeeded, QString reason) : succeeded_(succeeded), reason_(std::move(reason)) {}
 
     bool succeeded_;
     QString reason_;

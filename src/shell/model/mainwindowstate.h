@@ -15,8 +15,8 @@ struct TMainWindowState {
     int32_t Top = 0;
     int32_t Left = 0;
     bool Maximized = false;
-    int32_t Split1 = 300; // width of the folder tree's pane
-    int32_t Split2 = 300; // height of the preview pane
+    int32_t Split1 = 300;  // width of the folder tree's pane
+    int32_t Split2 = 300;  // height of the preview pane
     uint8_t ListStyle = 4; // 2 list, 3 details, 4 thumbnails
     int32_t SortColumn = 0;
     uint8_t SortDir = 0; // 0 none, 1 ascending, 2 descending

@@ -17,7 +17,7 @@
 #include <memory>
 #include <utility>
 
-// How thumbnails are made and cached; the window fills it from the option variables.
+// How thumbnails are made and cached; the window fills it from the program's options.
 struct TThumbnailOptions {
     QSize box{125, 125};      // a thumbnail fits into this, never enlarged
     bool cache = true;        // "CacheThumbs": albums are read and written
