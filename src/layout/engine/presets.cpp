@@ -158,12 +158,22 @@ void TPresets::RemovePreset(const QString& name) const {
 }
 
 void TPresets::Open(const QString& storedPreset, TLayoutSettings& settings) {
-    LoadPresetList();
-    current_ = storedPreset == NonePreset || list_.contains(storedPreset, Qt::CaseInsensitive)
-                   ? storedPreset
-                   : NonePreset;
-    LoadPreset(current_, settings);
     last_.clear();
+    try {
+        LoadPresetList();
+        current_ = storedPreset == NonePreset || list_.contains(storedPreset, Qt::CaseInsensitive)
+                       ? storedPreset
+                       : NonePreset;
+        LoadPreset(current_, settings);
+    } catch (const DataFileError&) {
+        // The window still opens, on the first run's settings, and reports the file.
+        list_ = QStringList{NonePreset};
+        current_ = NonePreset;
+        const QString pageHeaderCentre = settings.TextPH2;
+        settings = DefaultLayoutSettings();
+        settings.TextPH2 = pageHeaderCentre;
+        throw;
+    }
 }
 
 bool TPresets::ResetPresetSelection() {

@@ -298,3 +298,20 @@ TEST_F(Presets, SavingReplacesTheFileWholeAndLeavesNoCopy) {
     EXPECT_EQ(filesInFolder(), QStringList{"presets.dat"});
     EXPECT_EQ(QFileInfo(path()).permissions(), before);
 }
+
+TEST_F(Presets, WindowOpensOnTheDefaultsWhenTheFileCannotBeRead) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'q'));
+    }
+    settings.Columns = 9;
+    settings.TextPH2 = "kept";
+    EXPECT_THROW(presets.Open("Album", settings), DataFileError);
+    EXPECT_EQ(presets.PresetList(), QStringList{NonePreset});
+    EXPECT_EQ(presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(settings.Columns, DefaultLayoutSettings().Columns);
+    EXPECT_EQ(settings.TextPH2, "kept");
+    EXPECT_EQ(QFileInfo(path()).size(), 100);
+}
