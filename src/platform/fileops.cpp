@@ -23,14 +23,14 @@ static QString resolved(const QString& folder) {
     return canonical.isEmpty() ? clean : canonical;
 }
 
-TOutcome MayDeleteFolder(const QString& folder) {
+QString DeleteFolderRefusal(const QString& folder) {
     if (folder.trimmed().isEmpty())
-        return TOutcome::Failure(tr_("No folder is chosen."));
+        return tr_("No folder is chosen.");
     const QString target = resolved(folder);
     if (target == QDir::rootPath())
-        return TOutcome::Failure(tr_("The root folder cannot be deleted."));
+        return tr_("The root folder cannot be deleted.");
     const QString home = resolved(QDir::homePath());
     if (home == target || home.startsWith(target + u'/'))
-        return TOutcome::Failure(tr_("The home folder cannot be deleted."));
-    return TOutcome::Success();
+        return tr_("The home folder cannot be deleted.");
+    return {};
 }

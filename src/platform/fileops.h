@@ -8,6 +8,6 @@
 // that it can be restored; fails with the reason when it cannot.
 TOutcome MoveToTrash(const QString& path);
 
-// Whether a folder may be deleted with "Delete folder", with the reason when not: an empty
-// path, the root, and the home folder or any folder that holds it are refused.
-TOutcome MayDeleteFolder(const QString& folder);
+// Why a folder must not be deleted with "Delete folder", or an empty text when it may be:
+// an empty path, the root, and the home folder or any folder that holds it are refused.
+QString DeleteFolderRefusal(const QString& folder);

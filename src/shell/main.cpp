@@ -471,8 +471,9 @@ void TMainForm::acDeleteFolderExecute() {
     if (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     const QString title = QApplication::applicationDisplayName();
-    if (const TOutcome allowed = MayDeleteFolder(folder); !allowed) {
-        QMessageBox::warning(this, title, allowed.Reason());
+    const QString refusal = DeleteFolderRefusal(folder);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, title, refusal);
         return;
     }
     if (QMessageBox::question(

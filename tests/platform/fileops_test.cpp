@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(MayDeleteFolder, RefusesEmptyRootAndHomeAndWhatHoldsHome) {
+TEST(DeleteFolderRefusal, RefusesEmptyRootAndHomeAndWhatHoldsHome) {
     TemporaryUserFolders temp;
     const QString home = temp.home();
     QDir().mkpath(home + QStringLiteral("/Pictures/Trip"));
@@ -31,11 +31,8 @@ TEST(MayDeleteFolder, RefusesEmptyRootAndHomeAndWhatHoldsHome) {
         {home + QStringLiteral("/Pictures"), false},
         {home + QStringLiteral("/Pictures/Trip/"), false},
     };
-    for (const auto& c : cases) {
-        const TOutcome allowed = MayDeleteFolder(c.folder);
-        EXPECT_EQ(!allowed, c.refused) << c.folder.toStdString();
-        EXPECT_EQ(allowed.Reason().isEmpty(), !c.refused) << "a refusal says why";
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(!DeleteFolderRefusal(c.folder).isEmpty(), c.refused) << c.folder.toStdString();
 }
 
 TEST(MoveToTrash, MovesAFolderIntoTheUsersTrash) {
