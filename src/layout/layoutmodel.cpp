@@ -96,6 +96,8 @@ void TLayoutModel::UpdateLayoutStatus() {
     // Also for an empty list, whose only page is the first: no page past the end on view.
     CurrentPage = std::clamp(CurrentPage, 0, int(State.LastPage));
     Status.OutputsEnabled = n > 0;
+    if (StatusUpdated)
+        StatusUpdated();
 }
 
 void TLayoutModel::CancelCustomSpacing() {

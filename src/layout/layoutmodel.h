@@ -106,6 +106,7 @@ public:
 
     // What the window does on the model's behalf.
     std::function<void()> Render;                 // render the preview again
+    std::function<void()> StatusUpdated;          // show the status line, tip and outputs
     std::function<void()> CustomSpacingCancelled; // tell the user; recolour the spacing edit
     std::function<void()> PresetSelectionReset;   // show "<None>" in the preset combo
 
