@@ -4,6 +4,7 @@
 #include "layout/engine/geometry.h"
 #include "layout/engine/layoutstate.h"
 #include "layout/engine/outputsettings.h"
+#include "layout/engine/presets.h"
 #include "layout/engine/render.h"
 
 #include <QImage>
@@ -18,9 +19,6 @@ class TPictureCache;
 // The layout window's state and decisions without a widget: what each control changes and
 // what a change sets off, the status line, the page on view, the preview's cells under the
 // mouse and the size labels. The window maps it to widgets; tests drive it directly.
-
-// The marker of the working settings in the presets file and in the stored preset choice.
-inline const QString NonePreset = QStringLiteral("<None>");
 
 // The controls and dialogs of the left column that change layout settings.
 enum class TSettingChange {
