@@ -1,7 +1,9 @@
 #include "layout/layout.h"
 
+#include "layout/addpreset.h"
 #include "layout/imageoptions.h"
 #include "layout/margins.h"
+#include "layout/multiply.h"
 #include "layout/outputs.h"
 #include "layout/outputsettingsio.h"
 #include "layout/pdfoptions.h"
@@ -39,11 +41,6 @@ namespace {
 const QString Restore = QStringLiteral("Restore");
 const QString Layout = QStringLiteral("Layout");
 const QString HelpTopic = QStringLiteral("Layout Window.htm");
-
-// What the preset combo shows for the working settings.
-QString NoneCaption() {
-    return tr_("<None>");
-}
 
 TOutputTarget TargetOfTab(int index) {
     switch (index) {
@@ -123,6 +120,16 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     StatusPanel = new QLabel(dxStatusBar1);
     dxStatusBar1->addWidget(StatusPanel, 1);
     PopupMenu1 = new QMenu(this);
+    for (const TGridMenuItem& item : GridMenuItems) {
+        if (item.SeparatorBefore)
+            PopupMenu1->addSeparator();
+        QAction* action = PopupMenu1->addAction(tr_(item.Caption));
+        connect(action, &QAction::triggered, this,
+                [this, command = item.Command] { GridCommandClick(command); });
+        gridActions_[size_t(item.Command)] = action;
+    }
+    PopupMenu1->setDefaultAction(gridActions_[size_t(TGridCommand::PictureLabeling)]);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TLayoutForm::PopupMenu1Popup);
 
     auto* right = new QVBoxLayout;
     auto* bars = new QHBoxLayout;
@@ -152,11 +159,7 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     Model.Render = [this] { RepaintPreview(); };
     Model.StatusUpdated = [this] { ShowStatus(); };
     Model.CustomSpacingCancelled = [this] { ShowCustomSpacingCancelled(); };
-    Model.PresetSelectionReset = [this] {
-        const QSignalBlocker blocker(dxBarCombo1);
-        dxBarCombo1->setCurrentText(NoneCaption());
-        dxbRemovePreset->setEnabled(false);
-    };
+    Model.PresetSelectionReset = [this] { FillPresetCombo(); };
 
     ReadStoredState();
     ShowOutputLabels();
@@ -312,14 +315,15 @@ void TLayoutForm::CreateToolbars() {
     dxBarCombo1 = new QComboBox(PresetBar);
     dxBarCombo1->setToolTip(tr_("List of presets"));
     dxBarCombo1->setMinimumContentsLength(16);
-    dxBarCombo1->addItem(NoneCaption());
     PresetBar->addWidget(dxBarCombo1);
+    connect(dxBarCombo1, &QComboBox::activated, this, &TLayoutForm::dxBarCombo1Change);
     dxbAddPreset = PresetBar->addAction(QIcon::fromTheme(QStringLiteral("list-add")),
                                         tr_("Add/Save preset"));
     dxbRemovePreset = PresetBar->addAction(QIcon::fromTheme(QStringLiteral("list-remove")),
                                            tr_("Remove preset"));
     dxbRemovePreset->setToolTip(tr_("Remove current preset"));
-    dxbRemovePreset->setEnabled(false);
+    connect(dxbAddPreset, &QAction::triggered, this, &TLayoutForm::dxbAddPresetClick);
+    connect(dxbRemovePreset, &QAction::triggered, this, &TLayoutForm::dxbRemovePresetClick);
 
     LayoutBar = new QToolBar(tr_("Layout"), this);
     LayoutBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -370,7 +374,17 @@ void TLayoutForm::ReadStoredState() {
     resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
     if (store.ReadBool(Restore, QStringLiteral("LayoutMaximized"), true))
         setWindowState(windowState() | Qt::WindowMaximized);
-    Model.CurrentPreset = store.ReadString(Restore, QStringLiteral("LayoutPreset"), NonePreset);
+    const QString storedPreset =
+        store.ReadString(Restore, QStringLiteral("LayoutPreset"), NonePreset);
+    try {
+        Model.Presets.Open(storedPreset, Model.Settings());
+    } catch (const std::exception& e) {
+        // The window still works, with the settings of a first run and nothing to choose.
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                        QString::fromStdString(e.what()), QMessageBox::Ok, this);
+        RunDialog(box);
+    }
+    FillPresetCombo();
     Model.Output = ReadOutputSettings(store);
     // Only a changed settings file holds a tab that does not exist: the printer's then.
     int active = store.ReadInteger(Layout, QStringLiteral("ActiveOutput"), 0);
@@ -391,7 +405,7 @@ void TLayoutForm::SaveState() {
             store.WriteInteger(Restore, QStringLiteral("LayoutHeight"), frameGeometry().height());
             store.WriteInteger(Restore, QStringLiteral("LayoutWidth"), frameGeometry().width());
         }
-        store.WriteString(Restore, QStringLiteral("LayoutPreset"), Model.CurrentPreset);
+        store.WriteString(Restore, QStringLiteral("LayoutPreset"), Model.Presets.CurrentPreset());
         store.WriteInteger(Layout, QStringLiteral("ActiveOutput"), apcOutput->currentIndex());
     } catch (const SettingsWriteError& e) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(e.what()),
@@ -446,6 +460,10 @@ void TLayoutForm::done(int result) {
         for (TSpinEdit* edit : {RxED_Columns, RxED_Rows, RxED_Spacing})
             edit->Flush();
         SaveState();
+        if (Model.Presets.CurrentPreset() == NonePreset)
+            Guarded([&] {
+                Model.Presets.SavePreset(NonePreset, Model.Settings(), PrinterLandscape());
+            });
         PreviewBitmap = QImage();
     }
     QDialog::done(result);
@@ -638,7 +656,6 @@ void TLayoutForm::PaintBox1MouseDown(QPoint point, Qt::MouseButton button, QPoin
     if (Model.State.SelectedHit != before)
         PaintBox1->update();
     if (button == Qt::RightButton && !PopupMenu1->actions().isEmpty()) {
-        PopupMenu1Popup();
         PopupMenu1->popup(global);
     }
 }
@@ -736,4 +753,89 @@ void TLayoutForm::bbImageOptionsClick() {
     ComputePageGeometry();
 }
 
-void TLayoutForm::PopupMenu1Popup() {}
+QString TLayoutForm::NoneCaption() const {
+    return tr_("<None>");
+}
+
+void TLayoutForm::PopupMenu1Popup() {
+    menuIndex_ = Model.SelectedIndex();
+    const TGridEnabling enabled = Model.GridMenuEnabling(menuIndex_);
+    for (const TGridMenuItem& item : GridMenuItems)
+        gridActions_[size_t(item.Command)]->setEnabled(enabled[item.Command]);
+}
+
+void TLayoutForm::GridCommandClick(TGridCommand command) {
+    if (menuIndex_ < 0 || menuIndex_ >= Model.Pictures.size())
+        return;
+    int count = 1;
+    if (command == TGridCommand::PictureLabeling) {
+        // The picture labeling dialog comes with its own window.
+        return;
+    }
+    if (command == TGridCommand::Multiply) {
+        if (!multiply_)
+            multiply_ = std::make_unique<TMultiplyForm>(this);
+        multiply_->SetPicture(Model.Pictures[menuIndex_].FileName);
+        if (RunDialog(*multiply_) != QDialog::Accepted)
+            return;
+        count = multiply_->Count();
+    }
+    Guarded([&] { Model.EditGrid(menuIndex_, command, count); });
+    menuIndex_ = -1;
+}
+
+std::optional<bool> TLayoutForm::PrinterLandscape() const {
+    if (!HasPrinter())
+        return std::nullopt;
+    return printer_.pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void TLayoutForm::FillPresetCombo() {
+    const QSignalBlocker blocker(dxBarCombo1);
+    dxBarCombo1->clear();
+    dxBarCombo1->addItems(Model.Presets.ComboEntries(NoneCaption()));
+    dxBarCombo1->setCurrentIndex(Model.Presets.ComboIndexOfCurrent());
+    dxbRemovePreset->setEnabled(Model.Presets.CanRemove());
+}
+
+void TLayoutForm::ApplyPresetOrientation() {
+    const auto orientation =
+        Model.Settings().Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (HasPrinter() && printer_.pageLayout().orientation() != orientation) {
+        printer_.setPageOrientation(orientation);
+        ShowPrinter();
+    }
+    ComputePageGeometry();
+}
+
+void TLayoutForm::dxBarCombo1Change(int index) {
+    Guarded([&] {
+        Model.Presets.ChoosePreset(dxBarCombo1->itemText(index), NoneCaption(), Model.Settings(),
+                                   PrinterLandscape());
+    });
+    FillPresetCombo();
+    UpdateControls();
+    ApplyPresetOrientation();
+}
+
+void TLayoutForm::dxbAddPresetClick() {
+    if (!addPreset_)
+        addPreset_ = std::make_unique<TdlgAddPreset>(this);
+    addPreset_->Prepare(Model.Presets.NamedPresets(), Model.Presets.LastPreset());
+    if (RunDialog(*addPreset_) != QDialog::Accepted)
+        return;
+    Guarded([&] {
+        Model.Presets.AddPreset(addPreset_->PresetName, Model.Settings(), PrinterLandscape());
+    });
+    FillPresetCombo();
+}
+
+void TLayoutForm::dxbRemovePresetClick() {
+    bool removed = false;
+    Guarded([&] { removed = Model.Presets.RemoveCurrentPreset(); });
+    if (!removed)
+        return;
+    FillPresetCombo();
+    UpdateControls();
+    ApplyPresetOrientation();
+}

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QImage>
 #include <QPrinter>
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QAction;
@@ -21,6 +23,8 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TImageOptionsForm;
+class TMultiplyForm;
+class TdlgAddPreset;
 class TMarginsForm;
 class TPDFOptionsForm;
 class TPreviewBox;
@@ -145,6 +149,15 @@ private:
     TOutputHooks OutputHooks();
     TOutputSource Source();
     void PopupMenu1Popup();
+    void GridCommandClick(TGridCommand command);
+    QString NoneCaption() const;
+    void FillPresetCombo();
+    void dxBarCombo1Change(int index);
+    void dxbAddPresetClick();
+    void dxbRemovePresetClick();
+    // After a preset was chosen or removed: the printer takes the settings' orientation.
+    void ApplyPresetOrientation();
+    std::optional<bool> PrinterLandscape() const;
     TOutputProgress& Progress();
     template <typename Action> void Guarded(Action action);
 
@@ -167,6 +180,10 @@ private:
     std::unique_ptr<TPDFOptionsForm> pdfOptions_;
     std::unique_ptr<TImageOptionsForm> imageOptions_;
     std::unique_ptr<TProgressForm> progress_;
+    std::unique_ptr<TMultiplyForm> multiply_;
+    std::unique_ptr<TdlgAddPreset> addPreset_;
+    std::array<QAction*, GridCommandCount> gridActions_{};
+    int menuIndex_ = -1; // the record the grid menu was opened on
     bool closing_ = false;
 };
 

@@ -75,7 +75,8 @@ std::optional<TDimensionTexts> DimensionTexts(int width, int height, int dpiX, i
         ShownNumber(millimetres(width, dpiX)) + x + ShownNumber(millimetres(height, dpiY))};
 }
 
-TLayoutModel::TLayoutModel(TPictureList& pictures) : Pictures(pictures) {}
+TLayoutModel::TLayoutModel(TPictureList& pictures, const QString& presetsFile)
+    : Pictures(pictures), Presets(presetsFile) {}
 
 void TLayoutModel::UpdateLayoutStatus() {
     State.Paginate(Pictures);
@@ -109,11 +110,7 @@ void TLayoutModel::CancelCustomSpacing() {
 }
 
 void TLayoutModel::ResetPresetSelection() {
-    if (CurrentPreset == NonePreset)
-        return;
-    LastPreset = CurrentPreset;
-    CurrentPreset = NonePreset;
-    if (PresetSelectionReset)
+    if (Presets.ResetPresetSelection() && PresetSelectionReset)
         PresetSelectionReset();
 }
 
@@ -202,6 +199,17 @@ void TLayoutModel::GridEdited(bool paginate) {
     if (paginate)
         UpdateLayoutStatus();
     RequestRender();
+}
+
+TGridEditResult TLayoutModel::EditGrid(int index, TGridCommand command, int count) {
+    const TGridEditResult result = ApplyGridEdit(Pictures, index, command, Settings(), count);
+    if (result.FollowUp != TGridFollowUp::Nothing)
+        GridEdited(result.FollowUp == TGridFollowUp::PaginateAndRender);
+    return result;
+}
+
+TGridEnabling TLayoutModel::GridMenuEnabling(int index) const {
+    return GridCommandsEnabled(Pictures, index, State.Settings);
 }
 
 void TLayoutModel::GoFirst() {

@@ -2,6 +2,7 @@
 
 #include "core/picturerec.h"
 #include "layout/engine/geometry.h"
+#include "layout/engine/gridedit.h"
 #include "layout/engine/layoutstate.h"
 #include "layout/engine/outputsettings.h"
 #include "layout/engine/presets.h"
@@ -77,7 +78,8 @@ enum class TPreviewClick { Nothing, PictureLabeling, PageHeaderLabels, PageFoote
 
 class TLayoutModel {
 public:
-    explicit TLayoutModel(TPictureList& pictures);
+    // presetsFile: the presets file ("presets.dat" in the user's data folder by default).
+    explicit TLayoutModel(TPictureList& pictures, const QString& presetsFile = PresetsFile());
 
     TPictureList& Pictures; // MarkedPictures: edited in place, handed nothing back
     TLayoutState State;
@@ -88,8 +90,7 @@ public:
     TPageMeasure Measure;    // what the last preview rendering measured
     int CurrentPage = 0;
     QString CurrentDir;
-    QString CurrentPreset = NonePreset;
-    QString LastPreset; // the preset current before the last change reset the choice
+    TPresets Presets; // the presets file and the choice among its presets
     TLayoutStatus Status;
     bool InHeaderZone = false;
     bool InFooterZone = false;
@@ -140,6 +141,10 @@ public:
     // Grid edits change the print list, never the settings: no preset reset. A rotation
     // does not move pictures between pages, so it only renders.
     void GridEdited(bool paginate);
+    // The grid menu's command on the record at index (the cell the menu was opened on),
+    // followed by what the edit calls for.
+    TGridEditResult EditGrid(int index, TGridCommand command, int count = 1);
+    TGridEnabling GridMenuEnabling(int index) const;
 
     // Page navigation.
     TPageNavigation Navigation() const { return PageNavigation(CurrentPage, State.LastPage); }

@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -28,8 +29,9 @@ TPictureRec Blank() {
 // A model over its own print list, with a named preset current and custom spacing on, so
 // that every change shows what it cancels and resets; it counts the window's reactions.
 struct CountingModel {
+    TempFolder folder;
     TPictureList pictures = Records(7);
-    TLayoutModel model{pictures};
+    TLayoutModel model{pictures, folder.file(QStringLiteral("presets.dat"))};
     int cancelledShown = 0;
     int presetResetShown = 0;
 
@@ -37,7 +39,8 @@ struct CountingModel {
         model.Settings().Columns = 2;
         model.Settings().Rows = 2;
         model.Settings().CustomSpacing = true;
-        model.CurrentPreset = QStringLiteral("Holiday");
+        model.Presets.LoadPresetList();
+        model.Presets.AddPreset(QStringLiteral("Holiday"), model.Settings(), std::nullopt);
         model.CustomSpacingCancelled = [this] { ++cancelledShown; };
         model.PresetSelectionReset = [this] { ++presetResetShown; };
         model.UpdateLayoutStatus();
@@ -108,8 +111,8 @@ TEST(LayoutModel, EveryControlWritesItsSettingAndSetsOffWhatItsRuleSays) {
             EXPECT_TRUE(m.model.Settings().CustomSpacing) << c.control;
             EXPECT_EQ(m.cancelledShown, 0) << c.control;
         }
-        EXPECT_EQ(m.model.CurrentPreset, NonePreset) << c.control;
-        EXPECT_EQ(m.model.LastPreset, QStringLiteral("Holiday")) << c.control;
+        EXPECT_EQ(m.model.Presets.CurrentPreset(), NonePreset) << c.control;
+        EXPECT_EQ(m.model.Presets.LastPreset(), QStringLiteral("Holiday")) << c.control;
         EXPECT_EQ(m.presetResetShown, 1) << c.control;
         EXPECT_EQ(m.model.PaginateCount, c.paginates ? 1 : 0) << c.control;
         EXPECT_EQ(m.model.RenderCount, 1) << c.control;
@@ -119,18 +122,18 @@ TEST(LayoutModel, EveryControlWritesItsSettingAndSetsOffWhatItsRuleSays) {
 TEST(LayoutModel, CustomSpacingOffIsNotCancelledAgainAndWorkingSettingsStayWorking) {
     CountingModel m;
     m.model.Settings().CustomSpacing = false;
-    m.model.CurrentPreset = NonePreset;
+    m.model.Presets.RemoveCurrentPreset();
     m.model.SetGrid(3, 3);
     EXPECT_EQ(m.cancelledShown, 0) << "the message is shown only while custom spacing is on";
     EXPECT_EQ(m.presetResetShown, 0);
-    EXPECT_TRUE(m.model.LastPreset.isEmpty());
+    EXPECT_TRUE(m.model.Presets.LastPreset().isEmpty());
 }
 
 TEST(LayoutModel, MarginsConfirmedUnchangedSetOffNothing) {
     CountingModel m;
     const TLayoutSettings before = m.model.Settings();
     m.model.MarginsConfirmed(before);
-    EXPECT_EQ(m.model.CurrentPreset, QStringLiteral("Holiday"));
+    EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"));
     EXPECT_TRUE(m.model.Settings().CustomSpacing);
     EXPECT_EQ(m.model.RenderCount, 0);
 }
@@ -203,9 +206,72 @@ TEST(LayoutModel, GridEditsNeverResetThePresetAndRotationsOnlyRender) {
     CountingModel m;
     m.model.GridEdited(true);
     m.model.GridEdited(false);
-    EXPECT_EQ(m.model.CurrentPreset, QStringLiteral("Holiday"));
+    EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"));
     EXPECT_EQ(m.model.PaginateCount, 1);
     EXPECT_EQ(m.model.RenderCount, 2);
+}
+
+TEST(LayoutModel, GridMenuCommandsPaginateAndRenderAsTheEditCallsFor) {
+    const struct {
+        TGridCommand command;
+        int index;
+        int paginations;
+        int renders;
+        int records;
+    } cases[] = {
+        {TGridCommand::Enlarge, 0, 1, 1, 7},
+        {TGridCommand::MoveForth, 0, 1, 1, 7},
+        {TGridCommand::InsertBlankCell, 2, 1, 1, 8},
+        {TGridCommand::Multiply, 1, 1, 1, 9}, // three pictures of it
+        {TGridCommand::Remove, 6, 1, 1, 6},
+        {TGridCommand::RotateRight, 3, 0, 1, 7}, // pagination does not read the rotation
+        {TGridCommand::RotateLeft, 3, 0, 1, 7},
+        {TGridCommand::PictureLabeling, 3, 0, 0, 7}, // the window's own dialog
+        {TGridCommand::Remove, 99, 0, 0, 7},         // no such record: nothing
+    };
+    for (const auto& c : cases) {
+        CountingModel m;
+        m.model.EditGrid(c.index, c.command, 3);
+        EXPECT_EQ(m.model.PaginateCount, c.paginations) << int(c.command);
+        EXPECT_EQ(m.model.RenderCount, c.renders) << int(c.command);
+        EXPECT_EQ(m.pictures.size(), c.records) << int(c.command);
+        EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"))
+            << "a grid edit never resets the preset";
+    }
+}
+
+TEST(LayoutModel, RemovingTheOnlyPictureOfTheLastPageShowsTheNewLastPage) {
+    CountingModel m; // seven records on two pages of 2 x 2
+    m.model.GoLast();
+    ASSERT_EQ(m.model.CurrentPage, 1);
+    for (int left = 3; left > 0; --left)
+        m.model.EditGrid(4, TGridCommand::Remove);
+    EXPECT_EQ(m.model.CurrentPage, 0);
+    EXPECT_EQ(m.model.Status.StatusText, QStringLiteral(" 4 pictures on 1 page"));
+    while (!m.pictures.isEmpty())
+        m.model.EditGrid(0, TGridCommand::Remove);
+    EXPECT_EQ(m.model.CurrentPage, 0);
+    EXPECT_EQ(m.model.Status.StatusText, QStringLiteral("No picture to print."));
+}
+
+TEST(LayoutModel, PresetChoiceFollowsTheControlsAddAndRemove) {
+    // A change with a setting control turns a named preset back to "<None>"; the file keeps
+    // the form it was found in.
+    CountingModel m;
+    const QString file = m.folder.file(QStringLiteral("presets.dat"));
+    ASSERT_TRUE(m.model.Presets.PresetList().contains(QStringLiteral("Holiday")));
+    m.model.SetBorders(true);
+    EXPECT_EQ(m.model.Presets.CurrentPreset(), NonePreset);
+    EXPECT_FALSE(m.model.Presets.CanRemove());
+    m.model.Presets.AddPreset(QStringLiteral("Holiday"), m.model.Settings(), std::nullopt);
+    EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"));
+    EXPECT_TRUE(m.model.Presets.CanRemove());
+    m.model.Presets.RemoveCurrentPreset();
+    EXPECT_EQ(m.model.Presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(m.model.Settings().PictureBorder, 1) << "the removed preset's values stay in use";
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("<None>")) << "a new file is written plain";
 }
 
 TEST(PageNavigation, LabelAndButtonsFollowThePage) {
