@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -169,7 +170,7 @@ TLayoutForm::~TLayoutForm() = default;
 
 void TLayoutForm::CreateLeftColumn() {
     Panel1 = new QWidget(this);
-    Panel1->setFixedWidth(215);
+    Panel1->setFixedWidth(240);
     Panel1->setAutoFillBackground(true);
     QPalette grey = Panel1->palette();
     grey.setColor(QPalette::Window, QColor(160, 160, 160));
@@ -247,6 +248,7 @@ void TLayoutForm::CreateLeftColumn() {
     outputPanel->setPalette(palette());
     auto* outputLayout = new QVBoxLayout(outputPanel);
     apcOutput = new QTabWidget(outputPanel);
+    apcOutput->setUsesScrollButtons(false);
     outputLayout->addWidget(apcOutput);
     CreateOutputTabs();
 
@@ -314,12 +316,13 @@ void TLayoutForm::CreateToolbars() {
     PresetBar->addWidget(new QLabel(tr_("Preset") + QLatin1Char(' '), PresetBar));
     dxBarCombo1 = new QComboBox(PresetBar);
     dxBarCombo1->setToolTip(tr_("List of presets"));
-    dxBarCombo1->setMinimumContentsLength(16);
+    dxBarCombo1->setMinimumContentsLength(12);
     PresetBar->addWidget(dxBarCombo1);
     connect(dxBarCombo1, &QComboBox::activated, this, &TLayoutForm::dxBarCombo1Change);
-    dxbAddPreset = PresetBar->addAction(QIcon::fromTheme(QStringLiteral("list-add")),
+    // Icons only, so that both bars fit beside each other; the captions are the hints.
+    dxbAddPreset = PresetBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                                         tr_("Add/Save preset"));
-    dxbRemovePreset = PresetBar->addAction(QIcon::fromTheme(QStringLiteral("list-remove")),
+    dxbRemovePreset = PresetBar->addAction(style()->standardIcon(QStyle::SP_TrashIcon),
                                            tr_("Remove preset"));
     dxbRemovePreset->setToolTip(tr_("Remove current preset"));
     connect(dxbAddPreset, &QAction::triggered, this, &TLayoutForm::dxbAddPresetClick);
@@ -334,10 +337,10 @@ void TLayoutForm::CreateToolbars() {
     // Layout files come with their own code; until then both stay out of sight.
     dxbOpenLayout->setVisible(false);
     dxbSaveLayout->setVisible(false);
-    dxBarButton1 = LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("help-contents")),
-                                        tr_("Help"));
+    dxBarButton1 =
+        LayoutBar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help"));
     dxBarButton1->setToolTip(tr_("Help"));
-    dxbClose = LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("go-previous")),
+    dxbClose = LayoutBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack),
                                     tr_("Back to Browser"));
     connect(dxBarButton1, &QAction::triggered, this, &TLayoutForm::dxBarButton1Click);
     connect(dxbClose, &QAction::triggered, this, &TLayoutForm::dxbCloseClick);
