@@ -24,9 +24,8 @@ namespace {
 }
 
 [[noreturn]] void ReportSaving(const QString& fileName, const QString& reason) {
-    throw DataFileError(
-        tr_("The presets file \"%1\" cannot be saved; it was left as it was. %2")
-            .arg(fileName, reason));
+    throw DataFileError(tr_("The presets file \"%1\" cannot be saved; it was left as it was. %2")
+                            .arg(fileName, reason));
 }
 
 // Opens the file in the form it was found in and checks that every record reads in that
@@ -115,11 +114,10 @@ QString PresetNameRefusal(const QString& name) {
         return tr_("\"%1\" stands for the working settings and cannot name a preset.").arg(name);
     if (name.size() > PresetNameMaxLength)
         return tr_("A preset name may have at most %1 characters.").arg(PresetNameMaxLength);
-    const bool control = std::any_of(name.begin(), name.end(),
-                                     [](QChar c) { return c.unicode() < 0x20; });
+    const bool control =
+        std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
     if (control || StoredDataFileText(name) != name)
-        return tr_("The name \"%1\" holds characters that the presets file cannot keep.")
-            .arg(name);
+        return tr_("The name \"%1\" holds characters that the presets file cannot keep.").arg(name);
     return {};
 }
 
@@ -142,8 +140,7 @@ void TPresets::LoadPresetList() {
 void TPresets::LoadPreset(const QString& name, TLayoutSettings& settings) const {
     try {
         CreateIfMissing(fileName_);
-        ReadLayoutSettings(*OpenChecked(fileName_, TDataFile::OpenMode::ReadOnly), name,
-                           settings);
+        ReadLayoutSettings(*OpenChecked(fileName_, TDataFile::OpenMode::ReadOnly), name, settings);
     } catch (const DataFileError& error) {
         ReportReading(fileName_, error);
     }
@@ -161,12 +158,22 @@ void TPresets::RemovePreset(const QString& name) const {
 }
 
 void TPresets::Open(const QString& storedPreset, TLayoutSettings& settings) {
-    LoadPresetList();
-    current_ = storedPreset == NonePreset || list_.contains(storedPreset, Qt::CaseInsensitive)
-                   ? storedPreset
-                   : NonePreset;
-    LoadPreset(current_, settings);
     last_.clear();
+    try {
+        LoadPresetList();
+        current_ = storedPreset == NonePreset || list_.contains(storedPreset, Qt::CaseInsensitive)
+                       ? storedPreset
+                       : NonePreset;
+        LoadPreset(current_, settings);
+    } catch (const DataFileError&) {
+        // The window still opens, on the first run's settings, and reports the file.
+        list_ = QStringList{NonePreset};
+        current_ = NonePreset;
+        const QString pageHeaderCentre = settings.TextPH2;
+        settings = DefaultLayoutSettings();
+        settings.TextPH2 = pageHeaderCentre;
+        throw;
+    }
 }
 
 bool TPresets::ResetPresetSelection() {

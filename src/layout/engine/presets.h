@@ -56,6 +56,8 @@ public:
 
     // Window creation: reads the list; a stored choice (registry "LayoutPreset") that the file
     // no longer holds falls back to "<None>"; loads the chosen settings; LastPreset empty.
+    // When the file cannot be read, the choice is "<None>" alone with the first run's
+    // settings, and the error is raised for the window to show.
     void Open(const QString& storedPreset, TLayoutSettings& settings);
 
     // A setting control changed the settings: the choice turns to "<None>" and the named
