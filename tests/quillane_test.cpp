@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QLabel>
 #include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -101,9 +101,8 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     // The user types the grid; each box settles on its own.
     layout.RxED_Columns->setValue(2);
     layout.RxED_Rows->setValue(1);
-    ASSERT_TRUE(waitUntil([&] {
-        return layout.Model.Settings().Columns == 2 && layout.Model.Settings().Rows == 1;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return layout.Model.Settings().Columns == 2 && layout.Model.Settings().Rows == 1; }));
     EXPECT_EQ(layout.StatusPanel->text(), QStringLiteral(" 3 pictures on 2 pages"));
 
     layout.apcOutput->setCurrentIndex(1);

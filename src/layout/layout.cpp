@@ -322,26 +322,26 @@ void TLayoutForm::CreateToolbars() {
     // Icons only, so that both bars fit beside each other; the captions are the hints.
     dxbAddPreset = PresetBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                                         tr_("Add/Save preset"));
-    dxbRemovePreset = PresetBar->addAction(style()->standardIcon(QStyle::SP_TrashIcon),
-                                           tr_("Remove preset"));
+    dxbRemovePreset =
+        PresetBar->addAction(style()->standardIcon(QStyle::SP_TrashIcon), tr_("Remove preset"));
     dxbRemovePreset->setToolTip(tr_("Remove current preset"));
     connect(dxbAddPreset, &QAction::triggered, this, &TLayoutForm::dxbAddPresetClick);
     connect(dxbRemovePreset, &QAction::triggered, this, &TLayoutForm::dxbRemovePresetClick);
 
     LayoutBar = new QToolBar(tr_("Layout"), this);
     LayoutBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    dxbOpenLayout = LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-open")),
-                                         tr_("Open Layout"));
-    dxbSaveLayout = LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-save")),
-                                         tr_("Save Layout"));
+    dxbOpenLayout =
+        LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-open")), tr_("Open Layout"));
+    dxbSaveLayout =
+        LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), tr_("Save Layout"));
     // Layout files come with their own code; until then both stay out of sight.
     dxbOpenLayout->setVisible(false);
     dxbSaveLayout->setVisible(false);
     dxBarButton1 =
         LayoutBar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help"));
     dxBarButton1->setToolTip(tr_("Help"));
-    dxbClose = LayoutBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack),
-                                    tr_("Back to Browser"));
+    dxbClose =
+        LayoutBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr_("Back to Browser"));
     connect(dxBarButton1, &QAction::triggered, this, &TLayoutForm::dxBarButton1Click);
     connect(dxbClose, &QAction::triggered, this, &TLayoutForm::dxbCloseClick);
 }
@@ -441,7 +441,7 @@ void TLayoutForm::showEvent(QShowEvent* event) {
     if (HasPrinter()) {
         apcOutput->setTabEnabled(0, true);
         printer_.setPageOrientation(Model.Settings().Landscape ? QPageLayout::Landscape
-                                                                : QPageLayout::Portrait);
+                                                               : QPageLayout::Portrait);
         ShowPrinter();
     } else {
         const QSignalBlocker blocker(apcOutput);

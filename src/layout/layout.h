@@ -9,8 +9,8 @@
 #include <QPrinter>
 #include <array>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;

@@ -70,9 +70,9 @@ std::optional<TDimensionTexts> DimensionTexts(int width, int height, int dpiX, i
         return RoundHalfEvenReal(static_cast<double>(pixels) / dpi * 10.0 * 25.4) / 10.0;
     };
     const QString x = QStringLiteral(" x ");
-    return TDimensionTexts{
-        ShownNumber(inches(width, dpiX)) + x + ShownNumber(inches(height, dpiY)),
-        ShownNumber(millimetres(width, dpiX)) + x + ShownNumber(millimetres(height, dpiY))};
+    return TDimensionTexts{ShownNumber(inches(width, dpiX)) + x + ShownNumber(inches(height, dpiY)),
+                           ShownNumber(millimetres(width, dpiX)) + x +
+                               ShownNumber(millimetres(height, dpiY))};
 }
 
 TLayoutModel::TLayoutModel(TPictureList& pictures, const QString& presetsFile)
@@ -84,10 +84,9 @@ void TLayoutModel::UpdateLayoutStatus() {
     const int n = static_cast<int>(Pictures.size());
     if (n > 0) {
         Status.StatusText =
-            QLatin1Char(' ') + (State.LastPage == 0
-                                    ? WithNumbers(tr_("%d pictures on 1 page"), {n})
-                                    : WithNumbers(tr_("%d pictures on %d pages"),
-                                                  {n, int(State.LastPage) + 1}));
+            QLatin1Char(' ') + (State.LastPage == 0 ? WithNumbers(tr_("%d pictures on 1 page"), {n})
+                                                    : WithNumbers(tr_("%d pictures on %d pages"),
+                                                                  {n, int(State.LastPage) + 1}));
         Status.Tip = tr_("Right click on a picture to resize, multiply or remove it");
     } else {
         Status.StatusText = tr_("No picture to print.");
@@ -165,8 +164,8 @@ void TLayoutModel::MarginsConfirmed(const TLayoutSettings& before) {
     TLayoutSettings& s = Settings();
     for (int32_t* margin : {&s.MarginL, &s.MarginT, &s.MarginR, &s.MarginB})
         *margin = std::clamp(*margin, MinMargin, MaxMargin);
-    if (s.MarginL == before.MarginL && s.MarginT == before.MarginT &&
-        s.MarginR == before.MarginR && s.MarginB == before.MarginB)
+    if (s.MarginL == before.MarginL && s.MarginT == before.MarginT && s.MarginR == before.MarginR &&
+        s.MarginB == before.MarginB)
         return;
     AfterChange(TSettingChange::Margins);
 }
@@ -318,8 +317,8 @@ bool TLayoutModel::MouseDown(QPoint point) {
 TPreviewClick TLayoutModel::Click() const {
     if (const THitRecord* hit = State.Selected()) {
         // A blank cell has no picture to label.
-        const bool picture = hit->PictureIndex < Pictures.size() &&
-                             !Pictures[hit->PictureIndex].isBlank();
+        const bool picture =
+            hit->PictureIndex < Pictures.size() && !Pictures[hit->PictureIndex].isBlank();
         return picture ? TPreviewClick::PictureLabeling : TPreviewClick::Nothing;
     }
     if (InHeaderZone)
@@ -351,9 +350,8 @@ void TLayoutModel::ShowPictureDimension() {
 
 int TLayoutModel::SelectedIndex() const {
     const THitRecord* hit = State.Selected();
-    return hit && hit->PictureIndex >= 0 && hit->PictureIndex < Pictures.size()
-               ? hit->PictureIndex
-               : -1;
+    return hit && hit->PictureIndex >= 0 && hit->PictureIndex < Pictures.size() ? hit->PictureIndex
+                                                                                : -1;
 }
 
 TPictureRec* TLayoutModel::SelectedPicture() {

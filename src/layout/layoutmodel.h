@@ -23,7 +23,7 @@ class TPictureCache;
 
 // The controls and dialogs of the left column that change layout settings.
 enum class TSettingChange {
-    Grid,           // columns or rows
+    Grid, // columns or rows
     Spacing,
     Borders,
     Shadows,

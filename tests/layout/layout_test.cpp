@@ -8,9 +8,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinterInfo>
-#include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>

@@ -178,10 +178,10 @@ TEST(LayoutModel, StatusLineTipAndOutputsFollowThePrintList) {
         EXPECT_EQ(model.Status.StatusText, c.status) << c.what;
         EXPECT_EQ(model.Status.OutputsEnabled, c.outputs) << c.what;
         EXPECT_EQ(model.Status.Tip,
-                  c.emptyTip ? QStringLiteral("Open a saved layout or choose the pictures you "
-                                              "want to print in the main window")
-                             : QStringLiteral(
-                                   "Right click on a picture to resize, multiply or remove it"))
+                  c.emptyTip
+                      ? QStringLiteral("Open a saved layout or choose the pictures you "
+                                       "want to print in the main window")
+                      : QStringLiteral("Right click on a picture to resize, multiply or remove it"))
             << c.what;
     }
 }
@@ -296,8 +296,10 @@ TEST(LayoutModel, PageButtonsMoveThePageAndRender) {
     const struct {
         void (TLayoutModel::*button)();
         int page;
-    } steps[] = {{&TLayoutModel::GoNext, 1}, {&TLayoutModel::GoNext, 2},
-                 {&TLayoutModel::GoLast, 4}, {&TLayoutModel::GoPrev, 3},
+    } steps[] = {{&TLayoutModel::GoNext, 1},
+                 {&TLayoutModel::GoNext, 2},
+                 {&TLayoutModel::GoLast, 4},
+                 {&TLayoutModel::GoPrev, 3},
                  {&TLayoutModel::GoFirst, 0}};
     int renders = model.RenderCount;
     for (const auto& s : steps) {

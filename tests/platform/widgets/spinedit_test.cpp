@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
