@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <cmath>
 
 TMainForm* MainForm = nullptr;
 
@@ -179,9 +181,10 @@ void TMainForm::CreateActions() {
     acRebuildThumbnails = action(N_("Rebuild Thumbnails"));
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
+    connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
     // These open windows that the program does not have yet; they stay disabled until the
     // windows are built.
-    for (QAction* a : {acPrintLayout, acOptions, acFullscreen, acSlideShow})
+    for (QAction* a : {acOptions, acFullscreen, acSlideShow})
         a->setEnabled(false);
 }
 
@@ -530,6 +533,23 @@ void TMainForm::acUnmarkSelectedFilesExecute() {
 
 void TMainForm::acMultifolderExecute() {
     MultiFolderMode = acMultifolder->isChecked();
+}
+
+void TMainForm::acPrintLayoutExecute() {
+    if (MultiFolderMode) {
+        CollectMarks(true);
+    } else {
+        // A picture ticked again takes its record back, with its spans, rotation and labels.
+        PicturePool = std::exchange(MarkedPictures, {});
+        CollectMarks(false);
+        PicturePool.clear();
+    }
+    QString folder = ShellList->RootFolder();
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    // Nothing ticked still opens the layout window, with an empty list.
+    if (ShowLayoutWindow)
+        ShowLayoutWindow(folder);
 }
 
 void TMainForm::ImageEnView1Click() {
