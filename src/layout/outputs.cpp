@@ -8,6 +8,7 @@
 #include "layout/progress.h"
 #include "platform/i18n.h"
 #include "platform/picturefile.h"
+#include "platform/safefile.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -21,7 +22,6 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintEngine>
-#include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
 #include <QUrl>
@@ -357,9 +357,10 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
         return Failed(tr_("The PDF file \"%1\" could not be written: %2").arg(fileName, reason));
     };
 
-    // Written beside the chosen name and put in its place only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the chosen name and put in its place only when complete; the PDF
+    // engine does not look at what its writes return, the writer does.
+    TSafeFileWriter file(fileName);
+    if (!file.open()) {
         progress.Finish();
         return cannotWrite(file.errorString());
     }
@@ -384,10 +385,10 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     progress.Finish();
     // Aborted before the first page: there is nothing to keep.
     if (result.Status == TOutputStatus::Aborted && result.PagesDone == 0) {
-        file.cancelWriting();
+        file.Cancel();
         return result;
     }
-    if (!file.commit()) {
+    if (!file.Commit()) {
         TOutputResult failed = cannotWrite(file.errorString());
         failed.PagesDone = result.PagesDone;
         return failed;

@@ -1,10 +1,11 @@
 #include "shell/model/thumbcache.h"
 
+#include "platform/safefile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -185,8 +186,7 @@ bool registerAlbum(const QString& albumPath, const QString& folder) {
             text.append('\n');
     }
     text.append(line.toUtf8()).append('\n');
-    QSaveFile out(listPath);
-    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+    return WriteFileSafely(listPath, text).isEmpty();
 }
 
 } // namespace
@@ -262,14 +262,21 @@ TAlbum LoadAlbumFile(const QString& path) {
 }
 
 bool SaveAlbumFile(const QString& path, const TAlbum& album, bool compressIndex,
-                   const QString& folder, bool singleCacheFolder) {
-    if (album.isEmpty())
-        return !QFileInfo::exists(path) || QFile::remove(path);
-    if (singleCacheFolder && !QDir().mkpath(QFileInfo(path).absolutePath()))
+                   const QString& folder, bool singleCacheFolder, QString* reason) {
+    const auto failed = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
         return false;
-    const QByteArray bytes = SerializeAlbum(album, compressIndex);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return false;
+    };
+    if (album.isEmpty()) {
+        QFile file(path);
+        return !file.exists() || file.remove() || failed(file.errorString());
+    }
+    // When the folder cannot be made, the writer says why.
+    if (singleCacheFolder)
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString why = WriteFileSafely(path, SerializeAlbum(album, compressIndex));
+    if (!why.isEmpty())
+        return failed(why);
     return !singleCacheFolder || registerAlbum(path, folder);
 }
