@@ -51,8 +51,8 @@ TAlbum album(int entries, int bytesEach) {
         TAlbumEntry entry;
         entry.width = entry.height = 10;
         QImage image = noise(bytesEach / 3 / 16 + 1, 16);
-        entry.encoded = QByteArray(reinterpret_cast<const char*>(image.constBits()),
-                                   image.sizeInBytes());
+        entry.encoded =
+            QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
         entry.crc = AlbumChecksum(entry.encoded);
         result.insert(QStringLiteral("p%1.jpg").arg(i), entry);
     }
@@ -89,7 +89,7 @@ protected:
         SilentProgress progress;
         const TOutputResult result = WritePdf(job, path, progress);
         return result.Status == TOutputStatus::Done && result.FileWritten ? QString()
-                                                                           : result.Message;
+                                                                          : result.Message;
     }
 
     TempFolder pictures_;
@@ -106,7 +106,8 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
         std::function<QString(const QString& path)> writeOnFullDisk;
     };
     const auto saveImage = [](int side) {
-        return [side](const QString& path) { return SaveImageFile(noise(side, side), path).Message; };
+        return
+            [side](const QString& path) { return SaveImageFile(noise(side, side), path).Message; };
     };
     const auto saveAlbum = [](int entries) {
         return [entries](const QString& path) {
@@ -149,14 +150,16 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
               [&](const QString& path) { return recordChange(path, fillRecords); },
               [](const QString& path) {
                   return recordChange(path, [](TDataFile& file) {
-                      file.WriteString(QStringLiteral("S"), QStringLiteral("k0"), QStringLiteral("new"));
+                      file.WriteString(QStringLiteral("S"), QStringLiteral("k0"),
+                                       QStringLiteral("new"));
                   });
               }},
              {"record file append", "layout.qly",
               [&](const QString& path) { return recordChange(path, fillRecords); },
               [](const QString& path) {
                   return recordChange(path, [](TDataFile& file) {
-                      file.WriteString(QStringLiteral("T"), QStringLiteral("new"), QString(20000, u'n'));
+                      file.WriteString(QStringLiteral("T"), QStringLiteral("new"),
+                                       QString(20000, u'n'));
                   });
               }},
          }) {
@@ -178,11 +181,11 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
         EXPECT_TRUE(error.contains(QStringLiteral("No space left on device")))
             << error.toStdString();
         EXPECT_EQ(readFile(path), older);
-        QStringList others = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        QStringList others =
+            QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
         others.removeAll(QStringLiteral("filler"));
         others.removeAll(QFileInfo(path).fileName());
-        EXPECT_EQ(others, QStringList())
-            << "a temporary file was left behind";
+        EXPECT_EQ(others, QStringList()) << "a temporary file was left behind";
     }
 }
 

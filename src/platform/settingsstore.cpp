@@ -127,6 +127,7 @@ struct TSettingsStore::Impl {
         QByteArray text;
         QFile current(path);
         const QFileInfo before(path);
+        const QDateTime modified = before.exists() ? before.lastModified() : QDateTime();
         if (before.exists()) {
             if (!current.open(QIODevice::ReadOnly))
                 fail(current.errorString());
@@ -140,22 +141,19 @@ struct TSettingsStore::Impl {
         const QString reason = WriteFileSafely(path, edited);
         if (!reason.isEmpty())
             fail(reason);
-        keepCachesHonest(path, before);
+        keepCachesHonest(path, modified);
         settings.sync();
     }
 
     // QSettings keeps the files it has parsed and reads one again only when its size or its
     // modification time (in milliseconds) has changed; two writes of the same size within a
     // millisecond would leave every QSettings of this process with the older values.
-    static void keepCachesHonest(const QString& path, const QFileInfo& before) {
-        if (!before.exists())
-            return;
-        const QDateTime old = before.lastModified();
-        if (QFileInfo(path).lastModified() > old)
+    static void keepCachesHonest(const QString& path, const QDateTime& modified) {
+        if (!modified.isValid() || QFileInfo(path).lastModified() > modified)
             return;
         QFile file(path);
         if (file.open(QIODevice::ReadWrite))
-            file.setFileTime(old.addMSecs(1), QFileDevice::FileModificationTime);
+            file.setFileTime(modified.addMSecs(1), QFileDevice::FileModificationTime);
     }
 
     [[noreturn]] void fail(const QString& reason) const {

@@ -55,12 +55,13 @@ TEST_F(IniTextTest, ValueIsSpelledAsQSettingsSpellsIt) {
              {"leading at sign", o, QStringLiteral("At"), QStringLiteral("@home")},
              {"list separators", o, QStringLiteral("List"), QStringLiteral("a, b; c=d")},
              {"outer spaces", o, QStringLiteral("Spaces"), QStringLiteral(" x ")},
-             {"quotes and backslashes", o, QStringLiteral("Path"),
-              QStringLiteral("C:\\a \"b\"")},
+             {"quotes and backslashes", o, QStringLiteral("Path"), QStringLiteral("C:\\a \"b\"")},
              {"line breaks and tabs", o, QStringLiteral("Lines"), QStringLiteral("a\nb\r\tc")},
              {"control character before a hex digit", o, QStringLiteral("Ctl"),
-              QStringLiteral("\x01" "a1")},
-             {"NUL inside", o, QStringLiteral("Nul"), QString(QStringLiteral("a") + QChar(0) + "b")},
+              QStringLiteral("\x01"
+                             "a1")},
+             {"NUL inside", o, QStringLiteral("Nul"),
+              QString(QStringLiteral("a") + QChar(0) + "b")},
              {"other scripts", o, QStringLiteral("Folder"),
               QStringLiteral("/home/jörg/Bilder/日本/\U0001F600")},
              {"binary block", QStringLiteral("Restore"), QStringLiteral("LastFolder"), everyByte},
@@ -110,9 +111,8 @@ TEST_F(IniTextTest, EditTouchesOnlyTheLinesOfItsKey) {
     const QByteArray removed = SetIniValue(text, v, QStringLiteral("Long"), std::nullopt);
     EXPECT_EQ(removed, QByteArray(text).replace("Long=\"first \\\nsecond\"\n", ""));
 
-    const QByteArray newSection =
-        SetIniValue("[Options]\nA=1", QStringLiteral("Layout"), QStringLiteral("B"),
-                    QStringLiteral("2"));
+    const QByteArray newSection = SetIniValue("[Options]\nA=1", QStringLiteral("Layout"),
+                                              QStringLiteral("B"), QStringLiteral("2"));
     EXPECT_EQ(newSection, "[Options]\nA=1\n\n[Layout]\nB=2\n");
     EXPECT_EQ(readByQSettings(newSection, QStringLiteral("Options/A")), QStringLiteral("1"));
     EXPECT_EQ(readByQSettings(newSection, QStringLiteral("Layout/B")), QStringLiteral("2"));

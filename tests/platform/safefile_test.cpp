@@ -10,7 +10,6 @@ namespace {
 
 class SafeFileTest : public testing::Test {
 protected:
-
     // Every name in the folder, hidden ones included: a temporary file left behind shows.
     QStringList names() const {
         return QDir(folder_.path())

@@ -291,8 +291,8 @@ void TDataFile::ReadStrings(const QString& section, const QString& name, QString
         lines.append(fromCodePage(text.constData() + start, text.size() - start));
 }
 
-std::function<bool(const TDataFile::RecordHeader&)>
-TDataFile::firstMatch(const QString& section, const QString& name) {
+std::function<bool(const TDataFile::RecordHeader&)> TDataFile::firstMatch(const QString& section,
+                                                                          const QString& name) {
     return [wantedSection = asStored(section), wantedName = asStored(name),
             found = false](const RecordHeader& h) mutable {
         if (found || !matches(h.section, h.name, wantedSection, wantedName))

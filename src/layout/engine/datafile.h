@@ -118,8 +118,7 @@ private:
     static std::function<bool(const RecordHeader&)> firstMatch(const QString& section,
                                                                const QString& name);
     // Removes the records that drop picks and appends the given bytes, all or nothing.
-    void change(const std::function<bool(const RecordHeader&)>& drop,
-                const QByteArray& appended);
+    void change(const std::function<bool(const RecordHeader&)>& drop, const QByteArray& appended);
     void appendInPlace(const QByteArray& bytes, qint64 end);
     void replaceWith(const QByteArray& content);
     void keepDamagedCopy();

@@ -507,7 +507,8 @@ TEST_F(DataFileTest, WriteAfterADamagedEndReadsBackAndKeepsTheDamagedFile) {
             f.WriteString("New", "v", "written");
             EXPECT_EQ(f.ReadString("New", "v", "-"), "written");
             ASSERT_EQ(f.Warnings().size(), 1);
-            EXPECT_TRUE(f.Warnings()[0].contains(path + ".damaged")) << f.Warnings()[0].toStdString();
+            EXPECT_TRUE(f.Warnings()[0].contains(path + ".damaged"))
+                << f.Warnings()[0].toStdString();
         }
         TDataFile again(path);
         EXPECT_EQ(again.ReadString("New", "v", "-"), "written");
@@ -526,7 +527,8 @@ TEST_F(DataFileTest, ADamagedCopyNeverReplacesAnEarlierOne) {
     TDataFile f(path);
     f.DeleteKey("S", "a");
     EXPECT_EQ(dir.read("records.dat.damaged"), QByteArray("earlier"));
-    EXPECT_EQ(dir.read("records.dat.damaged-2"), record("S", "a", bytes({1})) + QByteArray(10, 'z'));
+    EXPECT_EQ(dir.read("records.dat.damaged-2"),
+              record("S", "a", bytes({1})) + QByteArray(10, 'z'));
     EXPECT_EQ(contents(), QByteArray());
 }
 
