@@ -31,7 +31,8 @@ public:
     bool open(OpenMode mode = WriteOnly) override;
     // Writes what was written so far into place. False, with the reason in errorString(),
     // after any failed write, or when the file cannot be synced or renamed; the target then
-    // stays as it was.
+    // stays as it was. A folder that cannot be synced after the rename is reported too,
+    // though the new file is in its place by then.
     bool Commit();
     // Drops what was written; the target stays as it was.
     void Cancel();
