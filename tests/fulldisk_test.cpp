@@ -111,9 +111,7 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
     };
     const auto saveAlbum = [](int entries) {
         return [entries](const QString& path) {
-            QString reason;
-            SaveAlbumFile(path, album(entries, 4000), false, QString(), false, &reason);
-            return reason;
+            return SaveAlbumFile(path, album(entries, 4000), false, QString(), false).Reason();
         };
     };
     const auto storeSettings = [](int length) {

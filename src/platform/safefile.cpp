@@ -63,9 +63,9 @@ QString SystemErrorText(int errorNumber) {
     return QString::fromLocal8Bit(strerror_r(errorNumber, buffer, sizeof buffer));
 }
 
-QString WriteAllAt(int fd, const char* data, qint64 count, qint64 offset) {
+TOutcome WriteAllAt(int fd, const char* data, qint64 count, qint64 offset) {
     const int error = writeAllAt(fd, data, count, offset);
-    return error == 0 ? QString() : SystemErrorText(error);
+    return error == 0 ? TOutcome::Success() : TOutcome::Failure(SystemErrorText(error));
 }
 
 TSafeFileWriter::TSafeFileWriter(const QString& target) : target_(target) {}
@@ -185,9 +185,9 @@ void TSafeFileWriter::discard() {
         QIODevice::close();
 }
 
-QString WriteFileSafely(const QString& path, const QByteArray& bytes) {
+TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes) {
     TSafeFileWriter writer(path);
     if (!writer.open() || writer.write(bytes) != bytes.size() || !writer.Commit())
-        return writer.errorString();
-    return {};
+        return TOutcome::Failure(writer.errorString());
+    return TOutcome::Success();
 }

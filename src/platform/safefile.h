@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/outcome.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -57,13 +59,13 @@ private:
     bool failed_ = false;
 };
 
-// Replaces the file at path with bytes through TSafeFileWriter. The system's reason when it
-// cannot, an empty text when all was written; the old file is then left as it was.
-QString WriteFileSafely(const QString& path, const QByteArray& bytes);
+// Replaces the file at path with bytes through TSafeFileWriter. A failure carries the
+// system's reason, and the old file is left as it was.
+TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes);
 
-// Writes all count bytes at offset into an open file, carrying on after short writes. The
-// system's reason when a write fails, else an empty text.
-QString WriteAllAt(int fd, const char* data, qint64 count, qint64 offset);
+// Writes all count bytes at offset into an open file, carrying on after short writes. A
+// failure carries the system's reason.
+TOutcome WriteAllAt(int fd, const char* data, qint64 count, qint64 offset);
 
 // The system's text for an errno value, in the user's language where the system has it.
 QString SystemErrorText(int errorNumber);

@@ -138,9 +138,8 @@ struct TSettingsStore::Impl {
         if (edited == text && before.exists())
             return;
         QDir().mkpath(before.absolutePath());
-        const QString reason = WriteFileSafely(path, edited);
-        if (!reason.isEmpty())
-            fail(reason);
+        if (const TOutcome written = WriteFileSafely(path, edited); !written)
+            fail(written.Reason());
         keepCachesHonest(path, modified);
         settings.sync();
     }
@@ -163,11 +162,9 @@ struct TSettingsStore::Impl {
     }
 };
 
-TSettingsStore::TSettingsStore() : d(new Impl) {}
+TSettingsStore::TSettingsStore() : d(std::make_unique<Impl>()) {}
 
-TSettingsStore::~TSettingsStore() {
-    delete d;
-}
+TSettingsStore::~TSettingsStore() = default;
 
 QString TSettingsStore::StorePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +

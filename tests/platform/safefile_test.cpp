@@ -23,7 +23,7 @@ protected:
 TEST_F(SafeFileTest, CommitReplacesTheFileAndKeepsItsRights) {
     folder_.write(QStringLiteral("target.dat"), "old");
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(WriteFileSafely(target, "new content"), QString());
+    EXPECT_TRUE(WriteFileSafely(target, "new content"));
     EXPECT_EQ(folder_.read(QStringLiteral("target.dat")), QByteArray("new content"));
     const QFile::Permissions forUser = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
     EXPECT_EQ(QFileInfo(target).permissions() & ~forUser, QFile::ReadOwner | QFile::WriteOwner);
@@ -33,7 +33,7 @@ TEST_F(SafeFileTest, CommitReplacesTheFileAndKeepsItsRights) {
 TEST_F(SafeFileTest, WritingThroughALinkKeepsTheLink) {
     folder_.write(QStringLiteral("real.dat"), "old");
     ASSERT_TRUE(QFile::link(folder_.file(QStringLiteral("real.dat")), target));
-    EXPECT_EQ(WriteFileSafely(target, "new"), QString());
+    EXPECT_TRUE(WriteFileSafely(target, "new"));
     EXPECT_TRUE(QFileInfo(target).isSymLink());
     EXPECT_EQ(folder_.read(QStringLiteral("real.dat")), QByteArray("new"));
 }
@@ -70,7 +70,8 @@ TEST_F(SafeFileTest, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
 
 TEST_F(SafeFileTest, MissingFolderIsReportedAtOpen) {
     const QString nowhere = folder_.file(QStringLiteral("missing/target.dat"));
-    EXPECT_EQ(WriteFileSafely(nowhere, "new"), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(WriteFileSafely(nowhere, "new").Reason(),
+              QStringLiteral("No such file or directory"));
     EXPECT_TRUE(names().isEmpty());
 }
 

@@ -340,18 +340,17 @@ void TDataFile::change(const std::function<bool(const RecordHeader&)>& drop,
 }
 
 void TDataFile::appendInPlace(const QByteArray& bytes, qint64 end) {
-    const QString reason = WriteAllAt(file_.handle(), bytes.constData(), bytes.size(), end);
-    if (!reason.isEmpty()) {
+    const TOutcome written = WriteAllAt(file_.handle(), bytes.constData(), bytes.size(), end);
+    if (!written) {
         // Leave no half-written record behind for the next scan to trip over.
         file_.resize(end);
-        raiseWrite(reason);
+        raiseWrite(written.Reason());
     }
 }
 
 void TDataFile::replaceWith(const QByteArray& content) {
-    const QString reason = WriteFileSafely(fileName_, content);
-    if (!reason.isEmpty())
-        raiseWrite(reason);
+    if (const TOutcome written = WriteFileSafely(fileName_, content); !written)
+        raiseWrite(written.Reason());
     // The open file is the old one, now replaced; from here on the new one is worked on.
     file_.close();
     if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
@@ -363,11 +362,10 @@ void TDataFile::keepDamagedCopy() {
     for (int n = 2; QFileInfo::exists(copy); ++n)
         copy = fileName_ + QStringLiteral(".damaged-%1").arg(n);
     seekTo(0);
-    const QString reason = WriteFileSafely(copy, readExactly(file_.size()));
-    if (!reason.isEmpty())
+    if (const TOutcome kept = WriteFileSafely(copy, readExactly(file_.size())); !kept)
         throw DataFileError(tr_("The end of the file \"%1\" is damaged, and a copy of it "
                                 "cannot be kept as \"%2\". %3")
-                                .arg(fileName_, copy, reason));
+                                .arg(fileName_, copy, kept.Reason()));
     warnings_ << tr_("The end of the file \"%1\" was damaged and could not be read. It was "
                      "cut off so that new values can be read back; the damaged file was kept "
                      "as \"%2\".")

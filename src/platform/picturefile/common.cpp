@@ -269,10 +269,10 @@ QImage applyOrientation(const QImage& image, int orientation) {
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QString reason = WriteFileSafely(path, bytes);
-    if (!reason.isEmpty())
-        throw PictureError(
-            tr_("Cannot write the picture \"%1\": %2").arg(path, reason).toStdString());
+    if (const TOutcome written = WriteFileSafely(path, bytes); !written)
+        throw PictureError(tr_("Cannot write the picture \"%1\": %2")
+                               .arg(path, written.Reason())
+                               .toStdString());
 }
 
 } // namespace picturefile::detail
