@@ -270,9 +270,8 @@ QImage applyOrientation(const QImage& image, int orientation) {
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (const TOutcome written = WriteFileSafely(path, bytes); !written)
-        throw PictureError(tr_("Cannot write the picture \"%1\": %2")
-                               .arg(path, written.Reason())
-                               .toStdString());
+        throw PictureError(
+            tr_("Cannot write the picture \"%1\": %2").arg(path, written.Reason()).toStdString());
 }
 
 } // namespace picturefile::detail
