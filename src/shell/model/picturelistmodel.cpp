@@ -1,5 +1,6 @@
 #include "shell/model/picturelistmodel.h"
 
+#include "platform/filenames.h"
 #include "platform/i18n.h"
 
 #include <QCollator>
@@ -370,9 +371,7 @@ QString TPictureListModel::FullPath(int row) const {
 }
 
 QString TPictureListModel::Extension(int row) const {
-    const QString& name = items_[row].name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot);
+    return FileExtension(items_[row].name);
 }
 
 QDateTime TPictureListModel::Modified(int row) const {
@@ -382,8 +381,8 @@ QDateTime TPictureListModel::Modified(int row) const {
 // The type as the desktop's file types describe it, found from the extension alone so that no
 // file is opened; looked up once per extension.
 QString TPictureListModel::typeName(const QString& name) const {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString extension = name.mid(dot + 1).toLower();
+    // Listed names always have an extension (the list filters by it).
+    const QString extension = LowerExtension(name).mid(1);
     auto it = typeNames_.find(extension);
     if (it == typeNames_.end()) {
         QString text =
@@ -584,7 +583,7 @@ void CollectMarkedPictures(TPictureListModel& list, TPictureList& marked, TPictu
     for (int row = 0; row < items; ++row) {
         if (!list.IsTicked(row))
             continue;
-        if (PictureExtensions.contains(list.Extension(row).toLower()))
+        if (PictureExtensions.contains(LowerExtension(list.FileName(row))))
             ++count;
         else
             list.SetTicked(row, false);
