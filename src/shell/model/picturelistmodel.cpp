@@ -248,7 +248,7 @@ template <typename ByType, typename ByName>
 int TPictureListModel::compare(const Item& a, const Item& b, ByType byType, ByName byName) const {
     // A list without a chosen sort shows its names in order, as a file manager does; the
     // directory's own order means nothing to the user on Linux file systems.
-    if (sortDir_ == SortDirection::None) {
+    if (sortDir_ == sdNone) {
         const int c = byName();
         return c != 0 ? c : QString::compare(a.name, b.name);
     }
@@ -270,7 +270,7 @@ int TPictureListModel::compare(const Item& a, const Item& b, ByType byType, ByNa
         c = byName();
     if (c == 0)
         c = QString::compare(a.name, b.name);
-    return sortDir_ == SortDirection::Descending ? -c : c;
+    return sortDir_ == sdDescending ? -c : c;
 }
 
 bool TPictureListModel::less(const Item& a, const Item& b) const {
@@ -340,7 +340,7 @@ void TPictureListModel::applySort() {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TPictureListModel::SetSort(int column, SortDirection direction) {
+void TPictureListModel::SetSort(int column, TSortDirection direction) {
     if (column < 0 || column >= ColumnCount)
         return;
     sortColumn_ = column;
@@ -352,17 +352,17 @@ void TPictureListModel::SetSort(int column, SortDirection direction) {
 void TPictureListModel::SortByColumn(int column) {
     if (column < 0 || column >= ColumnCount)
         return;
-    SetSort(column, sortDir_ == SortDirection::None ? SortDirection::Ascending : sortDir_);
+    SetSort(column, sortDir_ == sdNone ? sdAscending : sortDir_);
 }
 
-void TPictureListModel::SetSortDirection(SortDirection direction) {
+void TPictureListModel::SetSortDirection(TSortDirection direction) {
     if (direction != sortDir_)
         SetSort(sortColumn_, direction);
 }
 
 void TPictureListModel::sort(int column, Qt::SortOrder order) {
     SetSort(column,
-            order == Qt::AscendingOrder ? SortDirection::Ascending : SortDirection::Descending);
+            order == Qt::AscendingOrder ? sdAscending : sdDescending);
 }
 
 QString TPictureListModel::FullPath(int row) const {
