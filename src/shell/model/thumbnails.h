@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/staleguard.h"
 #include "shell/model/thumbcache.h"
 
 #include <QHash>
@@ -10,10 +11,8 @@
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <utility>
 
 // How thumbnails are made and cached; the window fills it from the option variables.
@@ -49,7 +48,7 @@ QImage MakeThumbnail(const QString& path, QSize box, bool useExif);
 
 // Makes the thumbnails of one folder on worker threads and keeps its album. Lives on the main
 // thread; the workers only compute and hand their results back as queued calls. A result that
-// belongs to an earlier folder, box or rebuild carries an old generation number and is dropped.
+// belongs to an earlier folder, box or rebuild carries a stale ticket and is dropped.
 class TThumbnailManager : public QObject {
     Q_OBJECT
 public:
@@ -97,7 +96,7 @@ private:
         State state = State::None;
     };
     struct Result {
-        uint64_t generation = 0;
+        TStaleGuard::TTicket ticket;
         TThumbFile key;
         QImage image;
         bool cacheChanged = false; // entry replaces the album's entry for the file
@@ -106,7 +105,7 @@ private:
 
     void restart();
     void startAlbumLoad();
-    void albumLoaded(uint64_t generation, TAlbum album);
+    void albumLoaded(const TStaleGuard::TTicket& ticket, TAlbum album);
     void enqueue(const QString& name, int priority);
     void dispatch(const QString& name, int priority);
     void finished(Result result);
@@ -124,9 +123,9 @@ private:
     QList<std::pair<QString, int>> waiting_; // asked for while the album is still loading
     int outstanding_ = 0;
     int lastPriority_ = 0;
-    uint64_t generation_ = 0;
-    // Read by the workers to skip work that has gone stale before it started.
-    std::shared_ptr<std::atomic<uint64_t>> liveGeneration_;
+    // Renewed for another folder, box or rebuild; workers skip work gone stale before it
+    // started.
+    TStaleGuard results_;
     QTimer saveTimer_;
     QThreadPool pool_;
 };
