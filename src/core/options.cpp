@@ -1,14 +1,15 @@
 #include "core/options.h"
 
+#include "core/thumbnailcell.h"
 #include "platform/settingsstore.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 
 bool ShowPicture = true;
-int ThumbsWidth = 125;
-int ThumbsHeight = 143;
-double ThumbsAspect = 1.144;
+int ThumbsWidth = DefaultThumbnailCell.width();
+int ThumbsHeight = DefaultThumbnailCell.height();
+double ThumbsAspect = DefaultThumbnailAspect;
 bool ReadThumbsAdvance = false;
 bool ThumbsHideCaptions = false;
 bool ThumbsCompress = false;
@@ -46,9 +47,12 @@ void LoadOptions() {
     ResetZoom = store.ReadBool(viewer, QStringLiteral("ResetZoom"), true);
     MouseWheelZoom = store.ReadBool(viewer, QStringLiteral("MouseWheelZoom"), false);
 
-    ThumbsWidth = store.ReadInteger(options, QStringLiteral("ThumbsWidth"), 125);
-    ThumbsHeight = store.ReadInteger(options, QStringLiteral("ThumbsHeight"), 143);
-    ThumbsAspect = store.ReadFloat(options, QStringLiteral("ThumbsAspect"), 1.144);
+    ThumbsWidth =
+        store.ReadInteger(options, QStringLiteral("ThumbsWidth"), DefaultThumbnailCell.width());
+    ThumbsHeight =
+        store.ReadInteger(options, QStringLiteral("ThumbsHeight"), DefaultThumbnailCell.height());
+    ThumbsAspect =
+        store.ReadFloat(options, QStringLiteral("ThumbsAspect"), DefaultThumbnailAspect);
     ReadThumbsAdvance = store.ReadBool(options, QStringLiteral("ReadThumbsAdvance"), false);
     ThumbsHideCaptions = store.ReadBool(options, QStringLiteral("ThumbsHideCaptions"), false);
     ThumbsCompress = store.ReadBool(options, QStringLiteral("ThumbsCompress"), false);

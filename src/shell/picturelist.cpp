@@ -91,7 +91,7 @@ class TThumbnailDelegate : public TListItemDelegate {
 public:
     using TListItemDelegate::TListItemDelegate;
 
-    QSize cell{125, 143};
+    QSize cell = DefaultThumbnailCell;
     bool hideCaptions = false;
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return cell; }
@@ -385,7 +385,7 @@ void TPictureListView::SetThumbnailOptions(const TThumbnailOptions& options) {
 void TPictureListView::ApplyThumbnailBox() {
     boxTimer_.stop();
     TThumbnailOptions options = thumbOptions_;
-    options.box = QSize(cell_.width(), std::min(cell_.width(), cell_.height()));
+    options.box = ThumbnailBox(cell_);
     model_->Thumbnails().SetOptions(options);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/thumbnailcell.h"
 #include "shell/model/sortdirection.h"
 #include "shell/model/thumbnails.h"
 
@@ -131,7 +132,7 @@ private:
     QItemSelectionModel* selection_;
     TListItemDelegate* listDelegate_;
     TThumbnailDelegate* thumbnailDelegate_;
-    QSize cell_{125, 143};
+    QSize cell_ = DefaultThumbnailCell;
     int style_ = lsThumbnails;
     TThumbnailOptions thumbOptions_;
     // A moving slider changes the cell many times a second; thumbnails are made anew for

@@ -50,7 +50,7 @@ bool serves(const TAlbumEntry& entry, const TThumbFile& file, QSize box) {
 
 TThumbnailOptions ThumbnailOptionsFromSettings() {
     TThumbnailOptions options;
-    options.box = QSize(ThumbsWidth, std::min(ThumbsWidth, ThumbsHeight));
+    options.box = ThumbnailBox(QSize(ThumbsWidth, ThumbsHeight));
     options.cache = CacheThumbs;
     options.singleFolder = CacheSingleFile;
     options.cacheFolder = CacheFileLocation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/thumbnailcell.h"
 #include "platform/staleguard.h"
 #include "shell/model/thumbcache.h"
 
@@ -17,7 +18,8 @@
 
 // How thumbnails are made and cached; the window fills it from the option variables.
 struct TThumbnailOptions {
-    QSize box{125, 125};      // a thumbnail fits into this, never enlarged
+    // A thumbnail fits into this, never enlarged.
+    QSize box = ThumbnailBox(DefaultThumbnailCell);
     bool cache = true;        // "CacheThumbs": albums are read and written
     bool singleFolder = true; // "CacheSingleFile": all albums in cacheFolder
     QString cacheFolder;      // "CacheFileLocation"
@@ -27,8 +29,7 @@ struct TThumbnailOptions {
     bool operator==(const TThumbnailOptions&) const = default;
 };
 
-// The options as the option variables hold them now. The box is the square above the caption
-// of a thumbnail cell, ThumbsWidth wide.
+// The options as the option variables hold them now; the box is that of the thumbnail cell.
 TThumbnailOptions ThumbnailOptionsFromSettings();
 
 // The key of one file of the folder: a cached thumbnail serves while size and time match.
