@@ -77,7 +77,7 @@ QList<TPictureListModel::Item> TPictureListModel::listFolder() const {
     if (!dir)
         return items;
     QSet<QByteArray> extensions;
-    for (const QString& e : ListFilterExtensions)
+    for (const QString& e : ListFilterExtensions())
         extensions.insert(e.toUtf8());
     const int fd = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
@@ -583,7 +583,7 @@ void CollectMarkedPictures(TPictureListModel& list, TPictureList& marked, TPictu
     for (int row = 0; row < items; ++row) {
         if (!list.IsTicked(row))
             continue;
-        if (PictureExtensions.contains(LowerExtension(list.FileName(row))))
+        if (PictureExtensions().contains(LowerExtension(list.FileName(row))))
             ++count;
         else
             list.SetTicked(row, false);

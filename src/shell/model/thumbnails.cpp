@@ -48,15 +48,15 @@ bool serves(const TAlbumEntry& entry, const TThumbFile& file, QSize box) {
 
 } // namespace
 
-TThumbnailOptions ThumbnailOptionsFromSettings() {
+TThumbnailOptions ThumbnailOptionsFromSettings(const TOptions& settings) {
     TThumbnailOptions options;
-    options.box = ThumbnailBox(QSize(ThumbsWidth, ThumbsHeight));
-    options.cache = CacheThumbs;
-    options.singleFolder = CacheSingleFile;
-    options.cacheFolder = CacheFileLocation;
-    options.compress = ThumbsCompress;
-    options.loadAll = ReadThumbsAdvance;
-    options.useExif = ExifThumbs;
+    options.box = ThumbnailBox(QSize(settings.ThumbsWidth, settings.ThumbsHeight));
+    options.cache = settings.CacheThumbs;
+    options.singleFolder = settings.CacheSingleFile;
+    options.cacheFolder = settings.CacheFileLocation;
+    options.compress = settings.ThumbsCompress;
+    options.loadAll = settings.ReadThumbsAdvance;
+    options.useExif = settings.ExifThumbs;
     return options;
 }
 
@@ -64,8 +64,7 @@ QImage MakeThumbnail(const QString& path, QSize box, bool useExif) {
     return picturefile::LoadThumbnail(path, box, useExif);
 }
 
-TThumbnailManager::TThumbnailManager(QObject* parent)
-    : QObject(parent), maker_(MakeThumbnail) {
+TThumbnailManager::TThumbnailManager(QObject* parent) : QObject(parent), maker_(MakeThumbnail) {
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(SaveDelayMs);
     connect(&saveTimer_, &QTimer::timeout, this, &TThumbnailManager::SaveAlbum);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/options.h"
 #include "core/thumbnailcell.h"
 #include "platform/staleguard.h"
 #include "shell/model/thumbcache.h"
@@ -16,7 +17,7 @@
 #include <functional>
 #include <utility>
 
-// How thumbnails are made and cached; the window fills it from the option variables.
+// How thumbnails are made and cached; the window fills it from the program's options.
 struct TThumbnailOptions {
     // A thumbnail fits into this, never enlarged.
     QSize box = ThumbnailBox(DefaultThumbnailCell);
@@ -29,8 +30,9 @@ struct TThumbnailOptions {
     bool operator==(const TThumbnailOptions&) const = default;
 };
 
-// The options as the option variables hold them now; the box is that of the thumbnail cell.
-TThumbnailOptions ThumbnailOptionsFromSettings();
+// The thumbnail options that the program's options call for; the box is that of the
+// thumbnail cell.
+TThumbnailOptions ThumbnailOptionsFromSettings(const TOptions& settings);
 
 // The key of one file of the folder: a cached thumbnail serves while size and time match.
 struct TThumbFile {

@@ -54,7 +54,6 @@ QImage CountedImage(QSize size, QColor colour, const std::shared_ptr<MakeCounts>
 class ThumbnailsTest : public testing::Test {
 protected:
     void SetUp() override {
-        BuildPictureExtensions();
         for (int i = 0; i < PictureCount; ++i)
             writeJpeg(pictures_, QStringLiteral("p%1.jpg").arg(i), 160, 120);
         options_.box = QSize(64, 64);
