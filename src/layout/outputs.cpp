@@ -19,11 +19,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintEngine>
+#include <QRunnable>
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
+#include <deque>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -66,63 +69,103 @@ std::unique_ptr<TRenderContext> MakeContext(const TOutputJob& job, TOutputProgre
     return context;
 }
 
-// Decodes the pictures of the next page on worker threads, into the cache the renderer
-// looks in, while the page before is drawn: the renderer decodes a page's pictures in
-// parallel, but without this the cores would wait at every page boundary while the page's
-// last pictures are put on paper. A picture is requested for its whole cell, which bounds
-// its area from above; that decode serves the renderer's own, smaller request (the picture
-// layer reduces by halves) unless label lines take half the cell, when the renderer simply
-// decodes it again. A picture that cannot be read is left to the renderer to report.
-class PageLookahead {
+// Prepares the pictures of the pages to come on worker threads, in the order they are
+// drawn, so that the workers never wait for the drawing thread at a page boundary: a page's
+// pictures are usually ready before it is begun. Every picture is prepared once, where the
+// renderer would have prepared it (same job, same decode size). What is prepared ahead and
+// not yet drawn is bounded: launching stops while the estimate of what is held ahead (twice
+// the 32-bit bitmap of each picture's area: the prepared picture and the reduced decode it
+// is made from) would pass MemoryAhead; one picture is always allowed, however large.
+class TPagePipeline : public TPictureSupply {
 public:
-    PageLookahead(const TOutputJob& job, const TRect& rect, TPictureCache& cache)
-        : job_(job), grid_(ComputeGridLayout(job.Layout(), rect, 0, 0)), cache_(cache) {}
-    ~PageLookahead() { Wait(); }
-    PageLookahead(const PageLookahead&) = delete;
-    PageLookahead& operator=(const PageLookahead&) = delete;
+    static constexpr qint64 MemoryAhead = qint64(256) << 20;
 
-    void Start(int page) {
-        const TPageGrid& grid = job_.Grid();
-        const bool square = job_.Layout().RotateBestFit || job_.Layout().GrowToFit;
-        for (int row = 0; row < grid.rows(); ++row) {
-            for (int column = 0; column < grid.columns(); ++column) {
-                const int index = grid.at(page, column, row);
-                if (index < 0 || index >= job_.Pictures().size())
-                    continue;
-                const TPictureRec* rec = &job_.Pictures()[index];
-                if (rec->isBlank())
-                    continue;
-                const TRect cell = grid_.cellRect(column, row, rec->ColSpan, rec->RowSpan);
-                if (!cell.hasArea())
-                    continue;
-                auto task = std::make_shared<std::packaged_task<void()>>(
-                    [cache = &cache_, file = rec->FileName, cell, square, w = rec->Width,
-                     h = rec->Height]() mutable {
-                        try {
-                            QImage bitmap;
-                            LoadPictureSized(file, bitmap, cell.width(), cell.height(), w, h,
-                                             square, cache);
-                        } catch (...) {
-                        }
-                    });
-                pending_.push_back(task->get_future());
-                // Behind the decodes of the page being drawn.
-                QThreadPool::globalInstance()->start([task] { (*task)(); }, -1);
-            }
-        }
+    TPagePipeline(std::vector<TPictureJob> jobs, TPictureCache* cache)
+        : jobs_(std::move(jobs)), cache_(cache), pool_(QThreadPool::globalInstance()) {
+        TopUp();
     }
+    // Nothing launched outlives the output: queued work is withdrawn, running work waited for.
+    ~TPagePipeline() override {
+        for (Ahead& ahead : ahead_)
+            Drop(ahead);
+    }
+    TPagePipeline(const TPagePipeline&) = delete;
+    TPagePipeline& operator=(const TPagePipeline&) = delete;
 
-    void Wait() {
-        for (std::future<void>& f : pending_)
-            f.wait();
-        pending_.clear();
+    std::optional<TPreparedPicture> Take(const TPictureJob& job) override {
+        const auto found = std::find_if(ahead_.begin(), ahead_.end(),
+                                        [&job](const Ahead& ahead) { return ahead.Job == job; });
+        if (found == ahead_.end()) {
+            // Not launched yet (or not planned as drawn): the renderer prepares it.
+            if (next_ < jobs_.size() && jobs_[next_] == job)
+                ++next_;
+            TopUp();
+            return std::nullopt;
+        }
+        // Pictures planned before it that the renderer skipped are not waited for later.
+        while (ahead_.begin() != found)
+            Pop();
+        Ahead& ahead = ahead_.front();
+        std::optional<TPreparedPicture> ready;
+        // Not yet begun by a worker: all of them are busy, so it is prepared here.
+        if (pool_->tryTake(ahead.Task.get()))
+            ready = PreparePicture(ahead.Job, cache_);
+        else
+            ready = ahead.Prepared.get();
+        bytes_ -= ahead.Bytes;
+        ahead_.pop_front();
+        TopUp();
+        return ready;
     }
 
 private:
-    const TOutputJob& job_;
-    const TGridLayout grid_;
-    TPictureCache& cache_;
-    std::vector<std::future<void>> pending_;
+    struct Ahead {
+        TPictureJob Job;
+        qint64 Bytes = 0;
+        std::unique_ptr<QRunnable> Task;
+        std::future<TPreparedPicture> Prepared;
+    };
+
+    static qint64 Estimate(const TPictureJob& job) {
+        const TRect drawn = job.Area.inflated(job.Extent);
+        return 2 * 4 * qint64(std::max(1, drawn.width())) * std::max(1, drawn.height());
+    }
+
+    void TopUp() {
+        while (next_ < jobs_.size() &&
+               (ahead_.empty() || bytes_ + Estimate(jobs_[next_]) <= MemoryAhead)) {
+            Ahead ahead;
+            ahead.Job = jobs_[next_++];
+            ahead.Bytes = Estimate(ahead.Job);
+            auto promise = std::make_shared<std::promise<TPreparedPicture>>();
+            ahead.Prepared = promise->get_future();
+            ahead.Task.reset(QRunnable::create([promise, job = ahead.Job, cache = cache_] {
+                promise->set_value(PreparePicture(job, cache));
+            }));
+            ahead.Task->setAutoDelete(false);
+            pool_->start(ahead.Task.get());
+            bytes_ += ahead.Bytes;
+            ahead_.push_back(std::move(ahead));
+        }
+    }
+
+    void Drop(Ahead& ahead) {
+        if (!pool_->tryTake(ahead.Task.get()))
+            ahead.Prepared.wait();
+    }
+
+    void Pop() {
+        Drop(ahead_.front());
+        bytes_ -= ahead_.front().Bytes;
+        ahead_.pop_front();
+    }
+
+    std::vector<TPictureJob> jobs_;
+    size_t next_ = 0;
+    TPictureCache* cache_;
+    QThreadPool* pool_;
+    std::deque<Ahead> ahead_;
+    qint64 bytes_ = 0;
 };
 
 // The loop that printer and PDF share: each page announced, the events let through once
@@ -133,10 +176,16 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
                         const std::function<bool()>& newSheet, TOutputProgress& progress) {
     TOutputResult result;
     std::unique_ptr<TRenderContext> context = MakeContext(job, progress);
-    // Room for the decoded pictures of the next page (six 12-megapixel photos at 300 dpi).
-    TPictureCache cache(qint64(96) << 20);
+    // A picture placed on several cells (multiplied) is decoded once while it stays here.
+    TPictureCache cache(qint64(64) << 20);
     context->Cache = &cache;
-    PageLookahead lookahead(job, rect, cache);
+    std::vector<TPictureJob> jobs;
+    for (int page : pages)
+        for (TPictureJob& picture :
+             PlanPagePictures(painter, rect, page, target, Qt::white, *context))
+            jobs.push_back(std::move(picture));
+    TPagePipeline pipeline(std::move(jobs), &cache);
+    context->Supply = &pipeline;
     for (int i = 0; i < pages.size(); ++i) {
         const int page = pages[i];
         progress.SetText(WithNumber(tr_("Printing page %d"), page + 1));
@@ -145,9 +194,6 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
             result.Status = TOutputStatus::Aborted;
             break;
         }
-        lookahead.Wait();
-        if (i + 1 < pages.size())
-            lookahead.Start(pages[i + 1]);
         context->Failures.clear();
         const bool sheet = i == 0 || newSheet();
         if (sheet)

@@ -116,6 +116,7 @@ QImage LoadPicture(const QString& path, const LoadRequest& request) {
     const PictureFile file(path);
     JpegLoad jpeg;
     jpeg.requested = request.requested;
+    jpeg.requestFor = request.requestFor;
     jpeg.applyOrientation = request.applyOrientation;
     return load(file, jpeg);
 }

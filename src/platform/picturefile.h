@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 // The picture file layer: everything the program reads from or writes to picture files.
@@ -42,6 +43,10 @@ struct LoadRequest {
     QSize requested;
     // Turn the picture upright as its stored orientation says.
     bool applyOrientation = true;
+    // When set, gives the request from the picture's upright size as soon as the header has
+    // told it (a picture fitted into a rectangle is drawn at a size that depends on its
+    // shape); requested then serves only the formats decoded whole. Must not throw.
+    std::function<QSize(QSize upright)> requestFor = nullptr;
 };
 
 // Decodes the picture, recognised from its content (the extension decides only for

@@ -32,9 +32,17 @@ bool TPictureCache::serves(const Entry& entry, QSize requested) {
 }
 
 QImage TPictureCache::find(const QString& path, qint64 modified, QSize requested) const {
+    return find(path, modified, [requested](QSize) { return requested; });
+}
+
+// The picture is placed by the size it was loaded at, so a held picture serves a
+// shape-dependent request when it serves what its own size asks for.
+QImage TPictureCache::find(const QString& path, qint64 modified,
+                           const std::function<QSize(QSize)>& requestFor) const {
     QMutexLocker lock(&mutex_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->modified == modified && it->path == path && serves(*it, requested)) {
+        if (it->modified == modified && it->path == path &&
+            serves(*it, requestFor(it->image.size()))) {
             entries_.splice(entries_.begin(), entries_, it);
             return entries_.front().image;
         }

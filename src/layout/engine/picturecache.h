@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <list>
 
 // Pictures decoded for the preview, kept so that moving between pages or changing labels
@@ -18,6 +19,10 @@ public:
     // The picture decoded for the file at that modification time that serves the request,
     // or a null image.
     QImage find(const QString& path, qint64 modified, QSize requested) const;
+    // The same for a request that depends on the picture's shape (see
+    // picturefile::LoadRequest::requestFor), asked of each held picture's own size.
+    QImage find(const QString& path, qint64 modified,
+                const std::function<QSize(QSize)>& requestFor) const;
     // stored: the picture's size as its header gives it (empty when unknown), which tells
     // a picture decoded whole from a reduced one. A picture that an entry already serves
     // (a decode that raced another of the same file) is not added again.

@@ -25,6 +25,29 @@ QImage ReduceByHalves(const QImage& image, QSize requested) {
 
 } // namespace
 
+QImage LoadPictureFor(const QString& fileName, const std::function<QSize(QSize)>& requestFor,
+                      QSize stored, TPictureCache* cache) {
+    qint64 modified = 0;
+    if (cache) {
+        modified = QFileInfo(fileName).lastModified().toMSecsSinceEpoch();
+        QImage held = cache->find(fileName, modified, requestFor);
+        if (!held.isNull())
+            return held;
+    }
+    picturefile::LoadRequest request;
+    // Formats whose reduction is chosen before the orientation is known (JPEG 2000 levels)
+    // go by the stored size; they carry no orientation.
+    if (stored.width() > 0 && stored.height() > 0)
+        request.requested = requestFor(stored);
+    request.requestFor = requestFor;
+    QImage image = picturefile::LoadPicture(fileName, request);
+    const QSize requested = requestFor(image.size());
+    image = ReduceByHalves(image, requested);
+    if (cache)
+        cache->insert(fileName, modified, requested, image, stored);
+    return image;
+}
+
 bool LoadPictureSized(const QString& fileName, QImage& bitmap, int requestedWidth,
                       int requestedHeight, int& picWidth, int& picHeight, bool squareRequest,
                       TPictureCache* cache) {
@@ -33,19 +56,8 @@ bool LoadPictureSized(const QString& fileName, QImage& bitmap, int requestedWidt
         const int side = std::max(requestedWidth, requestedHeight);
         requested = QSize(side, side);
     }
-    const QSize stored(picWidth, picHeight);
-    qint64 modified = 0;
-    QImage image;
-    if (cache) {
-        modified = QFileInfo(fileName).lastModified().toMSecsSinceEpoch();
-        image = cache->find(fileName, modified, requested);
-    }
-    if (image.isNull()) {
-        image = ReduceByHalves(picturefile::LoadPicture(fileName, {requested, true}), requested);
-        if (cache)
-            cache->insert(fileName, modified, requested, image, stored);
-    }
-    bitmap = image;
+    bitmap = LoadPictureFor(
+        fileName, [requested](QSize) { return requested; }, QSize(picWidth, picHeight), cache);
     picWidth = bitmap.width();
     picHeight = bitmap.height();
     return true;

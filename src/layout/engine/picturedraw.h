@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QPainter;
 class TPictureCache;
@@ -20,6 +21,13 @@ class TPictureCache;
 bool LoadPictureSized(const QString& fileName, QImage& bitmap, int requestedWidth,
                       int requestedHeight, int& picWidth, int& picHeight, bool squareRequest,
                       TPictureCache* cache = nullptr);
+
+// Decodes the picture for a rectangle whose size depends on the picture's shape: requestFor
+// gives, for the picture's upright size, the size the bitmap must cover, and the picture is
+// decoded (JPEG) or reduced (other formats) by the largest of 1/2, 1/4 or 1/8 that still
+// covers it. stored: the size the header gave (0 when unknown). The cache as above.
+QImage LoadPictureFor(const QString& fileName, const std::function<QSize(QSize)>& requestFor,
+                      QSize stored, TPictureCache* cache = nullptr);
 
 // Turns the bitmap clockwise by the angle, a multiple of 90 degrees.
 void RotateBitmap(QImage& bitmap, int angle);

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <future>
 #include <memory>
@@ -136,31 +137,6 @@ TLabelAnchor FooterAnchor(const TLayoutSettings& settings, const TRect& cell, co
 
 namespace {
 
-// Everything a worker needs to turn a picture file into the bitmap that is drawn.
-struct TPictureJob {
-    QString FileName;
-    int StoredWidth = 0;
-    int StoredHeight = 0;
-    int Rotation = 0;
-    bool RotateBestFit = false;
-    bool GrowToFit = false;
-    bool Shadow = false;
-    TRect Area;
-    int Inset = 0;
-    int Extent = 0;
-    int Resolution = 0;
-    QColor Background;
-};
-
-struct TPreparedPicture {
-    QImage Bitmap;  // null when there is nothing to draw
-    TRect Picture;  // the picture's own rectangle
-    TRect DrawRect; // where the bitmap goes (with the shadow margin)
-    int Width = 0;  // picture size after turning (loaded, else as stored)
-    int Height = 0;
-    QString Error; // empty on success
-};
-
 int Turns(const TPictureJob& job, int pw, int ph) {
     if (job.RotateBestFit)
         return BestFitTurns(pw, ph, job.Area.width(), job.Area.height());
@@ -192,13 +168,35 @@ QImage Opaque(const QImage& image) {
     return flat;
 }
 
+} // namespace
+
+QSize DecodeSizeFor(const TPictureJob& job, QSize picture) {
+    const int pw = picture.width(), ph = picture.height();
+    if (pw <= 0 || ph <= 0)
+        return {};
+    TPreparedPicture placed;
+    PlacePicture(job, placed, pw, ph);
+    int w = placed.Picture.width(), h = placed.Picture.height();
+    // A picture without room is not drawn: the smallest decode will do.
+    if (w <= 0 || h <= 0)
+        return {1, 1};
+    if (job.GrowToFit) {
+        // Cropped to the rectangle's shape afterwards: the picture must cover it whole.
+        const double scale = std::max(static_cast<double>(w) / placed.Width,
+                                      static_cast<double>(h) / placed.Height);
+        w = std::max(w, static_cast<int>(std::ceil(placed.Width * scale - 1e-9)));
+        h = std::max(h, static_cast<int>(std::ceil(placed.Height * scale - 1e-9)));
+    }
+    return Turns(job, pw, ph) % 2 ? QSize(h, w) : QSize(w, h);
+}
+
 TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache) {
     TPreparedPicture out;
     try {
-        QImage bitmap;
-        int pw = job.StoredWidth, ph = job.StoredHeight;
-        LoadPictureSized(job.FileName, bitmap, job.Area.width(), job.Area.height(), pw, ph,
-                         job.RotateBestFit || job.GrowToFit, cache);
+        QImage bitmap = LoadPictureFor(
+            job.FileName, [&job](QSize picture) { return DecodeSizeFor(job, picture); },
+            QSize(job.StoredWidth, job.StoredHeight), cache);
+        const int pw = bitmap.width(), ph = bitmap.height();
         if (pw <= 0 || ph <= 0)
             return out;
         PlacePicture(job, out, pw, ph);
@@ -224,6 +222,8 @@ TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache) {
     }
     return out;
 }
+
+namespace {
 
 // The text height of a text in the painter's font: its line height, 0 when empty.
 int TextHeight(const QPainter& painter, const QString& text) {
@@ -284,21 +284,33 @@ struct TPageBands {
     int Footer = 0;
 };
 
-// One page band, header or footer: its three texts expanded for the page, each on a box of
-// the background colour, at the page's top (header) or its bottom (footer). Returns the
-// band's height.
+// A page band's three texts expanded for the page, in the band's font (left set on the
+// painter), and the band's height.
+struct TPageBand {
+    TTextRow Texts;
+    int Height = 0;
+};
+
+TPageBand MeasurePageBand(QPainter& painter, int pageIndex, const TPageStyle& style,
+                          const TLabelFont& font, const std::array<const QString*, 3>& templates) {
+    TPageBand band;
+    for (size_t k = 0; k < band.Texts.size(); ++k)
+        band.Texts[k] = ExpandPageMacros(*templates[k], pageIndex, style.Macros);
+    UseFont(painter, font, style.Dpi);
+    band.Height = TextRowHeight(painter, band.Texts);
+    return band;
+}
+
+// One page band, header or footer: its texts each on a box of the background colour, at the
+// page's top (header) or its bottom (footer). Returns the band's height.
 int DrawPageBand(QPainter& painter, const TRect& page, int pageIndex, const TPageStyle& style,
                  const TLabelFont& font, const std::array<const QString*, 3>& templates,
                  bool atBottom) {
-    TTextRow texts;
-    for (size_t k = 0; k < texts.size(); ++k)
-        texts[k] = ExpandPageMacros(*templates[k], pageIndex, style.Macros);
-    UseFont(painter, font, style.Dpi);
+    const TPageBand band = MeasurePageBand(painter, pageIndex, style, font, templates);
     UseTextBox(painter, true, style.Background);
-    const int height = TextRowHeight(painter, texts);
-    const int y = atBottom ? page.Bottom - height : page.Top;
-    DrawTextRow(painter, {page.Left, page.Left + page.width() / 2, page.Right}, y, texts);
-    return height;
+    const int y = atBottom ? page.Bottom - band.Height : page.Top;
+    DrawTextRow(painter, {page.Left, page.Left + page.width() / 2, page.Right}, y, band.Texts);
+    return band.Height;
 }
 
 TPageBands DrawPageBands(QPainter& painter, const TRect& page, int pageIndex,
@@ -310,6 +322,16 @@ TPageBands DrawPageBands(QPainter& painter, const TRect& page, int pageIndex,
     bands.Footer = DrawPageBand(painter, page, pageIndex, style, s.FontPF,
                                 {&s.TextPF1, &s.TextPF2, &s.TextPF3}, true);
     return bands;
+}
+
+TPageBands MeasurePageBands(QPainter& painter, int pageIndex, const TPageStyle& style) {
+    const TLayoutSettings& s = style.Settings;
+    return {MeasurePageBand(painter, pageIndex, style, s.FontPH,
+                            {&s.TextPH1, &s.TextPH2, &s.TextPH3})
+                .Height,
+            MeasurePageBand(painter, pageIndex, style, s.FontPF,
+                            {&s.TextPF1, &s.TextPF2, &s.TextPF3})
+                .Height};
 }
 
 // A cell measured at the output target's resolution, for the real picture sizes the
@@ -462,8 +484,10 @@ TCellPlan PlanCell(QPainter& painter, const TPageStyle& style, const TPictureRec
 // waits on a busy pool (also when it runs on one of the pool's own threads).
 class TPreparer {
 public:
-    TPreparer(std::vector<TCellPlan>& plans, TPictureCache* cache, bool parallel)
-        : plans_(plans), cache_(cache), parallel_(parallel), pool_(QThreadPool::globalInstance()),
+    TPreparer(std::vector<TCellPlan>& plans, TPictureCache* cache, bool parallel,
+              TPictureSupply* supply)
+        : plans_(plans), cache_(cache), parallel_(parallel && !supply), supply_(supply),
+          pool_(QThreadPool::globalInstance()),
           window_(static_cast<size_t>(std::max(2, pool_->maxThreadCount() + 1))) {}
 
     // Nothing launched outlives the rendering: queued work is withdrawn, running work
@@ -484,6 +508,9 @@ public:
         withdraw(plan);
         if (plan.Prepared.valid())
             return plan.Prepared.get();
+        if (supply_)
+            if (std::optional<TPreparedPicture> ready = supply_->Take(plan.Job))
+                return std::move(*ready);
         return PreparePicture(plan.Job, cache_);
     }
 
@@ -511,6 +538,7 @@ private:
     std::vector<TCellPlan>& plans_;
     TPictureCache* cache_;
     bool parallel_;
+    TPictureSupply* supply_;
     QThreadPool* pool_;
     size_t window_;
     size_t next_ = 0;
@@ -652,18 +680,44 @@ void DrawCell(QPainter& painter, const TPageStyle& style, TRenderContext& contex
         DrawFrame(painter, prepared.Picture);
 }
 
+TPageStyle MakePageStyle(const QPainter& painter, TRenderTarget target, QColor background,
+                         const TRenderContext& context) {
+    const TLayoutSettings& s = context.Settings;
+    const int dpi = std::max(1, painter.device()->logicalDpiY());
+    return {s,
+            context.Macros,
+            target,
+            target == TRenderTarget::Preview,
+            dpi,
+            background,
+            s.DropShadow ? 0 : s.PictureBorder,
+            s.DropShadow ? ShadowExtent(dpi) : 0};
+}
+
+// Every cell of the page, planned on this thread (texts and fonts) before any picture is
+// prepared.
+std::vector<TCellPlan> PlanCells(QPainter& painter, const TPageStyle& style,
+                                 const TRenderContext& context, int pageIndex,
+                                 const TGridLayout& grid, const TOutputCells* output) {
+    const TLayoutSettings& s = style.Settings;
+    std::vector<TCellPlan> plans;
+    for (int row = 0; row < std::max(1, s.Rows); ++row) {
+        for (int column = 0; column < std::max(1, s.Columns); ++column) {
+            const int index = context.Grid.at(pageIndex, column, row);
+            if (index < 0 || index >= context.Pictures.size())
+                continue;
+            const TPictureRec& rec = context.Pictures[index];
+            const TRect cell = grid.cellRect(column, row, rec.ColSpan, rec.RowSpan);
+            plans.push_back(PlanCell(painter, style, rec, index, cell, output));
+        }
+    }
+    return plans;
+}
+
 void DrawPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
               QColor background, TRenderContext& context) {
     const TLayoutSettings& s = context.Settings;
-    const int dpi = std::max(1, painter.device()->logicalDpiY());
-    const TPageStyle style{s,
-                           context.Macros,
-                           target,
-                           target == TRenderTarget::Preview,
-                           dpi,
-                           background,
-                           s.DropShadow ? 0 : s.PictureBorder,
-                           s.DropShadow ? ShadowExtent(dpi) : 0};
+    const TPageStyle style = MakePageStyle(painter, target, background, context);
     const QPen callerPen = painter.pen();
 
     const TPageBands bands = DrawPageBands(painter, page, pageIndex, style);
@@ -674,26 +728,29 @@ void DrawPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget
     if (context.Pictures.isEmpty())
         return;
 
-    // Every cell is planned on this thread (texts and fonts) before the pictures are prepared.
-    std::vector<TCellPlan> plans;
-    for (int row = 0; row < std::max(1, s.Rows); ++row) {
-        for (int column = 0; column < std::max(1, s.Columns); ++column) {
-            const int index = context.Grid.at(pageIndex, column, row);
-            if (index < 0 || index >= context.Pictures.size())
-                continue;
-            const TPictureRec& rec = context.Pictures[index];
-            const TRect cell = grid.cellRect(column, row, rec.ColSpan, rec.RowSpan);
-            plans.push_back(
-                PlanCell(painter, style, rec, index, cell, output ? &*output : nullptr));
-        }
-    }
-
-    TPreparer preparer(plans, context.Cache, context.Parallel);
+    std::vector<TCellPlan> plans =
+        PlanCells(painter, style, context, pageIndex, grid, output ? &*output : nullptr);
+    TPreparer preparer(plans, context.Cache, context.Parallel, context.Supply);
     for (size_t i = 0; i < plans.size(); ++i)
         DrawCell(painter, style, context, plans[i], preparer, i, callerPen);
 }
 
 } // namespace
+
+std::vector<TPictureJob> PlanPagePictures(QPainter& painter, const TRect& page, int pageIndex,
+                                          TRenderTarget target, QColor background,
+                                          const TRenderContext& context) {
+    std::vector<TPictureJob> jobs;
+    if (context.Pictures.isEmpty())
+        return jobs;
+    const TPageStyle style = MakePageStyle(painter, target, background, context);
+    const TPageBands bands = MeasurePageBands(painter, pageIndex, style);
+    const TGridLayout grid = ComputeGridLayout(context.Settings, page, bands.Header, bands.Footer);
+    for (const TCellPlan& plan : PlanCells(painter, style, context, pageIndex, grid, nullptr))
+        if (plan.HasRoom && !plan.Job.FileName.isEmpty())
+            jobs.push_back(plan.Job);
+    return jobs;
+}
 
 void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
                 QColor background, TRenderContext& context) {

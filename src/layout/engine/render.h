@@ -6,11 +6,15 @@
 #include "layout/engine/pagination.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QPainter;
 class TPictureCache;
@@ -55,6 +59,51 @@ struct TPictureFailure {
     QString Message;
 };
 
+// Everything needed to turn a picture file into the bitmap that a cell draws.
+struct TPictureJob {
+    QString FileName;
+    int StoredWidth = 0;
+    int StoredHeight = 0;
+    int Rotation = 0;
+    bool RotateBestFit = false;
+    bool GrowToFit = false;
+    bool Shadow = false;
+    TRect Area; // what the labels and the shadow leave of the cell
+    int Inset = 0;
+    int Extent = 0;
+    int Resolution = 0;
+    QColor Background;
+    bool operator==(const TPictureJob&) const = default;
+};
+
+struct TPreparedPicture {
+    QImage Bitmap;  // null when there is nothing to draw
+    TRect Picture;  // the picture's own rectangle
+    TRect DrawRect; // where the bitmap goes (with the shadow margin)
+    int Width = 0;  // picture size after turning (loaded, else as stored)
+    int Height = 0;
+    QString Error; // empty on success
+};
+
+// Loads, turns, fits or crops and shadows a job's picture; a failure is reported in Error,
+// never thrown. Any thread may call it.
+TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache);
+
+// The size a picture of that upright size must be decoded to cover, in the same
+// orientation, so that it is never enlarged where it is drawn: its rectangle fitted into the
+// job's area (grown to fill: the picture scaled to cover that rectangle before the crop),
+// turned back when the picture is turned.
+QSize DecodeSizeFor(const TPictureJob& job, QSize picture);
+
+// Pictures prepared before the page that draws them (the outputs decode several pages
+// ahead). The renderer asks for each picture in the order it draws them; what has none
+// ready is prepared by the renderer itself. Called on the rendering thread only.
+class TPictureSupply {
+public:
+    virtual ~TPictureSupply() = default;
+    virtual std::optional<TPreparedPicture> Take(const TPictureJob& job) = 0;
+};
+
 // What a page is drawn from, and what drawing it hands back to the caller.
 struct TRenderContext {
     TRenderContext(const TLayoutSettings& settings, const TPictureList& pictures,
@@ -74,6 +123,8 @@ struct TRenderContext {
     TPictureCache* Cache = nullptr;
     // Pictures are decoded and prepared on worker threads, drawn in order on the caller's.
     bool Parallel = true;
+    // Pictures prepared ahead of the page, or none.
+    TPictureSupply* Supply = nullptr;
     // Called once per picture cell (the progress bar's step), on the caller's thread.
     std::function<void()> StepProgress;
     // Called by the preview pass once the measurements are stored.
@@ -97,6 +148,12 @@ void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, TText
 // its cell without the picture and is listed in context.Failures; nothing is thrown.
 void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
                 QColor background, TRenderContext& context);
+
+// The jobs of the page's pictures, in the order RenderPage asks for them, planned as it
+// plans them (the painter's font and pen are left changed; nothing is drawn).
+std::vector<TPictureJob> PlanPagePictures(QPainter& painter, const TRect& page, int pageIndex,
+                                          TRenderTarget target, QColor background,
+                                          const TRenderContext& context);
 
 // The layout rules the renderer follows, for callers and tests that need them alone.
 

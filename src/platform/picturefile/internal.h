@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace picturefile::detail {
 
@@ -93,6 +94,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes);
 PictureInfo probeJpeg(const PictureFile& file);
 struct JpegLoad {
     QSize requested; // the scale rule's target; empty: full size
+    std::function<QSize(QSize)> requestFor; // the target from the upright size, when set
     bool applyOrientation = true;
     bool fast = false;          // thumbnails: no fancy upsampling
     bool embeddedThumb = false; // try the EXIF thumbnail first

@@ -252,6 +252,16 @@ void cmykRowToRgb32(const JSAMPLE* in, QRgb* out, JDIMENSION width, bool inverte
 
 bool runDecoder(DecodeJob* job, const JpegLoad* load);
 
+// The scale rule's target in the orientation the picture is stored in: a request made for
+// the upright picture is turned back for a picture stored on its side.
+QSize storedRequest(const JpegLoad& load, QSize stored, int orientation) {
+    if (!load.requestFor)
+        return load.requested;
+    const bool onSide = load.applyOrientation && orientation >= 5;
+    const QSize request = load.requestFor(onSide ? stored.transposed() : stored);
+    return onSide ? request.transposed() : request;
+}
+
 // An embedded thumbnail serves when fitting it into the box needs no enlargement and it has
 // the picture's shape (cameras letterbox thumbnails of another shape, with black bars).
 bool fillsBox(QSize picture, QSize thumb, QSize box) {
@@ -314,8 +324,9 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
         jpeg_destroy_decompress(cinfo);
         return false;
     }
-    const int denom = ReductionDenominator(QSize(int(cinfo->image_width), int(cinfo->image_height)),
-                                           load->requested);
+    const QSize stored(int(cinfo->image_width), int(cinfo->image_height));
+    const int denom =
+        ReductionDenominator(stored, storedRequest(*load, stored, job->exif.orientation));
     cinfo->scale_num = 1;
     cinfo->scale_denom = unsigned(denom);
     cinfo->dct_method = JDCT_IFAST;
