@@ -243,6 +243,29 @@ TEST_F(PictureFileTest, JpegOrientationIsApplied) {
     }
 }
 
+// A request that depends on the picture's shape is asked of the upright picture and turned
+// back for one stored on its side, so that the reduction fits the picture as it is drawn.
+TEST_F(PictureFileTest, ShapeDependentRequestIsAskedOfTheUprightPicture) {
+    const QImage upright = quarters(300, 400);
+    for (int orientation : {1, 6}) {
+        SCOPED_TRACE(orientation);
+        const QImage stored = storedFor(upright, orientation);
+        const QString plain = save(QString("r%1-plain.jpg").arg(orientation), stored);
+        const QString path =
+            write(QString("r%1.jpg").arg(orientation), jpegWithExif(bytesOf(plain), orientation));
+        QSize asked;
+        LoadRequest request;
+        request.requestFor = [&asked](QSize picture) {
+            asked = picture;
+            return picture / 2;
+        };
+        const QImage image = LoadPicture(path, request);
+        EXPECT_EQ(asked, orientation == 1 ? QSize(300, 400) : QSize(400, 300).transposed());
+        EXPECT_EQ(image.size(), QSize(150, 200));
+        EXPECT_TRUE(near(topLeft(image), Qt::red)) << topLeft(image).name().toStdString();
+    }
+}
+
 // Thumbnails: reduced into the box; the EXIF thumbnail only when allowed, large enough
 // and of the picture's shape.
 TEST_F(PictureFileTest, ThumbnailsFitTheBox) {

@@ -1,6 +1,7 @@
 #include "layout/engine/picturecache.h"
 #include "layout/engine/render.h"
 #include "layout/engine/rounding.h"
+#include "platform/picturefile.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,43 @@ TEST(FitRules, TurnsAndAspectFit) {
     EXPECT_EQ(FitPictureRect(area, 1000, 500, 1), (TRect{11, 122, 411, 322}));
     EXPECT_EQ(FitPictureRect(area, 500, 1000, 0), (TRect{110, 20, 311, 422}));
     EXPECT_EQ(FitPictureRect(area, 0, 500, 1), area.inflated(-1)); // no size: the area
+}
+
+// A picture is decoded to cover the rectangle it is drawn into, not its whole area, in its
+// own orientation; the reduction is what the picture layer then picks for that size.
+TEST(DecodeSize, CoversTheDrawnPictureInItsOwnOrientation) {
+    const struct {
+        const char* what;
+        TRect area;
+        int rotation;
+        bool bestFit;
+        bool grow;
+        int inset;
+        QSize expected;
+        int denominator;
+    } cases[] = {
+        {"width-bound: 1/8 covers 500 x 375", {0, 0, 500, 400}, 0, false, false, 0, {500, 375}, 8},
+        {"the frame's inset is not decoded", {0, 0, 502, 402}, 0, false, false, 1, {500, 375}, 8},
+        {"height-bound", {0, 0, 600, 400}, 0, false, false, 0, {533, 400}, 4},
+        {"turned by the record", {0, 0, 375, 500}, 1, false, false, 0, {500, 375}, 8},
+        {"turned for best fit", {0, 0, 400, 600}, 3, true, false, 0, {533, 400}, 4},
+        {"grown to fill: covers before the crop", {0, 0, 500, 500}, 0, false, true, 0, {667, 500},
+         4},
+        {"no room: the smallest decode", {0, 0, 0, 400}, 0, false, false, 0, {1, 1}, 8},
+    };
+    const QSize picture(4000, 3000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPictureJob job;
+        job.Area = c.area;
+        job.Rotation = c.rotation;
+        job.RotateBestFit = c.bestFit;
+        job.GrowToFit = c.grow;
+        job.Inset = c.inset;
+        const QSize size = DecodeSizeFor(job, picture);
+        EXPECT_EQ(size, c.expected);
+        EXPECT_EQ(picturefile::ReductionDenominator(picture, size), c.denominator);
+    }
 }
 
 TEST(LabelAnchors, HeaderAndFooterPlaces) {
