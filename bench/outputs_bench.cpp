@@ -1,71 +1,26 @@
 // Outputs: a PDF of 12-megapixel JPEG files, 2 x 3 per A4 page at 300 dpi, shadows off;
 // and the same job printed through a CUPS queue (time until the job is in the server's
-// hands). The photos are made once into $QUILLANE_BENCH_DATA (default
-// /tmp/quillane-outputs-bench) and kept for later runs and for bench/outputs_compare.sh,
-// which runs the other tools on the same files.
+// hands). The photos are those of noisyphotos.h (the first 200; longer lists repeat them),
+// shared with bench/outputs_compare.sh, which times the other tools on the same files.
 #include "benchsupport.h"
+#include "noisyphotos.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 namespace {
 
+// Distinct photos; a longer print list repeats them in order.
 constexpr int PhotoCount = 200;
 
-QString DataFolder() {
-    const QString set = qEnvironmentVariable("QUILLANE_BENCH_DATA");
-    return set.isEmpty() ? QStringLiteral("/tmp/quillane-outputs-bench") : set;
-}
-
-// A 4000 x 3000 picture with smooth shading and fine detail, different for every seed, so
-// that it compresses about as a photo does.
-void MakePhoto(const QString& path, int seed) {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    uint32_t noise = 2166136261u * uint32_t(seed + 1);
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = int(noise >> 28);
-            line[x] = qRgb(std::clamp(x / 16 + seed + n, 0, 255),
-                           std::clamp(y / 12 + (x / 50) % 40 + n, 0, 255),
-                           std::clamp(((x + seed * 40) ^ y) / 32 + n, 0, 255));
-        }
-    }
-    image.save(path, "JPEG", 90);
-}
-
-// The photos, made on all cores when missing.
 QStringList Photos() {
-    static QStringList paths;
-    if (!paths.isEmpty())
-        return paths;
-    QDir().mkpath(DataFolder());
-    for (int i = 0; i < PhotoCount; ++i)
-        paths << QDir(DataFolder())
-                     .filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QChar(u'0')));
-    std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
-        workers.emplace_back([&] {
-            for (int i = next++; i < PhotoCount; i = next++)
-                if (!QFileInfo::exists(paths[i]))
-                    MakePhoto(paths[i], i);
-        });
-    for (std::thread& w : workers)
-        w.join();
+    static const QStringList paths = NoisyPhotos(PhotoCount);
     return paths;
 }
 
@@ -104,14 +59,16 @@ void BM_PdfOfJpegs(benchmark::State& state) {
     TOutputSettings output;
     output.PDFSizeIndex = 1;
     output.PdfDpi = 300;
+    // $QUILLANE_BENCH_KEEP_PDF: where to keep the PDF, for a look at what it holds.
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("album.pdf"));
+    const QString keep = qEnvironmentVariable("QUILLANE_BENCH_KEEP_PDF");
+    const QString file = keep.isEmpty() ? dir.filePath(QStringLiteral("album.pdf")) : keep;
     SilentProgress progress;
     int pages = 0;
     QElapsedTimer clock;
     clock.start();
     for (auto _ : state) {
-        const TOutputJob job(TOutputSource{list, layout, output, DataFolder(), 0});
+        const TOutputJob job(TOutputSource{list, layout, output, NoisyPhotoFolder(), 0});
         const TOutputResult result = WritePdf(job, file, progress);
         if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());
@@ -123,7 +80,7 @@ void BM_PdfOfJpegs(benchmark::State& state) {
     state.counters["peak_MB"] = PeakRssMegabytes();
     state.counters["pdf_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_PdfOfJpegs)->Arg(50)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfOfJpegs)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The queue named by $QUILLANE_BENCH_QUEUE on the server of $CUPS_SERVER
 // (bench/outputs_compare.sh sets up a cups-pdf queue for it).
@@ -142,7 +99,7 @@ void BM_PrintToCups(benchmark::State& state) {
         printer.setPrinterName(queue);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setResolution(300);
-        const TOutputJob job(TOutputSource{list, layout, output, DataFolder(), 0});
+        const TOutputJob job(TOutputSource{list, layout, output, NoisyPhotoFolder(), 0});
         const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
         if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());

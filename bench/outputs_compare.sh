@@ -1,59 +1,105 @@
 #!/usr/bin/env bash
-# The PDF of 200 12-megapixel JPEG files, 2 x 3 per A4 page at 300 dpi, made side by side
-# by Quillane, by img2pdf (one photo a page, not decoded) and by ImageMagick's montage once
-# per page of 6 then wrapped by img2pdf; then the same job printed through a cups-pdf queue
-# of a private print server (needs root). Wall time and peak memory of each.
-# Needs img2pdf and imagemagick besides the build (yardsticks only, not installed by
-# scripts/deps.sh).
+# The PDF and the printer output against the tools people would otherwise use, over the
+# same 200 photos of noisyphotos.h, 2 x 3 on A4 at 300 dpi, each side at its best documented
+# settings, alternately (see comparelib.sh):
+#   ours     outputs_bench BM_PdfOfJpegs/200 (the whole process: start-up and the header
+#            probe of the 200 files included)
+#   img2pdf  one photo a page, the JPEG data wrapped without decoding
+#   floor    the same 200 files decoded at the scale our PDF decodes them (1/4) by eight
+#            parallel djpeg -dct fast -nosmooth processes, output thrown away
+#   montage  ImageMagick, one process per page of 6, eight pages at once, with the
+#            jpeg:size hint (decode reduced), pictures at our embedded size, pages as JPEG
+#            quality 94 (our PDF's), then img2pdf over the pages
+#   vips     libvips: vipsthumbnail of each photo to our embedded size, arrayjoin of each
+#            page's 6 as JPEG quality 94, eight pages at once, then img2pdf over the pages
+# Then the peak memory of ours for 50, 200 and 1,000 photos (the longer list repeats the
+# 200), and printing the same job on a cups-pdf queue of a private, stopped print server
+# (held, so that no filter competes for the cores) against our PDF, alternately.
 #   bench/outputs_compare.sh [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${QUILLANE_BUILD_DIR:-$top/build}}
 bench=$build/bench/outputs_bench
-export QUILLANE_BENCH_DATA=${QUILLANE_BENCH_DATA:-/tmp/quillane-outputs-bench}
 export QT_QPA_PLATFORM=offscreen
+source "$top/bench/comparelib.sh"
+need_tools img2pdf:img2pdf montage:imagemagick vipsthumbnail:libvips-tools \
+    djpeg:libjpeg-turbo-progs pdfimages:poppler-utils
+
 work=$(mktemp -d)
 cups_started=
 cleanup() {
-    [[ -n "$cups_started" ]] && "$top/tests/layout/cups-setup.sh" stop "$work/cups" || true
+    [[ -n "$cups_started" ]] && "$top/tests/layout/cups-setup.sh" stop "$work/cups" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Makes the photos when missing (not timed).
-"$bench" --benchmark_filter=NONE >/dev/null
+"$build/bench/bench_photos" 200 >/dev/null
+folder=${QUILLANE_BENCH_PHOTOS:-/tmp/quillane-bench-photos}
+mapfile -t photos < <(ls "$folder"/photo*.jpg | sort | head -n 200)
 
-measure() { # label photos command...
-    local label=$1 count=$2
-    shift 2
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>&1 || {
-        cat "$work/out" >&2
-        exit 1
-    }
-    read -r seconds kb <"$work/time"
-    printf '%-34s %8.2f s %8.1f ms/photo %8d MB peak\n' "$label" "$seconds" \
-        "$(echo "$seconds * 1000 / $count" | bc -l)" $((kb / 1024))
+# Our embedded picture size, which the other tools are given too.
+read -r width height < <(QUILLANE_BENCH_KEEP_PDF=$work/ours.pdf "$bench" \
+    --benchmark_filter='BM_PdfOfJpegs/50/' >/dev/null 2>&1 &&
+    pdfimages -list "$work/ours.pdf" | awk 'NR > 2 {print $4, $5; exit}')
+echo "Embedded picture size: ${width} x ${height}; decode floor at 1/4"
+
+montage_page() { # out pictures...
+    local out=$1
+    shift
+    montage -define jpeg:size=${width}x${height} "$@" -tile 2x3 \
+        -geometry "${width}x${height}+20+20" -density 300 -quality 94 "$out"
 }
-
-mapfile -t photos < <(ls "$QUILLANE_BENCH_DATA"/photo*.jpg | sort)
-echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-measure "Quillane PDF, 50 photos (9 pages)" 50 "$bench" --benchmark_filter='BM_PdfOfJpegs/50/'
-grep -o 'peak_MB=[0-9.]*' "$work/out" | sed 's/^/    in-process /'
-measure "Quillane PDF, 200 photos (34 pages)" 200 "$bench" --benchmark_filter='BM_PdfOfJpegs/200/'
-grep -o 'peak_MB=[0-9.]*' "$work/out" | sed 's/^/    in-process /'
-measure "img2pdf, 200 pages" 200 img2pdf "${photos[@]}" -o "$work/img2pdf.pdf"
-
-montage_pages() {
-    local page=0
+vips_page() { # out pictures...
+    local out=$1 dir
+    shift
+    dir=$(mktemp -d "$work/vips.XXXX")
+    vipsthumbnail --size "${width}x${height}" -o "$dir/%s.v" "$@"
+    vips arrayjoin "$(ls "$dir"/*.v | sort | tr '\n' ' ')" "$out[Q=94]" --across 2 --shim 40
+    rm -rf "$dir"
+}
+export -f montage_page vips_page
+export width height work
+pages() { # tool: one line per page, "out photo1..6"
     for ((i = 0; i < ${#photos[@]}; i += 6)); do
-        montage "${photos[@]:i:6}" -tile 2x3 -geometry 1240x1169+0+0 -density 300 \
-            -quality 90 "$work/page$(printf %03d $page).jpg"
-        page=$((page + 1))
+        printf '%s/%s-page%03d.jpg %s\n' "$work" "$1" $((i / 6)) "${photos[*]:i:6}"
     done
-    img2pdf --pagesize A4 "$work"/page*.jpg -o "$work/montage.pdf"
 }
+by_pages() { # tool function
+    pages "$1" | xargs -P 8 -L 1 bash -c "$2"' "$@"' _
+    img2pdf --pagesize A4 "$work/$1"-page*.jpg -o "$work/$1.pdf"
+    rm -f "$work/$1"-page*.jpg
+}
+export -f pages by_pages
 photos_list=$(printf '%q ' "${photos[@]}")
-measure "montage per page + img2pdf" 200 bash -c "photos=($photos_list); $(declare -f montage_pages); montage_pages"
+
+echo "Machine: $(nproc) cores"
+for ((round = 1; round <= rounds; round++)); do
+    echo "round $round, load average $(load)"
+    run ours "$bench" --benchmark_filter='BM_PdfOfJpegs/200/'
+    run img2pdf img2pdf "${photos[@]}" -o "$work/img2pdf.pdf"
+    run floor bash -c "printf '%s\0' ${photos_list} |
+        xargs -0 -P 8 -n 1 djpeg -dct fast -nosmooth -scale 1/4 -outfile /dev/null"
+    run montage bash -c "photos=(${photos_list}); $(declare -f pages by_pages); by_pages montage montage_page"
+    run vips bash -c "photos=(${photos_list}); $(declare -f pages by_pages); by_pages vips vips_page"
+done
+echo "load average at the end $(load)"
+echo "Times (median and range of $rounds rounds):"
+summary ours "ours, PDF of 200 photos (34 pages)"
+summary img2pdf "img2pdf, 200 pages"
+summary floor "decode floor, djpeg x 8 at 1/4"
+summary montage "montage x 8 pages + img2pdf"
+summary vips "vipsthumbnail + arrayjoin x 8 pages + img2pdf"
+echo "Ratios, ours / other (below 1: ours is faster):"
+ratio ours img2pdf "ours / img2pdf"
+ratio ours floor "ours / decode floor"
+ratio ours montage "ours / montage"
+ratio ours vips "ours / vips pipeline"
+
+echo "Peak memory of ours by the number of photos:"
+for count in 50 200 1000; do
+    "$bench" --benchmark_filter="BM_PdfOfJpegs/$count/" >"$work/out" 2>&1
+    printf '  %5d photos: %s MB\n' "$count" "$(grep -o 'peak_MB=[0-9.]*' "$work/out" | cut -d= -f2)"
+done
 
 # The print server's filters run as lp and must reach the spool folder inside.
 chmod 755 "$work"
@@ -61,10 +107,16 @@ mkdir "$work/cups"
 if read -r socket queue _ < <("$top/tests/layout/cups-setup.sh" start "$work/cups"); then
     cups_started=1
     export CUPS_SERVER=$socket QUILLANE_BENCH_QUEUE=$queue
-    measure "Quillane print, handed to CUPS" 200 "$bench" --benchmark_filter='BM_PrintToCups'
-    start=$(date +%s.%N)
-    "$top/tests/layout/cups-setup.sh" wait "$work/cups" 600 >/dev/null
-    printf '    cups-pdf finished its PDF %.1f s later\n' "$(echo "$(date +%s.%N) - $start" | bc -l)"
+    cupsdisable "$queue" # jobs are held in the queue, not converted meanwhile
+    for ((round = 1; round <= rounds; round++)); do
+        echo "print round $round, load average $(load)"
+        run print "$bench" --benchmark_filter='BM_PrintToCups'
+        run pdf "$bench" --benchmark_filter='BM_PdfOfJpegs/200/'
+        cancel -a "$queue" 2>/dev/null || true
+    done
+    summary print "ours, printed, until CUPS holds the job"
+    summary pdf "ours, PDF (same rounds)"
+    ratio print pdf "print / PDF"
 else
-    echo "print server not available here; the CUPS figure is left out"
+    echo "print server not available here; the printing figures are left out"
 fi

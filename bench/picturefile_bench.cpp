@@ -1,18 +1,23 @@
-// The picture file layer against the tools people would otherwise use, over the same files
-// in one run: header probes (ImageMagick's identify -ping, libvips' vipsheader, and the
-// floor of opening each file and reading its first 64 KB), thumbnails with every core
-// (vipsthumbnail in 8 processes), and the reduced load of a 12-megapixel photo for a
-// 6 x 4 inch cell at 300 dpi. The ratios are printed after the benchmark table.
+// The picture file layer over the photos of noisyphotos.h (the first 1,000):
+// - probes: our header probe against ImageMagick's identify -ping, libvips' vipsheader
+//   (one process each over all files) and the floor of opening each file and reading the
+//   4 KB that our probe's first read takes, run alternately for five rounds, the median
+//   ratio and its range printed (`picturefile_bench probes`);
+// - BM_ThumbnailFiles: thumbnails into a 125 x 125 box on 8 threads, each encoded as JPEG
+//   quality 90 and written as a file, as vipsthumbnail does (bench/thumbnails_compare.sh
+//   times it against vipsthumbnail and the decode floor, alternately);
+// - BM_ReducedLoad: the reduced load of a 12-megapixel photo for a 6 x 4 inch cell at
+//   300 dpi, with the peak memory of one load.
 //
 // Needs the tools: imagemagick, libvips-tools (see bench/README.md).
-
+#include "noisyphotos.h"
 #include "platform/picturefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -36,47 +41,16 @@ namespace {
 constexpr int FileCount = 1000;
 constexpr int Workers = 8;
 
-// A photo-like 3000 x 2000 picture: smooth gradients with detail, about 1 MB as JPEG.
-QByteArray photoJpeg(QTemporaryDir& dir, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, width, height);
-    g.setColorAt(0, QColor(30, 90, 160));
-    g.setColorAt(0.5, QColor(220, 200, 120));
-    g.setColorAt(1, QColor(40, 120, 40));
-    p.fillRect(image.rect(), g);
-    for (int i = 0; i < 400; ++i) {
-        p.setPen(QColor::fromHsv((i * 37) % 360, 200, 200));
-        p.drawEllipse(QPoint((i * 7919) % width, (i * 104729) % height), 20 + i % 90, 10 + i % 60);
-    }
-    p.end();
-    const QString path = dir.filePath("source.jpg");
-    picturefile::SavePicture(image, path, 85);
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 struct Corpus {
-    QTemporaryDir dir;
     std::vector<QString> files;
     std::vector<std::string> nativeFiles;
     QString big; // 4000 x 3000
     Corpus() {
-        const QByteArray jpeg = photoJpeg(dir, 3000, 2000);
-        for (int i = 0; i < FileCount; ++i) {
-            const QString path = dir.filePath(QString("photo%1.jpg").arg(i, 4, 10, QChar('0')));
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(jpeg);
+        for (const QString& path : NoisyPhotos(FileCount)) {
             files.push_back(path);
             nativeFiles.push_back(QFile::encodeName(path).toStdString());
         }
-        QFile bigFile(dir.filePath("big.jpg"));
-        bigFile.open(QIODevice::WriteOnly);
-        bigFile.write(photoJpeg(dir, 4000, 3000));
-        big = bigFile.fileName();
-        QDir().mkpath(dir.filePath("thumbs"));
+        big = files.front();
     }
 };
 
@@ -140,64 +114,81 @@ std::vector<std::string> withFiles(std::vector<std::string> args) {
     return args;
 }
 
-void BM_Probe_Ours(benchmark::State& state) {
+// Seconds that the body takes.
+template <typename Body>
+double timeOf(Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return seconds(start);
+}
+
+// The probes and their yardsticks, alternately, five rounds; per yardstick the median of
+// the rounds' ratios ours / yardstick and their range.
+int compareProbes() {
     const auto& files = corpus().files;
-    timed(state, "probe ours", FileCount, [&] {
-        for (const QString& f : files)
-            benchmark::DoNotOptimize(picturefile::ProbePicture(f));
-    });
+    const auto& native = corpus().nativeFiles;
+    const auto identify = withFiles({"identify", "-ping", "-format", "%w %h\n"});
+    const auto vipsheader = withFiles({"vipsheader"});
+    std::vector<char> buffer(4096);
+    const char* names[] = {"floor (open + read 4 KB)", "identify -ping", "vipsheader"};
+    std::vector<double> ours, ratios[3];
+    for (int round = 0; round < 5; ++round) {
+        const double mine = timeOf([&] {
+            for (const QString& f : files)
+                benchmark::DoNotOptimize(picturefile::ProbePicture(f));
+        });
+        const double other[3] = {timeOf([&] {
+                                     for (const std::string& f : native) {
+                                         const int fd = open(f.c_str(), O_RDONLY);
+                                         benchmark::DoNotOptimize(
+                                             read(fd, buffer.data(), buffer.size()));
+                                         close(fd);
+                                     }
+                                 }),
+                                 timeOf([&] { waitAll({spawn(identify)}); }),
+                                 timeOf([&] { waitAll({spawn(vipsheader)}); })};
+        ours.push_back(mine);
+        for (int k = 0; k < 3; ++k)
+            ratios[k].push_back(mine / other[k]);
+        std::printf("round %d: ours %.3f ms/file; floor %.3f, identify %.3f, vipsheader %.3f\n",
+                    round + 1, mine * 1000 / FileCount, other[0] * 1000 / FileCount,
+                    other[1] * 1000 / FileCount, other[2] * 1000 / FileCount);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("ours: median %.3f ms per file\n", median(ours) * 1000 / FileCount);
+    for (int k = 0; k < 3; ++k)
+        std::printf("ours / %-26s median %.3f, range %.3f-%.3f\n", names[k], median(ratios[k]),
+                    *std::min_element(ratios[k].begin(), ratios[k].end()),
+                    *std::max_element(ratios[k].begin(), ratios[k].end()));
+    return 0;
 }
 
-void BM_Probe_Floor_Read64K(benchmark::State& state) {
-    const auto& files = corpus().nativeFiles;
-    std::vector<char> buffer(64 * 1024);
-    timed(state, "probe floor", FileCount, [&] {
-        for (const std::string& f : files) {
-            const int fd = open(f.c_str(), O_RDONLY);
-            benchmark::DoNotOptimize(read(fd, buffer.data(), buffer.size()));
-            close(fd);
-        }
-    });
-}
-
-void BM_Probe_IdentifyPing(benchmark::State& state) {
-    const auto args = withFiles({"identify", "-ping", "-format", "%w %h\n"});
-    timed(state, "probe identify", FileCount, [&] { waitAll({spawn(args)}); });
-}
-
-void BM_Probe_Vipsheader(benchmark::State& state) {
-    const auto args = withFiles({"vipsheader"});
-    timed(state, "probe vipsheader", FileCount, [&] { waitAll({spawn(args)}); });
-}
-
-void BM_Thumbnails_Ours(benchmark::State& state) {
+// Thumbnails written as files, as vipsthumbnail writes them: decoded at 1/8, scaled into
+// the box, encoded as JPEG quality 90, written to $QUILLANE_BENCH_THUMBS (a fresh
+// temporary folder when unset). One iteration: bench/thumbnails_compare.sh times the
+// whole process against the other tools.
+void BM_ThumbnailFiles(benchmark::State& state) {
     const auto& files = corpus().files;
+    QTemporaryDir scratch;
+    const QString set = qEnvironmentVariable("QUILLANE_BENCH_THUMBS");
+    const QDir out(set.isEmpty() ? scratch.path() : set);
     timed(state, "thumbs ours", FileCount, [&] {
         std::atomic<int> next{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < Workers; ++t)
             threads.emplace_back([&] {
-                for (int i = next++; i < FileCount; i = next++)
-                    benchmark::DoNotOptimize(
-                        picturefile::LoadThumbnail(files[size_t(i)], QSize(125, 143), false));
+                for (int i = next++; i < FileCount; i = next++) {
+                    const QString& file = files[size_t(i)];
+                    picturefile::SavePicture(
+                        picturefile::LoadThumbnail(file, QSize(125, 125), false),
+                        out.filePath(QFileInfo(file).fileName()), 90);
+                }
             });
         for (auto& t : threads)
             t.join();
-    });
-}
-
-void BM_Thumbnails_Vipsthumbnail8(benchmark::State& state) {
-    const auto& files = corpus().nativeFiles;
-    const std::string out = QFile::encodeName(corpus().dir.filePath("thumbs/%s.jpg")).toStdString();
-    timed(state, "thumbs vipsthumbnail", FileCount, [&] {
-        std::vector<pid_t> pids;
-        for (int w = 0; w < Workers; ++w) {
-            std::vector<std::string> args = {"vipsthumbnail", "--size", "125x143", "-o", out};
-            for (size_t i = size_t(w); i < files.size(); i += Workers)
-                args.push_back(files[i]);
-            pids.push_back(spawn(args));
-        }
-        waitAll(pids);
     });
 }
 
@@ -249,41 +240,21 @@ void BM_ReducedLoad_12MP_For_1800x1200(benchmark::State& state) {
     state.counters["height"] = double(result[2]);
 }
 
-BENCHMARK(BM_Probe_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Probe_Floor_Read64K)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Probe_IdentifyPing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Probe_Vipsheader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Thumbnails_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Thumbnails_Vipsthumbnail8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_ThumbnailFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReducedLoad_12MP_For_1800x1200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-void printRatios() {
-    auto& m = perFile();
-    auto ratio = [&](const char* a, const char* b) {
-        if (m.count(a) && m.count(b) && m[b] > 0)
-            std::printf("  %-22s / %-22s = %.2f\n", a, b, m[a] / m[b]);
-    };
-    std::printf("\nRatios of time per file (below 1: ours is faster):\n");
-    ratio("probe ours", "probe identify");
-    ratio("probe ours", "probe vipsheader");
-    ratio("probe ours", "probe floor");
-    ratio("thumbs ours", "thumbs vipsthumbnail");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     corpus(); // the files are made before any timing
+    if (argc > 1 && std::strcmp(argv[1], "probes") == 0)
+        return compareProbes();
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printRatios();
     return 0;
 }

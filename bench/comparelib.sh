@@ -1,0 +1,57 @@
+# Shared by the *_compare.sh scripts (sourced, not run).
+#
+# Every comparison runs ours and the other tools alternately (one round: each side once),
+# QUILLANE_BENCH_ROUNDS rounds (default 5), each run a whole process timed by GNU time;
+# per pair of sides the median of the rounds' time ratios and its range are printed, with
+# the machine's load average before each round.
+
+rounds=${QUILLANE_BENCH_ROUNDS:-5}
+
+# The yardsticks, installed with apt-get when missing (as root), else named.
+need_tools() { # command:package ...
+    local missing=()
+    for pair in "$@"; do
+        command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
+    done
+    ((${#missing[@]} == 0)) && return
+    if [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null; then
+        echo "installing ${missing[*]}" >&2
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    else
+        echo "missing: ${missing[*]} (install these Debian packages)" >&2
+        exit 1
+    fi
+}
+
+# run SIDE COMMAND...: runs the command once, appends "seconds peak-KB" to $work/SIDE.
+run() {
+    local side=$1
+    shift
+    if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>&1; then
+        echo "$side failed:" >&2
+        cat "$work/out" >&2
+        exit 1
+    fi
+    tail -n 1 "$work/time" >>"$work/$side"
+}
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# median_range FILE COLUMN: "median (min-max)" of a column of numbers.
+median_range() {
+    sort -g <(cut -d' ' -f"$2" "$1") | awk '{v[NR] = $1} END {
+        printf "%.2f (%.2f-%.2f)", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+
+# summary SIDE LABEL: the side's median time and peak memory.
+summary() {
+    printf '  %-44s %s s, peak %s MB\n' "$2" "$(median_range "$work/$1" 1)" \
+        "$(awk '{printf "%d\n", $2 / 1024}' "$work/$1" | sort -n | tail -n 1)"
+}
+
+# ratio A B LABEL: per round A's time / B's time; median and range.
+ratio() {
+    paste -d' ' <(cut -d' ' -f1 "$work/$1") <(cut -d' ' -f1 "$work/$2") |
+        awk '{printf "%.4f\n", $1 / $2}' >"$work/ratio"
+    printf '  %-44s %s\n' "$3" "$(median_range "$work/ratio" 1)"
+}
