@@ -3,6 +3,7 @@
 // items, until every thumbnail is made with an empty cache, and from a warm cache.
 // bench/browser_compare.sh runs it beside vipsthumbnail over the same files.
 
+#include "platform/memory.h"
 #include "shell/model/picturelistmodel.h"
 #include "shell/model/thumbcache.h"
 
@@ -182,6 +183,7 @@ BENCHMARK(BM_ThumbnailsWarmCache)->UseManualTime()->Unit(benchmark::kMillisecond
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksMapped(); // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

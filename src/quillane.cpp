@@ -1,6 +1,7 @@
 #include "core/picturerec.h"
 #include "layout/layout.h"
 #include "platform/i18n.h"
+#include "platform/memory.h"
 #include "shell/about.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
@@ -68,6 +69,7 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksMapped();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(quillane);
     QCoreApplication::setApplicationName(QStringLiteral("Quillane"));

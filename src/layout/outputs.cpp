@@ -78,7 +78,7 @@ std::unique_ptr<TRenderContext> MakeContext(const TOutputJob& job, TOutputProgre
 // is made from) would pass MemoryAhead; one picture is always allowed, however large.
 class TPagePipeline : public TPictureSupply {
 public:
-    static constexpr qint64 MemoryAhead = qint64(256) << 20;
+    static constexpr qint64 MemoryAhead = qint64(192) << 20;
 
     TPagePipeline(std::vector<TPictureJob> jobs, TPictureCache* cache)
         : jobs_(std::move(jobs)), cache_(cache), pool_(QThreadPool::globalInstance()) {
@@ -177,7 +177,7 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
     TOutputResult result;
     std::unique_ptr<TRenderContext> context = MakeContext(job, progress);
     // A picture placed on several cells (multiplied) is decoded once while it stays here.
-    TPictureCache cache(qint64(64) << 20);
+    TPictureCache cache(qint64(32) << 20);
     context->Cache = &cache;
     std::vector<TPictureJob> jobs;
     for (int page : pages)
