@@ -1,16 +1,15 @@
 // Page engine: pagination of a long list, preview renders of a page of 12-megapixel JPEG
 // files (cold and warm cache), and a 300 dpi A4 page with shadows.
 #include "benchsupport.h"
+#include "noisyphotos.h"
 #include "layout/engine/picturecache.h"
 #include "layout/engine/render.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 namespace {
@@ -39,34 +38,18 @@ void BM_Paginate10000On15x15(benchmark::State& state) {
 }
 BENCHMARK(BM_Paginate10000On15x15)->Unit(benchmark::kMillisecond);
 
-// Twenty 4000 x 3000 JPEG files (four different pictures, each under five names), made
-// once per run.
+// Twenty different 4000 x 3000 photos of noisyphotos.h.
 const TPictureList& Photos() {
-    static QTemporaryDir dir;
     static TPictureList list;
     if (!list.isEmpty())
         return list;
-    for (int k = 0; k < 4; ++k) {
-        QImage image(4000, 3000, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] = qRgb((x * (k + 1) / 16) & 255, (y / 12 + x / 40) & 255,
-                               ((x ^ y) * (k + 3)) & 255);
-        }
-        const QString first = dir.filePath(QStringLiteral("photo%1-0.jpg").arg(k));
-        image.save(first, "JPEG", 90);
-        for (int copy = 0; copy < 5; ++copy) {
-            const QString path = dir.filePath(QStringLiteral("photo%1-%2.jpg").arg(k).arg(copy));
-            if (copy > 0)
-                QFile::copy(first, path);
-            TPictureRec rec;
-            rec.FileName = path;
-            rec.ColSpan = rec.RowSpan = 1;
-            rec.Width = 4000;
-            rec.Height = 3000;
-            list.append(rec);
-        }
+    for (const QString& path : NoisyPhotos(20)) {
+        TPictureRec rec;
+        rec.FileName = path;
+        rec.ColSpan = rec.RowSpan = 1;
+        rec.Width = 4000;
+        rec.Height = 3000;
+        list.append(rec);
     }
     return list;
 }
