@@ -4,6 +4,7 @@
 #include "shell/generalactions.h"
 #include "shell/language.h"
 #include "shell/main.h"
+#include "shell/options.h"
 #include "shell/splash.h"
 
 #include <QApplication>
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     MainForm = mainForm.get();
     auto aboutBox = std::make_unique<TAboutBox>();
     AboutBox = aboutBox.get();
+    auto optionsForm = std::make_unique<TOptionsForm>(Options, MainForm);
+    OptionsForm = optionsForm.get();
     auto folderForm = std::make_unique<TFolderForm>();
     FolderForm = folderForm.get();
 

@@ -14,6 +14,7 @@
 #include "shell/generalactions.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
+#include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/preview.h"
 
@@ -51,6 +52,7 @@ constexpr bool ViewerBuilt = false;
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(arguments) {
     setObjectName(QStringLiteral("MainForm"));
+    RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     setContextMenuPolicy(Qt::PreventContextMenu);
     CreateActions();
     CreatePanes();
@@ -179,9 +181,11 @@ void TMainForm::CreateActions() {
     acRebuildThumbnails = action(N_("Rebuild Thumbnails"));
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
+    connect(acOptions, &QAction::triggered, this, &TMainForm::acOptionsExecute);
+
     // These open windows that the program does not have yet; they stay disabled until the
     // windows are built.
-    for (QAction* a : {acPrintLayout, acOptions, acFullscreen, acSlideShow})
+    for (QAction* a : {acPrintLayout, acFullscreen, acSlideShow})
         a->setEnabled(false);
 }
 
@@ -452,6 +456,31 @@ void TMainForm::acHomepageExecute() {
 
 void TMainForm::acAboutExecute() {
     AboutBox->exec();
+}
+
+void TMainForm::acOptionsExecute() {
+    if (!OptionsForm)
+        return;
+    OptionsForm->Prepare(ShellList->ThumbnailSize());
+    OptionsForm->OptionsApplied = [this] { ApplyThumbnailOptions(); };
+    OptionsForm->CacheFolderApplied = [this] {
+        ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    };
+    RunDialog(*OptionsForm);
+}
+
+void TMainForm::ApplyThumbnailOptions() {
+    const QSize cell(Options.ThumbsWidth, Options.ThumbsHeight);
+    if (ShellList->ThumbnailSize() != cell) {
+        // The slider's own handler would work the height out from the width again.
+        {
+            const QSignalBlocker detached(tbThumbsize);
+            tbThumbsize->setValue(cell.width());
+        }
+        ShellList->SetThumbnailSize(cell);
+    }
+    ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    ShellList->SetHideCaptions(Options.ThumbsHideCaptions);
 }
 
 void TMainForm::acRebuildThumbnailsExecute() {

@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class QActionGroup;
+class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -99,6 +101,13 @@ public:
     void ShowPreview();
     void ClearPreview();
 
+    // Puts the thumbnail options in force in the picture list: the cell size (and the
+    // slider) when it differs, the cache and loading switches, the caption switch.
+    void ApplyThumbnailOptions();
+
+    // Runs the options dialog; tests answer it instead of waiting in its loop.
+    std::function<int(QDialog& dialog)> RunDialog;
+
 signals:
     // Raised once, at the first activation, when the command line asks the layout window for
     // something; the layout window carries it out.
@@ -128,6 +137,7 @@ private:
     void acContentsExecute();
     void acHomepageExecute();
     void acAboutExecute();
+    void acOptionsExecute();
     void acRebuildThumbnailsExecute();
     void acAddNewFolderExecute();
     void acDeleteFolderExecute();
