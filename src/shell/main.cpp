@@ -38,6 +38,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <cmath>
 
 TMainForm* MainForm = nullptr;
 
@@ -181,11 +183,11 @@ void TMainForm::CreateActions() {
     acRebuildThumbnails = action(N_("Rebuild Thumbnails"));
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
+    connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
     connect(acOptions, &QAction::triggered, this, &TMainForm::acOptionsExecute);
-
     // These open windows that the program does not have yet; they stay disabled until the
     // windows are built.
-    for (QAction* a : {acPrintLayout, acFullscreen, acSlideShow})
+    for (QAction* a : {acFullscreen, acSlideShow})
         a->setEnabled(false);
 }
 
@@ -271,7 +273,7 @@ void TMainForm::CreateToolbars() {
     tbThumbsize = new QSlider(Qt::Horizontal, tbView);
     tbThumbsize->setObjectName(QStringLiteral("tbThumbsize"));
     tbThumbsize->setRange(80, 500);
-    tbThumbsize->setValue(125);
+    tbThumbsize->setValue(DefaultThumbnailCell.width());
     tbThumbsize->setFixedWidth(150);
     tbView->addWidget(tbThumbsize);
     connect(tbThumbsize, &QSlider::valueChanged, this, &TMainForm::tbThumbsizeChange);
@@ -559,6 +561,23 @@ void TMainForm::acUnmarkSelectedFilesExecute() {
 
 void TMainForm::acMultifolderExecute() {
     MultiFolderMode = acMultifolder->isChecked();
+}
+
+void TMainForm::acPrintLayoutExecute() {
+    if (MultiFolderMode) {
+        CollectMarks(true);
+    } else {
+        // A picture ticked again takes its record back, with its spans, rotation and labels.
+        PicturePool = std::exchange(MarkedPictures, {});
+        CollectMarks(false);
+        PicturePool.clear();
+    }
+    QString folder = ShellList->RootFolder();
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    // Nothing ticked still opens the layout window, with an empty list.
+    if (ShowLayoutWindow)
+        ShowLayoutWindow(folder);
 }
 
 void TMainForm::ImageEnView1Click() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -100,6 +101,12 @@ public:
     // ClearPreview forgets it.
     void ShowPreview();
     void ClearPreview();
+
+    // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
+    void acPrintLayoutExecute();
+    // Shows the layout window modally over MarkedPictures, with the folder of its pictures;
+    // set by the program's entry, which alone knows the layout window.
+    std::function<void(const QString& currentDir)> ShowLayoutWindow;
 
     // Puts the thumbnail options in force in the picture list: the cell size (and the
     // slider) when it differs, the cache and loading switches, the caption switch.
