@@ -14,7 +14,8 @@ namespace {
 // Starts the real program on a virtual X display in a language, with a temporary home holding
 // a small pictures folder, and lets it report its captions and pictures of its main window and
 // of its layout window over every picture of that folder (the program's QUILLANE_UI_REPORT
-// hook). The pictures are kept in the build folder as test-artifacts/main-<lang>.png and
+// hook), and of the dialogs of both windows. The pictures are kept in the build folder as
+// test-artifacts/main-<lang>.png, <dialog>-<lang>.png and
 // test-artifacts/layout-<lang>.png.
 class Screenshot : public testing::Test {
 protected:
@@ -67,11 +68,15 @@ protected:
             captions.append(line.trimmed());
 
         const QString code = lang.left(2);
-        for (const QString& window : {QStringLiteral("main"), QStringLiteral("layout")}) {
+        for (const char* name : {"main", "layout", "options", "labeling", "picturelabeling",
+                                 "dimension", "macro"}) {
+            const QString window = QString::fromLatin1(name);
             const QString shot = report + u'/' + window + QStringLiteral(".png");
             const QImage picture(shot);
             EXPECT_FALSE(picture.isNull()) << window.toStdString();
-            EXPECT_GE(picture.width(), 640) << window.toStdString();
+            if (window == QStringLiteral("main") || window == QStringLiteral("layout")) {
+                EXPECT_GE(picture.width(), 640) << window.toStdString();
+            }
             const QString artifacts = buildFolder_ + QStringLiteral("/test-artifacts");
             QDir().mkpath(artifacts);
             const QString kept = artifacts + u'/' + window + u'-' + code + QStringLiteral(".png");
@@ -93,7 +98,12 @@ TEST_F(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
          {"Datei", "Bearbeiten", "Ansicht", "Hilfe", "Neuer Ordner...", "Bildvorschau",
           "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach", "Aufsteigend"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(german))) << german;
-    for (const char* english : {"File", "Edit", "Help", "Picture Preview", "Refresh"})
+    for (const char* dialog :
+         {"Optionen", "Beschriftung", "Maß-Assistent", "Textmakro einfügen <Zelle>"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(dialog))) << dialog;
+    EXPECT_FALSE(captions.filter(QStringLiteral("Bildbeschriftung <picture")).isEmpty());
+    for (const char* english : {"File", "Edit", "Help", "Picture Preview", "Refresh",
+                                "Labeling", "Dimension Wizard", "Options"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 
     EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("config/Quillane/quillane.ini"))))
