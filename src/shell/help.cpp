@@ -1,5 +1,6 @@
 #include "shell/help.h"
 
+#include "platform/datafolders.h"
 #include "platform/i18n.h"
 
 #include <QApplication>
@@ -9,8 +10,7 @@
 #include <QUrl>
 
 QString HelpTopicPath(const QString& topic) {
-    for (const QString& folder : {QCoreApplication::applicationDirPath() + QStringLiteral("/help"),
-                                  QStringLiteral(QUILLANE_DATA_DIR "/help")}) {
+    for (const QString& folder : DataFolders(QStringLiteral("help"))) {
         const QString path = folder + u'/' + topic;
         if (QFileInfo(path).isFile())
             return path;
