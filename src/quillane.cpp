@@ -1,5 +1,6 @@
 #include "platform/i18n.h"
 #include "shell/about.h"
+#include "shell/application.h"
 #include "core/picturerec.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -57,9 +57,7 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(quillane);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillane/quillane.svg")));
+    SetUpApplication();
 
     BuildPictureExtensions();
     InitLanguage();

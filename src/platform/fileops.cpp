@@ -5,16 +5,75 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+
+// The user's own trash: $XDG_DATA_HOME/Trash, by default ~/.local/share/Trash.
+QString HomeTrash() {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || QDir::isRelativePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(data + QStringLiteral("/Trash"));
+}
+
+// A fresh account has no trash yet; without one, Qt has been seen to build "files" and "info"
+// under the working folder and call that the trash. The trash is made the freedesktop way,
+// readable by its owner only.
+void EnsureHomeTrash() {
+    const QString trash = HomeTrash();
+    if (QFileInfo(trash + QStringLiteral("/files")).isDir() &&
+        QFileInfo(trash + QStringLiteral("/info")).isDir())
+        return;
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Whether a path lies directly in the "files" folder of a trash: the user's own, or the
+// trash of another volume (".Trash/<uid>" or ".Trash-<uid>" at the volume's top).
+bool IsInTrash(const QString& path) {
+    const QFileInfo files(QFileInfo(path).absolutePath());
+    if (files.fileName() != QLatin1String("files"))
+        return false;
+    const QString trash = QDir::cleanPath(files.absolutePath());
+    if (!QFileInfo(trash + QStringLiteral("/info")).isDir())
+        return false;
+    if (trash == HomeTrash())
+        return true;
+    const QString uid = QString::number(getuid());
+    const QFileInfo trashInfo(trash);
+    return trashInfo.fileName() == QStringLiteral(".Trash-") + uid ||
+           (trashInfo.fileName() == uid &&
+            QFileInfo(trashInfo.absolutePath()).fileName() == QLatin1String(".Trash"));
+}
+
+} // namespace
 
 bool MoveToTrash(const QString& path, QString* error) {
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return fail(tr_("\"%1\" does not exist.").arg(path));
+    const QString notMoved = tr_("\"%1\" could not be moved to the trash.").arg(path);
+    EnsureHomeTrash();
     QFile file(path);
-    if (file.moveToTrash())
+    if (!file.moveToTrash())
+        return fail(notMoved);
+    const QString moved = file.fileName();
+    if (IsInTrash(moved))
         return true;
-    if (error) {
-        *error = QFileInfo::exists(path) ? tr_("\"%1\" could not be moved to the trash.").arg(path)
-                                         : tr_("\"%1\" does not exist.").arg(path);
-    }
-    return false;
+    // It went somewhere that is no trash: it goes back where it was, with the note that was
+    // written beside it removed, and the move counts as failed.
+    const QFileInfo movedInfo(moved);
+    QFile::remove(QFileInfo(movedInfo.absolutePath()).absolutePath() + QStringLiteral("/info/") +
+                  movedInfo.fileName() + QStringLiteral(".trashinfo"));
+    if (!QDir().rename(moved, path))
+        return fail(notMoved + u' ' + tr_("It is now in \"%1\".").arg(moved));
+    return fail(notMoved);
 }
 
 // The folder with links resolved where it exists, so that a link to the home folder is

@@ -2,9 +2,9 @@
 
 #include "platform/datafolders.h"
 #include "platform/i18n.h"
+#include "shell/opener.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
@@ -20,7 +20,10 @@ QString HelpTopicPath(const QString& topic) {
 
 void ShowHelpTopic(const QString& topic) {
     const QString path = HelpTopicPath(topic);
-    if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (path.isEmpty()) {
         QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                              tr_("Could not open Browser"));
+        return;
+    }
+    OpenOrWarn(QUrl::fromLocalFile(path), tr_("Could not open Browser"));
 }

@@ -3,6 +3,7 @@
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
 #include "shell/about.h"
+#include "shell/accesskeys.h"
 #include "platform/fileops.h"
 #include "core/options.h"
 #include "shell/model/picturelistmodel.h"
@@ -297,6 +298,7 @@ void TMainForm::CreateMenus() {
     help->addAction(acContents);
     help->addSeparator();
     help->addActions({acHomepage, acAbout});
+    ApplyAccessKeys(menuBar());
 }
 
 // The language and arrange-by entries belong to the action module, created before this

@@ -495,12 +495,28 @@ void TPictureListView::SelectionTouched() {
 bool TPictureListView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == listView_ || watched == detailsView_)) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // F2 renames the focused picture whichever column of the details holds the focus;
+        // only the name can be edited.
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+            StartRename();
+            return true;
+        }
         bool doDefault = true;
         emit KeyAction(key->key(), key->isAutoRepeat(), &doDefault);
         if (!doDefault)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TPictureListView::StartRename() {
+    const int item = FocusedItem();
+    if (item < 0 || IsEditing())
+        return;
+    auto* view = static_cast<QAbstractItemView*>(stack_->currentWidget());
+    const QModelIndex name = model_->index(item, TPictureListModel::NameColumn);
+    view->scrollTo(name);
+    view->edit(name);
 }
 
 QWidget* TPictureListView::FocusWidget() const {

@@ -68,6 +68,8 @@ public:
     void ClearSelection();
     // An item's name is being edited in place.
     bool IsEditing() const;
+    // Opens the in-place editor on the focused item's name (F2).
+    void StartRename();
 
     // Style 4 thumbnails, 2 list, anything else details.
     void SetViewStyle(int style);

@@ -61,10 +61,10 @@ TEST(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
     for (const QString& line : QString::fromUtf8(captionsFile.readAll()).split(u'\n'))
         captions.append(line.trimmed());
     for (const char* german :
-         {"Datei", "Bearbeiten", "Ansicht", "Hilfe", "Neuer Ordner...", "Bildvorschau",
+         {"Quillane 2.6", "&Datei", "&Bearbeiten", "&Ansicht", "&Hilfe", "Neuer Ordner...", "Bildvorschau",
           "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach", "Aufsteigend"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(german))) << german;
-    for (const char* english : {"File", "Edit", "Help", "Picture Preview", "Refresh"})
+    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 
     const QImage picture(report + QStringLiteral("/main.png"));
