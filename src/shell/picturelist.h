@@ -126,6 +126,9 @@ private:
     void ShowSortIndicator();
     void SelectionTouched();
     void ApplyThumbnailBox();
+    // Gives the names the room they need in the style on view (see the delegates).
+    void FitNames();
+    void FitDetailColumns();
 
     TPictureListModel* model_;
     QStackedLayout* stack_;
@@ -141,4 +144,6 @@ private:
     // the size it rests at, the old ones are scaled meanwhile.
     QTimer boxTimer_;
     bool selectionPending_ = false;
+    bool fitting_ = false;
+    bool userSizedColumns_ = false;
 };

@@ -38,13 +38,14 @@ void TPreviewView::Load(const QString& path) {
         if (liveGeneration_ != generation)
             return;
         QImage picture;
+        QString error;
         try {
             picture = picturefile::LoadPicture(path, {requested, true});
-        } catch (const std::exception&) {
-            // An unreadable picture shows an empty pane, as a cleared one.
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, picture] { Finished(generation, picture); },
+            this, [this, generation, picture, error] { Finished(generation, picture, error); },
             Qt::QueuedConnection);
     });
 }
@@ -53,15 +54,17 @@ void TPreviewView::Clear() {
     liveGeneration_ = ++generation_;
     pool_.clear();
     picture_ = QImage();
+    error_.clear();
     path_.clear();
     loading_ = false;
     update();
 }
 
-void TPreviewView::Finished(uint64_t generation, const QImage& picture) {
+void TPreviewView::Finished(uint64_t generation, const QImage& picture, const QString& error) {
     if (generation != generation_)
         return;
     picture_ = picture;
+    error_ = error;
     loading_ = false;
     update();
     emit Loaded();
@@ -72,6 +75,13 @@ void TPreviewView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = contentsRect();
     painter.fillRect(area, palette().color(QPalette::Window));
+    if (!error_.isEmpty()) {
+        // A picture that cannot be read says why, instead of looking like an empty pane.
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area.adjusted(PaneMargin, PaneMargin, -PaneMargin, -PaneMargin),
+                         Qt::AlignCenter | Qt::TextWordWrap, error_);
+        return;
+    }
     if (picture_.isNull())
         return;
     const QRect room = area.adjusted(PaneMargin, PaneMargin, -PaneMargin, -PaneMargin);

@@ -62,6 +62,8 @@ TPictureListModel::TPictureListModel(QObject* parent) : QAbstractTableModel(pare
     });
     connect(&thumbs_, &TThumbnailManager::thumbnailReady, this,
             &TPictureListModel::thumbnailArrived);
+    connect(&thumbs_, &TThumbnailManager::thumbnailFailed, this,
+            &TPictureListModel::thumbnailFailed);
     connect(&thumbs_, &TThumbnailManager::thumbnailsReset, this,
             &TPictureListModel::thumbnailsReset);
 }
@@ -135,8 +137,10 @@ void TPictureListModel::Rebuild() {
             continue;
         const Item& before = items_[old];
         item.ticked = before.ticked;
-        if (before.size == item.size && before.modifiedMs == item.modifiedMs)
+        if (before.size == item.size && before.modifiedMs == item.modifiedMs) {
             item.thumbnail = before.thumbnail;
+            item.thumbnailError = before.thumbnailError;
+        }
     }
     sortItems(fresh);
     beginResetModel();
@@ -439,9 +443,20 @@ void TPictureListModel::thumbnailArrived(const QString& name, const QImage& imag
     emit dataChanged(at, at, {ThumbnailRole});
 }
 
+void TPictureListModel::thumbnailFailed(const QString& name, const QString& error) {
+    const int row = rowOfName_.value(name, -1);
+    if (row < 0)
+        return;
+    items_[row].thumbnailError = error;
+    const QModelIndex at = index(row, NameColumn);
+    emit dataChanged(at, at, {ThumbnailFailedRole, ThumbnailErrorRole});
+}
+
 void TPictureListModel::thumbnailsReset() {
-    for (Item& item : items_)
+    for (Item& item : items_) {
         item.thumbnail = QImage();
+        item.thumbnailError.clear();
+    }
     if (!items_.isEmpty())
         emit dataChanged(index(0, NameColumn), index(ItemCount() - 1, NameColumn), {ThumbnailRole});
 }
@@ -483,9 +498,16 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
         if (index.column() == NameColumn)
             return item.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
+    case Qt::ToolTipRole:
+        return index.column() == NameColumn ? QVariant(item.name) : QVariant();
+    case ThumbnailFailedRole:
+        return !item.thumbnailError.isEmpty();
+    case ThumbnailErrorRole:
+        return item.thumbnailError;
     case ThumbnailRole:
         if (item.thumbnail.isNull()) {
-            thumbs_.Request(item.name);
+            if (item.thumbnailError.isEmpty())
+                thumbs_.Request(item.name);
             return {};
         }
         return item.thumbnail;

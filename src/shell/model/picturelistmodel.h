@@ -28,6 +28,8 @@ public:
         ThumbnailRole = Qt::UserRole + 1, // QImage; asking makes it when not yet there
         FilePathRole,                     // QString, full path
         FileSizeRole,                     // qint64
+        ThumbnailFailedRole,              // bool: the picture could not be read
+        ThumbnailErrorRole,               // QString: why, as the picture layer said
     };
     // Numbered as "SortDir" of the stored window state. None keeps names in order without marking a sort.
     enum class SortDirection { None, Ascending, Descending };
@@ -112,6 +114,7 @@ private:
         int64_t modifiedMs = 0;
         bool ticked = false;
         QImage thumbnail;
+        QString thumbnailError; // not empty when the thumbnail could not be made
     };
 
     QList<Item> listFolder() const;
@@ -126,6 +129,7 @@ private:
     void reindex();
     void watch(const QString& folder);
     void thumbnailArrived(const QString& name, const QImage& image);
+    void thumbnailFailed(const QString& name, const QString& error);
     void thumbnailsReset();
     void handOverToThumbnails();
     QString typeName(const QString& name) const;

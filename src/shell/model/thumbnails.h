@@ -85,6 +85,8 @@ public:
 
 signals:
     void thumbnailReady(const QString& name, const QImage& image);
+    // The file's thumbnail could not be made; error is the picture layer's reason.
+    void thumbnailFailed(const QString& name, const QString& error);
     // Every thumbnail handed out so far is void (new box, rebuild, cache place).
     void thumbnailsReset();
     // The last outstanding thumbnail has arrived.
@@ -100,6 +102,7 @@ private:
         uint64_t generation = 0;
         TThumbFile key;
         QImage image;
+        QString error; // why no image could be made
         bool cacheChanged = false; // entry replaces the album's entry for the file
         TAlbumEntry entry;
     };
