@@ -38,8 +38,21 @@ QList<TTreeRoot> TreeRoots(const QString& home, const QString& pictures,
         QFileInfo(cleanPictures).isDir())
         roots.append({tr_("Pictures"), cleanPictures});
     roots.append({tr_("File System"), QStringLiteral("/")});
+    // A volume mounted inside the home (or the home itself, or the pictures folder, mounted
+    // from elsewhere) is reached through the home already: it is not shown a second time at
+    // the top, and neither is a volume mounted twice.
+    const auto shown = [&](const QString& path) {
+        for (const TTreeRoot& root : roots) {
+            if (root.Path == path || (root.Path != QLatin1String("/") &&
+                                      IsInside(path, root.Path)))
+                return true;
+        }
+        return false;
+    };
     for (const QString& mountPoint : mountPoints) {
         const QString clean = QDir::cleanPath(mountPoint);
+        if (shown(clean))
+            continue;
         for (const char* base : {"/media/", "/mnt/", "/run/media/"}) {
             if (clean.startsWith(QLatin1String(base))) {
                 roots.append({QFileInfo(clean).fileName(), clean});
