@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -94,4 +95,56 @@ QString DeleteFolderRefusal(const QString& folder) {
     if (home == target || home.startsWith(target + u'/'))
         return tr_("The home folder cannot be deleted.");
     return {};
+}
+
+namespace {
+
+// Puts source at target, replacing what is there, without a moment in which neither exists:
+// a copy is written beside the target first and then renamed over it.
+bool PlaceFile(const QString& source, const QString& target, bool copy) {
+    if (!copy && std::rename(QFile::encodeName(source).constData(),
+                             QFile::encodeName(target).constData()) == 0)
+        return true;
+    if (QFileInfo(source).isDir())
+        return false;
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial))
+        return false;
+    if (std::rename(QFile::encodeName(partial).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return copy || QFile::remove(source);
+}
+
+} // namespace
+
+QStringList TransferFiles(const QStringList& paths, const QString& folder, bool copy,
+                          const std::function<bool(const QString& name)>& replace) {
+    QStringList failures;
+    const QString into = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    for (const QString& path : paths) {
+        const QFileInfo source(path);
+        if (QDir::cleanPath(source.absolutePath()) == into)
+            continue;
+        const QString name = source.fileName();
+        const QString target = into + u'/' + name;
+        if (!source.exists()) {
+            failures.append(tr_("\"%1\" does not exist.").arg(path));
+            continue;
+        }
+        if (copy && source.isDir()) {
+            failures.append(tr_("\"%1\" could not be copied.").arg(path));
+            continue;
+        }
+        if (QFileInfo::exists(target) && !replace(name))
+            continue;
+        if (!PlaceFile(path, target, copy))
+            failures.append((copy ? tr_("\"%1\" could not be copied.")
+                                  : tr_("\"%1\" could not be moved."))
+                                .arg(path));
+    }
+    return failures;
 }

@@ -1,20 +1,26 @@
 #include "shell/picturelist.h"
 
+#include "platform/fileops.h"
 #include "platform/i18n.h"
 #include "shell/model/picturelistmodel.h"
+#include "shell/opener.h"
 #include "shell/thumbnailcell.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -259,6 +265,19 @@ TPictureListView::TPictureListView(QWidget* parent)
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->setMouseTracking(true); // hot tracking
         view->installEventFilter(this);
+        // Items are dragged out as files, to a folder of the tree or a file manager.
+        view->setDragEnabled(true);
+        view->setDragDropMode(QAbstractItemView::DragOnly);
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& index) { OpenItem(index.row()); });
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            if (!view->indexAt(at).isValid())
+                return;
+            QMenu* menu = ItemMenu(this);
+            menu->exec(view->viewport()->mapToGlobal(at));
+            delete menu;
+        });
     }
     listView_->setUniformItemSizes(true);
     listView_->setMovement(QListView::Static);
@@ -625,6 +644,10 @@ bool TPictureListView::eventFilter(QObject* watched, QEvent* event) {
             StartRename();
             return true;
         }
+        if (!IsEditing() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            TypeAhead(key->text()))
+            return true;
         bool doDefault = true;
         emit KeyAction(key->key(), key->isAutoRepeat(), &doDefault);
         if (!doDefault)
@@ -641,6 +664,98 @@ void TPictureListView::StartRename() {
     const QModelIndex name = model_->index(item, TPictureListModel::NameColumn);
     view->scrollTo(name);
     view->edit(name);
+}
+
+bool TPictureListView::TypeAhead(const QString& text) {
+    // Space ticks the focused item; other keys without a printable letter are no search.
+    if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
+        return false;
+    if (!typedTimer_.isValid() || typedTimer_.elapsed() > TypeAheadResetMs)
+        typed_.clear();
+    typed_ += text;
+    typedTimer_.start();
+    for (int item = 0; item < ItemCount(); ++item) {
+        if (!FileName(item).startsWith(typed_, Qt::CaseInsensitive))
+            continue;
+        ClearSelection();
+        SetSelected(item, true);
+        SetFocusedItem(item);
+        ScrollIntoView(item);
+        break;
+    }
+    return true;
+}
+
+QStringList TPictureListView::SelectedPaths() const {
+    QStringList paths;
+    for (int item = 0; item < ItemCount(); ++item) {
+        if (IsSelected(item))
+            paths.append(FullPath(item));
+    }
+    return paths;
+}
+
+void TPictureListView::OpenItem(int item) {
+    if (item < 0 || item >= ItemCount())
+        return;
+    OpenOrWarn(QUrl::fromLocalFile(FullPath(item)),
+               tr_("Could not open \"%1\".").arg(FileName(item)), window());
+}
+
+void TPictureListView::TrashSelected() {
+    QStringList failures;
+    for (const QString& path : SelectedPaths()) {
+        QString error;
+        if (!MoveToTrash(path, &error))
+            failures.append(error);
+    }
+    Reread();
+    if (!failures.isEmpty())
+        QMessageBox::warning(window(), QApplication::applicationDisplayName(),
+                             failures.join(u'\n'));
+}
+
+void TPictureListView::CopySelected() {
+    const QStringList paths = SelectedPaths();
+    if (paths.isEmpty())
+        return;
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    QByteArray copied = "copy";
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+        copied += '\n' + urls.back().toEncoded();
+    }
+    data->setUrls(urls);
+    data->setText(paths.join(u'\n'));
+    // GNOME's and other file managers' own form of "files to paste".
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QMenu* TPictureListView::ItemMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const int focused = FocusedItem();
+    const bool any = SelectedCount() > 0;
+    QAction* open = menu->addAction(tr_("Open"), this, [this] {
+        for (int item = 0; item < ItemCount(); ++item) {
+            if (IsSelected(item))
+                OpenItem(item);
+        }
+    });
+    open->setEnabled(any);
+    menu->setDefaultAction(open);
+    menu->addSeparator();
+    QAction* copy = menu->addAction(tr_("Copy"), this, &TPictureListView::CopySelected);
+    copy->setEnabled(any);
+    menu->addSeparator();
+    QAction* rename = menu->addAction(tr_("Rename"), this, &TPictureListView::StartRename);
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    rename->setEnabled(focused >= 0 && IsSelected(focused));
+    QAction* trash =
+        menu->addAction(tr_("Move to Trash"), this, &TPictureListView::TrashSelected);
+    trash->setEnabled(any);
+    return menu;
 }
 
 QWidget* TPictureListView::FocusWidget() const {

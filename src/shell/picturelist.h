@@ -3,6 +3,7 @@
 #include "shell/model/thumbnails.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 class QItemSelectionModel;
+class QMenu;
 class QListView;
 class QStackedLayout;
 class QTreeView;
@@ -71,6 +73,21 @@ public:
     // Opens the in-place editor on the focused item's name (F2).
     void StartRename();
 
+    // The explorer commands on items. OpenItem hands the file to the desktop's program for it
+    // (a double-click does this); failures are reported by a message box.
+    void OpenItem(int item);
+    // Moves the selected pictures to the trash; what could not be moved is reported.
+    void TrashSelected();
+    // Puts the selected pictures on the clipboard as files, for pasting in a file manager.
+    void CopySelected();
+    // The menu of the selected items (right click): open, rename, move to the trash, copy.
+    // The caller shows and deletes it.
+    QMenu* ItemMenu(QWidget* parent);
+
+    // Typing the first letters of a name selects the first item whose name begins with them;
+    // a pause of this long starts the letters afresh.
+    static constexpr int TypeAheadResetMs = 1500;
+
     // Style 4 thumbnails, 2 list, anything else details.
     void SetViewStyle(int style);
     // The thumbnail cell; the thumbnail is made for the square above the caption.
@@ -125,6 +142,9 @@ private:
     void HeaderClicked(int column);
     void ShowSortIndicator();
     void SelectionTouched();
+    // Selects by typed letters; false when the key is no letter to search with.
+    bool TypeAhead(const QString& text);
+    QStringList SelectedPaths() const;
     void ApplyThumbnailBox();
     // Gives the names the room they need in the style on view (see the delegates).
     void FitNames();
@@ -145,5 +165,7 @@ private:
     QTimer boxTimer_;
     bool selectionPending_ = false;
     bool fitting_ = false;
+    QString typed_;
+    QElapsedTimer typedTimer_;
     bool userSizedColumns_ = false;
 };

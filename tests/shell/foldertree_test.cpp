@@ -2,6 +2,9 @@
 
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +30,42 @@ TEST(TreeRoots, HomePicturesAndFileSystemOnceEachThenOtherVolumes) {
     // A pictures folder that is the home itself, or missing, is not shown apart.
     EXPECT_EQ(TreeRoots(pictures.path(), pictures.path(), {}).size(), 2);
     EXPECT_EQ(TreeRoots(home, home + QStringLiteral("/Missing"), {}).size(), 2);
+}
+
+// Files dropped on a folder of the tree move there, or are copied with Ctrl; a name the
+// folder holds already is asked about first, and a "no" leaves both files as they were.
+TEST(FolderTree, DroppedFilesMoveOrCopyAndExistingNamesAreAsked) {
+    TempFolder from, to;
+    const QString a = from.write(QStringLiteral("a.jpg"), "new a");
+    const QString b = from.write(QStringLiteral("b.jpg"), "new b");
+    const QString c = from.write(QStringLiteral("c.jpg"), "new c");
+    to.write(QStringLiteral("b.jpg"), "old b");
+    to.write(QStringLiteral("c.jpg"), "old c");
+    TFolderTree tree;
+    QStringList asked;
+    tree.AskReplace = [&](const QString& name) {
+        asked.append(name);
+        return name == QLatin1String("c.jpg");
+    };
+    tree.DropFiles({a, b, c}, to.path(), false);
+    EXPECT_EQ(asked, QStringList({QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(to.read(QStringLiteral("a.jpg")), "new a");
+    EXPECT_EQ(from.read(QStringLiteral("b.jpg")), "new b") << "not replaced: stays where it was";
+    EXPECT_EQ(to.read(QStringLiteral("b.jpg")), "old b");
+    EXPECT_FALSE(QFileInfo::exists(c));
+    EXPECT_EQ(to.read(QStringLiteral("c.jpg")), "new c");
+
+    asked.clear();
+    tree.DropFiles({b}, to.path(), true); // Ctrl: a copy, and "b.jpg" is asked about
+    EXPECT_EQ(asked, QStringList{QStringLiteral("b.jpg")});
+    tree.AskReplace = [](const QString&) { return true; };
+    tree.DropFiles({b}, to.path(), true);
+    EXPECT_EQ(from.read(QStringLiteral("b.jpg")), "new b");
+    EXPECT_EQ(to.read(QStringLiteral("b.jpg")), "new b");
+    EXPECT_EQ(QDir(to.path()).entryList(QDir::Files), 
+              QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}))
+        << "no partial copy is left behind";
 }
 
 } // namespace

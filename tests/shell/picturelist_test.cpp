@@ -1,16 +1,22 @@
 #include "browsertestsupport.h"
+#include "messageboxes.h"
 #include "core/picturerec.h"
 #include "shell/model/picturelistmodel.h"
 #include "shell/picturelist.h"
+#include "shell/opener.h"
 #include "shell/preview.h"
 #include "shell/thumbnailcell.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -143,6 +149,114 @@ TEST_F(PictureListTest, F2RenamesFromAnyColumn) {
     }
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("a.jpg"));
+}
+
+// A double-click opens the file with the desktop's program for it; the opener's failure is
+// reported, never taken for success.
+TEST_F(PictureListTest, DoubleClickOpensThroughTheOpenerAndReportsItsFailure) {
+    const TUrlOpener desktop = UrlOpener();
+    QList<QUrl> opened;
+    bool succeeds = true;
+    UrlOpener() = [&](const QUrl& url, std::function<void(bool)> done) {
+        opened.append(url);
+        done(succeeds);
+    };
+    list_->SetViewStyle(lsList);
+    QApplication::processEvents();
+    const int item = Item(QStringLiteral("a.jpg"));
+    const QPoint at = View().visualRect(list_->Model()->index(item, 0)).center();
+    const auto doubleClick = [&] {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, View().viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(View().viewport(), &event);
+        }
+    };
+    doubleClick();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder_.file(QStringLiteral("a.jpg")))});
+
+    succeeds = false;
+    MessageBoxAnswers answers({QMessageBox::Ok});
+    doubleClick();
+    ASSERT_TRUE(waitUntil([&] { return answers.texts().size() == 1; }));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Could not open \"a.jpg\".")});
+    UrlOpener() = desktop;
+}
+
+// The item menu carries the commands a file manager offers that the list can carry out.
+TEST_F(PictureListTest, ItemMenuOpensCopiesRenamesAndMovesToTheTrash) {
+    const TUrlOpener desktop = UrlOpener();
+    QList<QUrl> opened;
+    UrlOpener() = [&](const QUrl& url, std::function<void(bool)> done) {
+        opened.append(url);
+        done(true);
+    };
+    const QString a = folder_.file(QStringLiteral("a.jpg"));
+    const QString img = folder_.file(QStringLiteral("IMG_0001.JPG"));
+    list_->SetSelected(Item(QStringLiteral("a.jpg")), true);
+    list_->SetSelected(Item(QStringLiteral("IMG_0001.JPG")), true);
+    list_->SetFocusedItem(Item(QStringLiteral("a.jpg")));
+    std::unique_ptr<QMenu> menu(list_->ItemMenu(nullptr));
+    const auto command = [&](const char* text) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QLatin1String(text))
+                return action;
+        }
+        ADD_FAILURE() << "no command " << text;
+        return nullptr;
+    };
+    command("Open")->trigger();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(img)}));
+
+    command("Copy")->trigger();
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->urls(), (QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(img)}));
+    EXPECT_TRUE(copied->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+
+    command("Rename")->trigger();
+    EXPECT_TRUE(list_->IsEditing());
+    QApplication::processEvents();
+
+    command("Move to Trash")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(img));
+    EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("XDG_DATA_HOME/Trash/files/a.jpg"))));
+    EXPECT_EQ(list_->ItemCount(), Names.size() - 2);
+    UrlOpener() = desktop;
+}
+
+// Items are dragged out as files.
+TEST_F(PictureListTest, DraggedItemsAreFiles) {
+    const QModelIndex a = list_->Model()->index(Item(QStringLiteral("a.jpg")), 0);
+    EXPECT_TRUE(list_->Model()->flags(a) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> data(list_->Model()->mimeData({a, a.siblingAtColumn(2)}));
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(folder_.file(QStringLiteral("a.jpg")))});
+}
+
+// Typing a name's first letters selects it; after a pause the letters start afresh.
+TEST_F(PictureListTest, TypingSelectsByTheFirstLettersUntilAPause) {
+    View().setFocus();
+    const auto type = [&](const QString& letters) {
+        for (const QChar letter : letters) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(&View(), &press);
+        }
+        QApplication::processEvents();
+        QStringList selected;
+        for (int item = 0; item < list_->ItemCount(); ++item) {
+            if (list_->IsSelected(item))
+                selected.append(list_->FileName(item));
+        }
+        return selected;
+    };
+    EXPECT_EQ(type(QStringLiteral("so")), QStringList{Names[3]});
+    EXPECT_EQ(type(QStringLiteral("x")), QStringList{Names[3]}) << "no match keeps the choice";
+    waitUntil([] { return false; }, TPictureListView::TypeAheadResetMs + 100);
+    EXPECT_EQ(type(QStringLiteral("g")), QStringList{Names[2]});
+    EXPECT_EQ(type(QStringLiteral("i")), QStringList{Names[2]}) << "\"gi\" matches nothing";
 }
 
 // A picture that cannot be read leaves a pane that says why, not an empty one.

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -549,7 +551,8 @@ bool TPictureListModel::setData(const QModelIndex& index, const QVariant& value,
 Qt::ItemFlags TPictureListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren |
+                          Qt::ItemIsDragEnabled;
     if (index.column() == NameColumn)
         flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     return flags;
@@ -570,6 +573,29 @@ QVariant TPictureListModel::headerData(int section, Qt::Orientation orientation,
     default:
         return {};
     }
+}
+
+QStringList TPictureListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TPictureListModel::mimeData(const QModelIndexList& indexes) const {
+    QList<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && !rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    QList<QUrl> urls;
+    for (const int row : rows)
+        urls.append(QUrl::fromLocalFile(FullPath(row)));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+Qt::DropActions TPictureListModel::supportedDragActions() const {
+    return Qt::CopyAction | Qt::MoveAction;
 }
 
 QString FolderStatusText(qsizetype count, int64_t totalBytes) {

@@ -95,6 +95,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Dragged items are files (their URLs), for a folder of the tree or a file manager.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
     // A view's header click: sorts by the column in that direction.
     void sort(int column, Qt::SortOrder order) override;
 
