@@ -23,7 +23,8 @@ QStringList ThemeNames(TGlyph glyph) {
     case TGlyph::PrintLayout:
         return {QStringLiteral("document-print"), QStringLiteral("document-print-symbolic")};
     case TGlyph::Options:
-        return {QStringLiteral("preferences-system"), QStringLiteral("preferences-system-symbolic")};
+        return {QStringLiteral("preferences-system"),
+                QStringLiteral("preferences-system-symbolic")};
     case TGlyph::SelectAll:
         return {QStringLiteral("edit-select-all"), QStringLiteral("edit-select-all-symbolic")};
     case TGlyph::Viewer:
@@ -131,8 +132,8 @@ void Draw(QPainter& p, TGlyph glyph) {
     case TGlyph::SelectMarked:
         for (int row = 0; row < 3; ++row) {
             const QRectF line(4, 4 + row * 9, 24, 6);
-            const bool highlighted = glyph == TGlyph::SelectAll ||
-                                     (glyph == TGlyph::SelectMarked && row != 1);
+            const bool highlighted =
+                glyph == TGlyph::SelectAll || (glyph == TGlyph::SelectMarked && row != 1);
             p.fillRect(line, highlighted ? Highlight : QColor(220, 220, 220));
             if (glyph == TGlyph::SelectMarked)
                 Box(p, QRectF(5, line.top() + 0.5, 5, 5), row != 1, false);

@@ -44,8 +44,8 @@ void OpenWithDesktop(const QUrl& url, std::function<void(bool opened)> done) {
                      });
     QTimer::singleShot(ReportWaitMs, process, [tell] { tell(true); });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QStringLiteral("xdg-open"), {url.isLocalFile() ? url.toLocalFile()
-                                                                  : url.toString(QUrl::FullyEncoded)});
+    process->start(QStringLiteral("xdg-open"),
+                   {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
 }
 
 void OpenOrWarn(const QUrl& url, const QString& failureText, QWidget* parent) {

@@ -23,8 +23,8 @@ TThumbnailCellLayout ThumbnailCellLayout(const QRect& cell, const QFontMetrics& 
         const int left = layout.check.right() + 1 + Gap;
         layout.caption = QRect(left, rowTop, std::max(inner.right() + 1 - left, 1), textHeight);
     }
-    layout.picture = QRect(inner.left(), inner.top(), inner.width(),
-                           std::max(rowTop - Gap - inner.top(), 1));
+    layout.picture =
+        QRect(inner.left(), inner.top(), inner.width(), std::max(rowTop - Gap - inner.top(), 1));
     return layout;
 }
 

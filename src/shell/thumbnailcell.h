@@ -27,5 +27,4 @@ QSize ThumbnailBoxFor(QSize cell, const QFontMetrics& metrics, QSize checkBox, b
 // A name broken into at most maxLines lines that each fit the width: broken where the width
 // is full, and shortened in the middle on the last line (so that the extension stays) only
 // when it does not fit into maxLines lines at all.
-QStringList CaptionLines(const QFontMetrics& metrics, const QString& name, int width,
-                         int maxLines);
+QStringList CaptionLines(const QFontMetrics& metrics, const QString& name, int width, int maxLines);

@@ -63,8 +63,9 @@ TEST(FolderTree, DroppedFilesMoveOrCopyAndExistingNamesAreAsked) {
     tree.DropFiles({b}, to.path(), true);
     EXPECT_EQ(from.read(QStringLiteral("b.jpg")), "new b");
     EXPECT_EQ(to.read(QStringLiteral("b.jpg")), "new b");
-    EXPECT_EQ(QDir(to.path()).entryList(QDir::Files), 
-              QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}))
+    EXPECT_EQ(
+        QDir(to.path()).entryList(QDir::Files),
+        QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}))
         << "no partial copy is left behind";
 }
 

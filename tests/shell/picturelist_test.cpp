@@ -1,9 +1,9 @@
 #include "browsertestsupport.h"
-#include "messageboxes.h"
 #include "core/picturerec.h"
+#include "messageboxes.h"
 #include "shell/model/picturelistmodel.h"
-#include "shell/picturelist.h"
 #include "shell/opener.h"
+#include "shell/picturelist.h"
 #include "shell/preview.h"
 #include "shell/thumbnailcell.h"
 
@@ -40,6 +40,9 @@ protected:
         for (const QString& name : Names)
             writeJpeg(folder_, name, 40, 30);
         list_ = std::make_unique<TPictureListView>();
+        TThumbnailOptions thumbnails;
+        thumbnails.cacheFolder = home_.file(QStringLiteral("XDG_CACHE_HOME"));
+        list_->SetThumbnailOptions(thumbnails);
         list_->resize(900, 600);
         list_->show();
         list_->SetDefaultSort(0, sdAscending);
@@ -102,8 +105,8 @@ TEST_F(PictureListTest, ThumbnailCaptionsFitAtEveryCellSize) {
             const QRect rect(QPoint(10, 20), cell);
             const TThumbnailCellLayout layout = ThumbnailCellLayout(rect, metrics, checkBox, lines);
             const std::string where = std::to_string(cell.width()) + " x " +
-                                      std::to_string(cell.height()) + ", " +
-                                      std::to_string(lines) + " lines";
+                                      std::to_string(cell.height()) + ", " + std::to_string(lines) +
+                                      " lines";
             EXPECT_TRUE(rect.contains(layout.caption)) << where;
             EXPECT_TRUE(rect.contains(layout.check)) << where;
             EXPECT_TRUE(rect.contains(layout.picture)) << where;
@@ -233,7 +236,8 @@ TEST_F(PictureListTest, DraggedItemsAreFiles) {
     const QModelIndex a = list_->Model()->index(Item(QStringLiteral("a.jpg")), 0);
     EXPECT_TRUE(list_->Model()->flags(a) & Qt::ItemIsDragEnabled);
     std::unique_ptr<QMimeData> data(list_->Model()->mimeData({a, a.siblingAtColumn(2)}));
-    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(folder_.file(QStringLiteral("a.jpg")))});
+    EXPECT_EQ(data->urls(),
+              QList<QUrl>{QUrl::fromLocalFile(folder_.file(QStringLiteral("a.jpg")))});
 }
 
 // Typing a name's first letters selects it; after a pause the letters start afresh.
@@ -257,6 +261,31 @@ TEST_F(PictureListTest, TypingSelectsByTheFirstLettersUntilAPause) {
     waitUntil([] { return false; }, TPictureListView::TypeAheadResetMs + 100);
     EXPECT_EQ(type(QStringLiteral("g")), QStringList{Names[2]});
     EXPECT_EQ(type(QStringLiteral("i")), QStringList{Names[2]}) << "\"gi\" matches nothing";
+}
+
+// A thumbnail that could not be made shows the broken-picture mark (its red cross), not a
+// white or empty box; its tick is untouched.
+TEST_F(PictureListTest, ADamagedPictureShowsTheBrokenPictureMark) {
+    folder_.write(QStringLiteral("damaged.jpg"), QByteArray("\xff\xd8\xff\xe0 cut off", 14));
+    list_->Rebuild();
+    list_->SetViewStyle(lsThumbnails);
+    const int item = Item(QStringLiteral("damaged.jpg"));
+    list_->SetTicked(item, true);
+    const QModelIndex index = list_->Model()->index(item, 0);
+    index.data(TPictureListModel::ThumbnailRole); // asks for it
+    ASSERT_TRUE(waitUntil([&] { return list_->Model()->Thumbnails().IsIdle(); }));
+    QApplication::processEvents();
+    const QRect cell = View().visualRect(index);
+    const QImage shown = View().viewport()->grab(cell).toImage();
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+        }
+    }
+    EXPECT_GT(red, 10);
+    EXPECT_TRUE(list_->IsTicked(item));
 }
 
 // A picture that cannot be read leaves a pane that says why, not an empty one.

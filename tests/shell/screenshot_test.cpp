@@ -87,6 +87,8 @@ TEST(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
                 picture.setPixel(x, y, qRgb(40, 40, 40));
         ASSERT_TRUE(picture.save(home.file(QStringLiteral("Pictures/") + names[i]), "JPEG"));
     }
+    // A damaged picture shows the broken-picture mark.
+    home.write(QStringLiteral("Pictures/beschädigt.jpg"), QByteArray("\xff\xd8\xff\xe0", 4));
     const QString report = home.file(QStringLiteral("report"));
     const QStringList captions = RunInGerman(xvfbRun, program, home, report);
     for (const char* german :
