@@ -51,30 +51,25 @@ bool IsInTrash(const QString& path) {
 
 } // namespace
 
-bool MoveToTrash(const QString& path, QString* error) {
-    const auto fail = [&](const QString& reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
+TOutcome MoveToTrash(const QString& path) {
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return fail(tr_("\"%1\" does not exist.").arg(path));
+        return TOutcome::Failure(tr_("\"%1\" does not exist.").arg(path));
     const QString notMoved = tr_("\"%1\" could not be moved to the trash.").arg(path);
     EnsureHomeTrash();
     QFile file(path);
     if (!file.moveToTrash())
-        return fail(notMoved);
+        return TOutcome::Failure(notMoved);
     const QString moved = file.fileName();
     if (IsInTrash(moved))
-        return true;
+        return TOutcome::Success();
     // It went somewhere that is no trash: it goes back where it was, with the note that was
     // written beside it removed, and the move counts as failed.
     const QFileInfo movedInfo(moved);
     QFile::remove(QFileInfo(movedInfo.absolutePath()).absolutePath() + QStringLiteral("/info/") +
                   movedInfo.fileName() + QStringLiteral(".trashinfo"));
     if (!QDir().rename(moved, path))
-        return fail(notMoved + u' ' + tr_("It is now in \"%1\".").arg(moved));
-    return fail(notMoved);
+        return TOutcome::Failure(notMoved + u' ' + tr_("It is now in \"%1\".").arg(moved));
+    return TOutcome::Failure(notMoved);
 }
 
 // The folder with links resolved where it exists, so that a link to the home folder is

@@ -705,9 +705,8 @@ void TPictureListView::OpenItem(int item) {
 void TPictureListView::TrashSelected() {
     QStringList failures;
     for (const QString& path : SelectedPaths()) {
-        QString error;
-        if (!MoveToTrash(path, &error))
-            failures.append(error);
+        if (const TOutcome moved = MoveToTrash(path); !moved)
+            failures.append(moved.Reason());
     }
     Reread();
     if (!failures.isEmpty())

@@ -41,14 +41,15 @@ TEST(MoveToTrash, MovesAFolderIntoTheUsersTrash) {
     QDir().mkpath(folder);
     QFile(folder + QStringLiteral("/a.jpg")).open(QIODevice::WriteOnly);
 
-    QString error;
-    ASSERT_TRUE(MoveToTrash(folder, &error)) << error.toStdString();
+    const TOutcome moved = MoveToTrash(folder);
+    ASSERT_TRUE(moved) << moved.Reason().toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(
         QFileInfo::exists(temp.file(QStringLiteral("XDG_DATA_HOME/Trash/files/Old/a.jpg"))));
 
-    EXPECT_FALSE(MoveToTrash(folder, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const TOutcome again = MoveToTrash(folder);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(again.Reason().isEmpty());
 }
 
 // A fresh account has no ~/.local/share yet: the trash is made there, and the folder really
@@ -63,10 +64,9 @@ TEST(MoveToTrash, MakesTheTrashInAFreshAccount) {
     const QString before = QDir::currentPath();
     QDir::setCurrent(work.path());
 
-    QString error;
-    const bool moved = MoveToTrash(folder, &error);
+    const TOutcome moved = MoveToTrash(folder);
     QDir::setCurrent(before);
-    ASSERT_TRUE(moved) << error.toStdString();
+    ASSERT_TRUE(moved) << moved.Reason().toStdString();
     const QString trash = temp.home() + QStringLiteral("/.local/share/Trash");
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/files/Old/a.jpg")));

@@ -36,7 +36,6 @@ const QStringList Names = {
 class PictureListTest : public testing::Test {
 protected:
     void SetUp() override {
-        BuildPictureExtensions();
         for (const QString& name : Names)
             writeJpeg(folder_, name, 40, 30);
         list_ = std::make_unique<TPictureListView>();
