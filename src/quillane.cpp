@@ -6,6 +6,7 @@
 #include "layout/settings.h"
 #include "platform/i18n.h"
 #include "shell/about.h"
+#include "shell/application.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
 #include "shell/help.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -130,9 +130,7 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(quillane);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillane/quillane.svg")));
+    SetUpApplication();
 
     InitLanguage();
 
