@@ -29,9 +29,9 @@ QLabel* BoldLabel(QWidget* parent) {
 
 void ColorCaption(QLabel* caption, bool exceeded) {
     QPalette palette = caption->palette();
-    palette.setColor(QPalette::WindowText, exceeded ? QColor(255, 0, 0)
-                                                    : caption->style()->standardPalette().color(
-                                                          QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     exceeded ? QColor(255, 0, 0)
+                              : caption->style()->standardPalette().color(QPalette::WindowText));
     caption->setPalette(palette);
 }
 
@@ -166,10 +166,10 @@ void TDimensionForm::FormShow() {
     const QString inchSign = QStringLiteral("\"");
     LA_pawIn->setText(FormatInches(Wizard.AvailWidthInches(), locale) + inchSign);
     LA_pahIn->setText(FormatInches(Wizard.AvailHeightInches(), locale) + inchSign);
-    LA_pawMM->setText(
-        FormatMillimetres(Wizard.AvailWidthInches() * MillimetresPerInch, locale) + "mm");
-    LA_pahMM->setText(
-        FormatMillimetres(Wizard.AvailHeightInches() * MillimetresPerInch, locale) + "mm");
+    LA_pawMM->setText(FormatMillimetres(Wizard.AvailWidthInches() * MillimetresPerInch, locale) +
+                      "mm");
+    LA_pahMM->setText(FormatMillimetres(Wizard.AvailHeightInches() * MillimetresPerInch, locale) +
+                      "mm");
     LA_Margin->setText(maximumArea_ ? tr_("(Maximum size available)")
                                     : tr_("(Remove margins and/or page header and footer to "
                                           "maximize the available area)"));

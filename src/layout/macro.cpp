@@ -4,10 +4,10 @@
 #include "platform/i18n.h"
 
 #include <QDialogButtonBox>
-#include <QLabel>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TMacroForm::TMacroForm(QWidget* parent) : QDialog(parent) {
@@ -55,8 +55,8 @@ void TMacroForm::FormShow() {
         const QSignalBlocker quiet(ListBox1);
         ListBox1->clear();
         for (const TMacroEntry& entry : MacroEntries(CellMode))
-            ListBox1->addTopLevelItem(new QTreeWidgetItem(
-                {QString::fromLatin1(entry.Macro), tr_(entry.Description)}));
+            ListBox1->addTopLevelItem(
+                new QTreeWidgetItem({QString::fromLatin1(entry.Macro), tr_(entry.Description)}));
     }
     BB_OK->setEnabled(false);
     Macro.clear();

@@ -4,7 +4,6 @@
 #include "layout/textmark.h"
 #include "platform/i18n.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -210,9 +209,15 @@ void TSettingsForm::FormShow() {
     RG_CH[static_cast<size_t>(v.AlignH)]->setChecked(true);
     RG_CF[static_cast<size_t>(v.AlignF)]->setChecked(true);
     switch (v.AlignCF) {
-    case TFooterAlign::Left: RB_CFLeft->setChecked(true); break;
-    case TFooterAlign::Right: RB_CFRight->setChecked(true); break;
-    case TFooterAlign::Center: RB_CFCenter->setChecked(true); break;
+    case TFooterAlign::Left:
+        RB_CFLeft->setChecked(true);
+        break;
+    case TFooterAlign::Right:
+        RB_CFRight->setChecked(true);
+        break;
+    case TFooterAlign::Center:
+        RB_CFCenter->setChecked(true);
+        break;
     }
     for (int band = 0; band < LabelBandCount; ++band) {
         const TLabelFont& font = v.Fonts[static_cast<size_t>(band)];
@@ -256,7 +261,8 @@ void TSettingsForm::CB_MultilineClick() {
     const std::array<QString, 3> labels = CellFooterRowLabels(multiline);
     for (size_t i = 0; i < LA_CF.size(); ++i)
         LA_CF[i]->setText(labels[i]);
-    for (QWidget* w : std::initializer_list<QWidget*>{LA_Alignment, RB_CFRight, RB_CFCenter, RB_CFLeft})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{LA_Alignment, RB_CFRight, RB_CFCenter, RB_CFLeft})
         w->setVisible(multiline);
 }
 

@@ -7,10 +7,8 @@
 #include <array>
 #include <functional>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,7 +48,7 @@ public:
     std::array<QLineEdit*, 12> TextEdits{};
     std::array<QPushButton*, LabelBandCount> MacroButtons{};
     std::array<QPushButton*, LabelBandCount> FontButtons{};
-    std::array<QLineEdit*, LabelBandCount> FontBoxes{}; // ED_FontPH ... ED_FontCF
+    std::array<QLineEdit*, LabelBandCount> FontBoxes{};  // ED_FontPH ... ED_FontCF
     std::array<QComboBox*, LabelBandCount> ColorBoxes{}; // CCB_PH ... CCB_CF
     // "Align with" of the cell header (RG_CH) and footer (RG_CF), items in TAlignWith order.
     std::array<QRadioButton*, 3> RG_CH{};

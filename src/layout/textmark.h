@@ -9,8 +9,9 @@
 // dialog, the box a macro is about to go into); otherwise the box has the window colour.
 inline void MarkTextBox(QLineEdit* box, bool marked) {
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, marked ? QColor(255, 255, 0)
-                                            : box->style()->standardPalette().color(QPalette::Base));
+    palette.setColor(QPalette::Base, marked
+                                         ? QColor(255, 255, 0)
+                                         : box->style()->standardPalette().color(QPalette::Base));
     box->setPalette(palette);
 }
 

@@ -128,7 +128,8 @@ TEST(LabelingDialog, FontChoiceChangesOnlyTheControlsUntilOk) {
     EXPECT_EQ(d.settings.FontCH.Size, 10) << "nothing stored before OK";
     d.dialog.BitBtn1Click();
     EXPECT_TRUE(d.dialog.Modified);
-    EXPECT_EQ(d.settings.FontCH, (TLabelFont{QStringLiteral("DejaVu Serif"), 18, 0, {false, true}}));
+    EXPECT_EQ(d.settings.FontCH,
+              (TLabelFont{QStringLiteral("DejaVu Serif"), 18, 0, {false, true}}));
 
     d.dialog.ChooseFont = [](TLabelFont&) { return false; };
     d.Show();
@@ -304,7 +305,8 @@ TEST(DimensionDialog, OnlyDigitsAndSeparatorsCanBeTyped) {
     DimensionDialog d;
     d.Show();
     d.dialog.ED_width->clear();
-    for (const QChar c : QStringLiteral("a1-b,. \x01" "5")) {
+    for (const QChar c : QStringLiteral("a1-b,. \x01"
+                                        "5")) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(d.dialog.ED_width, &press);
     }

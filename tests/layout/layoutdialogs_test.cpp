@@ -101,8 +101,8 @@ TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
 TEST_F(LayoutDialogsTest, APageBandThatComesOrGoesCancelsCustomSpacing) {
     const struct {
         const char* name;
-        int box;            // text box edited
-        const char* text;   // its new text
+        int box;          // text box edited
+        const char* text; // its new text
         bool cancels;
     } cases[] = {
         {"header appears", 1, "Holiday", true},

@@ -132,10 +132,10 @@ void TDimensionWizard::RecalcGrid() {
     entered_ = true;
     int columns = 0;
     int rows = 0;
-    FitCells(input_.AvailWidth, CellPixels(input_.DpiX, CellWidthInch, input_.AvailWidth),
-             columns, SpacingX);
-    FitCells(input_.AvailHeight, CellPixels(input_.DpiY, CellHeightInch, input_.AvailHeight),
-             rows, SpacingY);
+    FitCells(input_.AvailWidth, CellPixels(input_.DpiX, CellWidthInch, input_.AvailWidth), columns,
+             SpacingX);
+    FitCells(input_.AvailHeight, CellPixels(input_.DpiY, CellHeightInch, input_.AvailHeight), rows,
+             SpacingY);
     ColCount = columns;
     RowCount = rows;
 }

@@ -21,8 +21,7 @@ TAlignWith AlignWithOf(bool alignToCell, bool insidePicture) {
     return alignToCell ? TAlignWith::CellBorder : TAlignWith::PictureBorder;
 }
 
-template <typename T>
-void Put(T& stored, const T& value, bool& modified) {
+template <typename T> void Put(T& stored, const T& value, bool& modified) {
     if (stored == value)
         return;
     stored = value;
@@ -32,11 +31,21 @@ void Put(T& stored, const T& value, bool& modified) {
 } // namespace
 
 const std::array<TNamedColor, 16> StandardColors = {{
-    {0x000000, N_("Black")},  {0x000080, N_("Maroon")}, {0x008000, N_("Green")},
-    {0x008080, N_("Olive")},  {0x800000, N_("Navy")},   {0x800080, N_("Purple")},
-    {0x808000, N_("Teal")},   {0x808080, N_("Gray")},   {0xC0C0C0, N_("Silver")},
-    {0x0000FF, N_("Red")},    {0x00FF00, N_("Lime")},   {0x00FFFF, N_("Yellow")},
-    {0xFF0000, N_("Blue")},   {0xFF00FF, N_("Fuchsia")}, {0xFFFF00, N_("Aqua")},
+    {0x000000, N_("Black")},
+    {0x000080, N_("Maroon")},
+    {0x008000, N_("Green")},
+    {0x008080, N_("Olive")},
+    {0x800000, N_("Navy")},
+    {0x800080, N_("Purple")},
+    {0x808000, N_("Teal")},
+    {0x808080, N_("Gray")},
+    {0xC0C0C0, N_("Silver")},
+    {0x0000FF, N_("Red")},
+    {0x00FF00, N_("Lime")},
+    {0x00FFFF, N_("Yellow")},
+    {0xFF0000, N_("Blue")},
+    {0xFF00FF, N_("Fuchsia")},
+    {0xFFFF00, N_("Aqua")},
     {0xFFFFFF, N_("White")},
 }};
 

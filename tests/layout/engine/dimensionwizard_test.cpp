@@ -35,15 +35,14 @@ struct GridCase {
 
 TEST(DimensionWizard, RecalcGridTable) {
     const GridCase cases[] = {
-        {"2.0001", 3, "4.95"},  // 600 px in slots of 666: (1 - 600/666) x 50
-        {"2.5", 2, "12.5"},     // 750 px in slots of 1000
-        {"1.6", 4, "2"},        // 480 px in slots of 500
-        {"3.3333", 2, "0"},     // 1000 px exactly: 2 columns and no spacing
-        {"6.6667", 1, "0"},     // 2000 px: exactly one
-        {"6.67", 0, "-"},       // 2001 px: wider than the area
-        {"0.001", 0, "-"},      // rounds to 0 px: no cell
-        {"0", 0, "-"},
-        {"99999999999999", 0, "-"}, // far beyond any count, no overflow
+        {"2.0001", 3, "4.95"}, // 600 px in slots of 666: (1 - 600/666) x 50
+        {"2.5", 2, "12.5"},    // 750 px in slots of 1000
+        {"1.6", 4, "2"},       // 480 px in slots of 500
+        {"3.3333", 2, "0"},    // 1000 px exactly: 2 columns and no spacing
+        {"6.6667", 1, "0"},    // 2000 px: exactly one
+        {"6.67", 0, "-"},      // 2001 px: wider than the area
+        {"0.001", 0, "-"},     // rounds to 0 px: no cell
+        {"0", 0, "-"},         {"99999999999999", 0, "-"}, // far beyond any count, no overflow
     };
     for (const GridCase& c : cases) {
         TDimensionWizard w = Started(Page300());
@@ -75,13 +74,10 @@ TEST(DimensionWizard, EntryTable) {
         bool ok;
         double widthInch;
     } cases[] = {
-        {"2.5", true, 2.5},
-        {"2.50", true, 2.5},
-        {"2", false, 2.0},     // the shown value: nothing happens
-        {"2.00", false, 2.0},
-        {"", false, 2.0},      // no number: ignored
-        {"1.2.3", false, 2.0},
-        {"2,5", false, 2.0},   // the other separator
+        {"2.5", true, 2.5},    {"2.50", true, 2.5},
+        {"2", false, 2.0},                          // the shown value: nothing happens
+        {"2.00", false, 2.0},  {"", false, 2.0},    // no number: ignored
+        {"1.2.3", false, 2.0}, {"2,5", false, 2.0}, // the other separator
         {"inf", false, 2.0},
     };
     for (const auto& c : cases) {

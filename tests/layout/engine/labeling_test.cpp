@@ -30,8 +30,7 @@ TEST(LabelingValues, EveryEditedValueIsStoredAndCountsAsModified) {
         {"centre page header text",
          [](TLabelingValues& v) { v.Texts[1] = QStringLiteral("Holiday"); },
          [](TLayoutSettings& s) { s.TextPH2 = QStringLiteral("Holiday"); }},
-        {"cell footer line 3",
-         [](TLabelingValues& v) { v.Texts[11] = QStringLiteral("\\f"); },
+        {"cell footer line 3", [](TLabelingValues& v) { v.Texts[11] = QStringLiteral("\\f"); },
          [](TLayoutSettings& s) { s.TextCF3 = QStringLiteral("\\f"); }},
         {"text saved trimmed",
          [](TLabelingValues& v) { v.Texts[0] = QStringLiteral(" \tTitle\r\n"); },
@@ -150,8 +149,8 @@ protected:
         rec.Height = 1200;
         pictures = {rec, rec};
         env.Pictures = &pictures;
-        templates = {QStringLiteral("\\F "), QStringLiteral("\\="), QString(),
-                     QStringLiteral("\\w"), QStringLiteral("#\\#"), QStringLiteral("\\R")};
+        templates = {QStringLiteral("\\F "), QStringLiteral("\\="),  QString(),
+                     QStringLiteral("\\w"),  QStringLiteral("#\\#"), QStringLiteral("\\R")};
     }
     std::array<QString, 6> Automatic() const {
         std::array<QString, 6> a;
@@ -166,9 +165,12 @@ protected:
 };
 
 TEST_F(PictureLabels, AutomaticTextsAreExpandedAndTrimmed) {
-    const std::array<QString, 6> expected = {
-        QStringLiteral("IMG_0042.jpg"), QString(), QString(), QStringLiteral("1600"),
-        QStringLiteral("#2"), QStringLiteral("1600 x 1200")};
+    const std::array<QString, 6> expected = {QStringLiteral("IMG_0042.jpg"),
+                                             QString(),
+                                             QString(),
+                                             QStringLiteral("1600"),
+                                             QStringLiteral("#2"),
+                                             QStringLiteral("1600 x 1200")};
     EXPECT_EQ(Automatic(), expected);
 }
 
@@ -191,13 +193,13 @@ struct StoreCase {
 
 TEST_F(PictureLabels, StoreRuleTable) {
     const StoreCase cases[] = {
-        {"IMG_0042.jpg", "", "", true, false},            // automatic text: follows the template
-        {" IMG_0042.jpg ", "", "", true, false},          // blanks around it change nothing
-        {"IMG_0042.jpg", "IMG_0042.jpg", "", true, true}, // own text equal to today's: removed
-        {"Beach", "", "Beach", false, true},              // own text
-        {" Beach\t", "", "Beach", false, true},           // stored trimmed
+        {"IMG_0042.jpg", "", "", true, false},             // automatic text: follows the template
+        {" IMG_0042.jpg ", "", "", true, false},           // blanks around it change nothing
+        {"IMG_0042.jpg", "IMG_0042.jpg", "", true, true},  // own text equal to today's: removed
+        {"Beach", "", "Beach", false, true},               // own text
+        {" Beach\t", "", "Beach", false, true},            // stored trimmed
         {"img_0042.jpg", "", "img_0042.jpg", false, true}, // case matters
-        {"", "Beach", "", false, true},                   // emptied: back to the template
+        {"", "Beach", "", false, true},                    // emptied: back to the template
         {"Beach", "Beach", "Beach", false, false},
     };
     const auto automatic = Automatic();
