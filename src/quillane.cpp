@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +66,13 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
     window->close();
 }
 
+// The layout window loads the file when it is shown; a relative name is taken relative to
+// the folder the program was started in.
+void OpenLayoutFromCommandLine(const QString& fileName) {
+    LayoutForm->LayoutFileToOpen = QFileInfo(fileName).absoluteFilePath();
+    LayoutForm->exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +104,20 @@ int main(int argc, char** argv) {
         LayoutForm->Model.CurrentDir = currentDir;
         LayoutForm->exec();
     };
+    LayoutForm->SyncMainList = [](const QString& folder, bool multiFolder) {
+        MainForm->SyncMainList(folder, multiFolder);
+    };
+    QObject::connect(MainForm, &TMainForm::CommandLineRequested, MainForm,
+                     [](const TCommandLineRequest& request) {
+                         // After the activation has been handled, so that the modal layout
+                         // window does not run inside it.
+                         QTimer::singleShot(0, MainForm, [request] {
+                             if (request.Action == TCommandLineRequest::PrintFolder)
+                                 MainForm->PrintFolderFromCommandLine(request.Argument);
+                             else if (request.Action == TCommandLineRequest::OpenLayout)
+                                 OpenLayoutFromCommandLine(request.Argument);
+                         });
+                     });
 
     MainForm->show();
     const QString reportFolder = qEnvironmentVariable("QUILLANE_UI_REPORT");

@@ -552,6 +552,47 @@ void TMainForm::acPrintLayoutExecute() {
         ShowLayoutWindow(folder);
 }
 
+void TMainForm::SyncMainList(const QString& folder, bool multiFolder) {
+    MultiFolderMode = false;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
+        QDir::cleanPath(folder) != ShellList->RootFolder())
+        ShellList->BrowseTo(folder);
+    ApplyMarkedTicks(*ShellList->Model(), MarkedPictures);
+    MultiFolderMode = multiFolder;
+    acMultifolder->setChecked(multiFolder);
+}
+
+void TMainForm::PrintFolderFromCommandLine(const QString& folder) {
+    QApplication::processEvents();
+    QStringList found;
+    CollectPictureFiles(folder, found, PictureExtensions());
+    if (!found.isEmpty()) {
+        ShellList->BrowseTo(QFileInfo(found.first()).path());
+        ShellList->Model()->SetTicks([](int) { return true; });
+        StatusPanel->setText(tr_("Preparing list of pictures..."));
+        StatusPanel->repaint();
+        ProgressBar1->setRange(0, static_cast<int>(found.size()));
+        ProgressBar1->setValue(0);
+        ProgressBar1->show();
+    }
+    MultiFolderMode = true;
+    acMultifolder->setChecked(true);
+    if (found.isEmpty())
+        return;
+    MarkedPictures.reserve(MarkedPictures.size() + found.size());
+    for (const QString& path : std::as_const(found)) {
+        TPictureRec rec;
+        InitPictureRec(rec, path);
+        MarkedPictures.append(std::move(rec));
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+        statusBar()->repaint();
+    }
+    ProgressBar1->hide();
+    StatusPanel->setText(StatusText);
+    if (ShowLayoutWindow)
+        ShowLayoutWindow(FolderPart(found.first()));
+}
+
 void TMainForm::ImageEnView1Click() {
     if (acFullscreen->isEnabled())
         acFullscreen->trigger();

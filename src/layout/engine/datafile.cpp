@@ -161,6 +161,7 @@ void TDataFile::scan(const std::function<bool(const RecordHeader&)>& visit) {
         header.payloadPos = pos + HeaderSize;
         // A file cut short holds less than its last header claims.
         header.available = std::min<qint64>(declared, fileSize - header.payloadPos);
+        header.declared = declared;
         if (!visit(header))
             return;
         pos = header.payloadPos + declared;
@@ -191,6 +192,15 @@ int32_t TDataFile::RecordCount() {
         return true;
     });
     return count;
+}
+
+bool TDataFile::IsWhole() {
+    qint64 end = 0;
+    scan([&](const RecordHeader& h) {
+        end = h.payloadPos + h.declared;
+        return true;
+    });
+    return end == file_.size();
 }
 
 void TDataFile::ReadSections(QStringList& sections) {
