@@ -558,4 +558,85 @@ TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords)
     EXPECT_TRUE(MarkedPictures.isEmpty());
 }
 
+TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures) {
+    TempFolder a, b;
+    for (const char* name : {"a1.jpg", "a2.jpg"})
+        writeJpeg(a, QString::fromLatin1(name));
+    for (const char* name : {"b1.jpg", "b2.jpg", "b3.jpg"})
+        writeJpeg(b, QString::fromLatin1(name));
+    TMainForm& form = Open(a.path());
+    form.acMultifolder->trigger();
+    List().SetTicked(0, true);
+
+    // A loaded layout: b1, a blank cell and b3.
+    MarkedPictures = {TPictureRec{}, TPictureRec{}, TPictureRec{}};
+    MarkedPictures[0].FileName = b.file(QStringLiteral("b1.jpg"));
+    MarkedPictures[2].FileName = b.file(QStringLiteral("b3.jpg"));
+    form.SyncMainList(b.path(), false);
+    EXPECT_EQ(List().RootFolder(), b.path());
+    EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
+    EXPECT_EQ(MarkedPictures.size(), 3) << "the old folder's ticks were not merged in";
+    EXPECT_FALSE(MultiFolderMode);
+    EXPECT_FALSE(form.acMultifolder->isChecked());
+
+    struct Case {
+        QString folder;
+        bool multi;
+    };
+    for (const Case& c : {Case{b.path() + u'/', true}, Case{QString(), false},
+                          Case{a.file(QStringLiteral("gone")), true}}) {
+        List().SetTicked(1, true);
+        form.SyncMainList(c.folder, c.multi);
+        EXPECT_EQ(List().RootFolder(), b.path()) << "the list stays where it is";
+        EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
+        EXPECT_EQ(MultiFolderMode, c.multi);
+        EXPECT_EQ(form.acMultifolder->isChecked(), c.multi);
+    }
+}
+
+TEST_F(BrowserTest, PrintFolderFromCommandLineTakesTheWholeTreeOnce) {
+    TempFolder tree;
+    for (const char* name : {"sub/deeper/x.jpg", "sub/y.jpg", "other/z.jpg", ".hidden/h.jpg"})
+        tree.write(QString::fromLatin1(name), {}); // makes the folders
+    for (const char* name : {"sub/deeper/x.jpg", "sub/y.jpg", "other/z.jpg", ".hidden/h.jpg"})
+        writeJpeg(tree, QString::fromLatin1(name));
+    ASSERT_TRUE(QFile::link(tree.path(), tree.file(QStringLiteral("sub/deeper/up"))));
+    TMainForm& form = Open(tree.path());
+    QStringList shownFor;
+    form.ShowLayoutWindow = [&](const QString& dir) {
+        shownFor << dir;
+        EXPECT_TRUE(form.ProgressBar1->isHidden());
+    };
+
+    form.PrintFolderFromCommandLine(tree.path());
+    QStringList marked = Marked();
+    marked.sort();
+    EXPECT_EQ(marked, QStringList({"x.jpg", "y.jpg", "z.jpg"}))
+        << "every picture once, dot folders left out, the link back up not followed again";
+    ASSERT_FALSE(MarkedPictures.isEmpty());
+    const QString first = MarkedPictures[0].FileName;
+    EXPECT_EQ(MarkedPictures[0].Width, 80);
+    EXPECT_EQ(shownFor, QStringList{QFileInfo(first).path() + u'/'});
+    EXPECT_EQ(List().RootFolder(), QFileInfo(first).path());
+    EXPECT_EQ(Ticked(), Names()) << "every item of the first picture's folder is ticked";
+    EXPECT_TRUE(MultiFolderMode);
+    EXPECT_TRUE(form.acMultifolder->isChecked());
+    EXPECT_EQ(form.StatusPanel->text(), form.StatusText);
+}
+
+TEST_F(BrowserTest, PrintFolderFromCommandLineWithoutPicturesOnlySwitchesMultiFolderOn) {
+    TempFolder empty;
+    TMainForm& form = Open(empty.path());
+    bool shown = false;
+    form.ShowLayoutWindow = [&](const QString&) { shown = true; };
+    for (const QString& folder : {empty.path(), empty.file(QStringLiteral("missing"))}) {
+        form.PrintFolderFromCommandLine(folder);
+        EXPECT_FALSE(shown);
+        EXPECT_TRUE(MarkedPictures.isEmpty());
+        EXPECT_TRUE(form.acMultifolder->isChecked());
+        EXPECT_TRUE(MultiFolderMode);
+        EXPECT_TRUE(form.ProgressBar1->isHidden());
+    }
+}
+
 } // namespace
