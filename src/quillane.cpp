@@ -2,6 +2,7 @@
 #include "layout/layout.h"
 #include "platform/i18n.h"
 #include "shell/about.h"
+#include "shell/application.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
 #include "shell/help.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -78,9 +78,7 @@ void OpenLayoutFromCommandLine(const QString& fileName) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(quillane);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillane/quillane.svg")));
+    SetUpApplication();
 
     InitLanguage();
 

@@ -3,6 +3,7 @@
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
 #include "shell/about.h"
+#include "shell/accesskeys.h"
 #include "platform/fileops.h"
 #include "core/options.h"
 #include "shell/model/picturelistmodel.h"
@@ -12,6 +13,7 @@
 #include "shell/folder.h"
 #include "shell/foldertree.h"
 #include "shell/generalactions.h"
+#include "shell/glyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
 #include "shell/picturelist.h"
@@ -37,8 +39,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <utility>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 TMainForm* MainForm = nullptr;
 
@@ -116,9 +119,7 @@ void TMainForm::CreateActions() {
     connect(acDeleteFolder, &QAction::triggered, this, &TMainForm::acDeleteFolderExecute);
     acPrintLayout = action(N_("Print Layout..."), N_("Set up layout for printing"));
     acPrintLayout->setIconText(tr_("Print Layout"));
-    acPrintLayout->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     acOptions = action(N_("Options..."), N_("Options"));
-    acOptions->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
     acExit = action(N_("Exit"));
     connect(acExit, &QAction::triggered, this, &TMainForm::acExitExecute);
 
@@ -140,11 +141,8 @@ void TMainForm::CreateActions() {
             &TMainForm::acUnmarkSelectedFilesExecute);
 
     acList = action(N_("List"), N_("List view"));
-    acList->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     acFileDetails = action(N_("File Details"), N_("File details view"));
-    acFileDetails->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     acThumbnails = action(N_("Thumbnails"), N_("Thumbnail view"));
-    acThumbnails->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     auto* viewGroup = new QActionGroup(this);
     for (QAction* a : {acList, acFileDetails, acThumbnails}) {
         a->setCheckable(true);
@@ -156,7 +154,6 @@ void TMainForm::CreateActions() {
 
     acFullscreen = action(N_("Viewer"), N_("View pictures in full screen mode"));
     acFullscreen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    acFullscreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
     acSlideShow = action(N_("Slide Show"));
     acSlideShow->setShortcut(QKeySequence(Qt::Key_F8));
     acPicturePreview = action(N_("Picture Preview"));
@@ -182,6 +179,25 @@ void TMainForm::CreateActions() {
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
     connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
+
+    // Every command of the toolbars carries the glyph users know for it.
+    for (const auto& [a, glyph] : std::initializer_list<std::pair<QAction*, TGlyph>>{
+             {acPrintLayout, TGlyph::PrintLayout},
+             {acOptions, TGlyph::Options},
+             {acSelectAll, TGlyph::SelectAll},
+             {acSelectNone, TGlyph::SelectNone},
+             {acSelectMarkedFiles, TGlyph::SelectMarked},
+             {acFullscreen, TGlyph::Viewer},
+             {acMultifolder, TGlyph::MultipleFolders},
+             {acMarkAll, TGlyph::MarkAll},
+             {acMarkNone, TGlyph::MarkNone},
+             {acMarkSelectedFiles, TGlyph::MarkSelected},
+             {acUnmarkSelectedFiles, TGlyph::UnmarkSelected},
+             {acList, TGlyph::List},
+             {acFileDetails, TGlyph::FileDetails},
+             {acThumbnails, TGlyph::Thumbnails}})
+        a->setIcon(Glyph(glyph));
+
     // These open windows that the program does not have yet; they stay disabled until the
     // windows are built.
     for (QAction* a : {acOptions, acFullscreen, acSlideShow})
@@ -221,6 +237,7 @@ void TMainForm::CreateMenus() {
     help->addAction(acContents);
     help->addSeparator();
     help->addActions({acHomepage, acAbout});
+    ApplyAccessKeys(menuBar());
 }
 
 // The language and arrange-by entries belong to the action module, created before this
@@ -270,7 +287,7 @@ void TMainForm::CreateToolbars() {
     tbThumbsize = new QSlider(Qt::Horizontal, tbView);
     tbThumbsize->setObjectName(QStringLiteral("tbThumbsize"));
     tbThumbsize->setRange(80, 500);
-    tbThumbsize->setValue(125);
+    tbThumbsize->setValue(DefaultThumbnailCell.width());
     tbThumbsize->setFixedWidth(150);
     tbView->addWidget(tbThumbsize);
     connect(tbThumbsize, &QSlider::valueChanged, this, &TMainForm::tbThumbsizeChange);

@@ -2,11 +2,11 @@
 
 #include "layout/engine/datafile.h"
 #include "platform/i18n.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
@@ -102,10 +102,8 @@ QByteArray LayoutFileBytes(const TPictureList& pictures, const QString& currentD
 
 // Puts the bytes in the file's place only once all of them are on disk beside it.
 void ReplaceFile(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
-        !target.commit())
-        throw DataFileError(target.errorString());
+    if (const TOutcome written = WriteFileSafely(fileName, bytes); !written)
+        throw DataFileError(written.Reason());
 }
 
 } // namespace

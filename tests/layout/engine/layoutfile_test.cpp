@@ -155,26 +155,23 @@ TEST_F(LayoutFile, UnreadableFilesRaiseAndCreateNothing) {
     EXPECT_FALSE(QFileInfo::exists(missing)) << "reading creates no file";
 }
 
-TEST_F(LayoutFile, AFailedSaveReportsAndKeepsTheOlderFile) {
-    // A name as long as a folder entry can be: the file exists, but nothing can be made
-    // beside it under a longer name.
-    layoutPath = folder + u'/' + QString(251, u'n') + QStringLiteral(".qly");
+// A full disk is in the full-disk test with every other writer.
+TEST_F(LayoutFile, APathTheFileCannotKeepIsRefusedAndTheOlderFileStays) {
     Save();
-    const QByteArray before = root.read(QFileInfo(layoutPath).fileName().prepend("trip/"));
-    pictures.removeLast();
-    EXPECT_THROW(Save(), DataFileError);
-    EXPECT_EQ(root.read(QFileInfo(layoutPath).fileName().prepend("trip/")), before);
-
-    // A path the file cannot keep is refused before anything is written.
-    pictures.append(Record(folder + QStringLiteral("/\u65c5.jpg"), 1, 1, 0));
-    layoutPath = folder + QStringLiteral("/layout.qly");
-    try {
-        Save();
-        ADD_FAILURE() << "saved";
-    } catch (const DataFileError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("\u65c5.jpg")));
+    const QByteArray before = root.read(QStringLiteral("trip/layout.qly"));
+    const TLayoutSettings settingsBefore = settings;
+    for (const QString& name : {QStringLiteral("\u65c5.jpg"), QStringLiteral("two\nlines.jpg")}) {
+        pictures.append(Record(folder + u'/' + name, 1, 1, 0));
+        try {
+            WriteLayoutFile(layoutPath, pictures, folder, settings, false);
+            ADD_FAILURE() << "saved";
+        } catch (const DataFileError& error) {
+            EXPECT_TRUE(error.message().contains(name)) << error.message().toStdString();
+        }
+        EXPECT_EQ(root.read(QStringLiteral("trip/layout.qly")), before);
+        EXPECT_EQ(settings, settingsBefore) << "not even the orientation changed";
+        pictures.removeLast();
     }
-    EXPECT_FALSE(QFileInfo::exists(layoutPath));
 }
 
 TEST_F(LayoutFile, PicturesMovedWithTheLayoutFileAreFoundBesideIt) {
