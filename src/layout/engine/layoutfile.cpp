@@ -88,9 +88,9 @@ QByteArray LayoutFileBytes(const TPictureList& pictures, const QString& currentD
         WriteLayoutSettings(file, QString(), 0, settings, printerLandscape);
         file.WriteStrings(Files, FileNames, names);
         file.WriteStrings(Files, Texts, texts);
-        for (const auto& [name, field] :
-             {std::pair{ColSpans, &TPictureRec::ColSpan}, std::pair{RowSpans, &TPictureRec::RowSpan},
-              std::pair{Rotations, &TPictureRec::Rotation}})
+        for (const auto& [name, field] : {std::pair{ColSpans, &TPictureRec::ColSpan},
+                                          std::pair{RowSpans, &TPictureRec::RowSpan},
+                                          std::pair{Rotations, &TPictureRec::Rotation}})
             file.WriteStream(Files, name, IntegerBlock(pictures, field));
     }
     scratch.seek(0);
@@ -174,7 +174,8 @@ void WriteLayoutFile(const QString& fileName, const TPictureList& pictures,
                     .arg(unstorable.join(u'\n')));
         const TLayoutSettings before = settings;
         try {
-            ReplaceFile(fileName, LayoutFileBytes(pictures, currentDir, settings, printerLandscape));
+            ReplaceFile(fileName,
+                        LayoutFileBytes(pictures, currentDir, settings, printerLandscape));
         } catch (...) {
             settings = before;
             throw;

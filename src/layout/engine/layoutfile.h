@@ -48,9 +48,9 @@ void WriteLayoutFile(const QString& fileName, const TPictureList& pictures,
 
 // The pictures of a read layout where they are now.
 struct TLocatedLayout {
-    TPictureList Pictures; // found pictures filled from their files, and blank cells
-    QStringList Missing;   // stored paths of pictures found nowhere, in list order
-    QString CurrentDir;    // the stored folder when it exists, else the first picture's
+    TPictureList Pictures;    // found pictures filled from their files, and blank cells
+    QStringList Missing;      // stored paths of pictures found nowhere, in list order
+    QString CurrentDir;       // the stored folder when it exists, else the first picture's
     bool MultiFolder = false; // the pictures lie in more than one folder
 };
 

@@ -54,8 +54,7 @@ protected:
         b = writeJpeg(root, QStringLiteral("trip/b.jpg"), 40, 30);
         layoutPath = folder + QStringLiteral("/layout.qly");
         pictures = {Record(a, 2, 1, 3, {"h1", "", "h3", "f1", "f2", ""}),
-                    Record(QString(), 1, 1, 0, {"", "", "", "", "", "blank"}),
-                    Record(b, 1, 2, 1)};
+                    Record(QString(), 1, 1, 0, {"", "", "", "", "", "blank"}), Record(b, 1, 2, 1)};
         settings.Columns = 4;
         settings.Rows = 5;
         settings.TextCH2 = QStringLiteral("\\n");
@@ -91,7 +90,8 @@ TEST_F(LayoutFile, RoundTripKeepsEveryStoredField) {
     QByteArray cols;
     EXPECT_EQ(file.ReadStream(QStringLiteral("Files"), QStringLiteral("nCols"), cols), 12);
     QDir dir(folder);
-    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList({"a.jpg", "b.jpg", "layout.qly"}))
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden),
+              QStringList({"a.jpg", "b.jpg", "layout.qly"}))
         << "no temporary file is left behind";
 }
 
@@ -122,11 +122,10 @@ TEST_F(LayoutFile, ShortArraysAndBadValuesAreBroughtIntoRange) {
         file.WriteData(QStringLiteral("Files"), QStringLiteral("nRows"), sizeof rows, rows);
     }
     const TLayoutFile read = Read(layoutPath);
-    EXPECT_EQ(StoredOf(read.Pictures),
-              (QList<Stored>{{a, 1, 2, 3, {"1", "2", "3", "", "", ""}},
-                             {"", 1, 2, 3, {}},
-                             {b, 3, 2, 0, {}},
-                             {a, 1, 2, 2, {}}}));
+    EXPECT_EQ(StoredOf(read.Pictures), (QList<Stored>{{a, 1, 2, 3, {"1", "2", "3", "", "", ""}},
+                                                      {"", 1, 2, 3, {}},
+                                                      {b, 3, 2, 0, {}},
+                                                      {a, 1, 2, 2, {}}}));
 }
 
 TEST_F(LayoutFile, UnreadableFilesRaiseAndCreateNothing) {
@@ -141,9 +140,9 @@ TEST_F(LayoutFile, UnreadableFilesRaiseAndCreateNothing) {
         QString path;
         const char* shows;
     };
-    for (const Case& c : {Case{cut, "cut.qly"}, Case{garbage, "garbage.qly"},
-                          Case{fifo, "not a regular file"}, Case{folder, "not a regular file"},
-                          Case{missing, "does not exist"}}) {
+    for (const Case& c :
+         {Case{cut, "cut.qly"}, Case{garbage, "garbage.qly"}, Case{fifo, "not a regular file"},
+          Case{folder, "not a regular file"}, Case{missing, "does not exist"}}) {
         try {
             Read(c.path);
             ADD_FAILURE() << c.path.toStdString() << " was read";
