@@ -5,7 +5,9 @@
 #include "shell/generalactions.h"
 #include "shell/language.h"
 #include "shell/main.h"
+#include "shell/picturelistsource.h"
 #include "shell/splash.h"
+#include "viewer/fullscreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +77,13 @@ int main(int argc, char** argv) {
     MainForm = mainForm.get();
     auto aboutBox = std::make_unique<TAboutBox>();
     AboutBox = aboutBox.get();
+    // The viewer steps through the main window's list, seen through the list's adapter.
+    TPictureListSource shellListSource(*MainForm->ShellList);
+    auto fullScreenForm = std::make_unique<TFullScreenForm>(shellListSource);
+    FullScreenForm = fullScreenForm.get();
+    MainForm->OpenViewer = [](int start, bool slideShow) {
+        return FullScreenForm->Open(start, slideShow);
+    };
     auto folderForm = std::make_unique<TFolderForm>();
     FolderForm = folderForm.get();
 

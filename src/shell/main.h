@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -135,6 +136,13 @@ public:
     // ClearPreview forgets it.
     void ShowPreview();
     void ClearPreview();
+
+    // Opens the full-screen viewer at an item of the list, with the slide show started when
+    // asked, and returns once it has closed: the item it ended on, or -1 when it had nothing
+    // to show. Set by the program's entry; without it "Viewer" and "Slide Show" do nothing.
+    std::function<int(int start, bool slideShow)> OpenViewer;
+    void acFullscreenExecute();
+    void acSlideShowExecute();
 
 signals:
     // Raised once, at the first activation, when the command line asks the layout window for

@@ -136,7 +136,8 @@ TEST_F(BrowserTest, StatusSummaryCaptionBandAndViewer) {
         EXPECT_EQ(form.StatusText, QString::fromLatin1(c.status)) << c.what;
         EXPECT_EQ(form.StatusPanel->text(), form.StatusText) << c.what;
         EXPECT_EQ(form.nlDirectory->isEnabled(), !c.files.isEmpty()) << c.what;
-        EXPECT_FALSE(form.acFullscreen->isEnabled()) << c.what << ": no viewer yet";
+        EXPECT_EQ(form.acFullscreen->isEnabled(), !c.files.isEmpty())
+            << c.what << ": \"Viewer\" needs items";
     }
 }
 
@@ -230,7 +231,6 @@ TEST_F(BrowserTest, EnterRunsTheViewerOnlyWhenItIsEnabled) {
     TempFolder folder;
     writeJpeg(folder, QStringLiteral("a.jpg"));
     List().BrowseTo(folder.path());
-    form.acFullscreen->setEnabled(true); // as it will be once the viewer exists
     Key(Qt::Key_Return);
     EXPECT_EQ(runs, 1);
 }
