@@ -24,8 +24,8 @@
 namespace {
 
 // Test hook: with QUILLANE_UI_REPORT naming a folder, the program writes the captions of its
-// menus and toolbars ("captions.txt") and a picture of its main window ("main.png") there
-// once the main window is up, and closes. Lets a test check the interface language of the
+// menus and toolbars ("captions.txt"), a picture of its main window ("main.png") and one of
+// the viewer ("viewer.png") there once the main window is up, and closes. Lets a test check the interface language of the
 // real program without reading text off pixels.
 void WriteMenuCaptions(QTextStream& out, const QList<QAction*>& actions, int depth) {
     for (const QAction* action : actions) {
@@ -35,6 +35,13 @@ void WriteMenuCaptions(QTextStream& out, const QList<QAction*>& actions, int dep
         if (action->menu())
             WriteMenuCaptions(out, action->menu()->actions(), depth + 1);
     }
+}
+
+void SaveWindowPicture(QWidget* window, const QString& file) {
+    QPixmap picture = window->screen()->grabWindow(window->winId());
+    if (picture.isNull())
+        picture = window->grab();
+    picture.save(file);
 }
 
 void WriteInterfaceReport(TMainForm* window, const QString& folder) {
@@ -47,10 +54,16 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
         for (const QToolBar* bar : {window->tbPrint, window->tbView})
             out << bar->windowTitle() << '\n';
     }
-    QPixmap picture = window->screen()->grabWindow(window->winId());
-    if (picture.isNull())
-        picture = window->grab();
-    picture.save(folder + QStringLiteral("/main.png"));
+    SaveWindowPicture(window, folder + QStringLiteral("/main.png"));
+    // The slide show on the list's first picture, with its overlays and control panel
+    // ("viewer.png"), once it is up; the show ends before its first step.
+    if (window->acFullscreen->isEnabled()) {
+        QTimer::singleShot(1000, FullScreenForm, [folder] {
+            SaveWindowPicture(FullScreenForm, folder + QStringLiteral("/viewer.png"));
+            FullScreenForm->ExitFullscreenMode1Click();
+        });
+        window->acSlideShow->trigger();
+    }
     window->close();
 }
 

@@ -12,8 +12,9 @@
 namespace {
 
 // Starts the real program on a virtual X display in German, with a temporary home, and lets
-// it report its captions and a picture of its main window (the program's QUILLANE_UI_REPORT
-// hook). The picture is kept in the build folder as test-artifacts/main-de.png.
+// it report its captions and pictures of its main window and of the viewer (the program's
+// QUILLANE_UI_REPORT hook). The pictures are kept in the build folder as
+// test-artifacts/main-de.png and viewer-de.png.
 TEST(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfbRun.isEmpty())
@@ -75,6 +76,18 @@ TEST(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
     QFile::remove(artifacts + QStringLiteral("/main-de.png"));
     EXPECT_TRUE(QFile::copy(report + QStringLiteral("/main.png"),
                             artifacts + QStringLiteral("/main-de.png")));
+
+    // The slide show on the first picture: shown at its own size in the middle of a black
+    // screen, with the file name, the file data, the print mark and the control panel.
+    const QImage viewer(report + QStringLiteral("/viewer.png"));
+    ASSERT_FALSE(viewer.isNull()) << "the viewer was not shown";
+    EXPECT_EQ(viewer.size(), QSize(1280, 1024));
+    EXPECT_EQ(viewer.pixelColor(2, viewer.height() / 2), QColor(Qt::black));
+    const QColor middle = viewer.pixelColor(viewer.width() / 2, viewer.height() / 2 + 20);
+    EXPECT_GT(middle.red(), 150) << "the first picture is red";
+    QFile::remove(artifacts + QStringLiteral("/viewer-de.png"));
+    EXPECT_TRUE(QFile::copy(report + QStringLiteral("/viewer.png"),
+                            artifacts + QStringLiteral("/viewer-de.png")));
 
     EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("config/Quillane/quillane.ini"))))
         << "closing saved the window's state";
