@@ -23,8 +23,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
@@ -86,8 +86,7 @@ std::unique_ptr<TPictureLoader> DefaultLoader(QSize screenSize, qreal pixelRatio
 TFullScreenForm::TFullScreenForm(TPictureSource& list, std::unique_ptr<TPictureLoader> loader,
                                  QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), list_(list),
-      loader_(loader ? std::move(loader)
-                     : DefaultLoader(ScreenSizeOf(this), devicePixelRatioF())),
+      loader_(loader ? std::move(loader) : DefaultLoader(ScreenSizeOf(this), devicePixelRatioF())),
       loads_(*loader_) {
     setWindowTitle(tr_("Viewer"));
     setAutoFillBackground(true);
@@ -101,7 +100,13 @@ TFullScreenForm::TFullScreenForm(TPictureSource& list, std::unique_ptr<TPictureL
     ImageEnView1 = new TImageView(this);
     ImageEnView1->SetBackground(Qt::black);
     layout->addWidget(ImageEnView1);
-    connect(ImageEnView1, &TImageView::ViewChanged, this, [this] { UpdateViewCursor(); });
+    connect(ImageEnView1, &TImageView::ViewChanged, this, [this] {
+        UpdateViewCursor();
+        // Zoomed past what was read for the screen: the picture's own pixels are read.
+        if (ImageEnView1->IsReduced() &&
+            ImageEnView1->PictureRect().width() > ImageEnView1->Picture().width())
+            loads_.RequestFullSize();
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(slideshowDelay_);
@@ -135,6 +140,9 @@ TFullScreenForm::TFullScreenForm(TPictureSource& list, std::unique_ptr<TPictureL
         return next < 0 ? QString() : list_.FullPath(next);
     };
     loads_.PendingChanged = [this] { UpdateViewCursor(); };
+    loads_.FullSize = [this](const TLoadedPicture& picture) {
+        ImageEnView1->SetSharperPicture(picture.picture);
+    };
 
     ApplySettings(ReadViewerSettings(TSettingsStore()));
 }
@@ -171,10 +179,10 @@ void TFullScreenForm::CreateActions() {
                      {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)});
     ZoomOut1 = action(N_("Zoom &Out 10%"), [this] { Zoom(TZoomCommand::ZoomOut); },
                       {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
-    FittoScreen1 = action(N_("Fit to Screen"), [this] { Zoom(TZoomCommand::FitToScreen); },
-                          {Qt::Key_0});
-    OriginalSize1 = action(N_("Original Size"), [this] { Zoom(TZoomCommand::OriginalSize); },
-                           {Qt::Key_1});
+    FittoScreen1 =
+        action(N_("Fit to Screen"), [this] { Zoom(TZoomCommand::FitToScreen); }, {Qt::Key_0});
+    OriginalSize1 =
+        action(N_("Original Size"), [this] { Zoom(TZoomCommand::OriginalSize); }, {Qt::Key_1});
     FittoWidth1 = action(N_("Fit to Width"), [this] { Zoom(TZoomCommand::FitToWidth); });
     FittoHeight1 = action(N_("Fit to Height"), [this] { Zoom(TZoomCommand::FitToHeight); });
     Stretch1 = action(N_("Stretch"), [this] { Zoom(TZoomCommand::Stretch); });
@@ -305,8 +313,8 @@ void TFullScreenForm::CreatePanels() {
     connect(RxSpinEdit1, &QSpinBox::valueChanged, this, &TFullScreenForm::RxSpinEdit1Change);
 
     for (QWidget* dragged : {static_cast<QWidget*>(paFilename), static_cast<QWidget*>(LA_filename),
-                             static_cast<QWidget*>(paFiledata),
-                             static_cast<QWidget*>(paSlideshow), static_cast<QWidget*>(paPrint)})
+                             static_cast<QWidget*>(paFiledata), static_cast<QWidget*>(paSlideshow),
+                             static_cast<QWidget*>(paPrint)})
         dragged->installEventFilter(this);
 }
 
@@ -372,12 +380,13 @@ bool TFullScreenForm::ShowCurrent() {
     }
     CurrentIndex = found;
     shownPath_ = list_.FullPath(found);
+    UpdateOverlays();
+    loads_.Show(shownPath_);
+    // After the step, so that the zoom of the picture left behind asks for nothing.
     if (ResetZoom) {
         ImageEnView1->SetZoom(100.0, false);
         ImageEnView1->SetAutoFit(Reduce, Magnify);
     }
-    UpdateOverlays();
-    loads_.Show(shownPath_);
     SB_Print->setChecked(list_.IsTicked(found));
     UpdateViewCursor();
     return true;
@@ -476,8 +485,8 @@ void TFullScreenForm::done(int result) {
 }
 
 void TFullScreenForm::Zoom(TZoomCommand command) {
-    const std::optional<TZoomPlan> plan = PlanZoom(command, ImageEnView1->Zoom(),
-                                                   ImageEnView1->size(), ImageEnView1->SourceSize());
+    const std::optional<TZoomPlan> plan =
+        PlanZoom(command, ImageEnView1->Zoom(), ImageEnView1->size(), ImageEnView1->SourceSize());
     if (!plan)
         return;
     if (plan->autoFit) {
@@ -563,8 +572,7 @@ void TFullScreenForm::RestoreDefaultPosition1Click() {
     const QSize screen = ScreenSize();
     paFilename->move(10, 5);
     paFiledata->move(10, 30);
-    paPrint->move(screen.width() - paPrint->width() - 10,
-                  screen.height() - paPrint->height() - 10);
+    paPrint->move(screen.width() - paPrint->width() - 10, screen.height() - paPrint->height() - 10);
     paSlideshow->move(screen.width() - paSlideshow->width() - paPrint->width() - 20,
                       screen.height() - paSlideshow->height() - 10);
 }

@@ -8,7 +8,7 @@
 #include <new>
 
 TThreadedPictureLoader::TThreadedPictureLoader(QObject* parent) : QObject(parent) {
-    // One worker for the shown picture and one reading ahead.
+    // One worker for the shown picture and one reading ahead; a full-size read waits its turn.
     pool_.setMaxThreadCount(2);
 }
 
@@ -22,7 +22,7 @@ TThreadedPictureLoader::~TThreadedPictureLoader() {
 void TThreadedPictureLoader::Start(TLoadSlot slot, uint64_t ticket, const QString& path) {
     const auto index = static_cast<size_t>(slot);
     live_[index] = ticket;
-    const QSize requested = requested_;
+    const QSize requested = slot == TLoadSlot::FullSize ? QSize() : requested_;
     pool_.start([this, slot, index, ticket, path, requested] {
         if (live_[index] != ticket)
             return;

@@ -29,6 +29,6 @@ public:
 private:
     QSize requested_;
     // The ticket each slot wants; a worker whose ticket is no longer wanted skips its work.
-    std::array<std::atomic<uint64_t>, 2> live_{};
+    std::array<std::atomic<uint64_t>, 3> live_{};
     QThreadPool pool_;
 };

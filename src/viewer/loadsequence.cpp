@@ -19,6 +19,7 @@ TLoadSequence::TPending TLoadSequence::Pending() const {
 
 void TLoadSequence::Show(const QString& path) {
     wanted_ = path;
+    DropFullSize();
     if (shownTicket_ != 0) {
         loader_.Cancel(TLoadSlot::Shown);
         shownTicket_ = 0;
@@ -51,6 +52,7 @@ void TLoadSequence::AbandonAll() {
     if (shownTicket_ != 0)
         loader_.Cancel(TLoadSlot::Shown);
     shownTicket_ = 0;
+    DropFullSize();
     DropPrefetch();
     prefetchAfterLoad_ = false;
     awaitingPrefetch_ = false;
@@ -81,7 +83,33 @@ void TLoadSequence::DropPrefetch() {
     prefetched_ = TLoadedPicture();
 }
 
+void TLoadSequence::RequestFullSize() {
+    if (wanted_.isEmpty() || fullSizeShown_ || fullSizeTicket_ != 0 || Pending() != TPending::None)
+        return;
+    fullSizeTicket_ = ++lastTicket_;
+    loader_.Start(TLoadSlot::FullSize, fullSizeTicket_, wanted_);
+}
+
+void TLoadSequence::DropFullSize() {
+    if (fullSizeTicket_ != 0)
+        loader_.Cancel(TLoadSlot::FullSize);
+    fullSizeTicket_ = 0;
+    fullSizeShown_ = false;
+}
+
 void TLoadSequence::Finished(TLoadSlot slot, uint64_t ticket, const TLoadedPicture& result) {
+    if (slot == TLoadSlot::FullSize) {
+        if (ticket == 0 || ticket != fullSizeTicket_)
+            return;
+        fullSizeTicket_ = 0;
+        // A picture that could not be read at full size stays as it is at screen size.
+        if (!result.picture.isNull() && result.path == wanted_) {
+            fullSizeShown_ = true;
+            if (FullSize)
+                FullSize(result);
+        }
+        return;
+    }
     if (slot == TLoadSlot::Shown) {
         if (ticket == 0 || ticket != shownTicket_)
             return;

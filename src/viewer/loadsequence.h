@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-// The two places a picture is read into: the one on screen, and the one read ahead.
-enum class TLoadSlot { Shown, Prefetch };
+// The places a picture is read into: the one on screen (at screen size), the one read ahead
+// (at screen size), and the shown one again at its full size, for a zoom past the screen's.
+enum class TLoadSlot { Shown, Prefetch, FullSize };
 
 // A picture as read for the viewer: decoded at about screen size, with the size of the
 // picture it stands for (turned upright), or the reason it could not be read.
@@ -53,6 +54,10 @@ public:
 
     // Wants path on screen.
     void Show(const QString& path);
+    // The picture on screen is wanted at its full size (it is zoomed past what was read for
+    // the screen); FullSize receives it unless a step has come first.
+    void RequestFullSize();
+    std::function<void(const TLoadedPicture&)> FullSize;
     // Drops every read and every picture held: nothing arrives after this.
     void AbandonAll();
 
@@ -72,6 +77,7 @@ private:
     void StartShown();
     void PrefetchNext();
     void DropPrefetch();
+    void DropFullSize();
     void NotifyPending();
 
     TPictureLoader& loader_;
@@ -79,6 +85,8 @@ private:
     uint64_t lastTicket_ = 0;
     uint64_t shownTicket_ = 0;    // the read for the screen, 0 when none runs
     uint64_t prefetchTicket_ = 0; // the read ahead, 0 when none runs
+    uint64_t fullSizeTicket_ = 0; // the full-size read, 0 when none runs
+    bool fullSizeShown_ = false;  // the picture on screen is already at its full size
     TLoadedPicture prefetched_;   // the last completed read ahead
     bool prefetchAfterLoad_ = false;
     bool awaitingPrefetch_ = false;

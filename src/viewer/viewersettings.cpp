@@ -43,8 +43,8 @@ const TValue Values[] = {
     {"FilenameTransparent", TBoolValue{&TViewerSettings::FilenameTransparent}},
     {"FiledataTransparent", TBoolValue{&TViewerSettings::FiledataTransparent}},
     {"ShowControlPanel", TBoolValue{&TViewerSettings::ShowControlPanel}},
-    {"SlideshowDelay", TIntegerValue{&TViewerSettings::SlideshowDelay,
-                                     MinSlideshowSeconds * 1000, MaxSlideshowSeconds * 1000}},
+    {"SlideshowDelay", TIntegerValue{&TViewerSettings::SlideshowDelay, MinSlideshowSeconds * 1000,
+                                     MaxSlideshowSeconds * 1000}},
 };
 
 } // namespace

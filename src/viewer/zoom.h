@@ -4,7 +4,15 @@
 #include <optional>
 
 // The zoom and fit commands of the viewer.
-enum class TZoomCommand { ZoomIn, ZoomOut, FitToScreen, OriginalSize, FitToWidth, FitToHeight, Stretch };
+enum class TZoomCommand {
+    ZoomIn,
+    ZoomOut,
+    FitToScreen,
+    OriginalSize,
+    FitToWidth,
+    FitToHeight,
+    Stretch
+};
 
 // What a zoom command does to the view.
 struct TZoomPlan {

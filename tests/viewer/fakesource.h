@@ -31,7 +31,8 @@ public:
     int64_t FileSize(int item) const override { return items[item].size; }
     QDateTime Modified(int item) const override { return items[item].modified; }
     int SelectedCount() const override {
-        return int(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.selected; }));
+        return int(
+            std::count_if(items.begin(), items.end(), [](const Item& i) { return i.selected; }));
     }
     bool IsSelected(int item) const override { return items[item].selected; }
     bool IsTicked(int item) const override { return items[item].ticked; }
@@ -89,13 +90,16 @@ public:
         return hasRunning[int(slot)] ? running[int(slot)].path : QString();
     }
     // Finishes the slot's read with a picture of the given size (or, failing, an error).
-    void Complete(TLoadSlot slot, QSize size = QSize(400, 300), bool fail = false) {
+    // A picture decoded reduced stands for a larger one, of size source.
+    void Complete(TLoadSlot slot, QSize size = QSize(400, 300), bool fail = false,
+                  QSize source = {}) {
         const Read read = running[int(slot)];
         hasRunning[int(slot)] = false;
-        Deliver(read, size, fail);
+        Deliver(read, size, fail, source);
     }
     // Delivers a read's result even though it was cancelled (a worker that finished anyway).
-    void Deliver(const Read& read, QSize size = QSize(400, 300), bool fail = false) {
+    void Deliver(const Read& read, QSize size = QSize(400, 300), bool fail = false,
+                 QSize source = {}) {
         TLoadedPicture result;
         result.path = read.path;
         if (fail) {
@@ -103,7 +107,7 @@ public:
         } else {
             result.picture = QImage(size, QImage::Format_RGB32);
             result.picture.fill(Qt::darkGreen);
-            result.sourceSize = size;
+            result.sourceSize = source.isEmpty() ? size : source;
         }
         if (Finished)
             Finished(read.slot, read.ticket, result);
@@ -119,6 +123,6 @@ public:
 
     QList<Read> started;
     QList<TLoadSlot> cancelled;
-    Read running[2]{};
-    bool hasRunning[2]{false, false};
+    Read running[3]{};
+    bool hasRunning[3]{false, false, false};
 };

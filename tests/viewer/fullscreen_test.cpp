@@ -213,6 +213,22 @@ TEST_F(FullScreenTest, ZoomFitAndRotation) {
     EXPECT_EQ(view.SourceSize(), QSize(1600, 1200)) << "stepping back shows it unrotated";
 }
 
+TEST_F(FullScreenTest, ZoomingPastTheScreensReadGetsThePicturesOwnPixels) {
+    Form().CurrentIndex = 0;
+    ASSERT_TRUE(Form().ShowCurrent());
+    loader_->Complete(Shown, QSize(1000, 750), false, QSize(4000, 3000)); // decoded at 1/4
+    TImageView& view = *Form().ImageEnView1;
+    EXPECT_FALSE(loader_->Running(TLoadSlot::FullSize)) << "fitted: the screen's read serves";
+    Form().RotateView90Right1->trigger();
+    Form().Zoom(TZoomCommand::OriginalSize);
+    ASSERT_EQ(loader_->RunningPath(TLoadSlot::FullSize), FakeSource::PathOf("a.jpg"));
+    const QPoint scroll = view.ScrollPosition();
+    loader_->Complete(TLoadSlot::FullSize, QSize(4000, 3000));
+    EXPECT_EQ(view.Picture().size(), QSize(3000, 4000)) << "turned as the view was";
+    EXPECT_DOUBLE_EQ(view.Zoom(), 100);
+    EXPECT_EQ(view.ScrollPosition(), scroll);
+}
+
 TEST_F(FullScreenTest, ShiftStartsTheRectangleZoomUntilItIsReleased) {
     OpenAt(0);
     // Shift's own press and release carry the state before them, as the keyboard reports.
@@ -307,7 +323,7 @@ TEST_F(FullScreenTest, SlideShowTicksDelayAndPanel) {
     Form().StartStop1Click();
     EXPECT_TRUE(Form().SB_Start->isChecked());
     EXPECT_EQ(Form().Timer1->interval(), 3000);
-    Form().Back1Click(); // Direction -1 ...
+    Form().Back1Click();  // Direction -1 ...
     Form().Timer1Timer(); // ... but the show always moves on
     EXPECT_EQ(Form().Direction, 1);
     EXPECT_EQ(ShownName(), "a.jpg");

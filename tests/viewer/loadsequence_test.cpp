@@ -42,7 +42,8 @@ protected:
 TEST_F(LoadSequenceTest, TheShownPictureIsReadThenTheNextIsReadAhead) {
     Go(0);
     EXPECT_EQ(loader_.StartedPaths(Shown), QStringList{"a"});
-    EXPECT_FALSE(loader_.Running(Prefetch)) << "nothing is read ahead before the shown one is there";
+    EXPECT_FALSE(loader_.Running(Prefetch))
+        << "nothing is read ahead before the shown one is there";
     EXPECT_EQ(sequence_.Pending(), Pending::Loading);
 
     loader_.Complete(Shown);
@@ -160,6 +161,31 @@ TEST_F(LoadSequenceTest, AbandoningDropsEveryReadAndEveryPictureHeld) {
 
     Go(1);
     EXPECT_EQ(loader_.RunningPath(Shown), "b") << "after abandoning, b is read from its file";
+}
+
+TEST_F(LoadSequenceTest, AFullSizeReadServesOnlyThePictureStillOnScreen) {
+    QStringList sharper;
+    sequence_.FullSize = [&](const TLoadedPicture& p) { sharper.append(p.path); };
+    Go(0);
+    sequence_.RequestFullSize();
+    EXPECT_FALSE(loader_.Running(TLoadSlot::FullSize)) << "not while the picture is read";
+    loader_.Complete(Shown);
+    sequence_.RequestFullSize();
+    sequence_.RequestFullSize();
+    EXPECT_EQ(loader_.StartedPaths(TLoadSlot::FullSize), QStringList{"a"}) << "asked once";
+    loader_.Complete(TLoadSlot::FullSize, QSize(4000, 3000));
+    EXPECT_EQ(sharper, QStringList{"a"});
+    sequence_.RequestFullSize();
+    EXPECT_EQ(loader_.StartedPaths(TLoadSlot::FullSize).size(), 1) << "already at full size";
+
+    loader_.Complete(Prefetch);
+    Go(1);
+    sequence_.RequestFullSize();
+    const ManualLoader::Read late = loader_.running[int(TLoadSlot::FullSize)];
+    loader_.Complete(Prefetch);
+    Go(2); // a step before the full-size read of b has finished
+    loader_.Deliver(late, QSize(4000, 3000));
+    EXPECT_EQ(sharper, QStringList{"a"}) << "b's full size never reaches c";
 }
 
 } // namespace

@@ -94,10 +94,12 @@ TEST(Zoom, CommandsAndTheirLimits) {
          TZoomPlan{false, 9.9, 9.9, true, false}},
         {"zoom out at the limit", TZoomCommand::ZoomOut, 10, picture, std::nullopt},
         {"zoom out past the limit", TZoomCommand::ZoomOut, 9.9, picture, std::nullopt},
-        {"fit to screen", TZoomCommand::FitToScreen, 50, picture, TZoomPlan{true, 100, 100, false, false}},
+        {"fit to screen", TZoomCommand::FitToScreen, 50, picture,
+         TZoomPlan{true, 100, 100, false, false}},
         {"original size", TZoomCommand::OriginalSize, 50, picture,
          TZoomPlan{false, 100, 100, false, true}},
-        {"fit to width", TZoomCommand::FitToWidth, 100, picture, TZoomPlan{false, 50, 50, false, true}},
+        {"fit to width", TZoomCommand::FitToWidth, 100, picture,
+         TZoomPlan{false, 50, 50, false, true}},
         {"fit to height", TZoomCommand::FitToHeight, 100, picture,
          TZoomPlan{false, 100, 100, false, true}},
         {"stretch", TZoomCommand::Stretch, 100, picture, TZoomPlan{false, 50, 100, false, false}},
@@ -208,7 +210,10 @@ TEST(SlideShow, StatesAndTransitions) {
         {"stop a running show", {StartStop, StartStop}, S::Stopped, false},
         {"pause keeps the panel", {StartStop, Pause}, S::Paused, true},
         {"pause again resumes", {StartStop, Pause, Pause}, S::Running, true},
-        {"F8 stops a paused show whose panel shows", {StartStop, Pause, StartStop}, S::Stopped, false},
+        {"F8 stops a paused show whose panel shows",
+         {StartStop, Pause, StartStop},
+         S::Stopped,
+         false},
         {"F8 resumes a paused show whose panel is hidden",
          {StartStop, PanelOff, Pause, StartStop},
          S::Running,
@@ -227,14 +232,30 @@ TEST(SlideShow, StatesAndTransitions) {
         TSlideShow show;
         for (Event event : c.events) {
             switch (event) {
-            case StartStop: show.StartStop(); break;
-            case Pause: show.Pause(); break;
-            case StartButton: show.StartClicked(); break;
-            case PauseButton: show.PauseClicked(); break;
-            case StopButton: show.StopClicked(); break;
-            case PanelOn: show.SetShowControlPanel(true); break;
-            case PanelOff: show.SetShowControlPanel(false); break;
-            case Close: show.Stop(); break;
+            case StartStop:
+                show.StartStop();
+                break;
+            case Pause:
+                show.Pause();
+                break;
+            case StartButton:
+                show.StartClicked();
+                break;
+            case PauseButton:
+                show.PauseClicked();
+                break;
+            case StopButton:
+                show.StopClicked();
+                break;
+            case PanelOn:
+                show.SetShowControlPanel(true);
+                break;
+            case PanelOff:
+                show.SetShowControlPanel(false);
+                break;
+            case Close:
+                show.Stop();
+                break;
             }
         }
         EXPECT_EQ(show.State(), c.state) << c.what;
@@ -342,8 +363,8 @@ TEST_F(DeletionTest, Table) {
     const struct {
         const char* what;
         int count;
-        int shown;       // the item whose picture is on screen
-        int index;       // CurrentIndex when the deletion runs
+        int shown; // the item whose picture is on screen
+        int index; // CurrentIndex when the deletion runs
         bool permanent;
         bool confirm;
         bool succeed;

@@ -16,8 +16,16 @@ void TImageView::SetPicture(const QImage& picture, QSize sourceSize) {
     picture_ = picture;
     source_ = picture.isNull() ? QSize() : (sourceSize.isEmpty() ? picture.size() : sourceSize);
     message_.clear();
+    turns_ = 0;
     ApplyAutoFit();
     CenterPicture();
+    update();
+}
+
+void TImageView::SetSharperPicture(const QImage& picture) {
+    if (!HasPicture() || picture.isNull())
+        return;
+    picture_ = turns_ ? picture.transformed(QTransform().rotate(90.0 * turns_)) : picture;
     update();
 }
 
@@ -70,8 +78,7 @@ void TImageView::SetZoomXY(double horizontal, double vertical) {
 double TImageView::FitZoom() const {
     if (!HasPicture() || source_.isEmpty())
         return 0.0;
-    return std::min(double(height()) / source_.height(), double(width()) / source_.width()) *
-           100.0;
+    return std::min(double(height()) / source_.height(), double(width()) / source_.width()) * 100.0;
 }
 
 double TImageView::AutoFitZoom(double fit, bool shrink, bool stretch, double current) {
@@ -128,6 +135,7 @@ void TImageView::Rotate(int quarterTurns) {
     if (turns == 0)
         return;
     picture_ = picture_.transformed(QTransform().rotate(90.0 * turns));
+    turns_ = (turns_ + turns) % 4;
     if (turns % 2)
         source_.transpose();
     ApplyAutoFit();
@@ -241,8 +249,8 @@ void TImageView::mouseReleaseEvent(QMouseEvent* event) {
     const double sy = (chosen.top() - before.top()) / (zoomY_ / 100.0);
     zoomX_ *= factor;
     zoomY_ *= factor;
-    SetScrollPosition(QPoint(int(std::lround(sx * zoomX_ / 100.0)),
-                             int(std::lround(sy * zoomY_ / 100.0))));
+    SetScrollPosition(
+        QPoint(int(std::lround(sx * zoomX_ / 100.0)), int(std::lround(sy * zoomY_ / 100.0))));
     update();
     Changed();
 }

@@ -28,6 +28,11 @@ public:
     // A picture and the size of the picture it stands for (turned upright); an empty size
     // means the picture's own size.
     void SetPicture(const QImage& picture, QSize sourceSize = {});
+    // The same picture read at a higher resolution: it replaces the one shown, turned as that
+    // one has been turned, and zoom and scroll position stay.
+    void SetSharperPicture(const QImage& picture);
+    // The picture held has fewer pixels than the picture it stands for.
+    bool IsReduced() const { return HasPicture() && picture_.width() < source_.width(); }
     // Shows a text in place of a picture, such as why a file could not be read.
     void SetMessage(const QString& text);
     // Only the background.
@@ -105,6 +110,7 @@ private:
     bool autoShrink_ = false;
     bool autoStretch_ = false;
     QPoint scroll_;
+    int turns_ = 0; // quarter turns clockwise since the picture was set
     TViewInteraction interaction_ = TViewInteraction::Scroll;
     bool dragging_ = false;
     QPoint dragStart_;
