@@ -184,7 +184,6 @@ BENCHMARK(BM_ThumbnailsWarmCache)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    BuildPictureExtensions();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -3,7 +3,6 @@
 // the file; and, as the yardstick, one decode of the same file at screen size.
 
 #include "benchsupport.h"
-#include "core/picturerec.h"
 #include "core/picturesource.h"
 #include "platform/picturefile.h"
 #include "platform/widgets/imageview.h"
@@ -142,7 +141,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    BuildPictureExtensions();
     MakePictures();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,5 @@
 #include "platform/i18n.h"
 #include "shell/about.h"
-#include "core/picturerec.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
 #include "shell/language.h"
@@ -76,7 +75,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Quillane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillane/quillane.svg")));
 
-    BuildPictureExtensions();
     InitLanguage();
 
     auto splash = std::make_unique<TSplashForm>();

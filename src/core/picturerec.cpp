@@ -10,18 +10,23 @@ TPictureList MarkedPictures;
 TPictureList PicturePool;
 bool MultiFolderMode = false;
 
-QStringList PictureExtensions;
-QStringList ListFilterExtensions;
+const QStringList& PictureExtensions() {
+    static const QStringList extensions = {
+        QStringLiteral(".jpg"),   QStringLiteral(".jpeg"), QStringLiteral(".jif"),
+        QStringLiteral(".bmp"),   QStringLiteral(".emf"),  QStringLiteral(".wmf"),
+        QStringLiteral(".png"),   QStringLiteral(".pcx"),  QStringLiteral(".dcx"),
+        QStringLiteral(".tif"),   QStringLiteral(".tiff"), QStringLiteral(".fax"),
+        QStringLiteral(".g3n"),   QStringLiteral(".g3f"),  QStringLiteral(".gif"),
+        QStringLiteral(".dib"),   QStringLiteral(".rle"),  QStringLiteral(".tga"),
+        QStringLiteral(".targa"), QStringLiteral(".vda"),  QStringLiteral(".icb"),
+        QStringLiteral(".vst"),   QStringLiteral(".pix"),  QStringLiteral(".jp2"),
+        QStringLiteral(".j2k"),   QStringLiteral(".jpc"),  QStringLiteral(".j2c"),
+        QStringLiteral(".dcm"),   QStringLiteral(".psd")};
+    return extensions;
+}
 
-void BuildPictureExtensions() {
-    const QString all = QStringLiteral(
-        ".jpg, .jpeg, .jif, .bmp, .emf, .wmf, .png, .pcx, .dcx, .tif, .tiff, .fax, .g3n, "
-        ".g3f, .gif, .dib, .rle, .tga, .targa, .vda, .icb, .vst, .pix, .jp2, .j2k, .jpc, "
-        ".j2c, .dcm, .psd");
-    PictureExtensions.clear();
-    for (const QString& entry : all.split(u',', Qt::SkipEmptyParts))
-        PictureExtensions.append(entry.trimmed());
-    ListFilterExtensions = PictureExtensions;
+const QStringList& ListFilterExtensions() {
+    return PictureExtensions();
 }
 
 void GetFileInfo(const QString& fileName, QDateTime& lastWrite, QDateTime& creation,

@@ -6,15 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool MoveToTrash(const QString& path, QString* error) {
+TOutcome MoveToTrash(const QString& path) {
     QFile file(path);
     if (file.moveToTrash())
-        return true;
-    if (error) {
-        *error = QFileInfo::exists(path) ? tr_("\"%1\" could not be moved to the trash.").arg(path)
-                                         : tr_("\"%1\" does not exist.").arg(path);
-    }
-    return false;
+        return TOutcome::Success();
+    return TOutcome::Failure(QFileInfo::exists(path)
+                                 ? tr_("\"%1\" could not be moved to the trash.").arg(path)
+                                 : tr_("\"%1\" does not exist.").arg(path));
 }
 
 // The folder with links resolved where it exists, so that a link to the home folder is

@@ -133,11 +133,9 @@ struct TSettingsStore::Impl {
     }
 };
 
-TSettingsStore::TSettingsStore() : d(new Impl) {}
+TSettingsStore::TSettingsStore() : d(std::make_unique<Impl>()) {}
 
-TSettingsStore::~TSettingsStore() {
-    delete d;
-}
+TSettingsStore::~TSettingsStore() = default;
 
 QString TSettingsStore::StorePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +

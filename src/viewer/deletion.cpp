@@ -22,10 +22,9 @@ TDeletionResult DeleteShownFile(TPictureSource& list, const QString& path, bool 
         KeepWithinList(list, index);
         return TDeletionResult::Declined;
     }
-    QString error;
-    if (!hooks.remove(path, permanent, &error)) {
+    if (const TOutcome removed = hooks.remove(path, permanent); !removed) {
         hooks.report(tr_("\"%1\" could not be deleted.").arg(QFileInfo(path).fileName()) +
-                     (error.isEmpty() ? QString() : u'\n' + error));
+                     (removed.Reason().isEmpty() ? QString() : u'\n' + removed.Reason()));
         KeepWithinList(list, index);
         return TDeletionResult::Failed;
     }
@@ -38,13 +37,11 @@ TDeletionResult DeleteShownFile(TPictureSource& list, const QString& path, bool 
     return TDeletionResult::Deleted;
 }
 
-bool RemoveFile(const QString& path, bool permanent, QString* error) {
+TOutcome RemoveFile(const QString& path, bool permanent) {
     if (!permanent)
-        return MoveToTrash(path, error);
+        return MoveToTrash(path);
     QFile file(path);
     if (file.remove())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+        return TOutcome::Success();
+    return TOutcome::Failure(file.errorString());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/outcome.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,8 +12,8 @@ class TPictureSource;
 struct TDeletionHooks {
     // Asked before anything is deleted; false declines.
     std::function<bool(const QString& path, bool permanent)> confirm;
-    // Deletes the file: to the trash, or for good when permanent; false with the reason.
-    std::function<bool(const QString& path, bool permanent, QString* error)> remove;
+    // Deletes the file: to the trash, or for good when permanent.
+    std::function<TOutcome(const QString& path, bool permanent)> remove;
     // Tells the user that the deletion failed.
     std::function<void(const QString& message)> report;
 };
@@ -27,4 +29,4 @@ TDeletionResult DeleteShownFile(TPictureSource& list, const QString& path, bool 
                                 int& index, const TDeletionHooks& hooks);
 
 // The platform's deletion: to the trash, or removed for good.
-bool RemoveFile(const QString& path, bool permanent, QString* error);
+TOutcome RemoveFile(const QString& path, bool permanent);

@@ -383,9 +383,9 @@ bool TFullScreenForm::ShowCurrent() {
     UpdateOverlays();
     loads_.Show(shownPath_);
     // After the step, so that the zoom of the picture left behind asks for nothing.
-    if (ResetZoom) {
+    if (Options.ResetZoom) {
         ImageEnView1->SetZoom(100.0, false);
-        ImageEnView1->SetAutoFit(Reduce, Magnify);
+        ImageEnView1->SetAutoFit(Options.Reduce, Options.Magnify);
     }
     SB_Print->setChecked(list_.IsTicked(found));
     UpdateViewCursor();
@@ -515,14 +515,14 @@ void TFullScreenForm::Rotate(int quarterTurns) {
 void TFullScreenForm::UpdateOverlays() {
     const int item = CurrentIndex;
     const bool known = item >= 0 && item < list_.Count();
-    if (ShowFilename && known) {
+    if (Options.ShowFilename && known) {
         LA_filename->setText(list_.FileName(item));
         paFilename->adjustSize();
         SetFilenameVisible(true);
     } else {
         SetFilenameVisible(false);
     }
-    if (ShowFileData && known) {
+    if (Options.ShowFileData && known) {
         const TFileDataTexts texts = FileDataTexts(list_.FileSize(item), list_.Modified(item));
         LA_Filedate->setText(texts.date);
         LA_Filetime->setText(texts.time);
@@ -548,24 +548,24 @@ void TFullScreenForm::SetFiledataVisible(bool visible) {
 }
 
 void TFullScreenForm::ShowFilename1Click() {
-    ShowFilename = ShowFilename1->isChecked();
-    if (ShowFilename)
+    Options.ShowFilename = ShowFilename1->isChecked();
+    if (Options.ShowFilename)
         UpdateOverlays();
     else
         SetFilenameVisible(false);
 }
 
 void TFullScreenForm::ShowFileData1Click() {
-    ShowFileData = ShowFileData1->isChecked();
-    if (ShowFileData)
+    Options.ShowFileData = ShowFileData1->isChecked();
+    if (Options.ShowFileData)
         UpdateOverlays();
     else
         SetFiledataVisible(false);
 }
 
 void TFullScreenForm::ShowPrintMark1Click() {
-    ShowPrintMark = ShowPrintMark1->isChecked();
-    paPrint->setVisible(ShowPrintMark);
+    Options.ShowPrintMark = ShowPrintMark1->isChecked();
+    paPrint->setVisible(Options.ShowPrintMark);
 }
 
 void TFullScreenForm::RestoreDefaultPosition1Click() {
@@ -722,12 +722,12 @@ void TFullScreenForm::Run(TViewerCommand command) {
 
 void TFullScreenForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ShowFilename1->setChecked(ShowFilename);
-    ShowFileData1->setChecked(ShowFileData);
-    ShowPrintMark1->setChecked(ShowPrintMark);
-    paPrint->setVisible(ShowPrintMark);
+    ShowFilename1->setChecked(Options.ShowFilename);
+    ShowFileData1->setChecked(Options.ShowFileData);
+    ShowPrintMark1->setChecked(Options.ShowPrintMark);
+    paPrint->setVisible(Options.ShowPrintMark);
     paPrint->raise();
-    ImageEnView1->SetAutoFit(Reduce, Magnify);
+    ImageEnView1->SetAutoFit(Options.Reduce, Options.Magnify);
     ImageEnView1->setFocus();
 }
 
@@ -769,7 +769,7 @@ void TFullScreenForm::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
-    Run(WheelCommand(delta < 0, MouseWheelZoom));
+    Run(WheelCommand(delta < 0, Options.MouseWheelZoom));
 }
 
 void TFullScreenForm::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/outcome.h"
 #include "viewer/input.h"
 #include "viewer/loadsequence.h"
 #include "viewer/slideshow.h"
@@ -150,7 +151,7 @@ public:
     // Whether Ctrl is held at this moment (the keyboard's state, not an event's).
     std::function<bool()> CtrlHeld;
     // The file operation of a deletion.
-    std::function<bool(const QString& path, bool permanent, QString* error)> RemoveFile;
+    std::function<TOutcome(const QString& path, bool permanent)> RemoveFile;
 
 public slots:
     void done(int result) override;

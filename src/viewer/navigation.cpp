@@ -44,7 +44,7 @@ bool IsPictureName(const QString& fileName) {
         if (c >= u'A' && c <= u'Z')
             c = QChar(c.unicode() + (u'a' - u'A'));
     }
-    return PictureExtensions.contains(extension);
+    return PictureExtensions().contains(extension);
 }
 
 int FindPicture(const TPictureSource& list, int index, int step) {

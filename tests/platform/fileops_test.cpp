@@ -41,14 +41,15 @@ TEST(MoveToTrash, MovesAFolderIntoTheUsersTrash) {
     QDir().mkpath(folder);
     QFile(folder + QStringLiteral("/a.jpg")).open(QIODevice::WriteOnly);
 
-    QString error;
-    ASSERT_TRUE(MoveToTrash(folder, &error)) << error.toStdString();
+    const TOutcome moved = MoveToTrash(folder);
+    ASSERT_TRUE(moved) << moved.Reason().toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(
         QFileInfo::exists(temp.file(QStringLiteral("XDG_DATA_HOME/Trash/files/Old/a.jpg"))));
 
-    EXPECT_FALSE(MoveToTrash(folder, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const TOutcome again = MoveToTrash(folder);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(again.Reason().isEmpty());
 }
 
 } // namespace

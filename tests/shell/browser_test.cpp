@@ -29,16 +29,13 @@ namespace {
 // The main window on a folder, shown, with the action module beside it, in a temporary home.
 class BrowserTest : public testing::Test {
 protected:
-    void SetUp() override {
-        BuildPictureExtensions();
-        GeneralActionsModul = &module_;
-    }
+    void SetUp() override { GeneralActionsModul = &module_; }
     void TearDown() override {
         form_.reset();
         GeneralActionsModul = nullptr;
         MarkedPictures.clear();
         MultiFolderMode = false;
-        ShowPicture = true;
+        Options.ShowPicture = true;
     }
 
     // Without a stored sort the list keeps the folder's own order; unless told otherwise the

@@ -1,5 +1,4 @@
 #include "core/options.h"
-#include "core/picturerec.h"
 #include "fakesource.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/imageview.h"
@@ -27,10 +26,7 @@ constexpr TLoadSlot Prefetch = TLoadSlot::Prefetch;
 class FullScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildPictureExtensions();
-        ShowFilename = ShowFileData = ShowPrintMark = true;
-        Reduce = ResetZoom = true;
-        Magnify = MouseWheelZoom = false;
+        Options = TOptions(); // the viewer's switches as on a first run
         Make();
     }
     void Make() {
@@ -45,11 +41,10 @@ protected:
         };
         form_->ReportError = [this](const QString& text) { reports_.append(text); };
         form_->CtrlHeld = [this] { return ctrl_; };
-        form_->RemoveFile = [this](const QString& path, bool permanent, QString* error) {
+        form_->RemoveFile = [this](const QString& path, bool permanent) {
             removed_.append({path, permanent});
-            if (!removeSucceeds_)
-                *error = QStringLiteral("refused");
-            return removeSucceeds_;
+            return removeSucceeds_ ? TOutcome::Success()
+                                   : TOutcome::Failure(QStringLiteral("refused"));
         };
     }
     TFullScreenForm& Form() { return *form_; }
@@ -123,7 +118,7 @@ TEST_F(FullScreenTest, StepsShowOverlaysAndTheTickOfTheShownItem) {
     EXPECT_EQ(ShownName(), "d.jpg") << "wraps backward";
 
     Form().ShowFilename1->trigger(); // off
-    EXPECT_FALSE(ShowFilename);
+    EXPECT_FALSE(Options.ShowFilename);
     EXPECT_FALSE(Form().paFilename->isVisible());
     Form().ShowFileData1->trigger();
     EXPECT_FALSE(Form().paFiledata->isVisible());
@@ -170,7 +165,7 @@ TEST_F(FullScreenTest, TheCtrlKeyTurnsStepsIntoZoomAndTheWheelFollowsTheOption) 
     EXPECT_EQ(ShownName(), "a.jpg") << "wheel up steps back";
     loader_->Complete(Shown);
 
-    MouseWheelZoom = true;
+    Options.MouseWheelZoom = true;
     const double before = view.Zoom();
     Wheel(-120);
     EXPECT_EQ(ShownName(), "a.jpg");
@@ -354,7 +349,7 @@ TEST_F(FullScreenTest, ThePrintMarkTicksTheShownPicture) {
     EXPECT_FALSE(list_.items[2].ticked);
 
     Form().ShowPrintMark1->trigger(); // hidden
-    EXPECT_FALSE(ShowPrintMark);
+    EXPECT_FALSE(Options.ShowPrintMark);
     EXPECT_FALSE(Form().paPrint->isVisible());
     Form().Markforprinting1->trigger();
     EXPECT_TRUE(list_.items[2].ticked) << "F12 works with the mark hidden";

@@ -1,4 +1,3 @@
-#include "core/picturerec.h"
 #include "fakesource.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/imageview.h"
@@ -55,7 +54,6 @@ TEST(NextIndex, StepsWrapAndVisitOnlySelectedItemsWhenSeveralAreSelected) {
 }
 
 TEST(NextIndex, FindPictureSkipsOtherFilesAndAlwaysEnds) {
-    BuildPictureExtensions();
     EXPECT_TRUE(IsPictureName(QStringLiteral("A.JPG")));
     EXPECT_TRUE(IsPictureName(QStringLiteral("b.TiFf")));
     EXPECT_FALSE(IsPictureName(QStringLiteral("c.mov")));
@@ -345,11 +343,10 @@ protected:
             asked.append({path, permanent});
             return confirm;
         };
-        hooks.remove = [this, succeed](const QString& path, bool permanent, QString* error) {
+        hooks.remove = [this, succeed](const QString& path, bool permanent) {
             removed.append({path, permanent});
-            if (!succeed)
-                *error = QStringLiteral("no permission");
-            return succeed;
+            return succeed ? TOutcome::Success()
+                           : TOutcome::Failure(QStringLiteral("no permission"));
         };
         hooks.report = [this](const QString& message) { reports.append(message); };
         return hooks;
@@ -410,11 +407,11 @@ TEST_F(DeletionTest, Table) {
 TEST_F(DeletionTest, RemovingForGoodAndAFailureThatIsReported) {
     TempFolder folder;
     const QString file = folder.write(QStringLiteral("a.jpg"), "x");
-    QString error;
-    EXPECT_TRUE(RemoveFile(file, true, &error));
+    EXPECT_TRUE(RemoveFile(file, true));
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_FALSE(RemoveFile(file, true, &error)) << "already gone";
-    EXPECT_FALSE(error.isEmpty());
+    const TOutcome again = RemoveFile(file, true);
+    EXPECT_FALSE(again) << "already gone";
+    EXPECT_FALSE(again.Reason().isEmpty());
 }
 
 } // namespace

@@ -374,6 +374,10 @@ void TDataFile::WriteStrings(const QString& section, const QString& name,
     WriteStream(section, name, text);
 }
 
+QString StoredDataFileText(const QString& text) {
+    return asStored(text);
+}
+
 std::unique_ptr<TDataFile> OpenDataFile(const QString& fileName, TDataFile::OpenMode mode) {
     auto file = std::make_unique<TDataFile>(fileName, mode);
     try {

@@ -114,6 +114,10 @@ private:
     QFile file_;
 };
 
+// The text as a section or name field keeps it: characters that the code page cannot hold
+// come back as '?', so a text that differs from its stored form cannot be found by itself.
+QString StoredDataFileText(const QString& text);
+
 // Opens a stored file the way every user does: a file that reads plain stays plain, so a
 // new or empty file is written plain; one whose headers do not read plain is taken as
 // scrambled, and a damaged one raises the format error at its first use.

@@ -1,5 +1,6 @@
 #include "layout/engine/render.h"
 
+#include "layout/engine/colorvalue.h"
 #include "layout/engine/picturedraw.h"
 #include "layout/engine/rounding.h"
 #include "platform/i18n.h"
@@ -32,10 +33,6 @@ TRenderContext::TRenderContext(const TLayoutSettings& settings, const TPictureLi
     : Settings(settings), Pictures(pictures), Grid(grid) {
     Macros.LastPage = lastPage;
     Macros.Pictures = &pictures;
-}
-
-QColor ColorFromValue(int32_t value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
 void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, int alignment) {

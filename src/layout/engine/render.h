@@ -96,9 +96,6 @@ void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, int a
 void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
                 QColor background, TRenderContext& context);
 
-// A colour value as stored: red in the low byte, then green, then blue.
-QColor ColorFromValue(int32_t value);
-
 // The layout rules the renderer follows, for callers and tests that need them alone.
 
 // Spacing taken off each side of a cell of cw x ch pixels.

@@ -76,7 +76,7 @@ QList<TPictureListModel::Item> TPictureListModel::listFolder() const {
     if (!dir)
         return items;
     QSet<QByteArray> extensions;
-    for (const QString& e : ListFilterExtensions)
+    for (const QString& e : ListFilterExtensions())
         extensions.insert(e.toUtf8());
     const int fd = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
@@ -584,7 +584,7 @@ void CollectMarkedPictures(TPictureListModel& list, TPictureList& marked, TPictu
     for (int row = 0; row < items; ++row) {
         if (!list.IsTicked(row))
             continue;
-        if (PictureExtensions.contains(list.Extension(row).toLower()))
+        if (PictureExtensions().contains(list.Extension(row).toLower()))
             ++count;
         else
             list.SetTicked(row, false);

@@ -48,15 +48,16 @@ bool serves(const TAlbumEntry& entry, const TThumbFile& file, QSize box) {
 
 } // namespace
 
-TThumbnailOptions ThumbnailOptionsFromSettings() {
+TThumbnailOptions ThumbnailOptionsFromSettings(const TOptions& settings) {
     TThumbnailOptions options;
-    options.box = QSize(ThumbsWidth, std::min(ThumbsWidth, ThumbsHeight));
-    options.cache = CacheThumbs;
-    options.singleFolder = CacheSingleFile;
-    options.cacheFolder = CacheFileLocation;
-    options.compress = ThumbsCompress;
-    options.loadAll = ReadThumbsAdvance;
-    options.useExif = ExifThumbs;
+    options.box =
+        QSize(settings.ThumbsWidth, std::min(settings.ThumbsWidth, settings.ThumbsHeight));
+    options.cache = settings.CacheThumbs;
+    options.singleFolder = settings.CacheSingleFile;
+    options.cacheFolder = settings.CacheFileLocation;
+    options.compress = settings.ThumbsCompress;
+    options.loadAll = settings.ReadThumbsAdvance;
+    options.useExif = settings.ExifThumbs;
     return options;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/options.h"
 #include "shell/model/thumbcache.h"
 
 #include <QHash>
@@ -16,7 +17,7 @@
 #include <memory>
 #include <utility>
 
-// How thumbnails are made and cached; the window fills it from the option variables.
+// How thumbnails are made and cached; the window fills it from the program's options.
 struct TThumbnailOptions {
     QSize box{125, 125};      // a thumbnail fits into this, never enlarged
     bool cache = true;        // "CacheThumbs": albums are read and written
@@ -28,9 +29,9 @@ struct TThumbnailOptions {
     bool operator==(const TThumbnailOptions&) const = default;
 };
 
-// The options as the option variables hold them now. The box is the square above the caption
-// of a thumbnail cell, ThumbsWidth wide.
-TThumbnailOptions ThumbnailOptionsFromSettings();
+// The thumbnail options that the program's options call for. The box is the square above the
+// caption of a thumbnail cell, ThumbsWidth wide.
+TThumbnailOptions ThumbnailOptionsFromSettings(const TOptions& settings);
 
 // The key of one file of the folder: a cached thumbnail serves while size and time match.
 struct TThumbFile {

@@ -10,7 +10,6 @@ namespace {
 class PictureListModelTest : public testing::Test {
 protected:
     void SetUp() override {
-        BuildPictureExtensions();
         // No test here wants thumbnails, let alone an album next to the pictures.
         TThumbnailOptions options;
         options.cache = false;

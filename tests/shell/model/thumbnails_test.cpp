@@ -16,7 +16,6 @@ constexpr int PictureCount = 6;
 class ThumbnailsTest : public testing::Test {
 protected:
     void SetUp() override {
-        BuildPictureExtensions();
         for (int i = 0; i < PictureCount; ++i)
             writeJpeg(pictures_, QStringLiteral("p%1.jpg").arg(i), 160, 120);
         options_.box = QSize(64, 64);
