@@ -1,7 +1,10 @@
+#include "core/picturerec.h"
+#include "layout/layout.h"
 #include "platform/i18n.h"
 #include "shell/about.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
+#include "shell/help.h"
 #include "shell/language.h"
 #include "shell/main.h"
 #include "shell/picturelistsource.h"
@@ -23,8 +26,10 @@
 namespace {
 
 // Test hook: with QUILLANE_UI_REPORT naming a folder, the program writes the captions of its
-// menus and toolbars ("captions.txt"), a picture of its main window ("main.png") and one of
-// the viewer ("viewer.png") there once the main window is up, and closes. Lets a test check the interface language of the
+// menus and toolbars ("captions.txt") and a picture of its main window ("main.png") there
+// once the main window is up, shows the slide show on the list's first picture and keeps a
+// picture of it ("viewer.png"), then ticks every picture, opens the layout window, keeps a
+// picture of it ("layout.png") and closes. Lets a test check the interface language of the
 // real program without reading text off pixels.
 void WriteMenuCaptions(QTextStream& out, const QList<QAction*>& actions, int depth) {
     for (const QAction* action : actions) {
@@ -63,6 +68,12 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
         });
         window->acSlideShow->trigger();
     }
+    window->acMarkAll->trigger();
+    QTimer::singleShot(1500, LayoutForm, [folder] {
+        SaveWindowPicture(LayoutForm, folder + QStringLiteral("/layout.png"));
+        LayoutForm->close();
+    });
+    window->acPrintLayout->trigger();
     window->close();
 }
 
@@ -97,6 +108,13 @@ int main(int argc, char** argv) {
     };
     auto folderForm = std::make_unique<TFolderForm>();
     FolderForm = folderForm.get();
+    auto layoutForm = std::make_unique<TLayoutForm>(MarkedPictures, MainForm);
+    LayoutForm = layoutForm.get();
+    LayoutForm->ShowHelp = ShowHelpTopic;
+    MainForm->ShowLayoutWindow = [](const QString& currentDir) {
+        LayoutForm->Model.CurrentDir = currentDir;
+        LayoutForm->exec();
+    };
 
     MainForm->show();
     const QString reportFolder = qEnvironmentVariable("QUILLANE_UI_REPORT");

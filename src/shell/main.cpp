@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <cmath>
 
 TMainForm* MainForm = nullptr;
 
@@ -173,10 +175,9 @@ void TMainForm::CreateActions() {
     acRebuildThumbnails = action(N_("Rebuild Thumbnails"));
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
-    // These open windows that the program does not have yet; they stay disabled until the
-    // windows are built.
-    for (QAction* a : {acPrintLayout, acOptions})
-        a->setEnabled(false);
+    connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
+    // The options dialog is not built yet; its entry stays disabled until it is.
+    acOptions->setEnabled(false);
     acFullscreen->setEnabled(false); // until the list has items
 }
 
@@ -525,6 +526,23 @@ void TMainForm::acUnmarkSelectedFilesExecute() {
 
 void TMainForm::acMultifolderExecute() {
     MultiFolderMode = acMultifolder->isChecked();
+}
+
+void TMainForm::acPrintLayoutExecute() {
+    if (MultiFolderMode) {
+        CollectMarks(true);
+    } else {
+        // A picture ticked again takes its record back, with its spans, rotation and labels.
+        PicturePool = std::exchange(MarkedPictures, {});
+        CollectMarks(false);
+        PicturePool.clear();
+    }
+    QString folder = ShellList->RootFolder();
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    // Nothing ticked still opens the layout window, with an empty list.
+    if (ShowLayoutWindow)
+        ShowLayoutWindow(folder);
 }
 
 void TMainForm::ImageEnView1Click() {

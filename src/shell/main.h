@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -106,6 +107,12 @@ public:
     std::function<int(int start, bool slideShow)> OpenViewer;
     void acFullscreenExecute();
     void acSlideShowExecute();
+
+    // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
+    void acPrintLayoutExecute();
+    // Shows the layout window modally over MarkedPictures, with the folder of its pictures;
+    // set by the program's entry, which alone knows the layout window.
+    std::function<void(const QString& currentDir)> ShowLayoutWindow;
 
 signals:
     // Raised once, at the first activation, when the command line asks the layout window for

@@ -65,7 +65,7 @@ TEST_F(MainFormTest, FirstStartUsesEveryDefault) {
     EXPECT_EQ(form.CurrentFolder, Home() + QStringLiteral("/Pictures/")) << "My Pictures";
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillane 2.6"));
     EXPECT_FALSE(MultiFolderMode);
-    EXPECT_FALSE(form.acPrintLayout->isEnabled()) << "no layout window yet: never pretend";
+    EXPECT_TRUE(form.acPrintLayout->isEnabled()) << "nothing ticked still opens the layout window";
 }
 
 TEST_F(MainFormTest, WithoutAPicturesFolderStartsAtHome) {
