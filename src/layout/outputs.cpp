@@ -10,6 +10,7 @@
 #include "platform/i18n.h"
 #include "platform/picturefile.h"
 #include "platform/printqueue.h"
+#include "platform/safefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintEngine>
-#include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
@@ -269,9 +269,10 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
         return Failed(tr_("The PDF file \"%1\" could not be written: %2").arg(fileName, reason));
     };
 
-    // Written beside the chosen name and put in its place only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the chosen name and put in its place only when complete; the PDF
+    // engine does not look at what its writes return, the writer does.
+    TSafeFileWriter file(fileName);
+    if (!file.open()) {
         progress.Finish();
         return cannotWrite(file.errorString());
     }
@@ -296,10 +297,10 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     progress.Finish();
     // Aborted before the first page: there is nothing to keep.
     if (result.Status == TOutputStatus::Aborted && result.PagesDone == 0) {
-        file.cancelWriting();
+        file.Cancel();
         return result;
     }
-    if (!file.commit()) {
+    if (!file.Commit()) {
         TOutputResult failed = cannotWrite(file.errorString());
         failed.PagesDone = result.PagesDone;
         return failed;

@@ -194,6 +194,22 @@ TEST_F(SettingsStoreTest, BinaryBlockIsACountFollowedByItsBytes) {
     EXPECT_FALSE(TSettingsStore().ReadBlock(r, n));
 }
 
+// The store writes the file itself, past QSettings: the store's own QSettings and every new
+// one must read it again, even when a write leaves the size as it was.
+TEST_F(SettingsStoreTest, EveryWriteIsSeenByTheNextReader) {
+    const QString o = QStringLiteral("Options");
+    for (int value = 1; value <= 9; ++value) {
+        TSettingsStore().WriteInteger(o, QStringLiteral("ThumbsWidth"), value);
+        EXPECT_EQ(TSettingsStore().ReadInteger(o, QStringLiteral("ThumbsWidth"), 0), value);
+    }
+    TSettingsStore store;
+    store.WriteInteger(o, QStringLiteral("ThumbsHeight"), 1);
+    store.WriteInteger(o, QStringLiteral("ThumbsHeight"), 2);
+    EXPECT_EQ(store.ReadInteger(o, QStringLiteral("ThumbsHeight"), 0), 2);
+    store.DeleteValue(o, QStringLiteral("ThumbsHeight"));
+    EXPECT_FALSE(store.ValueExists(o, QStringLiteral("ThumbsHeight")));
+}
+
 // Works for root as well: no permission bits are involved.
 TEST_F(SettingsStoreTest, WriteThatCannotReachTheFileThrows) {
     const QString storePath = TSettingsStore::StorePath();

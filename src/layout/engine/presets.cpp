@@ -149,6 +149,9 @@ void TPresets::LoadPreset(const QString& name, TLayoutSettings& settings) const 
 void TPresets::SavePreset(const QString& name, TLayoutSettings& settings,
                           std::optional<bool> printerLandscape) const {
     ChangeFile(fileName_, [&](TDataFile& file) {
+        // One rewrite for the whole section, then appends: rewriting each key in place would
+        // replace the file once per key.
+        file.EraseSection(name);
         WriteLayoutSettings(file, name, 0, settings, printerLandscape);
     });
 }
@@ -203,8 +206,11 @@ bool TPresets::AddPreset(const QString& name, TLayoutSettings& settings,
     const bool storeWorking = current_ == NonePreset;
     // Both sections in one change of the file, so that it never holds one without the other.
     ChangeFile(fileName_, [&](TDataFile& file) {
-        if (storeWorking)
+        if (storeWorking) {
+            file.EraseSection(NonePreset);
             WriteLayoutSettings(file, NonePreset, 0, settings, printerLandscape);
+        }
+        file.EraseSection(name);
         WriteLayoutSettings(file, name, 0, settings, printerLandscape);
     });
     current_ = name;

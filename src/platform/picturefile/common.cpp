@@ -1,9 +1,9 @@
 #include "platform/picturefile/internal.h"
 
 #include "platform/i18n.h"
+#include "platform/safefile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTransform>
 #include <cerrno>
 #include <cstring>
@@ -269,10 +269,9 @@ QImage applyOrientation(const QImage& image, int orientation) {
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (const TOutcome written = WriteFileSafely(path, bytes); !written)
         throw PictureError(
-            tr_("Cannot write the picture \"%1\": %2").arg(path, out.errorString()).toStdString());
+            tr_("Cannot write the picture \"%1\": %2").arg(path, written.Reason()).toStdString());
 }
 
 } // namespace picturefile::detail

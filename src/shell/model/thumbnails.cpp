@@ -321,5 +321,7 @@ void TThumbnailManager::SaveAlbum() {
             file->key.modifiedMs == it->modifiedMs)
             kept.insert(it.key(), it.value());
     }
-    SaveAlbumFile(albumPath(), kept, options_.compress, folder_, options_.singleFolder);
+    // The cache is an aid: an album that cannot be saved is made again next time.
+    static_cast<void>(
+        SaveAlbumFile(albumPath(), kept, options_.compress, folder_, options_.singleFolder));
 }
