@@ -123,8 +123,7 @@ void BM_ListFolder(benchmark::State& state) {
         TThumbnailOptions options;
         options.cache = false;
         model.Thumbnails().SetOptions(options);
-        model.SetSort(static_cast<int>(state.range(0)),
-                      TPictureListModel::SortDirection::Ascending);
+        model.SetSort(static_cast<int>(state.range(0)), sdAscending);
         QElapsedTimer timer;
         timer.start();
         model.BrowseTo(folder);

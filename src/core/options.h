@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/thumbnailcell.h"
+
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -11,9 +13,9 @@ class TSettingsStore;
 // "Viewer". A record made by hand holds the defaults of a first run.
 struct TOptions {
     bool ShowPicture = true;
-    int32_t ThumbsWidth = 125;
-    int32_t ThumbsHeight = 143;
-    double ThumbsAspect = 1.144;
+    int32_t ThumbsWidth = DefaultThumbnailCell.width();
+    int32_t ThumbsHeight = DefaultThumbnailCell.height();
+    double ThumbsAspect = DefaultThumbnailAspect;
     bool ReadThumbsAdvance = false;
     bool ThumbsHideCaptions = false;
     bool ThumbsCompress = false;

@@ -1,5 +1,6 @@
 #include "core/picturerec.h"
 
+#include "platform/filenames.h"
 #include "platform/picturefile.h"
 
 #include <QDirIterator>
@@ -87,9 +88,7 @@ static void walkFolder(QString folder, QStringList& result, const QStringList& e
                 walkFolder(path, result, extensions, visited);
             continue;
         }
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QString extension = dot < 0 ? QString() : name.mid(dot).toLower();
-        if (extensions.contains(extension, Qt::CaseInsensitive))
+        if (extensions.contains(LowerExtension(name), Qt::CaseInsensitive))
             result.append(path);
     }
 }

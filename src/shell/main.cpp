@@ -263,7 +263,7 @@ void TMainForm::CreateToolbars() {
     tbThumbsize = new QSlider(Qt::Horizontal, tbView);
     tbThumbsize->setObjectName(QStringLiteral("tbThumbsize"));
     tbThumbsize->setRange(80, 500);
-    tbThumbsize->setValue(125);
+    tbThumbsize->setValue(DefaultThumbnailCell.width());
     tbThumbsize->setFixedWidth(150);
     tbView->addWidget(tbThumbsize);
     connect(tbThumbsize, &QSlider::valueChanged, this, &TMainForm::tbThumbsizeChange);

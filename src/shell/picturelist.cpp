@@ -18,33 +18,14 @@
 
 namespace {
 
-using SortDirection = TPictureListModel::SortDirection;
-
 // Room between a cell's edge and the thumbnail it frames.
 constexpr int CellMargin = 4;
 // How long the thumbnail box waits for the slider to rest.
 constexpr int BoxDelayMs = 300;
 
-SortDirection ToModel(int direction) {
-    switch (direction) {
-    case sdAscending:
-        return SortDirection::Ascending;
-    case sdDescending:
-        return SortDirection::Descending;
-    default:
-        return SortDirection::None;
-    }
-}
-
-int FromModel(SortDirection direction) {
-    switch (direction) {
-    case SortDirection::Ascending:
-        return sdAscending;
-    case SortDirection::Descending:
-        return sdDescending;
-    default:
-        return sdNone;
-    }
+TSortDirection SortDirectionFromStored(int direction) {
+    return direction == sdAscending || direction == sdDescending ? TSortDirection(direction)
+                                                                 : sdNone;
 }
 
 } // namespace
@@ -110,7 +91,7 @@ class TThumbnailDelegate : public TListItemDelegate {
 public:
     using TListItemDelegate::TListItemDelegate;
 
-    QSize cell{125, 143};
+    QSize cell = DefaultThumbnailCell;
     bool hideCaptions = false;
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return cell; }
@@ -404,7 +385,7 @@ void TPictureListView::SetThumbnailOptions(const TThumbnailOptions& options) {
 void TPictureListView::ApplyThumbnailBox() {
     boxTimer_.stop();
     TThumbnailOptions options = thumbOptions_;
-    options.box = QSize(cell_.width(), std::min(cell_.width(), cell_.height()));
+    options.box = ThumbnailBox(cell_);
     model_->Thumbnails().SetOptions(options);
 }
 
@@ -440,39 +421,39 @@ void TPictureListView::SetColumn(int column, const ColumnState& state) {
     header->setSectionHidden(column, !state.Visible);
 }
 
-void TPictureListView::SetDefaultSort(int column, int direction) {
-    model_->SetSort(column, ToModel(direction));
+void TPictureListView::SetDefaultSort(int column, int storedDirection) {
+    model_->SetSort(column, SortDirectionFromStored(storedDirection));
 }
 
 void TPictureListView::SortByColumn(int column) {
     model_->SortByColumn(column);
 }
 
-void TPictureListView::SetSortDirection(int direction) {
-    model_->SetSortDirection(ToModel(direction));
+void TPictureListView::SetSortDirection(TSortDirection direction) {
+    model_->SetSortDirection(direction);
 }
 
 int TPictureListView::SortColumn() const {
     return model_->SortColumn();
 }
 
-int TPictureListView::SortDirection() const {
-    return FromModel(model_->SortDir());
+TSortDirection TPictureListView::SortDirection() const {
+    return model_->SortDir();
 }
 
 // A click on the sorted column turns its direction round; another column sorts ascending.
 void TPictureListView::HeaderClicked(int column) {
-    const bool same = column == model_->SortColumn() && model_->SortDir() != SortDirection::None;
-    const bool ascending = !same || model_->SortDir() == SortDirection::Descending;
-    model_->SetSort(column, ascending ? SortDirection::Ascending : SortDirection::Descending);
+    const bool same = column == model_->SortColumn() && model_->SortDir() != sdNone;
+    const bool ascending = !same || model_->SortDir() == sdDescending;
+    model_->SetSort(column, ascending ? sdAscending : sdDescending);
 }
 
 void TPictureListView::ShowSortIndicator() {
     QHeaderView* header = detailsView_->header();
-    if (model_->SortDir() == SortDirection::None)
+    if (model_->SortDir() == sdNone)
         header->setSortIndicator(-1, Qt::AscendingOrder);
     else
-        header->setSortIndicator(model_->SortColumn(), model_->SortDir() == SortDirection::Ascending
+        header->setSortIndicator(model_->SortColumn(), model_->SortDir() == sdAscending
                                                            ? Qt::AscendingOrder
                                                            : Qt::DescendingOrder);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/thumbnailcell.h"
+#include "shell/model/sortdirection.h"
 #include "shell/model/thumbnails.h"
 
 #include <QDateTime>
@@ -19,9 +21,6 @@ class TThumbnailDelegate;
 
 // The list styles, numbered as stored in "ListStyle".
 enum TListStyle : int { lsList = 2, lsDetails = 3, lsThumbnails = 4 };
-
-// Sort directions, numbered as stored in "SortDir".
-enum TSortDirection : int { sdNone = 0, sdAscending = 1, sdDescending = 2 };
 
 // The picture list: the files of one folder whose extension is in ListFilterExtensions, shown
 // as thumbnails, as a list or with their details (name, size, type, modified), each with a
@@ -91,15 +90,16 @@ public:
     ColumnState Column(int column) const;
     void SetColumn(int column, const ColumnState& state);
 
-    // Sorts by the column in the direction (a column beyond the list's does nothing).
-    void SetDefaultSort(int column, int direction);
+    // Sorts by the column in the direction as stored (a column beyond the list's does
+    // nothing, a direction beyond sdDescending is sdNone).
+    void SetDefaultSort(int column, int storedDirection);
     // "Arrange by" a column: ascending when no direction is set, else the direction is kept.
     void SortByColumn(int column);
     // Nothing when the list already sorts in that direction.
-    void SetSortDirection(int direction);
+    void SetSortDirection(TSortDirection direction);
     // The column the list is sorted by and its direction.
     int SortColumn() const;
-    int SortDirection() const;
+    TSortDirection SortDirection() const;
 
     QWidget* FocusWidget() const;
 
@@ -132,7 +132,7 @@ private:
     QItemSelectionModel* selection_;
     TListItemDelegate* listDelegate_;
     TThumbnailDelegate* thumbnailDelegate_;
-    QSize cell_{125, 143};
+    QSize cell_ = DefaultThumbnailCell;
     int style_ = lsThumbnails;
     TThumbnailOptions thumbOptions_;
     // A moving slider changes the cell many times a second; thumbnails are made anew for

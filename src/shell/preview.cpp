@@ -23,7 +23,7 @@ TPreviewView::TPreviewView(QWidget* parent) : QFrame(parent) {
 }
 
 TPreviewView::~TPreviewView() {
-    liveGeneration_ = ++generation_;
+    loads_.Renew();
     pool_.clear();
     pool_.waitForDone();
 }
@@ -32,10 +32,11 @@ void TPreviewView::Load(const QString& path) {
     Clear();
     path_ = path;
     loading_ = true;
-    const uint64_t generation = generation_;
+    const TStaleGuard::TTicket ticket = loads_.Ticket();
     const QSize requested = contentsRect().size() - QSize(2 * PaneMargin, 2 * PaneMargin);
-    pool_.start([this, generation, path, requested] {
-        if (liveGeneration_ != generation)
+    pool_.start([this, ticket, path, requested] {
+        // A load gone stale before it started does no work.
+        if (ticket.IsStale())
             return;
         QImage picture;
         try {
@@ -44,13 +45,13 @@ void TPreviewView::Load(const QString& path) {
             // An unreadable picture shows an empty pane, as a cleared one.
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, picture] { Finished(generation, picture); },
+            this, [this, ticket, picture] { Finished(ticket, picture); },
             Qt::QueuedConnection);
     });
 }
 
 void TPreviewView::Clear() {
-    liveGeneration_ = ++generation_;
+    loads_.Renew();
     pool_.clear();
     picture_ = QImage();
     path_.clear();
@@ -58,8 +59,8 @@ void TPreviewView::Clear() {
     update();
 }
 
-void TPreviewView::Finished(uint64_t generation, const QImage& picture) {
-    if (generation != generation_)
+void TPreviewView::Finished(const TStaleGuard::TTicket& ticket, const QImage& picture) {
+    if (!loads_.IsCurrent(ticket))
         return;
     picture_ = picture;
     loading_ = false;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/staleguard.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QString>
 #include <QThreadPool>
-#include <atomic>
-#include <cstdint>
 
 // The preview pane's picture view: loads a picture on a worker thread at about the view's
 // size, turned upright, and shows it shrunk to fit (never enlarged), centred on a background
@@ -36,13 +36,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void Finished(uint64_t generation, const QImage& picture);
+    void Finished(const TStaleGuard::TTicket& ticket, const QImage& picture);
 
     QImage picture_;
     QString path_;
     bool loading_ = false;
-    uint64_t generation_ = 0;
-    // Read by the worker, so that a load that went stale before it started does no work.
-    std::atomic<uint64_t> liveGeneration_{0};
+    TStaleGuard loads_;
     QThreadPool pool_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/picturerec.h"
 #include "core/picturesource.h"
+#include "platform/filenames.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -35,16 +36,7 @@ int NextIndex(const TPictureSource& list, int index, int step) {
 }
 
 bool IsPictureName(const QString& fileName) {
-    const int dot = fileName.lastIndexOf(u'.');
-    if (dot < 0)
-        return false;
-    // Only A to Z are lowered, as the list of extensions is plain ASCII.
-    QString extension = fileName.mid(dot);
-    for (QChar& c : extension) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return PictureExtensions().contains(extension);
+    return PictureExtensions().contains(LowerExtension(fileName));
 }
 
 int FindPicture(const TPictureSource& list, int index, int step) {

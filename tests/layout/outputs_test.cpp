@@ -135,14 +135,22 @@ TEST_F(OutputsTest, OccupiedCellsCountRecordsPlacedOnThePages) {
     EXPECT_EQ(job.OccupiedCells(job.AllPages()), 5);
 }
 
-// The job draws from its own copy: a record removed from the window's list meanwhile
-// cannot leave a page pointing at freed memory.
+// The job draws from its own copy: nothing the window does to its list or settings while
+// the output runs reaches the pages, neither a record changed through a reference the
+// window held from before the job began (which would reach a list merely sharing its
+// records) nor a record removed.
 TEST_F(OutputsTest, JobKeepsItsOwnCopyOfTheList) {
     addPictures(3);
+    TPictureRec& held = pictures_[0];
+    const QString first = held.FileName;
     const TOutputJob job(source());
-    pictures_.clear();
+    held.FileName = QStringLiteral("/elsewhere/changed.png");
+    held.ColSpan = 2;
+    pictures_.removeLast();
     layout_.Columns = 1;
-    EXPECT_EQ(job.Pictures().size(), 3);
+    ASSERT_EQ(job.Pictures().size(), 3);
+    EXPECT_EQ(job.Pictures()[0].FileName, first);
+    EXPECT_EQ(job.Pictures()[0].ColSpan, 1);
     EXPECT_EQ(job.Layout().Columns, 2);
     EXPECT_EQ(job.OccupiedCells({0}), 3);
 }

@@ -1,8 +1,10 @@
 #include "platform/picturefile/internal.h"
 
+#include "platform/filenames.h"
 #include "platform/i18n.h"
 #include "platform/safefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTransform>
 #include <cerrno>
@@ -96,9 +98,7 @@ PictureFile::~PictureFile() {
 }
 
 QString PictureFile::extension() const {
-    const QString name = QFileInfo(path_).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot).toLower();
+    return LowerExtension(path_);
 }
 
 int64_t PictureFile::readAt(int64_t offset, void* buffer, int64_t len) const {

@@ -1,5 +1,7 @@
 #include "shell/model/mainwindowrules.h"
 
+#include "platform/filenames.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -57,12 +59,8 @@ int ThumbHeightFor(int width, double aspect) {
 TCommandLineRequest DispatchCommandLine(const QStringList& arguments) {
     if (arguments.size() == 2 && arguments[0] == QLatin1String("-p"))
         return {TCommandLineRequest::PrintFolder, arguments[1]};
-    if (arguments.size() == 1) {
-        const QString name = QFileInfo(arguments[0]).fileName();
-        const qsizetype dot = name.lastIndexOf(u'.');
-        if (dot >= 0 && name.mid(dot).toLower() == QLatin1String(".qly"))
-            return {TCommandLineRequest::OpenLayout, arguments[0]};
-    }
+    if (arguments.size() == 1 && LowerExtension(arguments[0]) == QLatin1String(".qly"))
+        return {TCommandLineRequest::OpenLayout, arguments[0]};
     return {};
 }
 

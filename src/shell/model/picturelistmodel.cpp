@@ -1,5 +1,6 @@
 #include "shell/model/picturelistmodel.h"
 
+#include "platform/filenames.h"
 #include "platform/i18n.h"
 
 #include <QCollator>
@@ -247,7 +248,7 @@ template <typename ByType, typename ByName>
 int TPictureListModel::compare(const Item& a, const Item& b, ByType byType, ByName byName) const {
     // A list without a chosen sort shows its names in order, as a file manager does; the
     // directory's own order means nothing to the user on Linux file systems.
-    if (sortDir_ == SortDirection::None) {
+    if (sortDir_ == sdNone) {
         const int c = byName();
         return c != 0 ? c : QString::compare(a.name, b.name);
     }
@@ -269,7 +270,7 @@ int TPictureListModel::compare(const Item& a, const Item& b, ByType byType, ByNa
         c = byName();
     if (c == 0)
         c = QString::compare(a.name, b.name);
-    return sortDir_ == SortDirection::Descending ? -c : c;
+    return sortDir_ == sdDescending ? -c : c;
 }
 
 bool TPictureListModel::less(const Item& a, const Item& b) const {
@@ -339,7 +340,7 @@ void TPictureListModel::applySort() {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TPictureListModel::SetSort(int column, SortDirection direction) {
+void TPictureListModel::SetSort(int column, TSortDirection direction) {
     if (column < 0 || column >= ColumnCount)
         return;
     sortColumn_ = column;
@@ -351,17 +352,17 @@ void TPictureListModel::SetSort(int column, SortDirection direction) {
 void TPictureListModel::SortByColumn(int column) {
     if (column < 0 || column >= ColumnCount)
         return;
-    SetSort(column, sortDir_ == SortDirection::None ? SortDirection::Ascending : sortDir_);
+    SetSort(column, sortDir_ == sdNone ? sdAscending : sortDir_);
 }
 
-void TPictureListModel::SetSortDirection(SortDirection direction) {
+void TPictureListModel::SetSortDirection(TSortDirection direction) {
     if (direction != sortDir_)
         SetSort(sortColumn_, direction);
 }
 
 void TPictureListModel::sort(int column, Qt::SortOrder order) {
     SetSort(column,
-            order == Qt::AscendingOrder ? SortDirection::Ascending : SortDirection::Descending);
+            order == Qt::AscendingOrder ? sdAscending : sdDescending);
 }
 
 QString TPictureListModel::FullPath(int row) const {
@@ -370,9 +371,7 @@ QString TPictureListModel::FullPath(int row) const {
 }
 
 QString TPictureListModel::Extension(int row) const {
-    const QString& name = items_[row].name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot);
+    return FileExtension(items_[row].name);
 }
 
 QDateTime TPictureListModel::Modified(int row) const {
@@ -382,8 +381,8 @@ QDateTime TPictureListModel::Modified(int row) const {
 // The type as the desktop's file types describe it, found from the extension alone so that no
 // file is opened; looked up once per extension.
 QString TPictureListModel::typeName(const QString& name) const {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString extension = name.mid(dot + 1).toLower();
+    // Listed names always have an extension (the list filters by it).
+    const QString extension = LowerExtension(name).mid(1);
     auto it = typeNames_.find(extension);
     if (it == typeNames_.end()) {
         QString text =
@@ -584,7 +583,7 @@ void CollectMarkedPictures(TPictureListModel& list, TPictureList& marked, TPictu
     for (int row = 0; row < items; ++row) {
         if (!list.IsTicked(row))
             continue;
-        if (PictureExtensions().contains(list.Extension(row).toLower()))
+        if (PictureExtensions().contains(LowerExtension(list.FileName(row))))
             ++count;
         else
             list.SetTicked(row, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/picturerec.h"
+#include "shell/model/sortdirection.h"
 #include "shell/model/thumbnails.h"
 
 #include <QAbstractTableModel>
@@ -29,8 +30,6 @@ public:
         FilePathRole,                     // QString, full path
         FileSizeRole,                     // qint64
     };
-    // Numbered as "SortDir" of the stored window state. None keeps names in order without marking a sort.
-    enum class SortDirection { None, Ascending, Descending };
 
     explicit TPictureListModel(QObject* parent = nullptr);
     ~TPictureListModel() override;
@@ -75,13 +74,13 @@ public:
 
     // The order of the list. Ties are broken by name, so every order is total.
     int SortColumn() const { return sortColumn_; }
-    SortDirection SortDir() const { return sortDir_; }
-    void SetSort(int column, SortDirection direction);
+    TSortDirection SortDir() const { return sortDir_; }
+    void SetSort(int column, TSortDirection direction);
     // "Arrange by" a column: a column beyond the list's columns does nothing; without a
     // direction the list sorts ascending, otherwise it keeps its direction.
     void SortByColumn(int column);
     // "Ascending"/"Descending": nothing when the list already sorts that way.
-    void SetSortDirection(SortDirection direction);
+    void SetSortDirection(TSortDirection direction);
 
     TThumbnailManager& Thumbnails() { return thumbs_; }
 
@@ -134,7 +133,7 @@ private:
     QList<Item> items_;
     QHash<QString, int> rowOfName_;
     int sortColumn_ = NameColumn;
-    SortDirection sortDir_ = SortDirection::Ascending;
+    TSortDirection sortDir_ = sdAscending;
     mutable QHash<QString, QString> typeNames_; // by lower-case extension
     mutable TThumbnailManager thumbs_;          // data() asks it for thumbnails
     QFileSystemWatcher watcher_;

@@ -50,8 +50,7 @@ bool serves(const TAlbumEntry& entry, const TThumbFile& file, QSize box) {
 
 TThumbnailOptions ThumbnailOptionsFromSettings(const TOptions& settings) {
     TThumbnailOptions options;
-    options.box =
-        QSize(settings.ThumbsWidth, std::min(settings.ThumbsWidth, settings.ThumbsHeight));
+    options.box = ThumbnailBox(QSize(settings.ThumbsWidth, settings.ThumbsHeight));
     options.cache = settings.CacheThumbs;
     options.singleFolder = settings.CacheSingleFile;
     options.cacheFolder = settings.CacheFileLocation;
@@ -65,16 +64,14 @@ QImage MakeThumbnail(const QString& path, QSize box, bool useExif) {
     return picturefile::LoadThumbnail(path, box, useExif);
 }
 
-TThumbnailManager::TThumbnailManager(QObject* parent)
-    : QObject(parent), maker_(MakeThumbnail),
-      liveGeneration_(std::make_shared<std::atomic<uint64_t>>(0)) {
+TThumbnailManager::TThumbnailManager(QObject* parent) : QObject(parent), maker_(MakeThumbnail) {
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(SaveDelayMs);
     connect(&saveTimer_, &QTimer::timeout, this, &TThumbnailManager::SaveAlbum);
 }
 
 TThumbnailManager::~TThumbnailManager() {
-    liveGeneration_->store(UINT64_MAX);
+    results_.Renew();
     pool_.clear();
     pool_.waitForDone();
     SaveAlbum();
@@ -129,8 +126,7 @@ void TThumbnailManager::SetFolder(const QString& folder, const QList<TThumbFile>
 }
 
 void TThumbnailManager::restart() {
-    ++generation_;
-    liveGeneration_->store(generation_);
+    results_.Renew();
     pool_.clear();
     saveTimer_.stop();
     outstanding_ = 0;
@@ -152,9 +148,8 @@ void TThumbnailManager::Rebuild() {
     if (folder_.isEmpty())
         return;
     // Dropping the album before its load has arrived is safe: the load's result carries the
-    // old generation and is thrown away.
-    ++generation_;
-    liveGeneration_->store(generation_);
+    // old ticket and is thrown away.
+    results_.Renew();
     pool_.clear();
     outstanding_ = 0;
     waiting_.clear();
@@ -176,26 +171,25 @@ QString TThumbnailManager::albumPath() const {
 
 void TThumbnailManager::startAlbumLoad() {
     albumLoaded_ = false;
-    const uint64_t generation = generation_;
-    const auto live = liveGeneration_;
+    const TStaleGuard::TTicket ticket = results_.Ticket();
     const QString path = albumPath();
     pool_.start(
-        [this, generation, live, path] {
-            if (live->load() != generation)
+        [this, ticket, path] {
+            if (ticket.IsStale())
                 return;
             TAlbum album = LoadAlbumFile(path);
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, album = std::move(album)]() mutable {
-                    albumLoaded(generation, std::move(album));
+                [this, ticket, album = std::move(album)]() mutable {
+                    albumLoaded(ticket, std::move(album));
                 },
                 Qt::QueuedConnection);
         },
         INT_MAX);
 }
 
-void TThumbnailManager::albumLoaded(uint64_t generation, TAlbum album) {
-    if (generation != generation_)
+void TThumbnailManager::albumLoaded(const TStaleGuard::TTicket& ticket, TAlbum album) {
+    if (!results_.IsCurrent(ticket))
         return;
     album_ = std::move(album);
     albumLoaded_ = true;
@@ -237,18 +231,17 @@ void TThumbnailManager::dispatch(const QString& name, int priority) {
     const bool useCached =
         cached != album_.cend() && serves(cached.value(), file.key, options_.box);
     const TAlbumEntry entry = useCached ? cached.value() : TAlbumEntry{};
-    const uint64_t generation = generation_;
-    const auto live = liveGeneration_;
+    const TStaleGuard::TTicket ticket = results_.Ticket();
     const TThumbFile key = file.key;
     const QString path = QDir(folder_).filePath(name);
     const TThumbnailOptions options = options_;
     const TThumbnailMaker maker = maker_;
     pool_.start(
-        [this, generation, live, key, path, options, maker, useCached, entry] {
-            if (live->load() != generation)
+        [this, ticket, key, path, options, maker, useCached, entry] {
+            if (ticket.IsStale())
                 return;
             Result result;
-            result.generation = generation;
+            result.ticket = ticket;
             result.key = key;
             if (useCached && AlbumEntryIntact(entry))
                 result.image = QImage::fromData(entry.encoded);
@@ -287,7 +280,7 @@ void TThumbnailManager::dispatch(const QString& name, int priority) {
 }
 
 void TThumbnailManager::finished(Result result) {
-    if (result.generation != generation_)
+    if (!results_.IsCurrent(result.ticket))
         return;
     --outstanding_;
     const auto it = files_.find(result.key.name);

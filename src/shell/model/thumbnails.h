@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/options.h"
+#include "core/thumbnailcell.h"
+#include "platform/staleguard.h"
 #include "shell/model/thumbcache.h"
 
 #include <QHash>
@@ -11,15 +13,14 @@
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <utility>
 
 // How thumbnails are made and cached; the window fills it from the program's options.
 struct TThumbnailOptions {
-    QSize box{125, 125};      // a thumbnail fits into this, never enlarged
+    // A thumbnail fits into this, never enlarged.
+    QSize box = ThumbnailBox(DefaultThumbnailCell);
     bool cache = true;        // "CacheThumbs": albums are read and written
     bool singleFolder = true; // "CacheSingleFile": all albums in cacheFolder
     QString cacheFolder;      // "CacheFileLocation"
@@ -29,8 +30,8 @@ struct TThumbnailOptions {
     bool operator==(const TThumbnailOptions&) const = default;
 };
 
-// The thumbnail options that the program's options call for. The box is the square above the
-// caption of a thumbnail cell, ThumbsWidth wide.
+// The thumbnail options that the program's options call for; the box is that of the
+// thumbnail cell.
 TThumbnailOptions ThumbnailOptionsFromSettings(const TOptions& settings);
 
 // The key of one file of the folder: a cached thumbnail serves while size and time match.
@@ -50,7 +51,7 @@ QImage MakeThumbnail(const QString& path, QSize box, bool useExif);
 
 // Makes the thumbnails of one folder on worker threads and keeps its album. Lives on the main
 // thread; the workers only compute and hand their results back as queued calls. A result that
-// belongs to an earlier folder, box or rebuild carries an old generation number and is dropped.
+// belongs to an earlier folder, box or rebuild carries a stale ticket and is dropped.
 class TThumbnailManager : public QObject {
     Q_OBJECT
 public:
@@ -98,7 +99,7 @@ private:
         State state = State::None;
     };
     struct Result {
-        uint64_t generation = 0;
+        TStaleGuard::TTicket ticket;
         TThumbFile key;
         QImage image;
         bool cacheChanged = false; // entry replaces the album's entry for the file
@@ -107,7 +108,7 @@ private:
 
     void restart();
     void startAlbumLoad();
-    void albumLoaded(uint64_t generation, TAlbum album);
+    void albumLoaded(const TStaleGuard::TTicket& ticket, TAlbum album);
     void enqueue(const QString& name, int priority);
     void dispatch(const QString& name, int priority);
     void finished(Result result);
@@ -125,9 +126,9 @@ private:
     QList<std::pair<QString, int>> waiting_; // asked for while the album is still loading
     int outstanding_ = 0;
     int lastPriority_ = 0;
-    uint64_t generation_ = 0;
-    // Read by the workers to skip work that has gone stale before it started.
-    std::shared_ptr<std::atomic<uint64_t>> liveGeneration_;
+    // Renewed for another folder, box or rebuild; workers skip work gone stale before it
+    // started.
+    TStaleGuard results_;
     QTimer saveTimer_;
     QThreadPool pool_;
 };

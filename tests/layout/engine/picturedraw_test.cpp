@@ -285,4 +285,19 @@ TEST(PictureCache, StaysWithinItsBytes) {
     EXPECT_TRUE(cache.find("/p/4.jpg", 1, QSize(120, 100)).isNull());
 }
 
+// Two renderings that miss the same picture at once both decode and insert it.
+TEST(PictureCache, ARacingSecondDecodeOfTheSameFileIsNotCountedTwice) {
+    QImage tile(100, 100, QImage::Format_RGB32);
+    tile.fill(Qt::red);
+    TPictureCache cache;
+    cache.insert(QStringLiteral("/p/a.jpg"), 1, QSize(100, 100), tile);
+    cache.insert(QStringLiteral("/p/a.jpg"), 1, QSize(100, 100), tile.copy());
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(cache.bytes(), tile.sizeInBytes());
+    // Another time stamp or a request the entry does not serve is another picture.
+    cache.insert(QStringLiteral("/p/a.jpg"), 2, QSize(100, 100), tile);
+    cache.insert(QStringLiteral("/p/a.jpg"), 1, QSize(40, 40), tile.scaled(40, 40));
+    EXPECT_EQ(cache.count(), 3);
+}
+
 } // namespace
