@@ -2,6 +2,7 @@
 #include "layout/layout.h"
 #include "platform/i18n.h"
 #include "shell/about.h"
+#include "shell/application.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
 #include "shell/help.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -82,9 +82,7 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(quillane);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillane/quillane.svg")));
+    SetUpApplication();
 
     InitLanguage();
 

@@ -3,6 +3,7 @@
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
 #include "shell/about.h"
+#include "shell/accesskeys.h"
 #include "platform/fileops.h"
 #include "core/options.h"
 #include "shell/model/picturelistmodel.h"
@@ -12,6 +13,7 @@
 #include "shell/folder.h"
 #include "shell/foldertree.h"
 #include "shell/generalactions.h"
+#include "shell/glyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
 #include "shell/picturelist.h"
@@ -37,8 +39,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <utility>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 TMainForm* MainForm = nullptr;
 
@@ -108,9 +111,7 @@ void TMainForm::CreateActions() {
     connect(acDeleteFolder, &QAction::triggered, this, &TMainForm::acDeleteFolderExecute);
     acPrintLayout = action(N_("Print Layout..."), N_("Set up layout for printing"));
     acPrintLayout->setIconText(tr_("Print Layout"));
-    acPrintLayout->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     acOptions = action(N_("Options..."), N_("Options"));
-    acOptions->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
     acExit = action(N_("Exit"));
     connect(acExit, &QAction::triggered, this, &TMainForm::acExitExecute);
 
@@ -132,11 +133,8 @@ void TMainForm::CreateActions() {
             &TMainForm::acUnmarkSelectedFilesExecute);
 
     acList = action(N_("List"), N_("List view"));
-    acList->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     acFileDetails = action(N_("File Details"), N_("File details view"));
-    acFileDetails->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     acThumbnails = action(N_("Thumbnails"), N_("Thumbnail view"));
-    acThumbnails->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     auto* viewGroup = new QActionGroup(this);
     for (QAction* a : {acList, acFileDetails, acThumbnails}) {
         a->setCheckable(true);
@@ -148,7 +146,6 @@ void TMainForm::CreateActions() {
 
     acFullscreen = action(N_("Viewer"), N_("View pictures in full screen mode"));
     acFullscreen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    acFullscreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
     acSlideShow = action(N_("Slide Show"));
     acSlideShow->setShortcut(QKeySequence(Qt::Key_F8));
     connect(acFullscreen, &QAction::triggered, this, &TMainForm::acFullscreenExecute);
@@ -176,6 +173,25 @@ void TMainForm::CreateActions() {
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
     connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
+
+    // Every command of the toolbars carries the glyph users know for it.
+    for (const auto& [a, glyph] : std::initializer_list<std::pair<QAction*, TGlyph>>{
+             {acPrintLayout, TGlyph::PrintLayout},
+             {acOptions, TGlyph::Options},
+             {acSelectAll, TGlyph::SelectAll},
+             {acSelectNone, TGlyph::SelectNone},
+             {acSelectMarkedFiles, TGlyph::SelectMarked},
+             {acFullscreen, TGlyph::Viewer},
+             {acMultifolder, TGlyph::MultipleFolders},
+             {acMarkAll, TGlyph::MarkAll},
+             {acMarkNone, TGlyph::MarkNone},
+             {acMarkSelectedFiles, TGlyph::MarkSelected},
+             {acUnmarkSelectedFiles, TGlyph::UnmarkSelected},
+             {acList, TGlyph::List},
+             {acFileDetails, TGlyph::FileDetails},
+             {acThumbnails, TGlyph::Thumbnails}})
+        a->setIcon(Glyph(glyph));
+
     // The options dialog is not built yet; its entry stays disabled until it is.
     acOptions->setEnabled(false);
     acFullscreen->setEnabled(false); // until the list has items
@@ -214,6 +230,7 @@ void TMainForm::CreateMenus() {
     help->addAction(acContents);
     help->addSeparator();
     help->addActions({acHomepage, acAbout});
+    ApplyAccessKeys(menuBar());
 }
 
 // The language and arrange-by entries belong to the action module, created before this

@@ -4,7 +4,6 @@
 #include "core/picturesource.h"
 #include "platform/filenames.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace {
