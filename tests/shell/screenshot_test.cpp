@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -89,8 +90,15 @@ protected:
             QDir().mkpath(artifacts);
             const QString kept =
                 artifacts + u'/' + window + u'-' + code + kind + QStringLiteral(".png");
-            QFile::remove(kept);
-            EXPECT_TRUE(QFile::copy(shot, kept)) << kept.toStdString();
+            // Two tests may keep the same picture at once: each copies beside it under its own
+            // name and renames over it, which replaces the file in one step.
+            const QString part =
+                kept + u'.' + QString::number(QCoreApplication::applicationPid());
+            QFile::remove(part);
+            EXPECT_TRUE(QFile::copy(shot, part)) << part.toStdString();
+            std::error_code renamed;
+            std::filesystem::rename(part.toStdString(), kept.toStdString(), renamed);
+            EXPECT_FALSE(renamed) << kept.toStdString() << ": " << renamed.message();
         }
         // The slide show on the first item: its picture (or, for the damaged file, why it
         // cannot be read) in the middle of a black screen, with the file name, the file data,
