@@ -1,9 +1,9 @@
 // The road from ticked pictures to a written file, through the real windows, wired as the
 // program's entry wires them.
-
 #include "browsertestsupport.h"
 #include "core/picturerec.h"
 #include "layout/layout.h"
+#include "openedfiles.h"
 #include "platform/widgets/spinedit.h"
 #include "shell/main.h"
 #include "shell/picturelist.h"
@@ -24,17 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the file URLs that the outputs hand to the desktop, so that no viewer opens.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> Urls;
-public slots:
-    void open(const QUrl& url) { Urls << url; }
-};
 
 // Chooses the file in the output's save dialog as soon as it is up.
 class SaveDialogAnswer {
@@ -188,4 +177,3 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
 
 } // namespace
 
-#include "quillane_test.moc"

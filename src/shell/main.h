@@ -101,6 +101,13 @@ public:
     void ShowPreview();
     void ClearPreview();
 
+    // Opens the full-screen viewer at an item of the list, with the slide show started when
+    // asked, and returns once it has closed: the item it ended on, or -1 when it had nothing
+    // to show. Set by the program's entry; without it "Viewer" and "Slide Show" do nothing.
+    std::function<int(int start, bool slideShow)> OpenViewer;
+    void acFullscreenExecute();
+    void acSlideShowExecute();
+
     // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
     void acPrintLayoutExecute();
     // Shows the layout window modally over MarkedPictures, with the folder of its pictures;

@@ -7,6 +7,7 @@
 #include "shell/generalactions.h"
 #include "shell/main.h"
 #include "shell/picturelist.h"
+#include "shell/picturelistsource.h"
 #include "shell/preview.h"
 
 #include <QAbstractItemView>
@@ -133,7 +134,8 @@ TEST_F(BrowserTest, StatusSummaryCaptionBandAndViewer) {
         EXPECT_EQ(form.StatusText, QString::fromLatin1(c.status)) << c.what;
         EXPECT_EQ(form.StatusPanel->text(), form.StatusText) << c.what;
         EXPECT_EQ(form.nlDirectory->isEnabled(), !c.files.isEmpty()) << c.what;
-        EXPECT_FALSE(form.acFullscreen->isEnabled()) << c.what << ": no viewer yet";
+        EXPECT_EQ(form.acFullscreen->isEnabled(), !c.files.isEmpty())
+            << c.what << ": \"Viewer\" needs items";
     }
 }
 
@@ -227,9 +229,94 @@ TEST_F(BrowserTest, EnterRunsTheViewerOnlyWhenItIsEnabled) {
     TempFolder folder;
     writeJpeg(folder, QStringLiteral("a.jpg"));
     List().BrowseTo(folder.path());
-    form.acFullscreen->setEnabled(true); // as it will be once the viewer exists
     Key(Qt::Key_Return);
     EXPECT_EQ(runs, 1);
+}
+
+// The hand-over to the viewer: where it starts, and which item the list selects once it has
+// closed. The viewer itself is replaced by a hook that ends on a chosen item.
+TEST_F(BrowserTest, ViewerStartsAtTheFirstSelectedItemAndTheListFollowsItBack) {
+    TempFolder folder;
+    for (int i = 0; i < 9; ++i)
+        writeJpeg(folder, QStringLiteral("%1.jpg").arg(i));
+    TMainForm& form = Open(folder.path());
+    QList<std::pair<int, bool>> opened;
+    int endsOn = 0;
+    form.OpenViewer = [&](int start, bool slideShow) {
+        opened.append({start, slideShow});
+        return endsOn;
+    };
+    const auto select = [&](const QList<int>& items) {
+        List().ClearSelection();
+        for (int i : items)
+            List().SetSelected(i, true);
+    };
+
+    select({});
+    endsOn = 4;
+    form.acFullscreen->trigger();
+    EXPECT_EQ(opened.last(), std::make_pair(0, false)) << "nothing selected: the first item";
+    EXPECT_EQ(Selected(), QStringList{QStringLiteral("4.jpg")}) << "the item it ended on";
+    EXPECT_EQ(List().FocusedItem(), 4);
+
+    select({3, 5});
+    endsOn = 7;
+    form.acFullscreen->trigger();
+    EXPECT_EQ(opened.last(), std::make_pair(3, false));
+    EXPECT_EQ(Selected(), QStringList({QStringLiteral("3.jpg"), QStringLiteral("5.jpg")}))
+        << "several selected: the selection stays";
+
+    select({2});
+    endsOn = -1;
+    form.acFullscreen->trigger();
+    EXPECT_EQ(Selected(), QStringList{QStringLiteral("2.jpg")}) << "nothing was shown";
+
+    endsOn = 6;
+    form.acSlideShow->trigger();
+    EXPECT_EQ(opened.last(), std::make_pair(2, true));
+    EXPECT_EQ(Selected(), QStringList{QStringLiteral("2.jpg")}) << "nothing after a slide show";
+
+    const qsizetype before = opened.size();
+    emit form.ImageEnView1->Clicked();
+    EXPECT_EQ(opened.size(), before + 1) << "a click on the preview opens the viewer";
+    Key(Qt::Key_Return);
+    EXPECT_EQ(opened.size(), before + 2) << "so does Enter in the list";
+
+    TempFolder empty;
+    List().BrowseTo(empty.path());
+    EXPECT_FALSE(form.acFullscreen->isEnabled());
+    EXPECT_TRUE(form.acSlideShow->isEnabled()) << "\"Slide Show\" stays enabled";
+    form.acSlideShow->trigger();
+    EXPECT_EQ(opened.size(), before + 2) << "and does nothing with an empty list";
+}
+
+// What the viewer reads and changes in the list, through the list's adapter.
+TEST_F(BrowserTest, TheViewersViewOfTheList) {
+    TempFolder folder;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        writeJpeg(folder, QString::fromLatin1(name));
+    Open(folder.path());
+    TPictureListSource source(List());
+    ASSERT_EQ(source.Count(), 3);
+    const QString b = folder.file(QStringLiteral("b.jpg"));
+    EXPECT_EQ(source.FullPath(1), b);
+    EXPECT_EQ(source.FileName(1), QStringLiteral("b.jpg"));
+    EXPECT_EQ(source.FileSize(1), QFileInfo(b).size());
+    EXPECT_EQ(source.Modified(1), QFileInfo(b).lastModified());
+    EXPECT_EQ(source.IndexOfPath(b), 1);
+
+    source.SetTicked(2, true);
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("c.jpg")}) << "the tick is the list's";
+    List().SetSelected(0, true);
+    List().SetSelected(2, true);
+    EXPECT_EQ(source.SelectedCount(), 2);
+    EXPECT_TRUE(source.IsSelected(2));
+
+    ASSERT_TRUE(QFile::remove(b));
+    source.FileDeleted(b);
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}))
+        << "the item leaves at once";
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("c.jpg")});
 }
 
 TEST_F(BrowserTest, SelectAndMarkCommands) {
