@@ -32,6 +32,7 @@ class TPDFOptionsForm;
 class TPictureLabelingForm;
 class TPreviewBox;
 class TProgressForm;
+class TReportForm;
 class TSettingsForm;
 class TSpinEdit;
 struct TOutputHooks;
@@ -57,6 +58,12 @@ public:
     TDialogRunner RunDialog = ExecDialog;
     // Opens a help topic; the program's entry wires it to the help pages.
     std::function<void(const QString& topic)> ShowHelp;
+    // After a layout file was loaded: the main window's list shows the folder and ticks
+    // exactly the print list's pictures, and multi-folder mode follows the layout. Wired by
+    // the program's entry, which alone knows the main window.
+    std::function<void(const QString& folder, bool multiFolder)> SyncMainList;
+    // A layout file named on the command line, loaded when the window is shown next.
+    QString LayoutFileToOpen;
 
     // Left column.
     QWidget* Panel1;
@@ -134,6 +141,12 @@ public:
     // labeling dialog for the cell under the mouse, or the labeling dialog for the page band
     // the mouse was over.
     void PictureLabeling1Click();
+    // Layout files: "Open Layout", "Save Layout", and loading one by name.
+    void BB_OpenClick();
+    void BB_SaveClick();
+    void LoadLayout(const QString& fileName);
+    // The report of missing pictures; made at its first use and kept.
+    TReportForm& Report();
 
     // What the output save dialog proposes next (the name chosen last).
     QString LastPdfName;
@@ -175,6 +188,7 @@ private:
     std::optional<bool> PrinterLandscape() const;
     TOutputProgress& Progress();
     template <typename Action> void Guarded(Action action);
+    void ShowError(const QString& text);
 
     void RxED_ColumnsChange();
     void RxED_SpacingChange();
@@ -200,6 +214,7 @@ private:
     std::unique_ptr<TSettingsForm> labeling_;
     std::unique_ptr<TPictureLabelingForm> pictureLabeling_;
     std::unique_ptr<TDimensionForm> dimension_;
+    std::unique_ptr<TReportForm> report_;
     std::array<QAction*, GridCommandCount> gridActions_{};
     int menuIndex_ = -1; // the record the grid menu was opened on
     bool closing_ = false;
