@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 TPictureList MarkedPictures;
 TPictureList PicturePool;
@@ -63,11 +64,12 @@ void InitPictureRec(TPictureRec& rec, const QString& fileName) {
     rec.Colors = colorCount(rec.BitsPerPixel);
 }
 
-// Depth first in the file system's own order. Symbolic links to folders are followed, since
-// people link picture folders into their trees, but a folder already walked (by its
-// canonical path) is never entered again: a link back up the tree cannot loop and no file is
-// listed twice. Special files (devices, pipes, sockets) are left out: reading a pipe named
-// like a picture would block.
+// Depth first, each folder's files by name (letter case ignored, so that the order does not
+// depend on the file system), then its sub-folders in the same order. Symbolic links to
+// folders are followed, since people link picture folders into their trees, but a folder
+// already walked (by its canonical path) is never entered again: a link back up the tree
+// cannot loop and no file is listed twice. Special files (devices, pipes, sockets) are left
+// out: reading a pipe named like a picture would block.
 static void walkFolder(QString folder, QStringList& result, const QStringList& extensions,
                        QSet<QString>& visited) {
     if (folder.endsWith(u'/'))
@@ -77,20 +79,31 @@ static void walkFolder(QString folder, QStringList& result, const QStringList& e
         return;
     visited.insert(canonical);
 
+    QStringList files;
+    QStringList folders;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         const QFileInfo entry = it.fileInfo();
         const QString name = entry.fileName();
-        const QString path = folder + u'/' + name;
         if (entry.isDir()) {
             if (!name.startsWith(u'.'))
-                walkFolder(path, result, extensions, visited);
+                folders.append(name);
             continue;
         }
         if (extensions.contains(LowerExtension(name), Qt::CaseInsensitive))
-            result.append(path);
+            files.append(name);
     }
+    const auto byName = [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    };
+    std::sort(files.begin(), files.end(), byName);
+    std::sort(folders.begin(), folders.end(), byName);
+    for (const QString& name : std::as_const(files))
+        result.append(folder + u'/' + name);
+    for (const QString& name : std::as_const(folders))
+        walkFolder(folder + u'/' + name, result, extensions, visited);
 }
 
 void CollectPictureFiles(const QString& folder, QStringList& result,
@@ -100,6 +113,10 @@ void CollectPictureFiles(const QString& folder, QStringList& result,
         return;
     QSet<QString> visited;
     walkFolder(folder, result, extensions, visited);
+}
+
+QString FolderPart(const QString& path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
 }
 
 int IndexOfPictureFile(const TPictureList& list, const QString& path) {

@@ -1,5 +1,6 @@
 #include "platform/translation.h"
 
+#include "platform/datafolders.h"
 #include "platform/mocatalog.h"
 
 #include <QCoreApplication>
@@ -52,8 +53,7 @@ QString StartingLanguage() {
 }
 
 QStringList CatalogueFolders() {
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/locale"),
-            QStringLiteral(QUILLANE_DATA_DIR "/locale")};
+    return DataFolders(QStringLiteral("locale"));
 }
 
 bool UseLanguage(const QString& code, const QStringList& catalogueFolders) {

@@ -3,6 +3,7 @@
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
 #include "shell/about.h"
+#include "shell/accesskeys.h"
 #include "platform/fileops.h"
 #include "core/options.h"
 #include "shell/model/picturelistmodel.h"
@@ -12,8 +13,10 @@
 #include "shell/folder.h"
 #include "shell/foldertree.h"
 #include "shell/generalactions.h"
+#include "shell/glyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
+#include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/preview.h"
 
@@ -37,22 +40,16 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <utility>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 TMainForm* MainForm = nullptr;
-
-namespace {
-
-// The full-screen viewer is not part of the program yet: "Viewer" stays disabled, whatever the
-// list holds, until it is.
-constexpr bool ViewerBuilt = false;
-
-} // namespace
 
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(arguments) {
     setObjectName(QStringLiteral("MainForm"));
+    RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     setContextMenuPolicy(Qt::PreventContextMenu);
     CreateActions();
     CreatePanes();
@@ -116,9 +113,7 @@ void TMainForm::CreateActions() {
     connect(acDeleteFolder, &QAction::triggered, this, &TMainForm::acDeleteFolderExecute);
     acPrintLayout = action(N_("Print Layout..."), N_("Set up layout for printing"));
     acPrintLayout->setIconText(tr_("Print Layout"));
-    acPrintLayout->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     acOptions = action(N_("Options..."), N_("Options"));
-    acOptions->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
     acExit = action(N_("Exit"));
     connect(acExit, &QAction::triggered, this, &TMainForm::acExitExecute);
 
@@ -140,11 +135,8 @@ void TMainForm::CreateActions() {
             &TMainForm::acUnmarkSelectedFilesExecute);
 
     acList = action(N_("List"), N_("List view"));
-    acList->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     acFileDetails = action(N_("File Details"), N_("File details view"));
-    acFileDetails->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     acThumbnails = action(N_("Thumbnails"), N_("Thumbnail view"));
-    acThumbnails->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     auto* viewGroup = new QActionGroup(this);
     for (QAction* a : {acList, acFileDetails, acThumbnails}) {
         a->setCheckable(true);
@@ -156,9 +148,10 @@ void TMainForm::CreateActions() {
 
     acFullscreen = action(N_("Viewer"), N_("View pictures in full screen mode"));
     acFullscreen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    acFullscreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
     acSlideShow = action(N_("Slide Show"));
     acSlideShow->setShortcut(QKeySequence(Qt::Key_F8));
+    connect(acFullscreen, &QAction::triggered, this, &TMainForm::acFullscreenExecute);
+    connect(acSlideShow, &QAction::triggered, this, &TMainForm::acSlideShowExecute);
     acPicturePreview = action(N_("Picture Preview"));
     acPicturePreview->setCheckable(true);
     connect(acPicturePreview, &QAction::triggered, this, &TMainForm::acPicturePreviewExecute);
@@ -182,10 +175,27 @@ void TMainForm::CreateActions() {
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
     connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
-    // These open windows that the program does not have yet; they stay disabled until the
-    // windows are built.
-    for (QAction* a : {acOptions, acFullscreen, acSlideShow})
-        a->setEnabled(false);
+    connect(acOptions, &QAction::triggered, this, &TMainForm::acOptionsExecute);
+
+    // Every command of the toolbars carries the glyph users know for it.
+    for (const auto& [a, glyph] : std::initializer_list<std::pair<QAction*, TGlyph>>{
+             {acPrintLayout, TGlyph::PrintLayout},
+             {acOptions, TGlyph::Options},
+             {acSelectAll, TGlyph::SelectAll},
+             {acSelectNone, TGlyph::SelectNone},
+             {acSelectMarkedFiles, TGlyph::SelectMarked},
+             {acFullscreen, TGlyph::Viewer},
+             {acMultifolder, TGlyph::MultipleFolders},
+             {acMarkAll, TGlyph::MarkAll},
+             {acMarkNone, TGlyph::MarkNone},
+             {acMarkSelectedFiles, TGlyph::MarkSelected},
+             {acUnmarkSelectedFiles, TGlyph::UnmarkSelected},
+             {acList, TGlyph::List},
+             {acFileDetails, TGlyph::FileDetails},
+             {acThumbnails, TGlyph::Thumbnails}})
+        a->setIcon(Glyph(glyph));
+
+    acFullscreen->setEnabled(false); // until the list has items
 }
 
 void TMainForm::CreateMenus() {
@@ -221,6 +231,7 @@ void TMainForm::CreateMenus() {
     help->addAction(acContents);
     help->addSeparator();
     help->addActions({acHomepage, acAbout});
+    ApplyAccessKeys(menuBar());
 }
 
 // The language and arrange-by entries belong to the action module, created before this
@@ -457,6 +468,31 @@ void TMainForm::acAboutExecute() {
     AboutBox->exec();
 }
 
+void TMainForm::acOptionsExecute() {
+    if (!OptionsForm)
+        return;
+    OptionsForm->Prepare(ShellList->ThumbnailSize());
+    OptionsForm->OptionsApplied = [this] { ApplyThumbnailOptions(); };
+    OptionsForm->CacheFolderApplied = [this] {
+        ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    };
+    RunDialog(*OptionsForm);
+}
+
+void TMainForm::ApplyThumbnailOptions() {
+    const QSize cell(Options.ThumbsWidth, Options.ThumbsHeight);
+    if (ShellList->ThumbnailSize() != cell) {
+        // The slider's own handler would work the height out from the width again.
+        {
+            const QSignalBlocker detached(tbThumbsize);
+            tbThumbsize->setValue(cell.width());
+        }
+        ShellList->SetThumbnailSize(cell);
+    }
+    ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    ShellList->SetHideCaptions(Options.ThumbsHideCaptions);
+}
+
 void TMainForm::acRebuildThumbnailsExecute() {
     ShellList->RebuildThumbnails();
 }
@@ -552,13 +588,77 @@ void TMainForm::acPrintLayoutExecute() {
         ShowLayoutWindow(folder);
 }
 
+void TMainForm::SyncMainList(const QString& folder, bool multiFolder) {
+    MultiFolderMode = false;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
+        QDir::cleanPath(folder) != ShellList->RootFolder())
+        ShellList->BrowseTo(folder);
+    ApplyMarkedTicks(*ShellList->Model(), MarkedPictures);
+    MultiFolderMode = multiFolder;
+    acMultifolder->setChecked(multiFolder);
+}
+
+void TMainForm::PrintFolderFromCommandLine(const QString& folder) {
+    QApplication::processEvents();
+    QStringList found;
+    CollectPictureFiles(folder, found, PictureExtensions());
+    if (!found.isEmpty()) {
+        ShellList->BrowseTo(QFileInfo(found.first()).path());
+        ShellList->Model()->SetTicks([](int) { return true; });
+        StatusPanel->setText(tr_("Preparing list of pictures..."));
+        StatusPanel->repaint();
+        ProgressBar1->setRange(0, static_cast<int>(found.size()));
+        ProgressBar1->setValue(0);
+        ProgressBar1->show();
+    }
+    MultiFolderMode = true;
+    acMultifolder->setChecked(true);
+    if (found.isEmpty())
+        return;
+    MarkedPictures.reserve(MarkedPictures.size() + found.size());
+    for (const QString& path : std::as_const(found)) {
+        TPictureRec rec;
+        InitPictureRec(rec, path);
+        MarkedPictures.append(std::move(rec));
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+        statusBar()->repaint();
+    }
+    ProgressBar1->hide();
+    StatusPanel->setText(StatusText);
+    if (ShowLayoutWindow)
+        ShowLayoutWindow(FolderPart(found.first()));
+}
+
 void TMainForm::ImageEnView1Click() {
     if (acFullscreen->isEnabled())
         acFullscreen->trigger();
 }
 
 void TMainForm::UpdateViewerAction() {
-    acFullscreen->setEnabled(ViewerBuilt && ShellList->ItemCount() > 0);
+    acFullscreen->setEnabled(ShellList->ItemCount() > 0);
+}
+
+void TMainForm::acFullscreenExecute() {
+    if (ShellList->ItemCount() == 0 || !OpenViewer)
+        return;
+    const int start = std::max(ShellList->FirstSelected(), 0);
+    const int ended = OpenViewer(start, false);
+    // The list follows the viewer to the picture it ended on, unless the user had chosen
+    // several pictures: that choice stays.
+    if (ended < 0 || ended == start || ended >= ShellList->ItemCount() ||
+        ShellList->SelectedCount() > 1)
+        return;
+    ShellList->ClearSelection();
+    ShellList->SetFocusedItem(ended);
+    ShellList->SetSelected(ended, true);
+    ShellList->FocusWidget()->setFocus();
+    ShellList->ScrollIntoView(ended);
+}
+
+void TMainForm::acSlideShowExecute() {
+    if (ShellList->ItemCount() == 0 || !OpenViewer)
+        return;
+    OpenViewer(std::max(ShellList->FirstSelected(), 0), true);
 }
 
 void TMainForm::CollectMarks(bool multiFolder) {

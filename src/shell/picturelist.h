@@ -5,6 +5,7 @@
 #include "shell/model/thumbnails.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 class QItemSelectionModel;
+class QMenu;
 class QListView;
 class QStackedLayout;
 class QTreeView;
@@ -67,6 +69,23 @@ public:
     void ClearSelection();
     // An item's name is being edited in place.
     bool IsEditing() const;
+    // Opens the in-place editor on the focused item's name (F2).
+    void StartRename();
+
+    // The explorer commands on items. OpenItem hands the file to the desktop's program for it
+    // (a double-click does this); failures are reported by a message box.
+    void OpenItem(int item);
+    // Moves the selected pictures to the trash; what could not be moved is reported.
+    void TrashSelected();
+    // Puts the selected pictures on the clipboard as files, for pasting in a file manager.
+    void CopySelected();
+    // The menu of the selected items (right click): open, rename, move to the trash, copy.
+    // The caller shows and deletes it.
+    QMenu* ItemMenu(QWidget* parent);
+
+    // Typing the first letters of a name selects the first item whose name begins with them;
+    // a pause of this long starts the letters afresh.
+    static constexpr int TypeAheadResetMs = 1500;
 
     // Style 4 thumbnails, 2 list, anything else details.
     void SetViewStyle(int style);
@@ -123,7 +142,13 @@ private:
     void HeaderClicked(int column);
     void ShowSortIndicator();
     void SelectionTouched();
+    // Selects by typed letters; false when the key is no letter to search with.
+    bool TypeAhead(const QString& text);
+    QStringList SelectedPaths() const;
     void ApplyThumbnailBox();
+    // Gives the names the room they need in the style on view (see the delegates).
+    void FitNames();
+    void FitDetailColumns();
 
     TPictureListModel* model_;
     QStackedLayout* stack_;
@@ -139,4 +164,8 @@ private:
     // the size it rests at, the old ones are scaled meanwhile.
     QTimer boxTimer_;
     bool selectionPending_ = false;
+    bool fitting_ = false;
+    QString typed_;
+    QElapsedTimer typedTimer_;
+    bool userSizedColumns_ = false;
 };

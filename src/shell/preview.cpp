@@ -39,13 +39,14 @@ void TPreviewView::Load(const QString& path) {
         if (ticket.IsStale())
             return;
         QImage picture;
+        QString error;
         try {
             picture = picturefile::LoadPicture(path, {requested, true});
-        } catch (const std::exception&) {
-            // An unreadable picture shows an empty pane, as a cleared one.
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, ticket, picture] { Finished(ticket, picture); },
+            this, [this, ticket, picture, error] { Finished(ticket, picture, error); },
             Qt::QueuedConnection);
     });
 }
@@ -54,15 +55,18 @@ void TPreviewView::Clear() {
     loads_.Renew();
     pool_.clear();
     picture_ = QImage();
+    error_.clear();
     path_.clear();
     loading_ = false;
     update();
 }
 
-void TPreviewView::Finished(const TStaleGuard::TTicket& ticket, const QImage& picture) {
+void TPreviewView::Finished(const TStaleGuard::TTicket& ticket, const QImage& picture,
+                           const QString& error) {
     if (!loads_.IsCurrent(ticket))
         return;
     picture_ = picture;
+    error_ = error;
     loading_ = false;
     update();
     emit Loaded();
@@ -73,6 +77,13 @@ void TPreviewView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = contentsRect();
     painter.fillRect(area, palette().color(QPalette::Window));
+    if (!error_.isEmpty()) {
+        // A picture that cannot be read says why, instead of looking like an empty pane.
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area.adjusted(PaneMargin, PaneMargin, -PaneMargin, -PaneMargin),
+                         Qt::AlignCenter | Qt::TextWordWrap, error_);
+        return;
+    }
     if (picture_.isNull())
         return;
     const QRect room = area.adjusted(PaneMargin, PaneMargin, -PaneMargin, -PaneMargin);

@@ -22,6 +22,9 @@ public:
     void Clear();
 
     const QImage& Picture() const { return picture_; }
+    // Why the last load gave no picture (the picture layer's message); empty otherwise. The
+    // pane shows it in place of the picture.
+    const QString& Error() const { return error_; }
     // The file the picture came from, or that is being loaded; empty when cleared.
     const QString& PicturePath() const { return path_; }
     bool IsLoading() const { return loading_; }
@@ -36,9 +39,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void Finished(const TStaleGuard::TTicket& ticket, const QImage& picture);
+    void Finished(const TStaleGuard::TTicket& ticket, const QImage& picture, const QString& error);
 
     QImage picture_;
+    QString error_;
     QString path_;
     bool loading_ = false;
     TStaleGuard loads_;

@@ -199,6 +199,22 @@ TEST_F(CollectPictureFilesTest, ListsPicturesDepthFirstAndSkipsDotFolders) {
     EXPECT_EQ(collect(root_ + "/"), found) << "a trailing slash changes nothing";
 }
 
+// The file system's own order is arbitrary on Linux; a folder filled in reverse name order
+// still prints by name, letter case ignored, each folder's files before its sub-folders.
+TEST(CollectPictureFiles, ListsEachFolderByNameIgnoringCaseFilesBeforeSubFolders) {
+    TempFolder tree;
+    for (const char* name : {"zsub/b.jpg", "zsub/A.jpg", "Msub/x.png", "z.jpg", "Y.jpg", "m.png",
+                             "B.jpg", "a.jpg"})
+        tree.write(QString::fromLatin1(name), "x");
+    QStringList found;
+    CollectPictureFiles(tree.path(), found, PictureExtensions());
+    QStringList expected;
+    for (const char* name :
+         {"a.jpg", "B.jpg", "m.png", "Y.jpg", "z.jpg", "Msub/x.png", "zsub/A.jpg", "zsub/b.jpg"})
+        expected.append(tree.path() + u'/' + QString::fromLatin1(name));
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(CollectPictureFilesTest, EmptyRootOrMissingFolderGiveNothing) {
     for (const QString& folder : {QString(), QStringLiteral("/"), root_ + "/missing"})
         EXPECT_EQ(collect(folder), QStringList()) << folder.toStdString();

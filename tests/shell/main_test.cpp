@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,6 +257,29 @@ TEST_F(InitLanguageTest, MainWindowSpeaksTheLanguage) {
     TMainForm form({});
     EXPECT_EQ(form.acPicturePreview->text(), QStringLiteral("Vista previa"));
     EXPECT_EQ(form.acAddNewFolder->text(), QStringLiteral("Carpeta nueva..."));
+}
+
+// Only "Print Layout" and "Viewer" carry their captions beside their glyphs; the other
+// commands show glyphs, so both toolbars fit a 1024-pixel window in every language.
+TEST_F(InitLanguageTest, ToolbarsFitA1024PixelWindowInEveryLanguage) {
+    for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8"}) {
+        SetLang(lang);
+        InitLanguage(BuiltCatalogues());
+        TMainForm form({});
+        form.resize(1024, 768);
+        form.show();
+        QApplication::processEvents();
+        for (const QToolBar* bar : {form.tbPrint, form.tbView}) {
+            EXPECT_LE(bar->sizeHint().width(), form.width()) << lang;
+            for (QAction* action : bar->actions()) {
+                const QWidget* widget = bar->widgetForAction(action);
+                if (action->isSeparator() || widget->inherits("QLabel") ||
+                    widget->inherits("QSlider"))
+                    continue;
+                EXPECT_FALSE(action->icon().isNull()) << lang << " " << action->text().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -6,16 +6,22 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
 // Starts the real program on a virtual X display in a language, with a temporary home holding
 // a small pictures folder, and lets it report its captions and pictures of its main window and
-// of its layout window over every picture of that folder (the program's QUILLANE_UI_REPORT
-// hook). The pictures are kept in the build folder as test-artifacts/main-<lang>.png and
-// test-artifacts/layout-<lang>.png.
+// of the slide show on its first picture and of its layout window over every picture of that
+// folder (the program's QUILLANE_UI_REPORT hook), and of the dialogs of both windows. The
+// pictures are kept in the build folder as test-artifacts/main-<lang><kind>.png,
+// viewer-<lang><kind>.png, layout-<lang><kind>.png and <dialog>-<lang><kind>.png. The
+// pictures have short and long names, and one is
+// damaged.
 class Screenshot : public testing::Test {
 protected:
     void SetUp() override {
@@ -28,19 +34,27 @@ protected:
     }
 
     // Runs the program in the language; gives its captions, one a line, trimmed.
-    QStringList Run(const QString& lang) {
-        const QString report = home_.file(QStringLiteral("report-") + lang);
+    QStringList Run(const QString& lang, const QString& kind = QString()) {
+        const QString report = home_.file(QStringLiteral("report-") + lang + kind);
         // A pictures folder with a few pictures, which the first start opens in thumbnails.
         QDir().mkpath(home_.file(QStringLiteral("Pictures")));
-        for (int i = 0; i < 6; ++i) {
+        const QStringList names = {
+            QStringLiteral("picture0.jpg"),
+            QStringLiteral("IMG_20230704_181512.jpg"),
+            QStringLiteral("Geburtstagsfeier_bei_Großmutter_im_Garten.jpg"),
+            QStringLiteral("Sommerurlaub an der Ostsee - Strandkörbe am Abend.jpg"),
+            QStringLiteral("picture4.jpg"),
+            QStringLiteral("Weihnachtsmarkt_Nürnberg_2022_mit_Familie_und_Freunden.jpg"),
+        };
+        for (int i = 0; i < names.size(); ++i) {
             QImage picture(i % 2 ? 300 : 400, i % 2 ? 400 : 300, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv(i * 60, 160, 220));
             for (int y = 0; y < picture.height(); y += 40)
                 for (int x = 0; x < picture.width(); ++x)
                     picture.setPixel(x, y, qRgb(40, 40, 40));
-            EXPECT_TRUE(
-                picture.save(home_.file(QStringLiteral("Pictures/picture%1.jpg").arg(i)), "JPEG"));
+            EXPECT_TRUE(picture.save(home_.file(QStringLiteral("Pictures/") + names[i]), "JPEG"));
         }
+        home_.write(QStringLiteral("Pictures/beschädigt.jpg"), QByteArray("\xff\xd8\xff\xe0", 4));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "QT_QPA_PLATFORM", "DISPLAY"})
             environment.remove(QString::fromLatin1(name));
@@ -67,16 +81,43 @@ protected:
             captions.append(line.trimmed());
 
         const QString code = lang.left(2);
-        for (const QString& window : {QStringLiteral("main"), QStringLiteral("layout")}) {
+        for (const char* name : {"main", "viewer", "layout", "options", "labeling",
+                                 "picturelabeling", "dimension", "macro"}) {
+            const QString window = QString::fromLatin1(name);
             const QString shot = report + u'/' + window + QStringLiteral(".png");
             const QImage picture(shot);
             EXPECT_FALSE(picture.isNull()) << window.toStdString();
-            EXPECT_GE(picture.width(), 640) << window.toStdString();
+            if (window == QStringLiteral("main") || window == QStringLiteral("viewer") ||
+                window == QStringLiteral("layout")) {
+                EXPECT_GE(picture.width(), 640) << window.toStdString();
+            }
             const QString artifacts = buildFolder_ + QStringLiteral("/test-artifacts");
             QDir().mkpath(artifacts);
-            const QString kept = artifacts + u'/' + window + u'-' + code + QStringLiteral(".png");
-            QFile::remove(kept);
-            EXPECT_TRUE(QFile::copy(shot, kept)) << kept.toStdString();
+            const QString kept =
+                artifacts + u'/' + window + u'-' + code + kind + QStringLiteral(".png");
+            // Two tests may keep the same picture at once: each copies beside it under its own
+            // name and renames over it, which replaces the file in one step.
+            const QString part =
+                kept + u'.' + QString::number(QCoreApplication::applicationPid());
+            QFile::remove(part);
+            EXPECT_TRUE(QFile::copy(shot, part)) << part.toStdString();
+            std::error_code renamed;
+            std::filesystem::rename(part.toStdString(), kept.toStdString(), renamed);
+            EXPECT_FALSE(renamed) << kept.toStdString() << ": " << renamed.message();
+        }
+        // The slide show on the first item: its picture (or, for the damaged file, why it
+        // cannot be read) in the middle of a black screen, with the file name, the file data,
+        // the print mark and the control panel.
+        const QImage viewer(report + QStringLiteral("/viewer.png"));
+        EXPECT_EQ(viewer.size(), QSize(1280, 1024)) << "the viewer fills the screen";
+        if (!viewer.isNull()) {
+            EXPECT_EQ(viewer.pixelColor(2, viewer.height() / 2), QColor(Qt::black));
+            bool drawn = false;
+            for (int y = viewer.height() / 2 - 30; y < viewer.height() / 2 + 30 && !drawn; ++y) {
+                for (int x = viewer.width() / 2 - 200; x < viewer.width() / 2 + 200; ++x)
+                    drawn = drawn || viewer.pixelColor(x, y) != QColor(Qt::black);
+            }
+            EXPECT_TRUE(drawn) << "something shows in the middle of the screen";
         }
         return captions;
     }
@@ -90,10 +131,16 @@ protected:
 TEST_F(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
     const QStringList captions = Run(QStringLiteral("de_DE"));
     for (const char* german :
-         {"Datei", "Bearbeiten", "Ansicht", "Hilfe", "Neuer Ordner...", "Bildvorschau",
-          "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach", "Aufsteigend"})
+         {"Quillane 2.6", "&Datei", "&Bearbeiten", "&Ansicht", "&Hilfe", "Neuer Ordner...",
+          "Bildvorschau", "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach",
+          "Aufsteigend"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(german))) << german;
-    for (const char* english : {"File", "Edit", "Help", "Picture Preview", "Refresh"})
+    for (const char* dialog :
+         {"Optionen", "Beschriftung", "Maß-Assistent", "Textmakro einfügen <Zelle>"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(dialog))) << dialog;
+    EXPECT_FALSE(captions.filter(QStringLiteral("Bildbeschriftung <")).isEmpty());
+    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh",
+                                "Labeling", "Dimension Wizard", "Options"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 
     EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("config/Quillane/quillane.ini"))))
@@ -102,11 +149,28 @@ TEST_F(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
 
 TEST_F(Screenshot, LayoutWindowInEnglish) {
     const QStringList captions = Run(QStringLiteral("en_GB"));
-    EXPECT_TRUE(captions.contains(QStringLiteral("File")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("&File")));
     QFile settings(home_.file(QStringLiteral("config/Quillane/quillane.ini")));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("LayoutMaximized"))
         << "closing the layout window saved its state";
+}
+
+// The next starts restore the list style that the settings name: the list and the details in
+// German, kept as main-de-list.png and main-de-details.png.
+TEST_F(Screenshot, ListAndDetailsInGerman) {
+    Run(QStringLiteral("de_DE"));
+    const QString settings = home_.file(QStringLiteral("config/Quillane/quillane.ini"));
+    ASSERT_TRUE(QFileInfo::exists(settings));
+    for (const auto& [style, kind] : {std::pair{2, QStringLiteral("-list")},
+                                      std::pair{3, QStringLiteral("-details")}}) {
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Restore/ListStyle"), QString::number(style));
+        }
+        const QStringList captions = Run(QStringLiteral("de_DE"), kind);
+        EXPECT_TRUE(captions.contains(QStringLiteral("&Datei"))) << kind.toStdString();
+    }
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -63,6 +65,8 @@ TPictureListModel::TPictureListModel(QObject* parent) : QAbstractTableModel(pare
     });
     connect(&thumbs_, &TThumbnailManager::thumbnailReady, this,
             &TPictureListModel::thumbnailArrived);
+    connect(&thumbs_, &TThumbnailManager::thumbnailFailed, this,
+            &TPictureListModel::thumbnailFailed);
     connect(&thumbs_, &TThumbnailManager::thumbnailsReset, this,
             &TPictureListModel::thumbnailsReset);
 }
@@ -136,8 +140,10 @@ void TPictureListModel::Rebuild() {
             continue;
         const Item& before = items_[old];
         item.ticked = before.ticked;
-        if (before.size == item.size && before.modifiedMs == item.modifiedMs)
+        if (before.size == item.size && before.modifiedMs == item.modifiedMs) {
             item.thumbnail = before.thumbnail;
+            item.thumbnailError = before.thumbnailError;
+        }
     }
     sortItems(fresh);
     beginResetModel();
@@ -438,9 +444,20 @@ void TPictureListModel::thumbnailArrived(const QString& name, const QImage& imag
     emit dataChanged(at, at, {ThumbnailRole});
 }
 
+void TPictureListModel::thumbnailFailed(const QString& name, const QString& error) {
+    const int row = rowOfName_.value(name, -1);
+    if (row < 0)
+        return;
+    items_[row].thumbnailError = error;
+    const QModelIndex at = index(row, NameColumn);
+    emit dataChanged(at, at, {ThumbnailFailedRole, ThumbnailErrorRole});
+}
+
 void TPictureListModel::thumbnailsReset() {
-    for (Item& item : items_)
+    for (Item& item : items_) {
         item.thumbnail = QImage();
+        item.thumbnailError.clear();
+    }
     if (!items_.isEmpty())
         emit dataChanged(index(0, NameColumn), index(ItemCount() - 1, NameColumn), {ThumbnailRole});
 }
@@ -482,9 +499,16 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
         if (index.column() == NameColumn)
             return item.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
+    case Qt::ToolTipRole:
+        return index.column() == NameColumn ? QVariant(item.name) : QVariant();
+    case ThumbnailFailedRole:
+        return !item.thumbnailError.isEmpty();
+    case ThumbnailErrorRole:
+        return item.thumbnailError;
     case ThumbnailRole:
         if (item.thumbnail.isNull()) {
-            thumbs_.Request(item.name);
+            if (item.thumbnailError.isEmpty())
+                thumbs_.Request(item.name);
             return {};
         }
         return item.thumbnail;
@@ -526,7 +550,8 @@ bool TPictureListModel::setData(const QModelIndex& index, const QVariant& value,
 Qt::ItemFlags TPictureListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren |
+                          Qt::ItemIsDragEnabled;
     if (index.column() == NameColumn)
         flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     return flags;
@@ -547,6 +572,29 @@ QVariant TPictureListModel::headerData(int section, Qt::Orientation orientation,
     default:
         return {};
     }
+}
+
+QStringList TPictureListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TPictureListModel::mimeData(const QModelIndexList& indexes) const {
+    QList<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && !rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    QList<QUrl> urls;
+    for (const int row : rows)
+        urls.append(QUrl::fromLocalFile(FullPath(row)));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+Qt::DropActions TPictureListModel::supportedDragActions() const {
+    return Qt::CopyAction | Qt::MoveAction;
 }
 
 QString FolderStatusText(qsizetype count, int64_t totalBytes) {
@@ -617,8 +665,9 @@ void CollectMarkedPictures(TPictureListModel& list, TPictureList& marked, TPictu
             if (progress)
                 progress(++position, count);
         } else if (multiFolder && inMarked.value(path) > 0) {
-            marked.removeAt(IndexOfPictureFile(marked, path));
-            --inMarked[path];
+            // Copies made in the layout window go with the picture: none of them is wanted.
+            marked.removeIf([&](const TPictureRec& rec) { return rec.FileName == path; });
+            inMarked.remove(path);
         }
     }
 }

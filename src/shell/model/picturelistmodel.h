@@ -29,6 +29,8 @@ public:
         ThumbnailRole = Qt::UserRole + 1, // QImage; asking makes it when not yet there
         FilePathRole,                     // QString, full path
         FileSizeRole,                     // qint64
+        ThumbnailFailedRole,              // bool: the picture could not be read
+        ThumbnailErrorRole,               // QString: why, as the picture layer said
     };
 
     explicit TPictureListModel(QObject* parent = nullptr);
@@ -92,6 +94,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Dragged items are files (their URLs), for a folder of the tree or a file manager.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
     // A view's header click: sorts by the column in that direction.
     void sort(int column, Qt::SortOrder order) override;
 
@@ -111,6 +117,7 @@ private:
         int64_t modifiedMs = 0;
         bool ticked = false;
         QImage thumbnail;
+        QString thumbnailError; // not empty when the thumbnail could not be made
     };
 
     QList<Item> listFolder() const;
@@ -125,6 +132,7 @@ private:
     void reindex();
     void watch(const QString& folder);
     void thumbnailArrived(const QString& name, const QImage& image);
+    void thumbnailFailed(const QString& name, const QString& error);
     void thumbnailsReset();
     void handOverToThumbnails();
     QString typeName(const QString& name) const;
@@ -151,7 +159,7 @@ void ApplyMarkedTicks(TPictureListModel& list, const TPictureList& marked);
 // multi-folder mode each ticked picture is appended to marked, reusing its record from pool
 // when there is one (it then leaves the pool) and making a new one otherwise; the caller has
 // moved the previous list into pool and disposes of what is left there. In multi-folder mode
-// newly ticked pictures are appended and the first record of each unticked one is removed,
+// newly ticked pictures are appended and every record of an unticked one is removed,
 // so records of other folders keep their place. A ticked file that is not a picture loses
 // its tick. progress(position, count) is called before the first record is made and after
 // each one, and not at all when nothing is ticked.

@@ -1,5 +1,6 @@
 #include "shell/model/thumbnails.h"
 
+#include "platform/i18n.h"
 #include "platform/picturefile.h"
 #include "core/options.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <climits>
+#include <exception>
 
 namespace {
 
@@ -253,9 +255,13 @@ void TThumbnailManager::dispatch(const QString& name, int priority) {
                 QImage made;
                 try {
                     made = maker(path, options.box, options.useExif);
+                } catch (const std::exception& e) {
+                    result.error = QString::fromStdString(e.what());
                 } catch (...) {
-                    made = QImage();
+                    result.error = tr_("The picture could not be read.");
                 }
+                if (made.isNull() && result.error.isEmpty())
+                    result.error = tr_("The picture could not be read.");
                 if (!made.isNull()) {
                     result.image = fitInto(made, options.box);
                     if (options.cache) {
@@ -296,6 +302,8 @@ void TThumbnailManager::finished(Result result) {
         }
         if (!result.image.isNull())
             emit thumbnailReady(result.key.name, result.image);
+        else if (!result.error.isEmpty())
+            emit thumbnailFailed(result.key.name, result.error);
     }
     if (IsIdle())
         emit idle();

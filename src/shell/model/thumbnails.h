@@ -87,6 +87,8 @@ public:
 
 signals:
     void thumbnailReady(const QString& name, const QImage& image);
+    // The file's thumbnail could not be made; error is the picture layer's reason.
+    void thumbnailFailed(const QString& name, const QString& error);
     // Every thumbnail handed out so far is void (new box, rebuild, cache place).
     void thumbnailsReset();
     // The last outstanding thumbnail has arrived.
@@ -102,6 +104,7 @@ private:
         TStaleGuard::TTicket ticket;
         TThumbFile key;
         QImage image;
+        QString error; // why no image could be made
         bool cacheChanged = false; // entry replaces the album's entry for the file
         TAlbumEntry entry;
     };

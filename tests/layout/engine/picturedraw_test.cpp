@@ -181,7 +181,8 @@ QString WriteJpeg(const TempFolder& folder, const QString& name, int w, int h, Q
 }
 
 // A picture comes back at the largest of 1/8, 1/4, 1/2 that still covers the request,
-// whether the picture layer reduced it while decoding (JPEG) or returned it whole (PNG).
+// reduced once, whether the picture layer reduced it while decoding (JPEG) or returned it
+// whole (PNG).
 TEST(LoadPictureSized, ScaleRule) {
     TempFolder folder;
     for (const char* format : {"JPEG", "PNG"}) {
@@ -196,6 +197,8 @@ TEST(LoadPictureSized, ScaleRule) {
         } cases[] = {
             {100, 80, false, QSize(200, 150)}, // 1/8 would give 100 x 75, too low
             {100, 75, false, QSize(100, 75)},
+            // 1/8 covers the request twice over: reduced once, never halved again after
+            {50, 37, false, QSize(100, 75)},
             {100, 80, true, QSize(200, 150)}, // asked at 100 x 100
             {401, 300, false, QSize(800, 600)},
             {0, 300, false, QSize(800, 600)},

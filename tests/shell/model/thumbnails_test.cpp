@@ -327,8 +327,12 @@ TEST_F(ThumbnailsTest, AnUnreadablePictureGetsNoThumbnailAndDoesNotStopTheOthers
     ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle(); }));
     for (int row = 0; row < model->ItemCount(); ++row) {
         const bool broken = model->FileName(row) == QStringLiteral("broken.jpg");
-        EXPECT_EQ(model->data(model->index(row, 0), TPictureListModel::ThumbnailRole).isNull(),
-                  broken);
+        const QModelIndex item = model->index(row, 0);
+        EXPECT_EQ(model->data(item, TPictureListModel::ThumbnailRole).isNull(), broken);
+        // The list draws a broken-picture mark for it, and the preview tells why.
+        EXPECT_EQ(model->data(item, TPictureListModel::ThumbnailFailedRole).toBool(), broken);
+        EXPECT_EQ(model->data(item, TPictureListModel::ThumbnailErrorRole).toString().isEmpty(),
+                  !broken);
     }
 }
 
