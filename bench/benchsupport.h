@@ -18,7 +18,7 @@ inline double PeakRssMegabytes() {
 // platform (painters and fonts need one); prepare() makes the benchmark's files before any
 // timing starts.
 inline int RunOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& prepare) {
-    KeepLargeBlocksMapped(); // as the program does
+    LimitHeapGrowth(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -183,7 +183,7 @@ BENCHMARK(BM_ThumbnailsWarmCache)->UseManualTime()->Unit(benchmark::kMillisecond
 } // namespace
 
 int main(int argc, char** argv) {
-    KeepLargeBlocksMapped(); // as the program does
+    LimitHeapGrowth(); // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -250,7 +250,7 @@ BENCHMARK(BM_ReducedLoad_12MP_For_1800x1200)
 } // namespace
 
 int main(int argc, char** argv) {
-    KeepLargeBlocksMapped(); // as the program does
+    LimitHeapGrowth(); // as the program does
     QCoreApplication app(argc, argv);
     corpus(); // the files are made before any timing
     if (argc > 1 && std::strcmp(argv[1], "probes") == 0)

@@ -149,7 +149,7 @@ void OpenLayoutFromCommandLine(const QString& fileName) {
 } // namespace
 
 int main(int argc, char** argv) {
-    KeepLargeBlocksMapped();
+    LimitHeapGrowth();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(quillane);
     SetUpApplication();
