@@ -3,7 +3,6 @@
 #include "layout/engine/colorvalue.h"
 #include "layout/engine/geometry.h"
 #include "layout/engine/picturecache.h"
-#include "layout/engine/picturedraw.h"
 #include "layout/engine/render.h"
 #include "layout/outputsettingsio.h"
 #include "layout/progress.h"

@@ -8,6 +8,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -472,6 +474,55 @@ TEST(RenderPage, CellsWithoutRoomAreSkippedSafely) {
     empty.image = Canvas(10, 10, 96);
     RenderInto(empty, broken, TRect{5, 5, 5, 5}, TRenderTarget::Printer);
     EXPECT_EQ(empty.steps, 1);
+}
+
+// Hands over each picture it is asked for, prepared as the renderer would, and notes the jobs.
+class RecordingSupply : public TPictureSupply {
+public:
+    std::optional<TPreparedPicture> Take(const TPictureJob& job) override {
+        asked.push_back(job);
+        return PreparePicture(job, nullptr);
+    }
+    std::vector<TPictureJob> asked;
+};
+
+// The outputs prepare pictures ahead from the planned jobs, which serve only when they are
+// what the renderer then asks for, cell by cell; what the supply hands over is drawn as the
+// renderer's own would be.
+TEST(RenderPage, PlannedPicturesAreTheOnesTheRendererAsksForInOrder) {
+    TempFolder folder;
+    TLayoutSettings s = Plain(3, 2);
+    s.Spacing = 5;
+    s.PictureBorder = 1;
+    s.TextPH1 = QStringLiteral("Header");
+    s.TextCH1 = QStringLiteral("\\f");
+    s.TextCF2 = QStringLiteral("\\f");
+    TPictureList list;
+    for (int i = 0; i < 5; ++i)
+        list.append(
+            Picture(Quarters(folder, QStringLiteral("p%1.png").arg(i), 120 + 30 * i, 160 - 10 * i),
+                    120 + 30 * i, 160 - 10 * i));
+    list.insert(2, Blank());
+    TPageGrid grid;
+    int32_t lastPage = 0;
+    PaginatePictures(list, s.Columns, s.Rows, grid, lastPage);
+    const TRect page{0, 0, 600, 400};
+    QImage drawn[2];
+    std::vector<TPictureJob> planned;
+    RecordingSupply supply;
+    for (int withSupply = 0; withSupply < 2; ++withSupply) {
+        TRenderContext context(s, list, grid, lastPage);
+        drawn[withSupply] = Canvas(600, 400, 96);
+        QPainter painter(&drawn[withSupply]);
+        if (withSupply) {
+            planned = PlanPagePictures(painter, page, 0, TRenderTarget::Pdf, Qt::white, context);
+            context.Supply = &supply;
+        }
+        RenderPage(painter, page, 0, TRenderTarget::Pdf, Qt::white, context);
+    }
+    EXPECT_EQ(planned.size(), 5u);
+    EXPECT_TRUE(supply.asked == planned);
+    EXPECT_EQ(drawn[1], drawn[0]);
 }
 
 TEST(RenderPage, ParallelAndSequentialDrawingsAreTheSameAndTheCacheIsReused) {
