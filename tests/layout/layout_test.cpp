@@ -7,10 +7,10 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLayout>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QSpinBox>
