@@ -99,6 +99,15 @@ TPictureList StepList() {
     return PrintListOf(paths);
 }
 
+// The process's resident memory now, in MB.
+double RssMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
 // The layout window's model on the PDF tab (A4) with the first-run settings on a 4 x 5 grid,
 // rendering into a preview at the paint box's size with a cache of the window's bound.
 class PreviewWindow {
@@ -132,7 +141,7 @@ void ReportPreview(benchmark::State& state, PreviewWindow& window) {
     state.counters["cells"] = window.Cells();
     state.counters["box_w"] = window.Box().width();
     state.counters["box_h"] = window.Box().height();
-    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    state.counters["pool_threads"] = QThreadPool::globalInstance()->maxThreadCount();
 }
 
 // The spacing spin edit settled on a new value: the setting is written, the preset choice
@@ -202,7 +211,7 @@ BENCHMARK(BM_StatusOf5000)->Unit(benchmark::kMillisecond);
 void BM_Step200Pages(benchmark::State& state) {
     TPictureList list = StepList();
     PreviewWindow window(list);
-    double peakAt20 = 0;
+    double peakAt20 = 0, peakAt100 = 0, rssAt20 = 0, rssAt100 = 0;
     double slowest = 0;
     double total = 0;
     for (auto _ : state) {
@@ -213,8 +222,13 @@ void BM_Step200Pages(benchmark::State& state) {
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             slowest = std::max(slowest, ms);
             total += ms;
-            if (page == 20)
+            if (page == 20) {
                 peakAt20 = PeakRssMegabytes();
+                rssAt20 = RssMegabytes();
+            } else if (page == 100) {
+                peakAt100 = PeakRssMegabytes();
+                rssAt100 = RssMegabytes();
+            }
         }
     }
     if (window.Model().CurrentPage != StepPages - 1)
@@ -223,7 +237,11 @@ void BM_Step200Pages(benchmark::State& state) {
     state.counters["ms_per_page"] = total / (StepPages - 1);
     state.counters["slowest_page_ms"] = slowest;
     state.counters["peak_MB_at_page_20"] = peakAt20;
+    state.counters["peak_MB_at_page_100"] = peakAt100;
     state.counters["peak_MB_at_page_200"] = PeakRssMegabytes();
+    state.counters["rss_MB_at_page_20"] = rssAt20;
+    state.counters["rss_MB_at_page_100"] = rssAt100;
+    state.counters["rss_MB_at_page_200"] = RssMegabytes();
     state.counters["cache_MB"] = double(window.Cache().bytes()) / (1 << 20);
     state.counters["cache_bound_MB"] = double(PreviewCacheBytes) / (1 << 20);
     state.counters["cache_entries"] = window.Cache().count();
