@@ -8,11 +8,14 @@
 #include "shell/help.h"
 #include "shell/language.h"
 #include "shell/main.h"
+#include "shell/picturelistsource.h"
 #include "shell/splash.h"
+#include "viewer/fullscreen.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -25,7 +28,8 @@ namespace {
 
 // Test hook: with QUILLANE_UI_REPORT naming a folder, the program writes the captions of its
 // menus and toolbars ("captions.txt") and a picture of its main window ("main.png") there
-// once the main window is up, then ticks every picture, opens the layout window, keeps a
+// once the main window is up, shows the slide show on the list's first picture and keeps a
+// picture of it ("viewer.png"), then ticks every picture, opens the layout window, keeps a
 // picture of it ("layout.png") and closes. Lets a test check the interface language of the
 // real program without reading text off pixels.
 void WriteMenuCaptions(QTextStream& out, const QList<QAction*>& actions, int depth) {
@@ -56,6 +60,15 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
             out << bar->windowTitle() << '\n';
     }
     SaveWindowPicture(window, folder + QStringLiteral("/main.png"));
+    // The slide show on the list's first picture, with its overlays and control panel
+    // ("viewer.png"), once it is up; the show ends before its first step.
+    if (window->acFullscreen->isEnabled()) {
+        QTimer::singleShot(1000, FullScreenForm, [folder] {
+            SaveWindowPicture(FullScreenForm, folder + QStringLiteral("/viewer.png"));
+            FullScreenForm->ExitFullscreenMode1Click();
+        });
+        window->acSlideShow->trigger();
+    }
     window->acMarkAll->trigger();
     QTimer::singleShot(1500, LayoutForm, [folder] {
         SaveWindowPicture(LayoutForm, folder + QStringLiteral("/layout.png"));
@@ -63,6 +76,13 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
     });
     window->acPrintLayout->trigger();
     window->close();
+}
+
+// The layout window loads the file when it is shown; a relative name is taken relative to
+// the folder the program was started in.
+void OpenLayoutFromCommandLine(const QString& fileName) {
+    LayoutForm->LayoutFileToOpen = QFileInfo(fileName).absoluteFilePath();
+    LayoutForm->exec();
 }
 
 } // namespace
@@ -85,6 +105,13 @@ int main(int argc, char** argv) {
     MainForm = mainForm.get();
     auto aboutBox = std::make_unique<TAboutBox>();
     AboutBox = aboutBox.get();
+    // The viewer steps through the main window's list, seen through the list's adapter.
+    TPictureListSource shellListSource(*MainForm->ShellList);
+    auto fullScreenForm = std::make_unique<TFullScreenForm>(shellListSource);
+    FullScreenForm = fullScreenForm.get();
+    MainForm->OpenViewer = [](int start, bool slideShow) {
+        return FullScreenForm->Open(start, slideShow);
+    };
     auto folderForm = std::make_unique<TFolderForm>();
     FolderForm = folderForm.get();
     auto layoutForm = std::make_unique<TLayoutForm>(MarkedPictures, MainForm);
@@ -94,6 +121,20 @@ int main(int argc, char** argv) {
         LayoutForm->Model.CurrentDir = currentDir;
         LayoutForm->exec();
     };
+    LayoutForm->SyncMainList = [](const QString& folder, bool multiFolder) {
+        MainForm->SyncMainList(folder, multiFolder);
+    };
+    QObject::connect(MainForm, &TMainForm::CommandLineRequested, MainForm,
+                     [](const TCommandLineRequest& request) {
+                         // After the activation has been handled, so that the modal layout
+                         // window does not run inside it.
+                         QTimer::singleShot(0, MainForm, [request] {
+                             if (request.Action == TCommandLineRequest::PrintFolder)
+                                 MainForm->PrintFolderFromCommandLine(request.Argument);
+                             else if (request.Action == TCommandLineRequest::OpenLayout)
+                                 OpenLayoutFromCommandLine(request.Argument);
+                         });
+                     });
 
     MainForm->show();
     const QString reportFolder = qEnvironmentVariable("QUILLANE_UI_REPORT");

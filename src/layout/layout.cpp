@@ -9,6 +9,7 @@
 #include "layout/outputsettingsio.h"
 #include "layout/pdfoptions.h"
 #include "layout/progress.h"
+#include "layout/report.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/spinedit.h"
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,9 +35,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 TLayoutForm* LayoutForm = nullptr;
 
@@ -374,9 +379,10 @@ void TLayoutForm::CreateToolbars() {
         LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-open")), tr_("Open Layout"));
     dxbSaveLayout =
         LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), tr_("Save Layout"));
-    // Layout files come with their own code; until then both stay out of sight.
-    dxbOpenLayout->setVisible(false);
-    dxbSaveLayout->setVisible(false);
+    dxbOpenLayout->setToolTip(tr_("Opens a saved layout with pictures"));
+    dxbSaveLayout->setToolTip(tr_("Saves the layout with links to the picture files"));
+    connect(dxbOpenLayout, &QAction::triggered, this, &TLayoutForm::BB_OpenClick);
+    connect(dxbSaveLayout, &QAction::triggered, this, &TLayoutForm::BB_SaveClick);
     dxBarButton1 =
         LayoutBar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help"));
     dxBarButton1->setToolTip(tr_("Help"));
@@ -494,6 +500,14 @@ void TLayoutForm::showEvent(QShowEvent* event) {
     UpdateControls();
     QDialog::showEvent(event);
     ComputePageGeometry();
+    if (!LayoutFileToOpen.isEmpty()) {
+        // Loaded once the window is up, so that its messages have a window to stand on.
+        const QString fileName = std::exchange(LayoutFileToOpen, QString());
+        QTimer::singleShot(0, this, [this, fileName] {
+            LoadLayout(fileName);
+            Model.OpenDialogName = fileName;
+        });
+    }
 }
 
 void TLayoutForm::done(int result) {
@@ -526,10 +540,13 @@ template <typename Action> void TLayoutForm::Guarded(Action action) {
     try {
         action();
     } catch (const std::exception& e) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(e.what()),
-                        QMessageBox::Ok, this);
-        RunDialog(box);
+        ShowError(QString::fromStdString(e.what()));
     }
+}
+
+void TLayoutForm::ShowError(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    RunDialog(box);
 }
 
 void TLayoutForm::UpdateControls() {
@@ -882,4 +899,92 @@ void TLayoutForm::dxbRemovePresetClick() {
     FillPresetCombo();
     UpdateControls();
     ApplyPresetOrientation();
+}
+
+namespace {
+
+QString LayoutFilter() {
+    return tr_("Layout Files (*.qly)");
+}
+
+// The arrow with an hourglass, from the start of loading until its end, however it ends.
+class LoadingCursor {
+public:
+    LoadingCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~LoadingCursor() { QApplication::restoreOverrideCursor(); }
+    LoadingCursor(const LoadingCursor&) = delete;
+    LoadingCursor& operator=(const LoadingCursor&) = delete;
+};
+
+} // namespace
+
+void TLayoutForm::BB_OpenClick() {
+    QFileDialog dialog(this, tr_("Open Layout"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(LayoutFilter());
+    dialog.setDefaultSuffix(QStringLiteral("qly"));
+    if (!Model.OpenDialogName.isEmpty())
+        dialog.selectFile(Model.OpenDialogName);
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString fileName = dialog.selectedFiles().value(0);
+    if (fileName.isEmpty())
+        return;
+    Model.OpenDialogName = fileName;
+    LoadLayout(fileName);
+}
+
+void TLayoutForm::BB_SaveClick() {
+    QFileDialog dialog(this, tr_("Save Layout"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(LayoutFilter());
+    dialog.setDefaultSuffix(QStringLiteral("qly"));
+    dialog.selectFile(Model.ProposedSaveName());
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString fileName = dialog.selectedFiles().value(0);
+    if (fileName.isEmpty())
+        return;
+    Model.SaveDialogName = fileName;
+    Guarded([&] { Model.SaveLayout(fileName, PrinterLandscape()); });
+}
+
+void TLayoutForm::LoadLayout(const QString& fileName) {
+    StatusPanel->setText(tr_("Building picture list..."));
+    StatusPanel->repaint();
+    TLocatedLayout located;
+    QString error;
+    {
+        const LoadingCursor cursor;
+        try {
+            located = Model.LoadLayout(fileName);
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        }
+        UpdateControls();
+        if (error.isEmpty())
+            ApplyPresetOrientation();
+    }
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    if (located.Missing.size() == 1) {
+        QString text = tr_("Could not find the file %s");
+        text.replace(QLatin1String("%s"), QFileInfo(located.Missing.first()).fileName());
+        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        RunDialog(box);
+    } else if (located.Missing.size() > 1) {
+        Report().ShowMissing(located.Missing);
+    }
+    if (SyncMainList)
+        SyncMainList(Model.CurrentDir, located.MultiFolder);
+}
+
+TReportForm& TLayoutForm::Report() {
+    if (!report_)
+        report_ = std::make_unique<TReportForm>(this);
+    return *report_;
 }

@@ -30,6 +30,7 @@ class TMarginsForm;
 class TPDFOptionsForm;
 class TPreviewBox;
 class TProgressForm;
+class TReportForm;
 class TSpinEdit;
 struct TOutputHooks;
 struct TOutputSource;
@@ -54,6 +55,12 @@ public:
     TDialogRunner RunDialog = ExecDialog;
     // Opens a help topic; the program's entry wires it to the help pages.
     std::function<void(const QString& topic)> ShowHelp;
+    // After a layout file was loaded: the main window's list shows the folder and ticks
+    // exactly the print list's pictures, and multi-folder mode follows the layout. Wired by
+    // the program's entry, which alone knows the main window.
+    std::function<void(const QString& folder, bool multiFolder)> SyncMainList;
+    // A layout file named on the command line, loaded when the window is shown next.
+    QString LayoutFileToOpen;
 
     // Left column.
     QWidget* Panel1;
@@ -122,6 +129,13 @@ public:
     void bbPDFOptionsClick();
     void bbImageOptionsClick();
 
+    // Layout files: "Open Layout", "Save Layout", and loading one by name.
+    void BB_OpenClick();
+    void BB_SaveClick();
+    void LoadLayout(const QString& fileName);
+    // The report of missing pictures; made at its first use and kept.
+    TReportForm& Report();
+
     // What the output save dialog proposes next (the name chosen last).
     QString LastPdfName;
 
@@ -164,6 +178,7 @@ private:
     std::optional<bool> PrinterLandscape() const;
     TOutputProgress& Progress();
     template <typename Action> void Guarded(Action action);
+    void ShowError(const QString& text);
 
     void RxED_ColumnsChange();
     void RxED_SpacingChange();
@@ -186,6 +201,7 @@ private:
     std::unique_ptr<TProgressForm> progress_;
     std::unique_ptr<TMultiplyForm> multiply_;
     std::unique_ptr<TdlgAddPreset> addPreset_;
+    std::unique_ptr<TReportForm> report_;
     std::array<QAction*, GridCommandCount> gridActions_{};
     int menuIndex_ = -1; // the record the grid menu was opened on
     bool closing_ = false;

@@ -3,6 +3,7 @@
 #include "core/picturerec.h"
 #include "layout/engine/geometry.h"
 #include "layout/engine/gridedit.h"
+#include "layout/engine/layoutfile.h"
 #include "layout/engine/layoutstate.h"
 #include "layout/engine/outputsettings.h"
 #include "layout/engine/presets.h"
@@ -183,6 +184,21 @@ public:
 
     void ShowCellDimension();
     void ShowPictureDimension();
+
+    // Layout files. OpenDialogName is the layout opened last, until "Save Layout" takes it
+    // over; SaveDialogName the name saved last.
+    QString OpenDialogName;
+    QString SaveDialogName = QStringLiteral("layout.qly");
+    // What "Save Layout" proposes: the layout opened last, else the name saved last.
+    QString ProposedSaveName();
+    // The preset choice turns to "<None>" first, whatever follows. The file is read whole
+    // and located before anything changes; then it replaces the print list (the pool of the
+    // previous run is emptied), CurrentDir and the keyed settings. A file that cannot be read
+    // raises DataFileError and leaves all of them as they were. The caller paginates.
+    TLocatedLayout LoadLayout(const QString& fileName);
+    // Saves the print list, CurrentDir and the settings; changes nothing but "Landscape",
+    // which takes the printer's orientation. Raises DataFileError; an older file stays.
+    void SaveLayout(const QString& fileName, std::optional<bool> printerLandscape);
 
     // The record of the cell under the mouse, or nullptr.
     TPictureRec* SelectedPicture();

@@ -101,11 +101,28 @@ public:
     void ShowPreview();
     void ClearPreview();
 
+    // Opens the full-screen viewer at an item of the list, with the slide show started when
+    // asked, and returns once it has closed: the item it ended on, or -1 when it had nothing
+    // to show. Set by the program's entry; without it "Viewer" and "Slide Show" do nothing.
+    std::function<int(int start, bool slideShow)> OpenViewer;
+    void acFullscreenExecute();
+    void acSlideShowExecute();
+
     // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
     void acPrintLayoutExecute();
     // Shows the layout window modally over MarkedPictures, with the folder of its pictures;
     // set by the program's entry, which alone knows the layout window.
     std::function<void(const QString& currentDir)> ShowLayoutWindow;
+
+    // After a layout file was loaded: the list shows folder (when it names one) and ticks
+    // exactly the pictures of MarkedPictures; then multi-folder mode and "Multiple Folders"
+    // follow multiFolder. Leaving the old folder merges nothing into the loaded list.
+    void SyncMainList(const QString& folder, bool multiFolder);
+    // "-p FOLDER": every picture under the folder becomes the print list (progress in the
+    // status bar), the list shows the first picture's folder with all its items ticked,
+    // "Multiple Folders" goes on, and the layout window opens. With no picture found only
+    // "Multiple Folders" goes on.
+    void PrintFolderFromCommandLine(const QString& folder);
 
 signals:
     // Raised once, at the first activation, when the command line asks the layout window for

@@ -1,6 +1,6 @@
 #include "core/options.h"
 #include "platform/settingsstore.h"
-#include "testsupport.h"
+#include "settingsfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,30 +11,7 @@
 
 namespace {
 
-// Points the user's configuration, cache and data folders at a temporary home, so that no
-// test ever reads or writes the real user's settings.
-class OptionsTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.root())); }
-
-    // Writes the settings file by hand, as another tool or the user would.
-    void writeStore(const QByteArray& ini) {
-        QDir().mkpath(QFileInfo(TSettingsStore::StorePath()).absolutePath());
-        QFile f(TSettingsStore::StorePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ini);
-    }
-    // The raw text of one value in the file, as QSettings hands it over.
-    QVariant rawValue(const QString& key) const {
-        return QSettings(TSettingsStore::StorePath(), QSettings::IniFormat).value(key);
-    }
-    void setRaw(const QString& key, const QVariant& value) {
-        QSettings s(TSettingsStore::StorePath(), QSettings::IniFormat);
-        s.setValue(key, value);
-    }
-
-    TemporaryUserFolders home_;
-};
+using OptionsTest = SettingsFileTest;
 
 TEST_F(OptionsTest, FirstRunGivesEveryDefault) {
     // Start from the opposite of every default, so that a value left unassigned shows.
