@@ -113,6 +113,8 @@ TEST(DecodeHelperTest, MalformedAnswersAreRefused) {
          DecodeOperation::Load},
         {"too many pixels", header(ReplyKind::Image) + rgb + u32(100000) + u32(100000),
          DecodeOperation::Load},
+        {"more than the helper can hold", // 280 megapixels, 4 bytes each
+         header(ReplyKind::Image) + rgb + u32(20000) + u32(14000), DecodeOperation::Load},
         {"unknown pixels", header(ReplyKind::Image) + u32(7) + u32(1) + u32(1) + u32(0),
          DecodeOperation::Thumbnail},
         {"rows missing", header(ReplyKind::Image) + rgb + u32(2) + u32(2) + QByteArray(8, 'x'),

@@ -324,7 +324,9 @@ DecodeResult readReply(const std::function<bool(void*, size_t)>& read, DecodeOpe
     const auto pixels = ReplyPixels(next());
     const int64_t width = next(), height = next();
     if (imageFormat(pixels) == QImage::Format_Invalid || width <= 0 || height <= 0 ||
-        width > MaxPicturePixels || height > MaxPicturePixels || width * height > MaxPicturePixels)
+        width > MaxPicturePixels || height > MaxPicturePixels ||
+        width * height > MaxPicturePixels ||
+        width * height * bytesPerPixel(pixels) > HelperAddressSpace)
         malformed();
     QImage image(int(width), int(height), imageFormat(pixels));
     if (image.isNull())

@@ -46,11 +46,9 @@ using namespace picturefile::detail;
 
 namespace {
 
-constexpr rlim_t MaxAddressSpace = rlim_t(1) << 30;
-
 void limitResources() {
 #ifndef QUILLANE_ADDRESS_SANITIZER
-    const rlimit memory{MaxAddressSpace, MaxAddressSpace};
+    const rlimit memory{rlim_t(HelperAddressSpace), rlim_t(HelperAddressSpace)};
     ::setrlimit(RLIMIT_AS, &memory);
 #endif
     // The program kills the helper after DecodeTimeoutMs; this holds should it not.

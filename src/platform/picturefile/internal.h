@@ -172,6 +172,8 @@ struct DecodeResult {
 // empty when none is found.
 QString decoderProgram();
 inline constexpr int DecodeTimeoutMs = 10'000;
+// The helper's address space; no picture it answers with can be larger.
+inline constexpr int64_t HelperAddressSpace = int64_t(1) << 30;
 // Runs one call in a new helper process. Throws PictureError, naming the file, when the
 // helper cannot start, crashes, exits with a failure, takes longer than timeoutMs or
 // answers anything malformed; its own error answers arrive as they are.
