@@ -123,8 +123,7 @@ void BM_ListFolder(benchmark::State& state) {
         TThumbnailOptions options;
         options.cache = false;
         model.Thumbnails().SetOptions(options);
-        model.SetSort(static_cast<int>(state.range(0)),
-                      TPictureListModel::SortDirection::Ascending);
+        model.SetSort(static_cast<int>(state.range(0)), sdAscending);
         QElapsedTimer timer;
         timer.start();
         model.BrowseTo(folder);
@@ -184,7 +183,6 @@ BENCHMARK(BM_ThumbnailsWarmCache)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    BuildPictureExtensions();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

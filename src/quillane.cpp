@@ -1,8 +1,11 @@
+#include "core/picturerec.h"
+#include "layout/layout.h"
 #include "platform/i18n.h"
 #include "shell/about.h"
-#include "core/picturerec.h"
+#include "shell/application.h"
 #include "shell/folder.h"
 #include "shell/generalactions.h"
+#include "shell/help.h"
 #include "shell/language.h"
 #include "shell/main.h"
 #include "shell/splash.h"
@@ -10,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -23,7 +25,8 @@ namespace {
 
 // Test hook: with QUILLANE_UI_REPORT naming a folder, the program writes the captions of its
 // menus and toolbars ("captions.txt") and a picture of its main window ("main.png") there
-// once the main window is up, and closes. Lets a test check the interface language of the
+// once the main window is up, then ticks every picture, opens the layout window, keeps a
+// picture of it ("layout.png") and closes. Lets a test check the interface language of the
 // real program without reading text off pixels.
 void WriteMenuCaptions(QTextStream& out, const QList<QAction*>& actions, int depth) {
     for (const QAction* action : actions) {
@@ -33,6 +36,13 @@ void WriteMenuCaptions(QTextStream& out, const QList<QAction*>& actions, int dep
         if (action->menu())
             WriteMenuCaptions(out, action->menu()->actions(), depth + 1);
     }
+}
+
+void SaveWindowPicture(QWidget* window, const QString& file) {
+    QPixmap picture = window->screen()->grabWindow(window->winId());
+    if (picture.isNull())
+        picture = window->grab();
+    picture.save(file);
 }
 
 void WriteInterfaceReport(TMainForm* window, const QString& folder) {
@@ -45,10 +55,13 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
         for (const QToolBar* bar : {window->tbPrint, window->tbView})
             out << bar->windowTitle() << '\n';
     }
-    QPixmap picture = window->screen()->grabWindow(window->winId());
-    if (picture.isNull())
-        picture = window->grab();
-    picture.save(folder + QStringLiteral("/main.png"));
+    SaveWindowPicture(window, folder + QStringLiteral("/main.png"));
+    window->acMarkAll->trigger();
+    QTimer::singleShot(1500, LayoutForm, [folder] {
+        SaveWindowPicture(LayoutForm, folder + QStringLiteral("/layout.png"));
+        LayoutForm->close();
+    });
+    window->acPrintLayout->trigger();
     window->close();
 }
 
@@ -57,11 +70,8 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(quillane);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillane/quillane.svg")));
+    SetUpApplication();
 
-    BuildPictureExtensions();
     InitLanguage();
 
     auto splash = std::make_unique<TSplashForm>();
@@ -77,6 +87,13 @@ int main(int argc, char** argv) {
     AboutBox = aboutBox.get();
     auto folderForm = std::make_unique<TFolderForm>();
     FolderForm = folderForm.get();
+    auto layoutForm = std::make_unique<TLayoutForm>(MarkedPictures, MainForm);
+    LayoutForm = layoutForm.get();
+    LayoutForm->ShowHelp = ShowHelpTopic;
+    MainForm->ShowLayoutWindow = [](const QString& currentDir) {
+        LayoutForm->Model.CurrentDir = currentDir;
+        LayoutForm->exec();
+    };
 
     MainForm->show();
     const QString reportFolder = qEnvironmentVariable("QUILLANE_UI_REPORT");

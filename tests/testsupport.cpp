@@ -3,7 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/mount.h>
+#include <unistd.h>
 
 TempFolder::TempFolder() {
     if (!dir_.isValid())
@@ -60,4 +67,53 @@ TemporaryUserFolders::TemporaryUserFolders() {
         env_.set(name, folder.toUtf8());
     }
     env_.unset("XDG_PICTURES_DIR");
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    // The limit raises SIGXFSZ, which would end the process; the write is to fail instead.
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+}
+
+SmallDisk::SmallDisk(const char* size) {
+    const QByteArray where = QFile::encodeName(folder_.path());
+    const QByteArray options = QByteArray("size=") + size;
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) == 0)
+        mounted_ = true;
+    else
+        skipReason_ = QStringLiteral("cannot mount a small tmpfs for a full disk (%1); this "
+                                     "test needs root")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_)
+        ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
+}
+
+void SmallDisk::Fill(qint64 freeBytes) {
+    const QByteArray filler = QFile::encodeName(file(QStringLiteral("filler")));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create the filler file");
+    const QByteArray block(4096, 'f');
+    qint64 size = 0;
+    for (;;) {
+        const ssize_t done = ::write(fd, block.constData(), size_t(block.size()));
+        if (done <= 0)
+            break;
+        size += done;
+    }
+    const int result = ::ftruncate(fd, std::max<qint64>(0, size - freeBytes));
+    ::close(fd);
+    if (result != 0)
+        throw std::runtime_error("cannot make room on the small disk");
 }

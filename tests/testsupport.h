@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 // A temporary folder for one test; removed with everything in it when the test ends.
 class TempFolder {
@@ -58,6 +59,43 @@ public:
 private:
     TempFolder root_;
     ScopedEnvironment env_;
+};
+
+// Limits the size any file of this process may grow to while the object lives, as a full
+// disk would: a write past it comes back short, the next one fails ("File too large").
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// A small disk of its own for full-disk tests: a tmpfs mounted on a temporary folder while
+// the object lives. Mounting needs root; where it is refused, Mounted() is false and
+// SkipReason() says why, for GTEST_SKIP.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size = "1m");
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const QString& SkipReason() const { return skipReason_; }
+    QString file(const QString& name) const { return folder_.file(name); }
+    // Fills the disk with a file of its own until no more than freeBytes stay free, so that
+    // the next write of more starts and then runs out of room.
+    void Fill(qint64 freeBytes);
+
+private:
+    TempFolder folder_;
+    bool mounted_ = false;
+    QString skipReason_;
 };
 
 // Whether this test program is built with AddressSanitizer, whose shadow memory needs far

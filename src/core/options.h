@@ -1,37 +1,63 @@
 #pragma once
 
+#include "core/thumbnailcell.h"
+
 #include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <variant>
 
-// Program-wide options, read once from section "Options" and the viewer's display switches
-// of section "Viewer" by LoadOptions when the main window is created. The options dialog,
-// the main window and the viewer change them; each is written back by its own owner.
-extern bool ShowPicture;
-extern int ThumbsWidth;
-extern int ThumbsHeight;
-extern double ThumbsAspect;
-extern bool ReadThumbsAdvance;
-extern bool ThumbsHideCaptions;
-extern bool ThumbsCompress;
-extern bool CacheThumbs;
-extern bool ExifThumbs;
-extern bool CacheSingleFile;
-extern QString CacheFileLocation; // with a trailing "/"
-extern bool SpecificFolder;
-extern QString StartupFolder;
+class TSettingsStore;
 
-// The viewer's display switches.
-extern bool ShowFilename;
-extern bool ShowExposureData;
-extern bool ShowFileData;
-extern bool ShowAdvanced;
-extern bool ShowPrintMark;
-extern bool Reduce;
-extern bool Magnify;
-extern bool ResetZoom;
-extern bool MouseWheelZoom;
+// The program-wide options of section "Options" and the viewer's display switches of section
+// "Viewer". A record made by hand holds the defaults of a first run.
+struct TOptions {
+    bool ShowPicture = true;
+    int32_t ThumbsWidth = DefaultThumbnailCell.width();
+    int32_t ThumbsHeight = DefaultThumbnailCell.height();
+    double ThumbsAspect = DefaultThumbnailAspect;
+    bool ReadThumbsAdvance = false;
+    bool ThumbsHideCaptions = false;
+    bool ThumbsCompress = false;
+    bool CacheThumbs = true;
+    bool ExifThumbs = true;
+    bool CacheSingleFile = true;
+    QString CacheFileLocation; // with a trailing "/"
+    bool SpecificFolder = false;
+    QString StartupFolder;
 
-// Reads every variable above from the settings store, with its default when a value is
-// missing or unreadable.
+    // The viewer's display switches.
+    bool ShowFilename = true;
+    bool ShowExposureData = true;
+    bool ShowFileData = true;
+    bool ShowAdvanced = false;
+    bool ShowPrintMark = true;
+    bool Reduce = true;
+    bool Magnify = false;
+    bool ResetZoom = true;
+    bool MouseWheelZoom = false;
+
+    bool operator==(const TOptions&) const = default;
+};
+
+// The options in force, read once by LoadOptions when the main window is created. The
+// options dialog, the main window and the viewer change them; each writes back its own.
+extern TOptions Options;
+
+// Names one field of TOptions, so that a writer says which values it stores.
+using TOptionField =
+    std::variant<bool TOptions::*, int32_t TOptions::*, double TOptions::*, QString TOptions::*>;
+
+// Every option from the settings store, with its default when a value is missing or
+// unreadable, and the cache folder's fallback applied.
+TOptions ReadOptions(const TSettingsStore& store);
+
+// Writes the named fields, in the order given, each under its own section and key. Throws
+// SettingsWriteError when the store cannot be written.
+void WriteOptions(TSettingsStore& store, const TOptions& options,
+                  std::initializer_list<TOptionField> fields);
+
+// Options := ReadOptions of the settings store.
 void LoadOptions();
 
 // The thumbnail cache folder to use for a stored "CacheFileLocation": the stored folder when

@@ -1,27 +1,34 @@
 #include "core/picturerec.h"
 
+#include "platform/filenames.h"
 #include "platform/picturefile.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 TPictureList MarkedPictures;
 TPictureList PicturePool;
 bool MultiFolderMode = false;
 
-QStringList PictureExtensions;
-QStringList ListFilterExtensions;
+const QStringList& PictureExtensions() {
+    static const QStringList extensions = {
+        QStringLiteral(".jpg"),   QStringLiteral(".jpeg"), QStringLiteral(".jif"),
+        QStringLiteral(".bmp"),   QStringLiteral(".emf"),  QStringLiteral(".wmf"),
+        QStringLiteral(".png"),   QStringLiteral(".pcx"),  QStringLiteral(".dcx"),
+        QStringLiteral(".tif"),   QStringLiteral(".tiff"), QStringLiteral(".fax"),
+        QStringLiteral(".g3n"),   QStringLiteral(".g3f"),  QStringLiteral(".gif"),
+        QStringLiteral(".dib"),   QStringLiteral(".rle"),  QStringLiteral(".tga"),
+        QStringLiteral(".targa"), QStringLiteral(".vda"),  QStringLiteral(".icb"),
+        QStringLiteral(".vst"),   QStringLiteral(".pix"),  QStringLiteral(".jp2"),
+        QStringLiteral(".j2k"),   QStringLiteral(".jpc"),  QStringLiteral(".j2c"),
+        QStringLiteral(".dcm"),   QStringLiteral(".psd")};
+    return extensions;
+}
 
-void BuildPictureExtensions() {
-    const QString all = QStringLiteral(
-        ".jpg, .jpeg, .jif, .bmp, .emf, .wmf, .png, .pcx, .dcx, .tif, .tiff, .fax, .g3n, "
-        ".g3f, .gif, .dib, .rle, .tga, .targa, .vda, .icb, .vst, .pix, .jp2, .j2k, .jpc, "
-        ".j2c, .dcm, .psd");
-    PictureExtensions.clear();
-    for (const QString& entry : all.split(u',', Qt::SkipEmptyParts))
-        PictureExtensions.append(entry.trimmed());
-    ListFilterExtensions = PictureExtensions;
+const QStringList& ListFilterExtensions() {
+    return PictureExtensions();
 }
 
 void GetFileInfo(const QString& fileName, QDateTime& lastWrite, QDateTime& creation,
@@ -57,11 +64,12 @@ void InitPictureRec(TPictureRec& rec, const QString& fileName) {
     rec.Colors = colorCount(rec.BitsPerPixel);
 }
 
-// Depth first in the file system's own order. Symbolic links to folders are followed, since
-// people link picture folders into their trees, but a folder already walked (by its
-// canonical path) is never entered again: a link back up the tree cannot loop and no file is
-// listed twice. Special files (devices, pipes, sockets) are left out: reading a pipe named
-// like a picture would block.
+// Depth first, each folder's files by name (letter case ignored, so that the order does not
+// depend on the file system), then its sub-folders in the same order. Symbolic links to
+// folders are followed, since people link picture folders into their trees, but a folder
+// already walked (by its canonical path) is never entered again: a link back up the tree
+// cannot loop and no file is listed twice. Special files (devices, pipes, sockets) are left
+// out: reading a pipe named like a picture would block.
 static void walkFolder(QString folder, QStringList& result, const QStringList& extensions,
                        QSet<QString>& visited) {
     if (folder.endsWith(u'/'))
@@ -71,22 +79,31 @@ static void walkFolder(QString folder, QStringList& result, const QStringList& e
         return;
     visited.insert(canonical);
 
+    QStringList files;
+    QStringList folders;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         const QFileInfo entry = it.fileInfo();
         const QString name = entry.fileName();
-        const QString path = folder + u'/' + name;
         if (entry.isDir()) {
             if (!name.startsWith(u'.'))
-                walkFolder(path, result, extensions, visited);
+                folders.append(name);
             continue;
         }
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QString extension = dot < 0 ? QString() : name.mid(dot).toLower();
-        if (extensions.contains(extension, Qt::CaseInsensitive))
-            result.append(path);
+        if (extensions.contains(LowerExtension(name), Qt::CaseInsensitive))
+            files.append(name);
     }
+    const auto byName = [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    };
+    std::sort(files.begin(), files.end(), byName);
+    std::sort(folders.begin(), folders.end(), byName);
+    for (const QString& name : std::as_const(files))
+        result.append(folder + u'/' + name);
+    for (const QString& name : std::as_const(folders))
+        walkFolder(folder + u'/' + name, result, extensions, visited);
 }
 
 void CollectPictureFiles(const QString& folder, QStringList& result,

@@ -42,12 +42,9 @@ extern TPictureList PicturePool;
 extern bool MultiFolderMode;
 
 // The 29 lower-case extensions (with their dot) that the program lists, shows and prints.
-extern QStringList PictureExtensions;
+const QStringList& PictureExtensions();
 // The same entries; serves only the main window's picture list filter.
-extern QStringList ListFilterExtensions;
-
-// Fills both extension lists; run once at start, before any window exists.
-void BuildPictureExtensions();
+const QStringList& ListFilterExtensions();
 
 // Fills a record for an existing picture file: path, spans 1, rotation 0, dates and size,
 // and the pixel size and bits read from the header (never decoding the picture).

@@ -1,6 +1,6 @@
 #include "layout/imageoptions.h"
 
-#include "layout/engine/render.h"
+#include "layout/engine/colorvalue.h"
 #include "layout/outputsettingsio.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"

@@ -1,5 +1,6 @@
 #include "layout/outputs.h"
 
+#include "layout/engine/colorvalue.h"
 #include "layout/engine/geometry.h"
 #include "layout/engine/picturecache.h"
 #include "layout/engine/picturedraw.h"
@@ -8,26 +9,19 @@
 #include "layout/progress.h"
 #include "platform/i18n.h"
 #include "platform/picturefile.h"
+#include "platform/printqueue.h"
+#include "platform/safefile.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
-#include <QGuiApplication>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrintEngine>
-#include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
-#include <QUrl>
 #include <algorithm>
-#include <cups/cups.h>
-#include <dlfcn.h>
 #include <future>
 #include <memory>
 #include <vector>
@@ -172,99 +166,38 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
 
 // Qt's print engine for CUPS cannot abort: ending the painter hands whatever was drawn to
 // the print server. A job that is to be aborted is therefore handed over on hold, so that
-// none of it prints, and withdrawn at once. The CUPS client library is the one that the
-// print plugin has loaded; with no such library there is no print server job to withdraw.
+// none of it prints, and withdrawn at once. With no print server client loaded there is no
+// print server job to withdraw.
 class CupsJobWithdrawal {
 public:
     explicit CupsJobWithdrawal(QPrinter& printer)
-        : printer_(printer), cups_(dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
-        if (!cups_ || printer.outputFormat() != QPrinter::NativeFormat)
+        : printer_(printer),
+          active_(queue_.IsAvailable() && printer.outputFormat() == QPrinter::NativeFormat) {
+        if (!active_)
             return;
-        getJobs_ = reinterpret_cast<GetJobs>(dlsym(cups_, "cupsGetJobs"));
-        freeJobs_ = reinterpret_cast<FreeJobs>(dlsym(cups_, "cupsFreeJobs"));
-        cancelJob_ = reinterpret_cast<CancelJob>(dlsym(cups_, "cupsCancelJob"));
-        if (!getJobs_ || !freeJobs_ || !cancelJob_)
-            return;
-        before_ = HeldJobs();
+        before_ = queue_.HeldJobs(printer.printerName(), printer.docName());
         // The options that Qt's CUPS engine passes with the job, as name, value pairs.
         const auto key = QPrintEngine::PrintEnginePropertyKey(0xfe00);
         QStringList options = printer.printEngine()->property(key).toStringList();
         options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
         printer.printEngine()->setProperty(key, options);
     }
-    ~CupsJobWithdrawal() {
-        if (cups_)
-            dlclose(cups_);
-    }
     CupsJobWithdrawal(const CupsJobWithdrawal&) = delete;
     CupsJobWithdrawal& operator=(const CupsJobWithdrawal&) = delete;
 
     // After the painter has ended: withdraws the job handed over on hold.
     void Withdraw() {
-        if (!cancelJob_)
+        if (!active_)
             return;
-        const QByteArray dest = printer_.printerName().toLocal8Bit();
-        for (int id : HeldJobs() - before_)
-            cancelJob_(dest.constData(), id);
+        const QString printer = printer_.printerName();
+        queue_.Cancel(printer, queue_.HeldJobs(printer, printer_.docName()) - before_);
     }
 
 private:
-    using GetJobs = int (*)(cups_job_t**, const char*, int, int);
-    using FreeJobs = void (*)(int, cups_job_t*);
-    using CancelJob = int (*)(const char*, int);
-
-    // This user's held jobs on the printer that carry this job's title.
-    QSet<int> HeldJobs() const {
-        QSet<int> ids;
-        const QByteArray dest = printer_.printerName().toLocal8Bit();
-        cups_job_t* jobs = nullptr;
-        const int count = getJobs_(&jobs, dest.constData(), 1, CUPS_WHICHJOBS_ACTIVE);
-        for (int i = 0; i < count; ++i)
-            if (jobs[i].state == IPP_JSTATE_HELD && jobs[i].title &&
-                QString::fromLocal8Bit(jobs[i].title) == printer_.docName())
-                ids.insert(jobs[i].id);
-        if (jobs)
-            freeJobs_(count, jobs);
-        return ids;
-    }
-
     QPrinter& printer_;
-    void* cups_;
-    GetJobs getJobs_ = nullptr;
-    FreeJobs freeJobs_ = nullptr;
-    CancelJob cancelJob_ = nullptr;
+    TPrintQueue queue_;
+    const bool active_;
     QSet<int> before_;
-};
-
-// Shows how an output ended when the user has to know: a failed page or a failed output.
-void ShowOutcome(QWidget* parent, const TOutputResult& result) {
-    if (result.Status != TOutputStatus::PageFailed && result.Status != TOutputStatus::Failed)
-        return;
-    QString text = result.Message;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
-    if (!result.Details.isEmpty())
-        box.setDetailedText(result.Details);
-    box.exec();
-}
-
-// Keeps the layout window disabled for as long as an output runs.
-class BusyWindow {
-public:
-    explicit BusyWindow(const TOutputHooks& hooks) : hooks_(hooks) {
-        if (hooks_.SetBusy)
-            hooks_.SetBusy(true);
-    }
-    ~BusyWindow() {
-        if (hooks_.SetBusy)
-            hooks_.SetBusy(false);
-    }
-    BusyWindow(const BusyWindow&) = delete;
-    BusyWindow& operator=(const BusyWindow&) = delete;
-
-private:
-    const TOutputHooks& hooks_;
 };
 
 } // namespace
@@ -291,27 +224,6 @@ QList<int> TOutputJob::AllPages() const {
     QList<int> pages;
     for (int page = 0; page <= lastPage_; ++page)
         pages << page;
-    return pages;
-}
-
-QList<int> PagesToPrint(QPrinter::PrintRange range, const QPageRanges& ranges, int currentPage,
-                        int lastPage) {
-    QList<int> pages;
-    switch (range) {
-    case QPrinter::Selection:
-    case QPrinter::CurrentPage:
-        pages << std::clamp(currentPage, 0, lastPage);
-        break;
-    case QPrinter::PageRange:
-        for (int page = 0; page <= lastPage; ++page)
-            if (ranges.contains(page + 1))
-                pages << page;
-        break;
-    case QPrinter::AllPages:
-        for (int page = 0; page <= lastPage; ++page)
-            pages << page;
-        break;
-    }
     return pages;
 }
 
@@ -357,9 +269,10 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
         return Failed(tr_("The PDF file \"%1\" could not be written: %2").arg(fileName, reason));
     };
 
-    // Written beside the chosen name and put in its place only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the chosen name and put in its place only when complete; the PDF
+    // engine does not look at what its writes return, the writer does.
+    TSafeFileWriter file(fileName);
+    if (!file.open()) {
         progress.Finish();
         return cannotWrite(file.errorString());
     }
@@ -384,10 +297,10 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     progress.Finish();
     // Aborted before the first page: there is nothing to keep.
     if (result.Status == TOutputStatus::Aborted && result.PagesDone == 0) {
-        file.cancelWriting();
+        file.Cancel();
         return result;
     }
-    if (!file.commit()) {
+    if (!file.Commit()) {
         TOutputResult failed = cannotWrite(file.errorString());
         failed.PagesDone = result.PagesDone;
         return failed;
@@ -445,10 +358,6 @@ TOutputResult SaveImageFile(const QImage& image, const QString& fileName) {
     return result;
 }
 
-QString ProposedImageName(int lastPage, int currentPage) {
-    return QStringLiteral("index(%1-%2)").arg(lastPage + 1).arg(currentPage + 1);
-}
-
 QStringList ImageSaveFilters() {
     static const struct {
         const char* description;
@@ -476,97 +385,3 @@ QStringList ImageSaveFilters() {
     return result;
 }
 
-void OpenWithAssociatedProgram(const QString& fileName) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
-}
-
-void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& source,
-                     TOutputProgress& progress, const TOutputHooks& hooks) {
-    const TOutputJob job(source);
-    const TTargetPage before = ReadPrinterPage(printer);
-    const QString printerBefore = printer.printerName();
-
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
-                      QAbstractPrintDialog::PrintCurrentPage);
-    dialog.setMinMax(1, job.LastPage() + 1);
-    printer.setFromTo(1, job.LastPage() + 1);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-
-    QPageRanges ranges = printer.pageRanges();
-    if (ranges.isEmpty() && printer.fromPage() > 0)
-        ranges.addRange(printer.fromPage(), printer.toPage());
-    const QList<int> pages =
-        PagesToPrint(printer.printRange(), ranges, job.CurrentPage(), job.LastPage());
-
-    if (printer.printerName() != printerBefore && hooks.PrinterChanged)
-        hooks.PrinterChanged();
-    const TTargetPage after = ReadPrinterPage(printer);
-    if (job.Layout().CustomSpacing &&
-        (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)) {
-        if (hooks.CancelCustomSpacing)
-            hooks.CancelCustomSpacing();
-        return;
-    }
-    if (pages.isEmpty())
-        return;
-
-    const BusyWindow busy(hooks);
-    ShowOutcome(parent, PrintPages(job, printer, pages, progress));
-}
-
-void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
-                       TOutputProgress& progress, const TOutputHooks& hooks) {
-    const TOutputJob job(source);
-    QFileDialog dialog(parent, tr_("Save PDF"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setNameFilter(tr_("Adobe PDF Files (*.pdf)"));
-    dialog.selectFile(lastFileName.isEmpty() ? QStringLiteral("album.pdf") : lastFileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString fileName = dialog.selectedFiles().constFirst();
-    lastFileName = fileName;
-
-    TOutputResult result;
-    {
-        const BusyWindow busy(hooks);
-        result = WritePdf(job, fileName, progress);
-        ShowOutcome(parent, result);
-    }
-    if (result.FileWritten)
-        OpenWithAssociatedProgram(fileName);
-}
-
-void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputProgress& progress,
-                         const TOutputHooks& hooks) {
-    const TOutputJob job(source);
-    QImage image;
-    {
-        const BusyWindow busy(hooks);
-        const TOutputResult drawn = RenderImagePage(job, job.CurrentPage(), progress, image);
-        ShowOutcome(parent, drawn);
-        if (drawn.Status == TOutputStatus::Failed)
-            return;
-    }
-
-    const QStringList filters = ImageSaveFilters();
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    // A name typed without an extension takes the chosen type's.
-    const auto suffixOf = [](const QString& filter) {
-        return filter.section(QStringLiteral("(*."), 1).chopped(1);
-    };
-    dialog.setDefaultSuffix(suffixOf(filters.constFirst()));
-    QObject::connect(
-        &dialog, &QFileDialog::filterSelected, &dialog,
-        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
-    dialog.selectFile(ProposedImageName(job.LastPage(), job.CurrentPage()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    ShowOutcome(parent, SaveImageFile(image, dialog.selectedFiles().constFirst()));
-}

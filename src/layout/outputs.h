@@ -7,18 +7,14 @@
 
 #include <QImage>
 #include <QList>
-#include <QPageRanges>
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
-class QWidget;
 class TOutputProgress;
 
-// The printer, PDF and image outputs. The jobs draw pages and report through a progress
-// display; the ...WithDialog entry points add the dialogs and messages around them, so that
-// the layout window only wires its buttons to these.
+// The printer, PDF and image outputs: jobs that draw pages and report through a progress
+// display. The dialogs and messages around them are in outputdialogs.h.
 
 // What an output starts from: the layout window's print list, settings, folder and page.
 struct TOutputSource {
@@ -79,11 +75,6 @@ struct TOutputResult {
     bool FileWritten = false;
 };
 
-// The page indexes that the print dialog's choice covers, ascending: all pages, the page
-// on view, or the pages of the ranges (numbers from 1) that exist.
-QList<int> PagesToPrint(QPrinter::PrintRange range, const QPageRanges& ranges, int currentPage,
-                        int lastPage);
-
 // Prints the pages on the printer in one job titled with the program's name. After Abort
 // or a failed page the job is cancelled, never ended.
 TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<int>& pages,
@@ -101,34 +92,5 @@ TOutputResult RenderImagePage(const TOutputJob& job, int page, TOutputProgress& 
 // Saves the image in the format that the file name's extension selects.
 TOutputResult SaveImageFile(const QImage& image, const QString& fileName);
 
-// The file name the image save dialog proposes: "index(<page count>-<page number>)".
-QString ProposedImageName(int lastPage, int currentPage);
-
 // The image save dialog's filters, one "Description (*.ext)" per file type offered.
 QStringList ImageSaveFilters();
-
-// What the outputs need from the layout window around a run.
-struct TOutputHooks {
-    // The window's controls are disabled while an output runs (true) and enabled after.
-    std::function<void(bool busy)> SetBusy;
-    // The print dialog chose another printer: show its name and compute the page geometry.
-    std::function<void()> PrinterChanged;
-    // Custom spacing no longer fits the page: switch it off and tell the user.
-    std::function<void()> CancelCustomSpacing;
-};
-
-// "&Print...": the print dialog, then the chosen pages.
-void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& source,
-                     TOutputProgress& progress, const TOutputHooks& hooks);
-
-// "Save PDF File...": the save dialog (proposing lastFileName, which keeps the name chosen),
-// every page into the file, and the file opened with its associated program.
-void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
-                       TOutputProgress& progress, const TOutputHooks& hooks);
-
-// "Save Image File...": the page on view drawn, then the save dialog.
-void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputProgress& progress,
-                         const TOutputHooks& hooks);
-
-// Opens the file with the program associated with its type.
-void OpenWithAssociatedProgram(const QString& fileName);

@@ -51,8 +51,3 @@ void WriteImageOutputSettings(TSettingsStore& store, const TOutputSettings& s) {
     store.WriteInteger(Section, QStringLiteral("OutImageDpi"), s.OutImageDpi);
     store.WriteInteger(Section, QStringLiteral("OutImageColor"), s.OutImageColor);
 }
-
-int32_t ValueFromColor(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16);
-}

@@ -2,7 +2,6 @@
 
 #include "layout/engine/outputsettings.h"
 
-#include <QColor>
 #include <cstdint>
 
 class TSettingsStore;
@@ -26,7 +25,3 @@ TOutputSettings ReadOutputSettings(const TSettingsStore& store);
 // Both throw SettingsWriteError when the store cannot be written.
 void WritePdfOutputSettings(TSettingsStore& store, const TOutputSettings& settings);
 void WriteImageOutputSettings(TSettingsStore& store, const TOutputSettings& settings);
-
-// A colour as stored: red in the low byte, then green, then blue (the page engine's
-// ColorFromValue reads it back).
-int32_t ValueFromColor(const QColor& color);

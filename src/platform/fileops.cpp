@@ -5,16 +5,71 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
 
-bool MoveToTrash(const QString& path, QString* error) {
-    QFile file(path);
-    if (file.moveToTrash())
+namespace {
+
+// The user's own trash: $XDG_DATA_HOME/Trash, by default ~/.local/share/Trash.
+QString HomeTrash() {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || QDir::isRelativePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(data + QStringLiteral("/Trash"));
+}
+
+// A fresh account has no trash yet; without one, Qt has been seen to build "files" and "info"
+// under the working folder and call that the trash. The trash is made the freedesktop way,
+// readable by its owner only.
+void EnsureHomeTrash() {
+    const QString trash = HomeTrash();
+    if (QFileInfo(trash + QStringLiteral("/files")).isDir() &&
+        QFileInfo(trash + QStringLiteral("/info")).isDir())
+        return;
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Whether a path lies directly in the "files" folder of a trash: the user's own, or the
+// trash of another volume (".Trash/<uid>" or ".Trash-<uid>" at the volume's top).
+bool IsInTrash(const QString& path) {
+    const QFileInfo files(QFileInfo(path).absolutePath());
+    if (files.fileName() != QLatin1String("files"))
+        return false;
+    const QString trash = QDir::cleanPath(files.absolutePath());
+    if (!QFileInfo(trash + QStringLiteral("/info")).isDir())
+        return false;
+    if (trash == HomeTrash())
         return true;
-    if (error) {
-        *error = QFileInfo::exists(path) ? tr_("\"%1\" could not be moved to the trash.").arg(path)
-                                         : tr_("\"%1\" does not exist.").arg(path);
-    }
-    return false;
+    const QString uid = QString::number(getuid());
+    const QFileInfo trashInfo(trash);
+    return trashInfo.fileName() == QStringLiteral(".Trash-") + uid ||
+           (trashInfo.fileName() == uid &&
+            QFileInfo(trashInfo.absolutePath()).fileName() == QLatin1String(".Trash"));
+}
+
+} // namespace
+
+TOutcome MoveToTrash(const QString& path) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return TOutcome::Failure(tr_("\"%1\" does not exist.").arg(path));
+    const QString notMoved = tr_("\"%1\" could not be moved to the trash.").arg(path);
+    EnsureHomeTrash();
+    QFile file(path);
+    if (!file.moveToTrash())
+        return TOutcome::Failure(notMoved);
+    const QString moved = file.fileName();
+    if (IsInTrash(moved))
+        return TOutcome::Success();
+    // It went somewhere that is no trash: it goes back where it was, with the note that was
+    // written beside it removed, and the move counts as failed.
+    const QFileInfo movedInfo(moved);
+    QFile::remove(QFileInfo(movedInfo.absolutePath()).absolutePath() + QStringLiteral("/info/") +
+                  movedInfo.fileName() + QStringLiteral(".trashinfo"));
+    if (!QDir().rename(moved, path))
+        return TOutcome::Failure(notMoved + u' ' + tr_("It is now in \"%1\".").arg(moved));
+    return TOutcome::Failure(notMoved);
 }
 
 // The folder with links resolved where it exists, so that a link to the home folder is
@@ -35,4 +90,56 @@ QString DeleteFolderRefusal(const QString& folder) {
     if (home == target || home.startsWith(target + u'/'))
         return tr_("The home folder cannot be deleted.");
     return {};
+}
+
+namespace {
+
+// Puts source at target, replacing what is there, without a moment in which neither exists:
+// a copy is written beside the target first and then renamed over it.
+bool PlaceFile(const QString& source, const QString& target, bool copy) {
+    if (!copy && std::rename(QFile::encodeName(source).constData(),
+                             QFile::encodeName(target).constData()) == 0)
+        return true;
+    if (QFileInfo(source).isDir())
+        return false;
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial))
+        return false;
+    if (std::rename(QFile::encodeName(partial).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return copy || QFile::remove(source);
+}
+
+} // namespace
+
+QStringList TransferFiles(const QStringList& paths, const QString& folder, bool copy,
+                          const std::function<bool(const QString& name)>& replace) {
+    QStringList failures;
+    const QString into = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    for (const QString& path : paths) {
+        const QFileInfo source(path);
+        if (QDir::cleanPath(source.absolutePath()) == into)
+            continue;
+        const QString name = source.fileName();
+        const QString target = into + u'/' + name;
+        if (!source.exists()) {
+            failures.append(tr_("\"%1\" does not exist.").arg(path));
+            continue;
+        }
+        if (copy && source.isDir()) {
+            failures.append(tr_("\"%1\" could not be copied.").arg(path));
+            continue;
+        }
+        if (QFileInfo::exists(target) && !replace(name))
+            continue;
+        if (!PlaceFile(path, target, copy))
+            failures.append((copy ? tr_("\"%1\" could not be copied.")
+                                  : tr_("\"%1\" could not be moved."))
+                                .arg(path));
+    }
+    return failures;
 }

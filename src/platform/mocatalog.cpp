@@ -15,33 +15,27 @@ class MoReader {
 public:
     explicit MoReader(const QByteArray& bytes) : bytes_(bytes) {}
 
-    bool ReadHeader(QString& error) {
-        if (bytes_.size() < HeaderBytes) {
-            error = QStringLiteral("the file is shorter than a catalogue header");
-            return false;
-        }
+    TOutcome ReadHeader() {
+        if (bytes_.size() < HeaderBytes)
+            return TOutcome::Failure(QStringLiteral("the file is shorter than a catalogue header"));
         const quint32 magic = qFromLittleEndian<quint32>(bytes_.constData());
         if (magic == MoMagic)
             bigEndian_ = false;
         else if (qFromBigEndian<quint32>(bytes_.constData()) == MoMagic)
             bigEndian_ = true;
-        else {
-            error = QStringLiteral("the file is not a gettext catalogue (bad magic number)");
-            return false;
-        }
+        else
+            return TOutcome::Failure(
+                QStringLiteral("the file is not a gettext catalogue (bad magic number)"));
         const quint32 revision = Word(4);
-        if ((revision >> 16) > 1) {
-            error = QStringLiteral("unknown catalogue revision %1").arg(revision >> 16);
-            return false;
-        }
+        if ((revision >> 16) > 1)
+            return TOutcome::Failure(
+                QStringLiteral("unknown catalogue revision %1").arg(revision >> 16));
         count_ = Word(8);
         originals_ = Word(12);
         translations_ = Word(16);
-        if (!TableFits(originals_) || !TableFits(translations_)) {
-            error = QStringLiteral("the string tables lie outside the file");
-            return false;
-        }
-        return true;
+        if (!TableFits(originals_) || !TableFits(translations_))
+            return TOutcome::Failure(QStringLiteral("the string tables lie outside the file"));
+        return TOutcome::Success();
     }
 
     quint32 Count() const { return count_; }
@@ -99,64 +93,47 @@ QByteArray FirstForm(const QByteArray& text) {
 
 } // namespace
 
-bool TMoCatalog::Parse(const QByteArray& bytes, QString* error) {
+TOutcome TMoCatalog::Parse(const QByteArray& bytes) {
     entries_.clear();
-    QString reason;
     MoReader reader(bytes);
-    if (!reader.ReadHeader(reason)) {
-        if (error)
-            *error = reason;
-        return false;
-    }
+    if (TOutcome header = reader.ReadHeader(); !header)
+        return header;
     QList<std::pair<QByteArray, QByteArray>> raw;
     raw.reserve(reader.Count());
     QByteArray charset = "UTF-8";
     for (quint32 i = 0; i < reader.Count(); ++i) {
         QByteArray original, translation;
-        if (!reader.Original(i, original) || !reader.Translation(i, translation)) {
-            if (error)
-                *error = QStringLiteral("entry %1 lies outside the file").arg(i);
-            return false;
-        }
+        if (!reader.Original(i, original) || !reader.Translation(i, translation))
+            return TOutcome::Failure(QStringLiteral("entry %1 lies outside the file").arg(i));
         if (original.isEmpty())
             charset = HeaderCharset(translation);
         else
             raw.append({FirstForm(original), FirstForm(translation)});
     }
     QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid()) {
-        if (error)
-            *error = QStringLiteral("unknown charset \"%1\"").arg(QString::fromLatin1(charset));
-        return false;
-    }
+    if (!decoder.isValid())
+        return TOutcome::Failure(
+            QStringLiteral("unknown charset \"%1\"").arg(QString::fromLatin1(charset)));
     for (const auto& [original, translation] : raw) {
         if (!translation.isEmpty())
             entries_.insert(original, decoder.decode(translation));
     }
     if (decoder.hasError()) {
         entries_.clear();
-        if (error)
-            *error =
-                QStringLiteral("a translation is not valid %1").arg(QString::fromLatin1(charset));
-        return false;
+        return TOutcome::Failure(
+            QStringLiteral("a translation is not valid %1").arg(QString::fromLatin1(charset)));
     }
-    return true;
+    return TOutcome::Success();
 }
 
-bool TMoCatalog::Load(const QString& fileName, QString* error) {
+TOutcome TMoCatalog::Load(const QString& fileName) {
     entries_.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.size() > MaxCatalogueBytes) {
-        if (error)
-            *error = QStringLiteral("the file is too large for a catalogue");
-        return false;
-    }
-    return Parse(file.readAll(), error);
+    if (!file.open(QIODevice::ReadOnly))
+        return TOutcome::Failure(file.errorString());
+    if (file.size() > MaxCatalogueBytes)
+        return TOutcome::Failure(QStringLiteral("the file is too large for a catalogue"));
+    return Parse(file.readAll());
 }
 
 QString TMoCatalog::Translate(const QByteArray& original) const {

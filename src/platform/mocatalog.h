@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/outcome.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -11,10 +13,10 @@
 class TMoCatalog {
 public:
     // Parses the bytes of a .mo file in either byte order. On failure the catalogue stays
-    // empty and the reason is returned in error (when given).
-    bool Parse(const QByteArray& bytes, QString* error = nullptr);
+    // empty.
+    TOutcome Parse(const QByteArray& bytes);
     // Reads and parses a file; a missing or unreadable file counts as a failure.
-    bool Load(const QString& fileName, QString* error = nullptr);
+    TOutcome Load(const QString& fileName);
 
     // The translation of a text, or a null string when the catalogue has none (or only an
     // empty one, which gettext also treats as untranslated).

@@ -5,6 +5,7 @@
 
 #include "platform/picturefile.h"
 
+#include "platform/filenames.h"
 #include "platform/i18n.h"
 #include "platform/picturefile/internal.h"
 
@@ -160,8 +161,7 @@ constexpr SaveType SaveTypes[] = {
 
 void SavePicture(const QImage& image, const QString& path, int jpegQuality) {
     const QString name = QFileInfo(path).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
+    const QString ext = LowerExtension(name);
     const SaveType* type = nullptr;
     for (const SaveType& t : SaveTypes)
         if (ext == QLatin1String(t.extension))

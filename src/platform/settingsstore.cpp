@@ -1,5 +1,13 @@
 #include "platform/settingsstore.h"
 
+#include "platform/i18n.h"
+#include "platform/initext.h"
+#include "platform/safefile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -111,33 +119,52 @@ struct TSettingsStore::Impl {
         return decode(settings.value(keyOf(section, name)));
     }
 
-    void write(const QString& section, const QString& name, const QVariant& raw) {
-        if (!settings.isWritable())
-            fail();
-        settings.setValue(keyOf(section, name), raw);
-        commit();
-    }
-
-    void commit() {
+    // QSettings only reads the file: its own write cuts the file short on a full disk and
+    // reports success. The new text goes through our checked writer instead, which leaves
+    // the old file whole when it cannot write the new one.
+    void write(const QString& section, const QString& name, const std::optional<QVariant>& raw) {
+        const QString path = settings.fileName();
+        QByteArray text;
+        QFile current(path);
+        const QFileInfo before(path);
+        const QDateTime modified = before.exists() ? before.lastModified() : QDateTime();
+        if (before.exists()) {
+            if (!current.open(QIODevice::ReadOnly))
+                fail(current.errorString());
+            text = current.readAll();
+            current.close();
+        }
+        const QByteArray edited = SetIniValue(text, section, name, raw);
+        if (edited == text && before.exists())
+            return;
+        QDir().mkpath(before.absolutePath());
+        if (const TOutcome written = WriteFileSafely(path, edited); !written)
+            fail(written.Reason());
+        keepCachesHonest(path, modified);
         settings.sync();
-        if (settings.status() == QSettings::AccessError || !settings.isWritable())
-            fail();
     }
 
-    [[noreturn]] void fail() const {
-        throw SettingsWriteError(
-            QStringLiteral("The settings could not be saved to \"%1\": the file or its folder "
-                           "cannot be written.")
-                .arg(settings.fileName())
-                .toStdString());
+    // QSettings keeps the files it has parsed and reads one again only when its size or its
+    // modification time (in milliseconds) has changed; two writes of the same size within a
+    // millisecond would leave every QSettings of this process with the older values.
+    static void keepCachesHonest(const QString& path, const QDateTime& modified) {
+        if (!modified.isValid() || QFileInfo(path).lastModified() > modified)
+            return;
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(modified.addMSecs(1), QFileDevice::FileModificationTime);
+    }
+
+    [[noreturn]] void fail(const QString& reason) const {
+        throw SettingsWriteError(tr_("The settings could not be saved to \"%1\": %2")
+                                     .arg(settings.fileName(), reason)
+                                     .toStdString());
     }
 };
 
-TSettingsStore::TSettingsStore() : d(new Impl) {}
+TSettingsStore::TSettingsStore() : d(std::make_unique<Impl>()) {}
 
-TSettingsStore::~TSettingsStore() {
-    delete d;
-}
+TSettingsStore::~TSettingsStore() = default;
 
 QString TSettingsStore::StorePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
@@ -205,7 +232,7 @@ void TSettingsStore::WriteInteger(const QString& section, const QString& name, i
     if (d->read(section, name).kind == Kind::Text)
         WriteString(section, name, QString::number(value));
     else
-        d->write(section, name, QString::number(value));
+        d->write(section, name, QVariant(QString::number(value)));
 }
 
 void TSettingsStore::WriteFloat(const QString& section, const QString& name, double value) {
@@ -213,26 +240,22 @@ void TSettingsStore::WriteFloat(const QString& section, const QString& name, dou
     std::memcpy(&bits, &value, sizeof bits);
     QByteArray bytes(sizeof bits, Qt::Uninitialized);
     qToLittleEndian(bits, bytes.data());
-    d->write(section, name, bytes);
+    d->write(section, name, QVariant(bytes));
 }
 
 void TSettingsStore::WriteString(const QString& section, const QString& name,
                                  const QString& value) {
-    d->write(section, name, encodeText(value));
+    d->write(section, name, QVariant(encodeText(value)));
 }
 
 void TSettingsStore::WriteBinary(const QString& section, const QString& name,
                                  const QByteArray& bytes) {
     QByteArray block(4, Qt::Uninitialized);
     qToLittleEndian(static_cast<qint32>(bytes.size()), block.data());
-    d->write(section, name, block + bytes);
+    d->write(section, name, QVariant(block + bytes));
 }
 
 void TSettingsStore::DeleteValue(const QString& section, const QString& name) {
-    if (!d->settings.contains(keyOf(section, name)))
-        return;
-    if (!d->settings.isWritable())
-        d->fail();
-    d->settings.remove(keyOf(section, name));
-    d->commit();
+    if (d->settings.contains(keyOf(section, name)))
+        d->write(section, name, std::nullopt);
 }

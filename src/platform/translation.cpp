@@ -1,5 +1,6 @@
 #include "platform/translation.h"
 
+#include "platform/datafolders.h"
 #include "platform/mocatalog.h"
 
 #include <QCoreApplication>
@@ -52,8 +53,7 @@ QString StartingLanguage() {
 }
 
 QStringList CatalogueFolders() {
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/locale"),
-            QStringLiteral(QUILLANE_DATA_DIR "/locale")};
+    return DataFolders(QStringLiteral("locale"));
 }
 
 bool UseLanguage(const QString& code, const QStringList& catalogueFolders) {
@@ -70,12 +70,12 @@ bool UseLanguage(const QString& code, const QStringList& catalogueFolders) {
             break;
         }
     }
+    if (catalogueFile.isEmpty())
+        return false;
     TMoCatalog catalog;
-    QString error;
-    if (catalogueFile.isEmpty() || !catalog.Load(catalogueFile, &error)) {
-        if (!catalogueFile.isEmpty())
-            qWarning().noquote() << "Ignoring the damaged catalogue" << catalogueFile << "-"
-                                 << error;
+    if (const TOutcome loaded = catalog.Load(catalogueFile); !loaded) {
+        qWarning().noquote() << "Ignoring the damaged catalogue" << catalogueFile << "-"
+                             << loaded.Reason();
         return false;
     }
 

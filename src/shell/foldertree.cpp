@@ -1,14 +1,21 @@
 #include "shell/foldertree.h"
 
+#include "platform/fileops.h"
 #include "platform/i18n.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileIconProvider>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QUrl>
 
 namespace {
 
@@ -38,8 +45,21 @@ QList<TTreeRoot> TreeRoots(const QString& home, const QString& pictures,
         QFileInfo(cleanPictures).isDir())
         roots.append({tr_("Pictures"), cleanPictures});
     roots.append({tr_("File System"), QStringLiteral("/")});
+    // A volume mounted inside the home (or the home itself, or the pictures folder, mounted
+    // from elsewhere) is reached through the home already: it is not shown a second time at
+    // the top, and neither is a volume mounted twice.
+    const auto shown = [&](const QString& path) {
+        for (const TTreeRoot& root : roots) {
+            if (root.Path == path || (root.Path != QLatin1String("/") &&
+                                      IsInside(path, root.Path)))
+                return true;
+        }
+        return false;
+    };
     for (const QString& mountPoint : mountPoints) {
         const QString clean = QDir::cleanPath(mountPoint);
+        if (shown(clean))
+            continue;
         for (const char* base : {"/media/", "/mnt/", "/run/media/"}) {
             if (clean.startsWith(QLatin1String(base))) {
                 roots.append({QFileInfo(clean).fileName(), clean});
@@ -59,6 +79,15 @@ TFolderTree::TFolderTree(QWidget* parent)
     setUniformRowHeights(true);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(true);
+    AskReplace = [this](const QString& name) {
+        return QMessageBox::question(
+                   window(), QApplication::applicationDisplayName(),
+                   tr_("The folder holds a file named \"%1\" already. Replace it?").arg(name),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
     connect(this, &QTreeView::expanded, this, &TFolderTree::NodeExpanded);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { CurrentChanged(current); });
@@ -162,4 +191,56 @@ void TFolderTree::RereadFocusedNode() {
     LoadChildren(item);
     if (wasExpanded)
         expand(item->index());
+}
+
+QString TFolderTree::DropFolder(const QPoint& at, const QMimeData* data) const {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+    }
+    const QString folder = indexAt(at).data(PathRole).toString();
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void TFolderTree::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFolderTree::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeView::dragMoveEvent(event);
+    if (DropFolder(event->position().toPoint(), event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction
+                                                                     : Qt::MoveAction);
+    event->accept();
+}
+
+void TFolderTree::dropEvent(QDropEvent* event) {
+    const QString folder = DropFolder(event->position().toPoint(), event->mimeData());
+    if (folder.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const bool copy = event->modifiers() & Qt::ControlModifier;
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths.append(url.toLocalFile());
+    // The drag's source must not remove anything itself: the files are moved here.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    DropFiles(paths, folder, copy);
+}
+
+void TFolderTree::DropFiles(const QStringList& paths, const QString& folder, bool copy) {
+    const QStringList failures = TransferFiles(paths, folder, copy, AskReplace);
+    if (!failures.isEmpty())
+        QMessageBox::warning(window(), QApplication::applicationDisplayName(),
+                             failures.join(u'\n'));
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QTreeView>
+#include <functional>
 
 class QStandardItem;
 class QStandardItemModel;
@@ -37,11 +38,24 @@ public:
     // Reads the children of the selected node again (after a folder was made or removed).
     void RereadFocusedNode();
 
+    // Files dropped on a folder of the tree are moved there, or copied when Ctrl is held.
+    // For a name the folder holds already, AskReplace decides (by default the user, asked
+    // with a message box); what fails is reported.
+    void DropFiles(const QStringList& paths, const QString& folder, bool copy);
+    std::function<bool(const QString& name)> AskReplace;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 signals:
     // The user chose a folder in the tree.
     void FolderChosen(const QString& path);
 
 private:
+    // The folder a drop at the point would go to, or empty when none takes it.
+    QString DropFolder(const QPoint& at, const QMimeData* data) const;
     QStandardItem* NewFolderItem(const QString& name, const QString& path) const;
     void LoadChildren(QStandardItem* item);
     void NodeExpanded(const QModelIndex& index);

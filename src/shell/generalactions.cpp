@@ -84,7 +84,7 @@ void TGeneralActionsModul::SortByColumn(int column) {
     ShowListSortMarks();
 }
 
-void TGeneralActionsModul::SortDirection(int direction) {
+void TGeneralActionsModul::SortDirection(TSortDirection direction) {
     if (list_)
         list_->SetSortDirection(direction);
     ShowListSortMarks();
@@ -95,7 +95,7 @@ void TGeneralActionsModul::ShowListSortMarks() {
         ShowSortMarks(list_->SortColumn(), list_->SortDirection());
 }
 
-void TGeneralActionsModul::ShowSortMarks(int column, int direction) {
+void TGeneralActionsModul::ShowSortMarks(int column, TSortDirection direction) {
     const bool sorted = direction != sdNone;
     acArrangeByName->setChecked(sorted && column == 0);
     acArrangeBySize->setChecked(sorted && column == 1);

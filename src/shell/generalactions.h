@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/model/sortdirection.h"
+
 #include <QObject>
 #include <QString>
 
@@ -36,9 +38,9 @@ public:
     void CheckLanguageAction();
     // Makes the column the list's sort column; ascending when the list has no direction yet.
     void SortByColumn(int column);
-    // Checks the arrange-by actions that show a sort column and direction (0 none,
-    // 1 ascending, 2 descending): a column is shown only while the list has a direction.
-    void ShowSortMarks(int column, int direction);
+    // Checks the arrange-by actions that show a sort column and direction: a column is
+    // shown only while the list has a direction.
+    void ShowSortMarks(int column, TSortDirection direction);
 
 private:
     void acLanguageEnglishExecute();
@@ -50,7 +52,7 @@ private:
     void acArrangeByModifiedExecute();
     void acArrangeAscendingExecute();
     void acArrangeDescendingExecute();
-    void SortDirection(int direction);
+    void SortDirection(TSortDirection direction);
     // A checkable action's trigger flips its check; the marks are put back from the list.
     void ShowListSortMarks();
 

@@ -12,5 +12,5 @@ inline constexpr const char* HelpContentsTopic = "index.html";
 QString HelpTopicPath(const QString& topic);
 
 // Opens a help topic in the default browser; warns with "Could not open Browser" when the page
-// is missing or cannot be handed to the browser.
+// is missing or the desktop's opener reports that it could not open it.
 void ShowHelpTopic(const QString& topic);

@@ -1,9 +1,9 @@
 #include "shell/homepage.h"
 
 #include "platform/i18n.h"
+#include "shell/opener.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -16,7 +16,10 @@ bool IsWebAddress(const QString& address) {
 
 void OpenHomepage() {
     const QString address = tr_(HomepageAddress);
-    if (!IsWebAddress(address) || !QDesktopServices::openUrl(QUrl(address)))
+    if (!IsWebAddress(address)) {
         QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                              tr_("Could not open Browser"));
+        return;
+    }
+    OpenOrWarn(QUrl(address), tr_("Could not open Browser"));
 }

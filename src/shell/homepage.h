@@ -15,5 +15,6 @@ inline constexpr const char* SupportAddress = "support@quillane.example.org";
 bool IsWebAddress(const QString& address);
 
 // Opens the maker's web page (its translated address) in the default browser; warns with
-// "Could not open Browser" when that fails or the address is not a web address.
+// "Could not open Browser" when the address is not a web address or the desktop's opener
+// reports that it could not open it.
 void OpenHomepage();

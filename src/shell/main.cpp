@@ -3,6 +3,7 @@
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
 #include "shell/about.h"
+#include "shell/accesskeys.h"
 #include "platform/fileops.h"
 #include "core/options.h"
 #include "shell/model/picturelistmodel.h"
@@ -12,6 +13,7 @@
 #include "shell/folder.h"
 #include "shell/foldertree.h"
 #include "shell/generalactions.h"
+#include "shell/glyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
 #include "shell/picturelist.h"
@@ -32,100 +34,24 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 TMainForm* MainForm = nullptr;
 
 namespace {
 
-const QString Options = QStringLiteral("Options");
-const QString Viewer = QStringLiteral("Viewer");
-const QString Restore = QStringLiteral("Restore");
-
 // The full-screen viewer is not part of the program yet: "Viewer" stays disabled, whatever the
 // list holds, until it is.
 constexpr bool ViewerBuilt = false;
 
-// Distance between two rectangles (0 when they touch or overlap), for finding the nearest
-// screen.
-int64_t Distance(const QRect& a, const QRect& b) {
-    const int64_t dx =
-        std::max<int64_t>({0, int64_t(b.left()) - a.right(), int64_t(a.left()) - b.right()});
-    const int64_t dy =
-        std::max<int64_t>({0, int64_t(b.top()) - a.bottom(), int64_t(a.top()) - b.bottom()});
-    return dx * dx + dy * dy;
-}
-
 } // namespace
-
-QRect DefaultWindowGeometry(int screenWidth, int screenHeight) {
-    const int height = std::min(screenHeight - 40, 768);
-    const int width = std::min(screenWidth - 10, 1024);
-    const int top = (screenHeight - 30 - height) / 2;
-    const int left = (screenWidth - width) / 2;
-    return QRect(left, top, width, height);
-}
-
-QRect PlaceOnScreens(const QRect& window, const QList<QRect>& screens) {
-    if (screens.isEmpty())
-        return window;
-    const QRect* nearest = &screens.front();
-    for (const QRect& screen : screens) {
-        if (screen.intersects(window))
-            return window;
-        if (Distance(window, screen) < Distance(window, *nearest))
-            nearest = &screen;
-    }
-    QRect placed(window.topLeft(), window.size().boundedTo(nearest->size()));
-    placed.moveLeft(
-        std::clamp(placed.left(), nearest->left(), nearest->right() - placed.width() + 1));
-    placed.moveTop(
-        std::clamp(placed.top(), nearest->top(), nearest->bottom() - placed.height() + 1));
-    return placed;
-}
-
-int ThumbHeightFor(int width, double aspect) {
-    // nearbyint rounds in the current rounding mode, which is to nearest with ties to even.
-    return static_cast<int>(std::nearbyint(width * aspect));
-}
-
-TCommandLineRequest DispatchCommandLine(const QStringList& arguments) {
-    if (arguments.size() == 2 && arguments[0] == QLatin1String("-p"))
-        return {TCommandLineRequest::PrintFolder, arguments[1]};
-    if (arguments.size() == 1) {
-        const QString name = QFileInfo(arguments[0]).fileName();
-        const qsizetype dot = name.lastIndexOf(u'.');
-        if (dot >= 0 && name.mid(dot).toLower() == QLatin1String(".qly"))
-            return {TCommandLineRequest::OpenLayout, arguments[0]};
-    }
-    return {};
-}
-
-QString MyPicturesFolder() {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
-}
-
-QString ChooseStartFolder(const QStringList& arguments, bool specificFolder,
-                          const QString& startupFolder, const std::optional<QByteArray>& lastFolder,
-                          const QString& myPictures) {
-    if (DispatchCommandLine(arguments).Action == TCommandLineRequest::PrintFolder)
-        return arguments[1];
-    if (specificFolder)
-        return startupFolder;
-    if (!lastFolder)
-        return myPictures;
-    if (lastFolder->isEmpty())
-        return QDir::homePath();
-    const QString last = QString::fromUtf8(*lastFolder);
-    return QFileInfo(last).isDir() ? last : myPictures;
-}
 
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(arguments) {
@@ -139,24 +65,24 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 
     LoadOptions();
 
-    std::optional<QByteArray> lastFolder;
-    {
-        const TSettingsStore store;
-        RestoreState(store, lastFolder);
-    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const TMainWindowState state = ReadMainWindowState(
+        TSettingsStore(), primary ? primary->size() : QSize(1024, 768), Options.SpecificFolder);
+    RestoreState(state);
 
     ShellTree->Activate();
-    ShellList->BrowseTo(ChooseStartFolder(arguments_, SpecificFolder, StartupFolder, lastFolder,
+    ShellList->BrowseTo(ChooseStartFolder(arguments_, Options.SpecificFolder,
+                                          Options.StartupFolder, state.LastFolder,
                                           MyPicturesFolder()));
     MultiFolderMode = false;
 
     {
         const QSignalBlocker detached(tbThumbsize);
-        tbThumbsize->setValue(ThumbsWidth);
+        tbThumbsize->setValue(Options.ThumbsWidth);
     }
-    ShellList->SetThumbnailSize(QSize(ThumbsWidth, ThumbsHeight));
-    ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings());
-    ShellList->SetHideCaptions(ThumbsHideCaptions);
+    ShellList->SetThumbnailSize(QSize(Options.ThumbsWidth, Options.ThumbsHeight));
+    ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    ShellList->SetHideCaptions(Options.ThumbsHideCaptions);
 
     if (ListStyle == lsThumbnails || ListStyle == lsList)
         ShellList->SetDefaultSort(SortColumn, SortDir);
@@ -165,8 +91,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
         ShellListCustomColumnAdd();
     ShellListSortEnd();
 
-    acPicturePreview->setChecked(ShowPicture);
-    paPreviewPane->setVisible(ShowPicture);
+    acPicturePreview->setChecked(Options.ShowPicture);
+    paPreviewPane->setVisible(Options.ShowPicture);
 
     setWindowTitle(QStringLiteral("Quillane " QUILLANE_CAPTION_VERSION));
     MarkedPictures.clear();
@@ -193,9 +119,7 @@ void TMainForm::CreateActions() {
     connect(acDeleteFolder, &QAction::triggered, this, &TMainForm::acDeleteFolderExecute);
     acPrintLayout = action(N_("Print Layout..."), N_("Set up layout for printing"));
     acPrintLayout->setIconText(tr_("Print Layout"));
-    acPrintLayout->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     acOptions = action(N_("Options..."), N_("Options"));
-    acOptions->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
     acExit = action(N_("Exit"));
     connect(acExit, &QAction::triggered, this, &TMainForm::acExitExecute);
 
@@ -217,11 +141,8 @@ void TMainForm::CreateActions() {
             &TMainForm::acUnmarkSelectedFilesExecute);
 
     acList = action(N_("List"), N_("List view"));
-    acList->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     acFileDetails = action(N_("File Details"), N_("File details view"));
-    acFileDetails->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     acThumbnails = action(N_("Thumbnails"), N_("Thumbnail view"));
-    acThumbnails->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     auto* viewGroup = new QActionGroup(this);
     for (QAction* a : {acList, acFileDetails, acThumbnails}) {
         a->setCheckable(true);
@@ -233,7 +154,6 @@ void TMainForm::CreateActions() {
 
     acFullscreen = action(N_("Viewer"), N_("View pictures in full screen mode"));
     acFullscreen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    acFullscreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
     acSlideShow = action(N_("Slide Show"));
     acSlideShow->setShortcut(QKeySequence(Qt::Key_F8));
     acPicturePreview = action(N_("Picture Preview"));
@@ -258,9 +178,29 @@ void TMainForm::CreateActions() {
     acRebuildThumbnails = action(N_("Rebuild Thumbnails"));
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
+    connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
+
+    // Every command of the toolbars carries the glyph users know for it.
+    for (const auto& [a, glyph] : std::initializer_list<std::pair<QAction*, TGlyph>>{
+             {acPrintLayout, TGlyph::PrintLayout},
+             {acOptions, TGlyph::Options},
+             {acSelectAll, TGlyph::SelectAll},
+             {acSelectNone, TGlyph::SelectNone},
+             {acSelectMarkedFiles, TGlyph::SelectMarked},
+             {acFullscreen, TGlyph::Viewer},
+             {acMultifolder, TGlyph::MultipleFolders},
+             {acMarkAll, TGlyph::MarkAll},
+             {acMarkNone, TGlyph::MarkNone},
+             {acMarkSelectedFiles, TGlyph::MarkSelected},
+             {acUnmarkSelectedFiles, TGlyph::UnmarkSelected},
+             {acList, TGlyph::List},
+             {acFileDetails, TGlyph::FileDetails},
+             {acThumbnails, TGlyph::Thumbnails}})
+        a->setIcon(Glyph(glyph));
+
     // These open windows that the program does not have yet; they stay disabled until the
     // windows are built.
-    for (QAction* a : {acPrintLayout, acOptions, acFullscreen, acSlideShow})
+    for (QAction* a : {acOptions, acFullscreen, acSlideShow})
         a->setEnabled(false);
 }
 
@@ -297,6 +237,7 @@ void TMainForm::CreateMenus() {
     help->addAction(acContents);
     help->addSeparator();
     help->addActions({acHomepage, acAbout});
+    ApplyAccessKeys(menuBar());
 }
 
 // The language and arrange-by entries belong to the action module, created before this
@@ -346,7 +287,7 @@ void TMainForm::CreateToolbars() {
     tbThumbsize = new QSlider(Qt::Horizontal, tbView);
     tbThumbsize->setObjectName(QStringLiteral("tbThumbsize"));
     tbThumbsize->setRange(80, 500);
-    tbThumbsize->setValue(125);
+    tbThumbsize->setValue(DefaultThumbnailCell.width());
     tbThumbsize->setFixedWidth(150);
     tbView->addWidget(tbThumbsize);
     connect(tbThumbsize, &QSlider::valueChanged, this, &TMainForm::tbThumbsizeChange);
@@ -414,34 +355,22 @@ void TMainForm::CreatePanes() {
     statusBar()->addWidget(StatusPanel, 1);
 }
 
-void TMainForm::RestoreState(const TSettingsStore& store, std::optional<QByteArray>& lastFolder) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QSize screenSize = primary ? primary->size() : QSize(1024, 768);
-    const QRect defaults = DefaultWindowGeometry(screenSize.width(), screenSize.height());
-    const int height = store.ReadInteger(Restore, QStringLiteral("Height"), defaults.height());
-    const int width = store.ReadInteger(Restore, QStringLiteral("Width"), defaults.width());
-    const int top =
-        store.ReadInteger(Restore, QStringLiteral("Top"), (screenSize.height() - 30 - height) / 2);
-    const int left =
-        store.ReadInteger(Restore, QStringLiteral("Left"), (screenSize.width() - width) / 2);
-    SortColumn = store.ReadInteger(Restore, QStringLiteral("SortColumn"), 0);
-    SortDir = static_cast<uint8_t>(store.ReadInteger(Restore, QStringLiteral("SortDir"), 0));
-    const int split1 = store.ReadInteger(Restore, QStringLiteral("Split1"), 300);
-    previewHeight_ = store.ReadInteger(Restore, QStringLiteral("Split2"), 300);
-    const bool maximized = store.ReadBool(Restore, QStringLiteral("Maximized"), false);
-    ListStyle = static_cast<uint8_t>(store.ReadInteger(Restore, QStringLiteral("ListStyle"), 4));
-    if (!SpecificFolder)
-        lastFolder = store.ReadBlock(Restore, QStringLiteral("LastFolder"));
+void TMainForm::RestoreState(const TMainWindowState& state) {
+    SortColumn = state.SortColumn;
+    SortDir = state.SortDir;
+    previewHeight_ = state.Split2;
+    ListStyle = state.ListStyle;
 
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->geometry());
-    const QRect placed = PlaceOnScreens(QRect(left, top, width, height), screens);
+    const QRect placed =
+        PlaceOnScreens(QRect(state.Left, state.Top, state.Width, state.Height), screens);
     move(placed.topLeft());
     resize(placed.size());
-    Splitter1->setSizes({split1, std::max(placed.width() - split1, 100)});
+    Splitter1->setSizes({state.Split1, std::max(placed.width() - state.Split1, 100)});
     Splitter2->setSizes({std::max(placed.height() - previewHeight_, 50), previewHeight_});
-    if (maximized)
+    if (state.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -508,17 +437,17 @@ void TMainForm::acThumbnailsExecute() {
 }
 
 void TMainForm::tbThumbsizeChange(int position) {
-    ShellList->SetThumbnailSize(QSize(position, ThumbHeightFor(position, ThumbsAspect)));
+    ShellList->SetThumbnailSize(QSize(position, ThumbHeightFor(position, Options.ThumbsAspect)));
     paMain->setFocus();
     ShellList->FocusWidget()->setFocus();
 }
 
 void TMainForm::acPicturePreviewExecute() {
-    ShowPicture = acPicturePreview->isChecked();
-    if (!ShowPicture)
+    Options.ShowPicture = acPicturePreview->isChecked();
+    if (!Options.ShowPicture)
         previewHeight_ = Splitter2->sizes().value(1, previewHeight_);
-    paPreviewPane->setVisible(ShowPicture);
-    if (ShowPicture)
+    paPreviewPane->setVisible(Options.ShowPicture);
+    if (Options.ShowPicture)
         ShowPreview();
     else
         ImageEnView1->Clear();
@@ -572,9 +501,8 @@ void TMainForm::acDeleteFolderExecute() {
             tr_("Move the folder \"%1\" and everything in it to the trash?").arg(folder),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    QString error;
-    if (!MoveToTrash(folder, &error)) {
-        QMessageBox::warning(this, title, tr_("Could not delete folder!") + u'\n' + error);
+    if (const TOutcome moved = MoveToTrash(folder); !moved) {
+        QMessageBox::warning(this, title, tr_("Could not delete folder!") + u'\n' + moved.Reason());
         return;
     }
     ShellList->BrowseTo(QFileInfo(folder).path());
@@ -622,6 +550,23 @@ void TMainForm::acUnmarkSelectedFilesExecute() {
 
 void TMainForm::acMultifolderExecute() {
     MultiFolderMode = acMultifolder->isChecked();
+}
+
+void TMainForm::acPrintLayoutExecute() {
+    if (MultiFolderMode) {
+        CollectMarks(true);
+    } else {
+        // A picture ticked again takes its record back, with its spans, rotation and labels.
+        PicturePool = std::exchange(MarkedPictures, {});
+        CollectMarks(false);
+        PicturePool.clear();
+    }
+    QString folder = ShellList->RootFolder();
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    // Nothing ticked still opens the layout window, with an empty list.
+    if (ShowLayoutWindow)
+        ShowLayoutWindow(folder);
 }
 
 void TMainForm::ImageEnView1Click() {
@@ -678,7 +623,7 @@ void TMainForm::ShowPreview() {
         ClearPreview();
         return;
     }
-    if (ShowPicture)
+    if (Options.ShowPicture)
         ImageEnView1->Load(PreviewPath);
 }
 
@@ -769,44 +714,35 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TMainForm::SaveState(TSettingsStore& store) {
-    const int monitor = QGuiApplication::screens().indexOf(screen());
-    store.WriteInteger(Restore, QStringLiteral("Monitor"), std::max(monitor, 0));
-    if (isMaximized()) {
-        store.WriteBool(Restore, QStringLiteral("Maximized"), true);
-    } else {
-        store.WriteBool(Restore, QStringLiteral("Maximized"), false);
-        store.WriteInteger(Restore, QStringLiteral("Top"), y());
-        store.WriteInteger(Restore, QStringLiteral("Left"), x());
-        store.WriteInteger(Restore, QStringLiteral("Height"), height());
-        store.WriteInteger(Restore, QStringLiteral("Width"), width());
-    }
-    store.WriteInteger(Restore, QStringLiteral("Split1"), Splitter1->sizes().value(0, 300));
-    store.WriteInteger(Restore, QStringLiteral("Split2"),
-                       paPreviewPane->isVisible() ? Splitter2->sizes().value(1, previewHeight_)
-                                                  : previewHeight_);
-    if (SpecificFolder)
-        store.DeleteValue(Restore, QStringLiteral("LastFolder"));
-    else
-        store.WriteBinary(Restore, QStringLiteral("LastFolder"), CurrentFolder.toUtf8());
-    store.WriteInteger(Restore, QStringLiteral("ListStyle"), ListStyle);
-
-    store.WriteBool(Options, QStringLiteral("ShowPicture"), ShowPicture);
-    store.WriteBool(Viewer, QStringLiteral("ShowFilename"), ShowFilename);
-    store.WriteBool(Viewer, QStringLiteral("ShowExposureData"), ShowExposureData);
-    store.WriteBool(Viewer, QStringLiteral("ShowFileData"), ShowFileData);
-    store.WriteInteger(Options, QStringLiteral("ThumbsWidth"), ShellList->ThumbnailSize().width());
-    store.WriteInteger(Options, QStringLiteral("ThumbsHeight"),
-                       ShellList->ThumbnailSize().height());
-
-    store.WriteInteger(Restore, QStringLiteral("SortColumn"), ShellList->SortColumn());
-    store.WriteInteger(Restore, QStringLiteral("SortDir"), ShellList->SortDirection());
+TMainWindowState TMainForm::CurrentState() const {
+    TMainWindowState state;
+    state.Monitor = std::max<int>(QGuiApplication::screens().indexOf(screen()), 0);
+    state.Maximized = isMaximized();
+    state.Top = y();
+    state.Left = x();
+    state.Height = height();
+    state.Width = width();
+    state.Split1 = Splitter1->sizes().value(0, 300);
+    state.Split2 = paPreviewPane->isVisible() ? Splitter2->sizes().value(1, previewHeight_)
+                                              : previewHeight_;
+    state.LastFolder = CurrentFolder.toUtf8();
+    state.ListStyle = ListStyle;
+    state.SortColumn = ShellList->SortColumn();
+    state.SortDir = static_cast<uint8_t>(ShellList->SortDirection());
+    return state;
 }
 
 void TMainForm::FormClose() {
     try {
         TSettingsStore store;
-        SaveState(store);
+        WriteMainWindowState(store, CurrentState(), Options.SpecificFolder);
+        // The thumbnail size is the list's, which the slider may have changed.
+        TOptions closing = Options;
+        closing.ThumbsWidth = ShellList->ThumbnailSize().width();
+        closing.ThumbsHeight = ShellList->ThumbnailSize().height();
+        WriteOptions(store, closing,
+                     {&TOptions::ShowPicture, &TOptions::ShowFilename, &TOptions::ShowExposureData,
+                      &TOptions::ShowFileData, &TOptions::ThumbsWidth, &TOptions::ThumbsHeight});
     } catch (const SettingsWriteError& error) {
         QMessageBox::warning(this, QApplication::applicationDisplayName(),
                              QString::fromStdString(error.what()));

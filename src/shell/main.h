@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include "shell/model/mainwindowrules.h"
+#include "shell/model/mainwindowstate.h"
+
 #include <QMainWindow>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -23,42 +24,6 @@ class TCaptionBand;
 class TFolderTree;
 class TPictureListView;
 class TPreviewView;
-class TSettingsStore;
-
-// The main window's place and size when nothing is stored, on a primary screen of the given
-// size: at most 1024 x 768, centred, a little above the middle.
-QRect DefaultWindowGeometry(int screenWidth, int screenHeight);
-
-// A stored window place that lies on no connected screen (a monitor since removed) is moved
-// onto the nearest screen, keeping its size as far as the screen allows; a place that lies on
-// some screen is kept as it is.
-QRect PlaceOnScreens(const QRect& window, const QList<QRect>& screens);
-
-// The thumbnail cell height for a width: width x aspect, rounded to the nearest integer with
-// halves going to the even neighbour.
-int ThumbHeightFor(int width, double aspect);
-
-// What the command line asks for at the first activation: "-p" (exactly) followed by a folder
-// prints that folder; a single argument ending in ".qly" (any letter case) opens that layout
-// file; anything else, nothing.
-struct TCommandLineRequest {
-    enum Kind { None, PrintFolder, OpenLayout };
-    Kind Action = None;
-    QString Argument;
-    bool operator==(const TCommandLineRequest&) const = default;
-};
-TCommandLineRequest DispatchCommandLine(const QStringList& arguments);
-
-// The user's pictures folder when it exists, else the home folder.
-QString MyPicturesFolder();
-
-// The folder the list opens at start, first rule that applies: the "-p" folder; the stored
-// start folder when a specific folder is chosen; the last folder (an empty stored block
-// stands for the top of the tree, the home folder); the pictures folder when no last folder
-// is stored or it no longer exists. The result may name no folder: then the list stays empty.
-QString ChooseStartFolder(const QStringList& arguments, bool specificFolder,
-                          const QString& startupFolder, const std::optional<QByteArray>& lastFolder,
-                          const QString& myPictures);
 
 // The main window: folder tree with its caption band and the preview pane on the left, the
 // picture list on the right, menus, two toolbars and the status bar. Created once at start;
@@ -136,6 +101,12 @@ public:
     void ShowPreview();
     void ClearPreview();
 
+    // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
+    void acPrintLayoutExecute();
+    // Shows the layout window modally over MarkedPictures, with the folder of its pictures;
+    // set by the program's entry, which alone knows the layout window.
+    std::function<void(const QString& currentDir)> ShowLayoutWindow;
+
 signals:
     // Raised once, at the first activation, when the command line asks the layout window for
     // something; the layout window carries it out.
@@ -150,8 +121,10 @@ private:
     void CreateMenus();
     void CreateToolbars();
     void CreatePanes();
-    void RestoreState(const TSettingsStore& store, std::optional<QByteArray>& lastFolder);
-    void SaveState(TSettingsStore& store);
+    // Puts the stored state on the window.
+    void RestoreState(const TMainWindowState& state);
+    // The state to store at closing.
+    TMainWindowState CurrentState() const;
 
     void acListExecute();
     void acFileDetailsExecute();

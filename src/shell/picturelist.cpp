@@ -1,50 +1,62 @@
 #include "shell/picturelist.h"
 
+#include "platform/fileops.h"
 #include "platform/i18n.h"
 #include "shell/model/picturelistmodel.h"
+#include "shell/opener.h"
+#include "shell/thumbnailcell.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
 
-using SortDirection = TPictureListModel::SortDirection;
-
-// Room between a cell's edge and the thumbnail it frames.
-constexpr int CellMargin = 4;
 // How long the thumbnail box waits for the slider to rest.
 constexpr int BoxDelayMs = 300;
 
-SortDirection ToModel(int direction) {
-    switch (direction) {
-    case sdAscending:
-        return SortDirection::Ascending;
-    case sdDescending:
-        return SortDirection::Descending;
-    default:
-        return SortDirection::None;
-    }
+TSortDirection SortDirectionFromStored(int direction) {
+    return direction == sdAscending || direction == sdDescending ? TSortDirection(direction)
+                                                                 : sdNone;
 }
 
-int FromModel(SortDirection direction) {
-    switch (direction) {
-    case SortDirection::Ascending:
-        return sdAscending;
-    case SortDirection::Descending:
-        return sdDescending;
-    default:
-        return sdNone;
-    }
+// The mark of a picture whose thumbnail could not be made (a damaged or unreadable file): a
+// torn page with a red cross, so that it never passes for a white picture.
+void DrawBrokenPicture(QPainter* painter, const QRect& box, const QPalette& palette) {
+    const int side = std::max(std::min({box.width(), box.height(), 48}), 8);
+    QRect page(0, 0, side * 4 / 5, side);
+    page.moveCenter(box.center());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(palette.color(QPalette::Dark), 1));
+    painter->setBrush(palette.color(QPalette::Base));
+    painter->drawRect(page);
+    const int inset = side / 4;
+    const QRect cross = page.adjusted(inset, inset, -inset, -inset);
+    painter->setPen(QPen(QColor(200, 30, 30), std::max(side / 12, 2), Qt::SolidLine, Qt::RoundCap));
+    painter->drawLine(cross.topLeft(), cross.bottomRight());
+    painter->drawLine(cross.topRight(), cross.bottomLeft());
+    painter->restore();
+}
+
+QSize CheckBoxSize(const QStyleOptionViewItem& option) {
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    return QSize(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget),
+                 style->pixelMetric(QStyle::PM_IndicatorHeight, &option, widget));
 }
 
 } // namespace
@@ -57,6 +69,21 @@ public:
 
     // In-place editors open now.
     mutable int openEditors = 0;
+    // Every name is given the room of the widest one (the row with the widest name, -1 for
+    // none), at most maxWidth (0: no limit): the list style lays out uniform columns, and the
+    // details size the name column from it.
+    int widestRow = -1;
+    int maxWidth = 0;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool byWidest = index.column() == TPictureListModel::NameColumn && widestRow >= 0 &&
+                              widestRow < index.model()->rowCount();
+        QSize size = QStyledItemDelegate::sizeHint(
+            option, byWidest ? index.sibling(widestRow, index.column()) : index);
+        if (byWidest && maxWidth > 0)
+            size.setWidth(std::min(size.width(), maxWidth));
+        return size;
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -104,16 +131,23 @@ public:
     }
 };
 
-// Draws a thumbnail cell: the thumbnail centred in the square at the top with a thin frame,
-// the check box in its corner and the file name below unless captions are hidden.
+// Draws a thumbnail cell (see ThumbnailCellLayout): the thumbnail centred in the picture part
+// with a thin frame, or a broken-picture mark when it could not be made; below it the tick box
+// and the name, on as many lines as the folder's names need.
 class TThumbnailDelegate : public TListItemDelegate {
 public:
     using TListItemDelegate::TListItemDelegate;
 
-    QSize cell{125, 143};
+    QSize cell = DefaultThumbnailCell;
     bool hideCaptions = false;
+    int captionLines = 1;
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return cell; }
+
+    TThumbnailCellLayout layoutOf(const QStyleOptionViewItem& option) const {
+        return ThumbnailCellLayout(option.rect, option.fontMetrics, CheckBoxSize(option),
+                                   hideCaptions ? 0 : captionLines);
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -126,7 +160,8 @@ public:
         background.features &= ~QStyleOptionViewItem::HasCheckIndicator;
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
 
-        const QRect box = thumbnailRect(option.rect);
+        const TThumbnailCellLayout layout = layoutOf(option);
+        const QRect box = layout.picture;
         const QImage thumbnail = index.data(TPictureListModel::ThumbnailRole).value<QImage>();
         if (!thumbnail.isNull()) {
             QSize drawn = thumbnail.size();
@@ -138,26 +173,33 @@ public:
             painter->drawImage(target, thumbnail);
             painter->setPen(option.palette.color(QPalette::Mid));
             painter->drawRect(target.adjusted(-1, -1, 0, 0));
+        } else if (index.data(TPictureListModel::ThumbnailFailedRole).toBool()) {
+            DrawBrokenPicture(painter, box, option.palette);
         } else {
             painter->setPen(option.palette.color(QPalette::Midlight));
             painter->drawRect(box.adjusted(0, 0, -1, -1));
         }
 
         QStyleOptionViewItem check = option;
-        check.rect = checkRect(option);
+        check.rect = layout.check;
         check.state = option.state & ~QStyle::State_HasFocus;
         check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
                                                                              : QStyle::State_Off;
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
 
-        if (!hideCaptions) {
-            const QRect caption = captionRect(option.rect);
-            const QString text = option.fontMetrics.elidedText(
-                index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, caption.width());
+        if (!layout.caption.isEmpty()) {
+            const QStringList lines =
+                CaptionLines(option.fontMetrics, index.data(Qt::DisplayRole).toString(),
+                             layout.caption.width(), captionLines);
             painter->setPen(option.palette.color((option.state & QStyle::State_Selected)
                                                      ? QPalette::HighlightedText
                                                      : QPalette::Text));
-            painter->drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter, text);
+            QRect line(layout.caption.topLeft(),
+                       QSize(layout.caption.width(), option.fontMetrics.lineSpacing()));
+            for (const QString& text : lines) {
+                painter->drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, text);
+                line.translate(0, line.height());
+            }
         }
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
@@ -176,7 +218,7 @@ public:
             return TListItemDelegate::editorEvent(event, model, option, index);
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton ||
-            !checkRect(option).contains(mouse->position().toPoint()))
+            !layoutOf(option).check.contains(mouse->position().toPoint()))
             return false;
         if (type == QEvent::MouseButtonRelease) {
             const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -187,26 +229,9 @@ public:
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex&) const override {
-        editor->setGeometry(captionRect(option.rect).adjusted(0, -2, 0, 2));
-    }
-
-private:
-    QRect thumbnailRect(const QRect& cellRect) const {
-        const int side = std::min(cell.width(), cell.height());
-        return QRect(cellRect.left() + CellMargin, cellRect.top() + CellMargin,
-                     cell.width() - 2 * CellMargin, side - 2 * CellMargin);
-    }
-    QRect captionRect(const QRect& cellRect) const {
-        const int side = std::min(cell.width(), cell.height());
-        return QRect(cellRect.left() + 2, cellRect.top() + side - CellMargin + 2,
-                     cellRect.width() - 4, cellRect.height() - side + CellMargin - 4);
-    }
-    static QRect checkRect(const QStyleOptionViewItem& option) {
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget);
-        const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, widget);
-        return QRect(option.rect.left() + CellMargin + 2, option.rect.top() + CellMargin + 2, w, h);
+        const TThumbnailCellLayout layout =
+            ThumbnailCellLayout(option.rect, option.fontMetrics, CheckBoxSize(option), 1);
+        editor->setGeometry(layout.caption.adjusted(0, -2, 0, 2));
     }
 };
 
@@ -221,6 +246,19 @@ TPictureListView::TPictureListView(QWidget* parent)
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->setMouseTracking(true); // hot tracking
         view->installEventFilter(this);
+        // Items are dragged out as files, to a folder of the tree or a file manager.
+        view->setDragEnabled(true);
+        view->setDragDropMode(QAbstractItemView::DragOnly);
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& index) { OpenItem(index.row()); });
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            if (!view->indexAt(at).isValid())
+                return;
+            QMenu* menu = ItemMenu(this);
+            menu->exec(view->viewport()->mapToGlobal(at));
+            delete menu;
+        });
     }
     listView_->setUniformItemSizes(true);
     listView_->setMovement(QListView::Static);
@@ -237,6 +275,17 @@ TPictureListView::TPictureListView(QWidget* parent)
     selection_ = listView_->selectionModel();
     detailsView_->setSelectionModel(selection_);
     QHeaderView* header = detailsView_->header();
+    // The name column, not the last one, takes the spare width (FitNames).
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_)
+            userSizedColumns_ = true;
+    });
+    listView_->viewport()->installEventFilter(this);
+    detailsView_->viewport()->installEventFilter(this);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TPictureListView::FitNames);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &TPictureListView::FitNames);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &TPictureListView::FitNames);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicatorClearable(true);
@@ -383,6 +432,7 @@ void TPictureListView::SetViewStyle(int style) {
     } else {
         stack_->setCurrentWidget(detailsView_);
     }
+    FitNames();
 }
 
 void TPictureListView::SetThumbnailSize(const QSize& cell) {
@@ -390,6 +440,7 @@ void TPictureListView::SetThumbnailSize(const QSize& cell) {
     thumbnailDelegate_->cell = cell;
     if (style_ == lsThumbnails)
         listView_->setGridSize(cell_);
+    FitNames();
     listView_->doItemsLayout();
     listView_->viewport()->update();
     boxTimer_.start();
@@ -404,7 +455,11 @@ void TPictureListView::SetThumbnailOptions(const TThumbnailOptions& options) {
 void TPictureListView::ApplyThumbnailBox() {
     boxTimer_.stop();
     TThumbnailOptions options = thumbOptions_;
-    options.box = QSize(cell_.width(), std::min(cell_.width(), cell_.height()));
+    QStyleOptionViewItem option;
+    option.initFrom(listView_);
+    option.widget = listView_;
+    options.box = ThumbnailBoxFor(cell_, listView_->fontMetrics(), CheckBoxSize(option),
+                                  !thumbnailDelegate_->hideCaptions);
     model_->Thumbnails().SetOptions(options);
 }
 
@@ -412,6 +467,7 @@ void TPictureListView::SetHideCaptions(bool hide) {
     if (thumbnailDelegate_->hideCaptions == hide)
         return;
     thumbnailDelegate_->hideCaptions = hide;
+    ApplyThumbnailBox();
     listView_->viewport()->update();
 }
 
@@ -435,44 +491,103 @@ TPictureListView::ColumnState TPictureListView::Column(int column) const {
 
 void TPictureListView::SetColumn(int column, const ColumnState& state) {
     QHeaderView* header = detailsView_->header();
+    fitting_ = true;
     header->resizeSection(column, state.Width);
     header->moveSection(header->visualIndex(column), state.Position);
     header->setSectionHidden(column, !state.Visible);
+    fitting_ = false;
+    FitNames();
 }
 
-void TPictureListView::SetDefaultSort(int column, int direction) {
-    model_->SetSort(column, ToModel(direction));
+void TPictureListView::FitNames() {
+    const QFontMetrics metrics = listView_->fontMetrics();
+    int widest = -1;
+    int widestAdvance = -1;
+    for (int item = 0; item < ItemCount(); ++item) {
+        const int advance = metrics.horizontalAdvance(model_->FileName(item));
+        if (advance > widestAdvance) {
+            widestAdvance = advance;
+            widest = item;
+        }
+    }
+    listDelegate_->widestRow = widest;
+    // A list column never gets wider than the pane: the name is shortened there instead.
+    listDelegate_->maxWidth =
+        style_ == lsList ? std::max(listView_->viewport()->width() - 2, 1) : 0;
+
+    QStyleOptionViewItem option;
+    option.initFrom(listView_);
+    option.widget = listView_;
+    const int captionWidth =
+        ThumbnailCellLayout(QRect(QPoint(0, 0), cell_), metrics, CheckBoxSize(option), 1)
+            .caption.width();
+    thumbnailDelegate_->captionLines = widestAdvance > captionWidth ? 2 : 1;
+
+    if (style_ == lsList || style_ == lsThumbnails) {
+        listView_->doItemsLayout();
+        listView_->viewport()->update();
+    } else {
+        FitDetailColumns();
+    }
+}
+
+// Size, type and date get the room their texts need, the name at least the room of the widest
+// name and besides that all the width that is left; once the user has sized a column by hand,
+// the columns stay as they are for the run.
+void TPictureListView::FitDetailColumns() {
+    if (userSizedColumns_ || ItemCount() == 0)
+        return;
+    QHeaderView* header = detailsView_->header();
+    fitting_ = true;
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        detailsView_->resizeColumnToContents(column);
+        others += header->sectionSize(column);
+    }
+    // Every row's name reports the room of the widest (the delegate), so the contents of the
+    // rows on view size the column for all.
+    detailsView_->resizeColumnToContents(TPictureListModel::NameColumn);
+    const int names = header->sectionSize(TPictureListModel::NameColumn);
+    header->resizeSection(TPictureListModel::NameColumn,
+                          std::max(names, detailsView_->viewport()->width() - others));
+    fitting_ = false;
+}
+
+void TPictureListView::SetDefaultSort(int column, int storedDirection) {
+    model_->SetSort(column, SortDirectionFromStored(storedDirection));
 }
 
 void TPictureListView::SortByColumn(int column) {
     model_->SortByColumn(column);
 }
 
-void TPictureListView::SetSortDirection(int direction) {
-    model_->SetSortDirection(ToModel(direction));
+void TPictureListView::SetSortDirection(TSortDirection direction) {
+    model_->SetSortDirection(direction);
 }
 
 int TPictureListView::SortColumn() const {
     return model_->SortColumn();
 }
 
-int TPictureListView::SortDirection() const {
-    return FromModel(model_->SortDir());
+TSortDirection TPictureListView::SortDirection() const {
+    return model_->SortDir();
 }
 
 // A click on the sorted column turns its direction round; another column sorts ascending.
 void TPictureListView::HeaderClicked(int column) {
-    const bool same = column == model_->SortColumn() && model_->SortDir() != SortDirection::None;
-    const bool ascending = !same || model_->SortDir() == SortDirection::Descending;
-    model_->SetSort(column, ascending ? SortDirection::Ascending : SortDirection::Descending);
+    const bool same = column == model_->SortColumn() && model_->SortDir() != sdNone;
+    const bool ascending = !same || model_->SortDir() == sdDescending;
+    model_->SetSort(column, ascending ? sdAscending : sdDescending);
 }
 
 void TPictureListView::ShowSortIndicator() {
     QHeaderView* header = detailsView_->header();
-    if (model_->SortDir() == SortDirection::None)
+    if (model_->SortDir() == sdNone)
         header->setSortIndicator(-1, Qt::AscendingOrder);
     else
-        header->setSortIndicator(model_->SortColumn(), model_->SortDir() == SortDirection::Ascending
+        header->setSortIndicator(model_->SortColumn(), model_->SortDir() == sdAscending
                                                            ? Qt::AscendingOrder
                                                            : Qt::DescendingOrder);
 }
@@ -493,14 +608,134 @@ void TPictureListView::SelectionTouched() {
 }
 
 bool TPictureListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize &&
+        (watched == listView_->viewport() || watched == detailsView_->viewport())) {
+        const bool result = QWidget::eventFilter(watched, event);
+        if (style_ == lsList && watched == listView_->viewport())
+            FitNames();
+        else if (style_ == lsDetails && watched == detailsView_->viewport())
+            FitDetailColumns();
+        return result;
+    }
     if (event->type() == QEvent::KeyPress && (watched == listView_ || watched == detailsView_)) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // F2 renames the focused picture whichever column of the details holds the focus;
+        // only the name can be edited.
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+            StartRename();
+            return true;
+        }
+        if (!IsEditing() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            TypeAhead(key->text()))
+            return true;
         bool doDefault = true;
         emit KeyAction(key->key(), key->isAutoRepeat(), &doDefault);
         if (!doDefault)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TPictureListView::StartRename() {
+    const int item = FocusedItem();
+    if (item < 0 || IsEditing())
+        return;
+    auto* view = static_cast<QAbstractItemView*>(stack_->currentWidget());
+    const QModelIndex name = model_->index(item, TPictureListModel::NameColumn);
+    view->scrollTo(name);
+    view->edit(name);
+}
+
+bool TPictureListView::TypeAhead(const QString& text) {
+    // Space ticks the focused item; other keys without a printable letter are no search.
+    if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
+        return false;
+    if (!typedTimer_.isValid() || typedTimer_.elapsed() > TypeAheadResetMs)
+        typed_.clear();
+    typed_ += text;
+    typedTimer_.start();
+    for (int item = 0; item < ItemCount(); ++item) {
+        if (!FileName(item).startsWith(typed_, Qt::CaseInsensitive))
+            continue;
+        ClearSelection();
+        SetSelected(item, true);
+        SetFocusedItem(item);
+        ScrollIntoView(item);
+        break;
+    }
+    return true;
+}
+
+QStringList TPictureListView::SelectedPaths() const {
+    QStringList paths;
+    for (int item = 0; item < ItemCount(); ++item) {
+        if (IsSelected(item))
+            paths.append(FullPath(item));
+    }
+    return paths;
+}
+
+void TPictureListView::OpenItem(int item) {
+    if (item < 0 || item >= ItemCount())
+        return;
+    OpenOrWarn(QUrl::fromLocalFile(FullPath(item)),
+               tr_("Could not open \"%1\".").arg(FileName(item)), window());
+}
+
+void TPictureListView::TrashSelected() {
+    QStringList failures;
+    for (const QString& path : SelectedPaths()) {
+        if (const TOutcome moved = MoveToTrash(path); !moved)
+            failures.append(moved.Reason());
+    }
+    Reread();
+    if (!failures.isEmpty())
+        QMessageBox::warning(window(), QApplication::applicationDisplayName(),
+                             failures.join(u'\n'));
+}
+
+void TPictureListView::CopySelected() {
+    const QStringList paths = SelectedPaths();
+    if (paths.isEmpty())
+        return;
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    QByteArray copied = "copy";
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+        copied += '\n' + urls.back().toEncoded();
+    }
+    data->setUrls(urls);
+    data->setText(paths.join(u'\n'));
+    // GNOME's and other file managers' own form of "files to paste".
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QMenu* TPictureListView::ItemMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const int focused = FocusedItem();
+    const bool any = SelectedCount() > 0;
+    QAction* open = menu->addAction(tr_("Open"), this, [this] {
+        for (int item = 0; item < ItemCount(); ++item) {
+            if (IsSelected(item))
+                OpenItem(item);
+        }
+    });
+    open->setEnabled(any);
+    menu->setDefaultAction(open);
+    menu->addSeparator();
+    QAction* copy = menu->addAction(tr_("Copy"), this, &TPictureListView::CopySelected);
+    copy->setEnabled(any);
+    menu->addSeparator();
+    QAction* rename = menu->addAction(tr_("Rename"), this, &TPictureListView::StartRename);
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    rename->setEnabled(focused >= 0 && IsSelected(focused));
+    QAction* trash =
+        menu->addAction(tr_("Move to Trash"), this, &TPictureListView::TrashSelected);
+    trash->setEnabled(any);
+    return menu;
 }
 
 QWidget* TPictureListView::FocusWidget() const {

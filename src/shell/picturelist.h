@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/thumbnailcell.h"
+#include "shell/model/sortdirection.h"
 #include "shell/model/thumbnails.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -10,6 +13,7 @@
 #include <cstdint>
 
 class QItemSelectionModel;
+class QMenu;
 class QListView;
 class QStackedLayout;
 class QTreeView;
@@ -19,9 +23,6 @@ class TThumbnailDelegate;
 
 // The list styles, numbered as stored in "ListStyle".
 enum TListStyle : int { lsList = 2, lsDetails = 3, lsThumbnails = 4 };
-
-// Sort directions, numbered as stored in "SortDir".
-enum TSortDirection : int { sdNone = 0, sdAscending = 1, sdDescending = 2 };
 
 // The picture list: the files of one folder whose extension is in ListFilterExtensions, shown
 // as thumbnails, as a list or with their details (name, size, type, modified), each with a
@@ -68,6 +69,23 @@ public:
     void ClearSelection();
     // An item's name is being edited in place.
     bool IsEditing() const;
+    // Opens the in-place editor on the focused item's name (F2).
+    void StartRename();
+
+    // The explorer commands on items. OpenItem hands the file to the desktop's program for it
+    // (a double-click does this); failures are reported by a message box.
+    void OpenItem(int item);
+    // Moves the selected pictures to the trash; what could not be moved is reported.
+    void TrashSelected();
+    // Puts the selected pictures on the clipboard as files, for pasting in a file manager.
+    void CopySelected();
+    // The menu of the selected items (right click): open, rename, move to the trash, copy.
+    // The caller shows and deletes it.
+    QMenu* ItemMenu(QWidget* parent);
+
+    // Typing the first letters of a name selects the first item whose name begins with them;
+    // a pause of this long starts the letters afresh.
+    static constexpr int TypeAheadResetMs = 1500;
 
     // Style 4 thumbnails, 2 list, anything else details.
     void SetViewStyle(int style);
@@ -91,15 +109,16 @@ public:
     ColumnState Column(int column) const;
     void SetColumn(int column, const ColumnState& state);
 
-    // Sorts by the column in the direction (a column beyond the list's does nothing).
-    void SetDefaultSort(int column, int direction);
+    // Sorts by the column in the direction as stored (a column beyond the list's does
+    // nothing, a direction beyond sdDescending is sdNone).
+    void SetDefaultSort(int column, int storedDirection);
     // "Arrange by" a column: ascending when no direction is set, else the direction is kept.
     void SortByColumn(int column);
     // Nothing when the list already sorts in that direction.
-    void SetSortDirection(int direction);
+    void SetSortDirection(TSortDirection direction);
     // The column the list is sorted by and its direction.
     int SortColumn() const;
-    int SortDirection() const;
+    TSortDirection SortDirection() const;
 
     QWidget* FocusWidget() const;
 
@@ -123,7 +142,13 @@ private:
     void HeaderClicked(int column);
     void ShowSortIndicator();
     void SelectionTouched();
+    // Selects by typed letters; false when the key is no letter to search with.
+    bool TypeAhead(const QString& text);
+    QStringList SelectedPaths() const;
     void ApplyThumbnailBox();
+    // Gives the names the room they need in the style on view (see the delegates).
+    void FitNames();
+    void FitDetailColumns();
 
     TPictureListModel* model_;
     QStackedLayout* stack_;
@@ -132,11 +157,15 @@ private:
     QItemSelectionModel* selection_;
     TListItemDelegate* listDelegate_;
     TThumbnailDelegate* thumbnailDelegate_;
-    QSize cell_{125, 143};
+    QSize cell_ = DefaultThumbnailCell;
     int style_ = lsThumbnails;
     TThumbnailOptions thumbOptions_;
     // A moving slider changes the cell many times a second; thumbnails are made anew for
     // the size it rests at, the old ones are scaled meanwhile.
     QTimer boxTimer_;
     bool selectionPending_ = false;
+    bool fitting_ = false;
+    QString typed_;
+    QElapsedTimer typedTimer_;
+    bool userSizedColumns_ = false;
 };

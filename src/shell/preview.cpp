@@ -23,7 +23,7 @@ TPreviewView::TPreviewView(QWidget* parent) : QFrame(parent) {
 }
 
 TPreviewView::~TPreviewView() {
-    liveGeneration_ = ++generation_;
+    loads_.Renew();
     pool_.clear();
     pool_.waitForDone();
 }
@@ -32,36 +32,41 @@ void TPreviewView::Load(const QString& path) {
     Clear();
     path_ = path;
     loading_ = true;
-    const uint64_t generation = generation_;
+    const TStaleGuard::TTicket ticket = loads_.Ticket();
     const QSize requested = contentsRect().size() - QSize(2 * PaneMargin, 2 * PaneMargin);
-    pool_.start([this, generation, path, requested] {
-        if (liveGeneration_ != generation)
+    pool_.start([this, ticket, path, requested] {
+        // A load gone stale before it started does no work.
+        if (ticket.IsStale())
             return;
         QImage picture;
+        QString error;
         try {
             picture = picturefile::LoadPicture(path, {requested, true});
-        } catch (const std::exception&) {
-            // An unreadable picture shows an empty pane, as a cleared one.
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, picture] { Finished(generation, picture); },
+            this, [this, ticket, picture, error] { Finished(ticket, picture, error); },
             Qt::QueuedConnection);
     });
 }
 
 void TPreviewView::Clear() {
-    liveGeneration_ = ++generation_;
+    loads_.Renew();
     pool_.clear();
     picture_ = QImage();
+    error_.clear();
     path_.clear();
     loading_ = false;
     update();
 }
 
-void TPreviewView::Finished(uint64_t generation, const QImage& picture) {
-    if (generation != generation_)
+void TPreviewView::Finished(const TStaleGuard::TTicket& ticket, const QImage& picture,
+                           const QString& error) {
+    if (!loads_.IsCurrent(ticket))
         return;
     picture_ = picture;
+    error_ = error;
     loading_ = false;
     update();
     emit Loaded();
@@ -72,6 +77,13 @@ void TPreviewView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = contentsRect();
     painter.fillRect(area, palette().color(QPalette::Window));
+    if (!error_.isEmpty()) {
+        // A picture that cannot be read says why, instead of looking like an empty pane.
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area.adjusted(PaneMargin, PaneMargin, -PaneMargin, -PaneMargin),
+                         Qt::AlignCenter | Qt::TextWordWrap, error_);
+        return;
+    }
     if (picture_.isNull())
         return;
     const QRect room = area.adjusted(PaneMargin, PaneMargin, -PaneMargin, -PaneMargin);

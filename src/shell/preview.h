@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/staleguard.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QString>
 #include <QThreadPool>
-#include <atomic>
-#include <cstdint>
 
 // The preview pane's picture view: loads a picture on a worker thread at about the view's
 // size, turned upright, and shows it shrunk to fit (never enlarged), centred on a background
@@ -22,6 +22,9 @@ public:
     void Clear();
 
     const QImage& Picture() const { return picture_; }
+    // Why the last load gave no picture (the picture layer's message); empty otherwise. The
+    // pane shows it in place of the picture.
+    const QString& Error() const { return error_; }
     // The file the picture came from, or that is being loaded; empty when cleared.
     const QString& PicturePath() const { return path_; }
     bool IsLoading() const { return loading_; }
@@ -36,13 +39,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void Finished(uint64_t generation, const QImage& picture);
+    void Finished(const TStaleGuard::TTicket& ticket, const QImage& picture, const QString& error);
 
     QImage picture_;
+    QString error_;
     QString path_;
     bool loading_ = false;
-    uint64_t generation_ = 0;
-    // Read by the worker, so that a load that went stale before it started does no work.
-    std::atomic<uint64_t> liveGeneration_{0};
+    TStaleGuard loads_;
     QThreadPool pool_;
 };

@@ -1,6 +1,6 @@
 #include "core/options.h"
 #include "platform/settingsstore.h"
-#include "testsupport.h"
+#include "settingsfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,67 +11,47 @@
 
 namespace {
 
-// Points the user's configuration, cache and data folders at a temporary home, so that no
-// test ever reads or writes the real user's settings.
-class OptionsTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.root())); }
-
-    // Writes the settings file by hand, as another tool or the user would.
-    void writeStore(const QByteArray& ini) {
-        QDir().mkpath(QFileInfo(TSettingsStore::StorePath()).absolutePath());
-        QFile f(TSettingsStore::StorePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ini);
-    }
-    // The raw text of one value in the file, as QSettings hands it over.
-    QVariant rawValue(const QString& key) const {
-        return QSettings(TSettingsStore::StorePath(), QSettings::IniFormat).value(key);
-    }
-    void setRaw(const QString& key, const QVariant& value) {
-        QSettings s(TSettingsStore::StorePath(), QSettings::IniFormat);
-        s.setValue(key, value);
-    }
-
-    TemporaryUserFolders home_;
-};
+using OptionsTest = SettingsFileTest;
 
 TEST_F(OptionsTest, FirstRunGivesEveryDefault) {
     // Start from the opposite of every default, so that a value left unassigned shows.
-    ShowPicture = ShowFilename = ShowExposureData = ShowFileData = ShowPrintMark = false;
-    Reduce = ResetZoom = CacheThumbs = ExifThumbs = CacheSingleFile = false;
-    ShowAdvanced = Magnify = MouseWheelZoom = ReadThumbsAdvance = true;
-    ThumbsHideCaptions = ThumbsCompress = SpecificFolder = true;
-    ThumbsWidth = ThumbsHeight = 1;
-    ThumbsAspect = 0;
-    CacheFileLocation = StartupFolder = QStringLiteral("x");
+    Options.ShowPicture = Options.ShowFilename = Options.ShowExposureData = false;
+    Options.ShowFileData = Options.ShowPrintMark = Options.Reduce = Options.ResetZoom = false;
+    Options.CacheThumbs = Options.ExifThumbs = Options.CacheSingleFile = false;
+    Options.ShowAdvanced = Options.Magnify = Options.MouseWheelZoom = true;
+    Options.ReadThumbsAdvance = Options.ThumbsHideCaptions = Options.ThumbsCompress = true;
+    Options.SpecificFolder = true;
+    Options.ThumbsWidth = Options.ThumbsHeight = 1;
+    Options.ThumbsAspect = 0;
+    Options.CacheFileLocation = Options.StartupFolder = QStringLiteral("x");
 
     LoadOptions();
 
-    EXPECT_TRUE(ShowPicture);
-    EXPECT_TRUE(ShowFilename);
-    EXPECT_TRUE(ShowExposureData);
-    EXPECT_TRUE(ShowFileData);
-    EXPECT_FALSE(ShowAdvanced);
-    EXPECT_TRUE(ShowPrintMark);
-    EXPECT_TRUE(Reduce);
-    EXPECT_FALSE(Magnify);
-    EXPECT_TRUE(ResetZoom);
-    EXPECT_FALSE(MouseWheelZoom);
-    EXPECT_EQ(ThumbsWidth, 125);
-    EXPECT_EQ(ThumbsHeight, 143);
-    EXPECT_DOUBLE_EQ(ThumbsAspect, 1.144);
-    EXPECT_FALSE(ReadThumbsAdvance);
-    EXPECT_FALSE(ThumbsHideCaptions);
-    EXPECT_FALSE(ThumbsCompress);
-    EXPECT_TRUE(CacheThumbs);
-    EXPECT_TRUE(ExifThumbs);
-    EXPECT_TRUE(CacheSingleFile);
-    EXPECT_EQ(CacheFileLocation, DefaultThumbsFolder());
-    EXPECT_TRUE(CacheFileLocation.startsWith(home_.file(QStringLiteral("XDG_CACHE_HOME/"))));
-    EXPECT_TRUE(CacheFileLocation.endsWith(QStringLiteral("/thumbs/")));
-    EXPECT_FALSE(SpecificFolder);
-    EXPECT_EQ(StartupFolder, QString());
+    const TOptions& o = Options;
+    EXPECT_TRUE(o.ShowPicture);
+    EXPECT_TRUE(o.ShowFilename);
+    EXPECT_TRUE(o.ShowExposureData);
+    EXPECT_TRUE(o.ShowFileData);
+    EXPECT_FALSE(o.ShowAdvanced);
+    EXPECT_TRUE(o.ShowPrintMark);
+    EXPECT_TRUE(o.Reduce);
+    EXPECT_FALSE(o.Magnify);
+    EXPECT_TRUE(o.ResetZoom);
+    EXPECT_FALSE(o.MouseWheelZoom);
+    EXPECT_EQ(o.ThumbsWidth, 125);
+    EXPECT_EQ(o.ThumbsHeight, 143);
+    EXPECT_DOUBLE_EQ(o.ThumbsAspect, 1.144);
+    EXPECT_FALSE(o.ReadThumbsAdvance);
+    EXPECT_FALSE(o.ThumbsHideCaptions);
+    EXPECT_FALSE(o.ThumbsCompress);
+    EXPECT_TRUE(o.CacheThumbs);
+    EXPECT_TRUE(o.ExifThumbs);
+    EXPECT_TRUE(o.CacheSingleFile);
+    EXPECT_EQ(o.CacheFileLocation, DefaultThumbsFolder());
+    EXPECT_TRUE(o.CacheFileLocation.startsWith(home_.file(QStringLiteral("XDG_CACHE_HOME/"))));
+    EXPECT_TRUE(o.CacheFileLocation.endsWith(QStringLiteral("/thumbs/")));
+    EXPECT_FALSE(o.SpecificFolder);
+    EXPECT_EQ(o.StartupFolder, QString());
 
     const TSettingsStore store;
     EXPECT_FALSE(store.ReadBlock(QStringLiteral("Restore"), QStringLiteral("LastFolder")));
@@ -95,11 +75,64 @@ TEST_F(OptionsTest, CacheFolderFallsBackWhenEmptyOrGone) {
         if (c.stored == gone)
             QDir(gone).removeRecursively();
         LoadOptions();
-        EXPECT_EQ(CacheFileLocation, c.expected) << c.stored.toStdString();
+        EXPECT_EQ(Options.CacheFileLocation, c.expected) << c.stored.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(DefaultThumbsFolder())) << "the fallback is not created";
     EXPECT_TRUE(UserDataFolder().startsWith(home_.file(QStringLiteral("XDG_DATA_HOME/"))))
         << UserDataFolder().toStdString();
+}
+
+// Every field that a writer names is stored under its own section and key and read back from
+// there: a field whose key were spelled differently for reading, or missing, would fail here.
+TEST_F(OptionsTest, EveryOptionWrittenIsReadBack) {
+    QDir().mkpath(home_.file(QStringLiteral("cache-here/")));
+    TOptions changed;
+    changed.ShowPicture = changed.ShowFilename = changed.ShowExposureData = false;
+    changed.ShowFileData = changed.ShowPrintMark = changed.Reduce = changed.ResetZoom = false;
+    changed.CacheThumbs = changed.ExifThumbs = changed.CacheSingleFile = false;
+    changed.ShowAdvanced = changed.Magnify = changed.MouseWheelZoom = true;
+    changed.ReadThumbsAdvance = changed.ThumbsHideCaptions = changed.ThumbsCompress = true;
+    changed.SpecificFolder = true;
+    changed.ThumbsWidth = 200;
+    changed.ThumbsHeight = 150;
+    changed.ThumbsAspect = 0.75;
+    changed.CacheFileLocation = home_.file(QStringLiteral("cache-here/"));
+    changed.StartupFolder = QStringLiteral("/photos");
+    ASSERT_NE(changed, TOptions());
+    {
+        TSettingsStore store;
+        WriteOptions(
+            store, changed,
+            {&TOptions::ShowPicture, &TOptions::ThumbsWidth, &TOptions::ThumbsHeight,
+             &TOptions::ThumbsAspect, &TOptions::ReadThumbsAdvance, &TOptions::ThumbsHideCaptions,
+             &TOptions::ThumbsCompress, &TOptions::CacheThumbs, &TOptions::ExifThumbs,
+             &TOptions::CacheSingleFile, &TOptions::CacheFileLocation, &TOptions::SpecificFolder,
+             &TOptions::StartupFolder, &TOptions::ShowFilename, &TOptions::ShowExposureData,
+             &TOptions::ShowFileData, &TOptions::ShowAdvanced, &TOptions::ShowPrintMark,
+             &TOptions::Reduce, &TOptions::Magnify, &TOptions::ResetZoom,
+             &TOptions::MouseWheelZoom});
+    }
+    EXPECT_EQ(ReadOptions(TSettingsStore()), changed);
+
+    // The display switches live with the viewer's values, the rest under "Options".
+    EXPECT_EQ(rawValue(QStringLiteral("Viewer/ShowFilename")), QStringLiteral("'0"));
+    EXPECT_EQ(rawValue(QStringLiteral("Options/ShowPicture")), QStringLiteral("'0"));
+    EXPECT_EQ(rawValue(QStringLiteral("Options/ThumbsWidth")), QStringLiteral("200"));
+}
+
+TEST_F(OptionsTest, WritingSomeOptionsLeavesTheOthersAlone) {
+    TOptions changed;
+    changed.ShowPicture = false;
+    changed.ThumbsWidth = 300;
+    {
+        TSettingsStore store;
+        WriteOptions(store, changed, {&TOptions::ShowPicture});
+    }
+    const TOptions read = ReadOptions(TSettingsStore());
+    EXPECT_FALSE(read.ShowPicture);
+    EXPECT_EQ(read.ThumbsWidth, 125);
+    EXPECT_FALSE(TSettingsStore().ValueExists(QStringLiteral("Options"),
+                                              QStringLiteral("ThumbsWidth")));
 }
 
 } // namespace

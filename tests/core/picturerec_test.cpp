@@ -20,16 +20,13 @@ QString makePicture(const TempFolder& dir, const QString& name, QImage image, co
 }
 
 TEST(PictureExtensions, TwentyNineLowerCaseEntriesInOrderInBothLists) {
-    BuildPictureExtensions();
     const QStringList expected = {".jpg", ".jpeg", ".jif",   ".bmp", ".emf", ".wmf", ".png", ".pcx",
                                   ".dcx", ".tif",  ".tiff",  ".fax", ".g3n", ".g3f", ".gif", ".dib",
                                   ".rle", ".tga",  ".targa", ".vda", ".icb", ".vst", ".pix", ".jp2",
                                   ".j2k", ".jpc",  ".j2c",   ".dcm", ".psd"};
-    EXPECT_EQ(PictureExtensions, expected);
-    EXPECT_EQ(ListFilterExtensions, expected);
-    BuildPictureExtensions();
-    EXPECT_EQ(PictureExtensions.size(), 29) << "building again must not add entries";
-    EXPECT_TRUE(PictureExtensions.contains(QStringLiteral(".TIFF").toLower()));
+    EXPECT_EQ(PictureExtensions(), expected);
+    EXPECT_EQ(ListFilterExtensions(), expected);
+    EXPECT_TRUE(PictureExtensions().contains(QStringLiteral(".TIFF").toLower()));
 }
 
 TEST(InitPictureRec, JpegGivesHeaderValuesAndFreshCellState) {
@@ -174,7 +171,6 @@ TEST(GetFileInfo, MissingFileLeavesTheOutputsAlone) {
 class CollectPictureFilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        BuildPictureExtensions();
         for (const char* name : {"a.JPG", "b.Tif", "c.txt", "noext", "sub/d.png", "sub/e.doc",
                                  ".dotted/f.jpg", "sub/.deeper/g.jpg", "outside/h.gif"})
             tree_.write(QString::fromLatin1(name), "x");
@@ -184,7 +180,7 @@ protected:
     }
     QStringList collect(const QString& folder) {
         QStringList result = {QStringLiteral("left over")};
-        CollectPictureFiles(folder, result, PictureExtensions);
+        CollectPictureFiles(folder, result, PictureExtensions());
         return result;
     }
     static QStringList sorted(QStringList list) {
@@ -201,6 +197,22 @@ TEST_F(CollectPictureFilesTest, ListsPicturesDepthFirstAndSkipsDotFolders) {
     EXPECT_EQ(sorted(found), sorted({root_ + "/a.JPG", root_ + "/b.Tif", root_ + "/sub/d.png",
                                      root_ + "/outside/h.gif"}));
     EXPECT_EQ(collect(root_ + "/"), found) << "a trailing slash changes nothing";
+}
+
+// The file system's own order is arbitrary on Linux; a folder filled in reverse name order
+// still prints by name, letter case ignored, each folder's files before its sub-folders.
+TEST(CollectPictureFiles, ListsEachFolderByNameIgnoringCaseFilesBeforeSubFolders) {
+    TempFolder tree;
+    for (const char* name : {"zsub/b.jpg", "zsub/A.jpg", "Msub/x.png", "z.jpg", "Y.jpg", "m.png",
+                             "B.jpg", "a.jpg"})
+        tree.write(QString::fromLatin1(name), "x");
+    QStringList found;
+    CollectPictureFiles(tree.path(), found, PictureExtensions());
+    QStringList expected;
+    for (const char* name :
+         {"a.jpg", "B.jpg", "m.png", "Y.jpg", "z.jpg", "Msub/x.png", "zsub/A.jpg", "zsub/b.jpg"})
+        expected.append(tree.path() + u'/' + QString::fromLatin1(name));
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(CollectPictureFilesTest, EmptyRootOrMissingFolderGiveNothing) {

@@ -1,4 +1,4 @@
-#include "layout/outputs.h"
+#include "layout/outputdialogs.h"
 #include "layout/progress.h"
 #include "platform/picturefile.h"
 #include "testsupport.h"
@@ -78,6 +78,38 @@ protected:
     TProgressForm progress_;
     OpenedFiles opened_;
 };
+
+TEST(PagesToPrint, DialogChoicesMapToPageIndexes) {
+    QPageRanges twoToThree;
+    twoToThree.addRange(2, 3);
+    QPageRanges oneAndThree;
+    oneAndThree.addPage(1);
+    oneAndThree.addPage(3);
+    QPageRanges beyond;
+    beyond.addRange(4, 9);
+    struct Case {
+        const char* what;
+        QPrinter::PrintRange range;
+        QPageRanges ranges;
+        QList<int> pages;
+    };
+    const Case cases[] = {
+        {"all pages", QPrinter::AllPages, {}, {0, 1, 2, 3, 4}},
+        {"the page on view", QPrinter::CurrentPage, {}, {2}},
+        {"selection: the page on view", QPrinter::Selection, {}, {2}},
+        {"pages 2 to 3 of 5", QPrinter::PageRange, twoToThree, {1, 2}},
+        {"pages 1 and 3", QPrinter::PageRange, oneAndThree, {0, 2}},
+        {"a range past the last page", QPrinter::PageRange, beyond, {3, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PagesToPrint(c.range, c.ranges, 2, 4), c.pages) << c.what;
+}
+
+TEST(ProposedImageName, CountThenPageNumber) {
+    EXPECT_EQ(ProposedImageName(2, 1), QStringLiteral("index(3-2)"));
+    EXPECT_EQ(ProposedImageName(0, 0), QStringLiteral("index(1-1)"));
+    EXPECT_EQ(ProposedImageName(11, 9), QStringLiteral("index(12-10)"));
+}
 
 TEST_F(OutputDialogsTest, SavePdfProposesAlbumWritesOpensAndKeepsTheName) {
     QString lastName;

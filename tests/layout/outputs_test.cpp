@@ -111,38 +111,6 @@ protected:
     RecordingProgress progress_;
 };
 
-TEST(PagesToPrint, DialogChoicesMapToPageIndexes) {
-    QPageRanges twoToThree;
-    twoToThree.addRange(2, 3);
-    QPageRanges oneAndThree;
-    oneAndThree.addPage(1);
-    oneAndThree.addPage(3);
-    QPageRanges beyond;
-    beyond.addRange(4, 9);
-    struct Case {
-        const char* what;
-        QPrinter::PrintRange range;
-        QPageRanges ranges;
-        QList<int> pages;
-    };
-    const Case cases[] = {
-        {"all pages", QPrinter::AllPages, {}, {0, 1, 2, 3, 4}},
-        {"the page on view", QPrinter::CurrentPage, {}, {2}},
-        {"selection: the page on view", QPrinter::Selection, {}, {2}},
-        {"pages 2 to 3 of 5", QPrinter::PageRange, twoToThree, {1, 2}},
-        {"pages 1 and 3", QPrinter::PageRange, oneAndThree, {0, 2}},
-        {"a range past the last page", QPrinter::PageRange, beyond, {3, 4}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PagesToPrint(c.range, c.ranges, 2, 4), c.pages) << c.what;
-}
-
-TEST(ProposedImageName, CountThenPageNumber) {
-    EXPECT_EQ(ProposedImageName(2, 1), QStringLiteral("index(3-2)"));
-    EXPECT_EQ(ProposedImageName(0, 0), QStringLiteral("index(1-1)"));
-    EXPECT_EQ(ProposedImageName(11, 9), QStringLiteral("index(12-10)"));
-}
-
 TEST(ImageSaveFilters, FifteenTypesInOrder) {
     const QStringList filters = ImageSaveFilters();
     ASSERT_EQ(filters.size(), 15);
@@ -167,14 +135,22 @@ TEST_F(OutputsTest, OccupiedCellsCountRecordsPlacedOnThePages) {
     EXPECT_EQ(job.OccupiedCells(job.AllPages()), 5);
 }
 
-// The job draws from its own copy: a record removed from the window's list meanwhile
-// cannot leave a page pointing at freed memory.
+// The job draws from its own copy: nothing the window does to its list or settings while
+// the output runs reaches the pages, neither a record changed through a reference the
+// window held from before the job began (which would reach a list merely sharing its
+// records) nor a record removed.
 TEST_F(OutputsTest, JobKeepsItsOwnCopyOfTheList) {
     addPictures(3);
+    TPictureRec& held = pictures_[0];
+    const QString first = held.FileName;
     const TOutputJob job(source());
-    pictures_.clear();
+    held.FileName = QStringLiteral("/elsewhere/changed.png");
+    held.ColSpan = 2;
+    pictures_.removeLast();
     layout_.Columns = 1;
-    EXPECT_EQ(job.Pictures().size(), 3);
+    ASSERT_EQ(job.Pictures().size(), 3);
+    EXPECT_EQ(job.Pictures()[0].FileName, first);
+    EXPECT_EQ(job.Pictures()[0].ColSpan, 1);
     EXPECT_EQ(job.Layout().Columns, 2);
     EXPECT_EQ(job.OccupiedCells({0}), 3);
 }

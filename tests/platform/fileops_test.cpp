@@ -41,14 +41,37 @@ TEST(MoveToTrash, MovesAFolderIntoTheUsersTrash) {
     QDir().mkpath(folder);
     QFile(folder + QStringLiteral("/a.jpg")).open(QIODevice::WriteOnly);
 
-    QString error;
-    ASSERT_TRUE(MoveToTrash(folder, &error)) << error.toStdString();
+    const TOutcome moved = MoveToTrash(folder);
+    ASSERT_TRUE(moved) << moved.Reason().toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(
         QFileInfo::exists(temp.file(QStringLiteral("XDG_DATA_HOME/Trash/files/Old/a.jpg"))));
 
-    EXPECT_FALSE(MoveToTrash(folder, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const TOutcome again = MoveToTrash(folder);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(again.Reason().isEmpty());
+}
+
+// A fresh account has no ~/.local/share yet: the trash is made there, and the folder really
+// ends up in it with its note, not in a "files" folder under the working folder.
+TEST(MoveToTrash, MakesTheTrashInAFreshAccount) {
+    TemporaryUserFolders temp;
+    temp.environment().unset("XDG_DATA_HOME");
+    const QString folder = temp.home() + QStringLiteral("/Pictures/Old");
+    QDir().mkpath(folder);
+    QFile(folder + QStringLiteral("/a.jpg")).open(QIODevice::WriteOnly);
+    TempFolder work;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(work.path());
+
+    const TOutcome moved = MoveToTrash(folder);
+    QDir::setCurrent(before);
+    ASSERT_TRUE(moved) << moved.Reason().toStdString();
+    const QString trash = temp.home() + QStringLiteral("/.local/share/Trash");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/files/Old/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/info/Old.trashinfo")));
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 } // namespace

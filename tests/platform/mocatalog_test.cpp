@@ -57,9 +57,8 @@ const QList<MoEntry> SampleEntries = {
 TEST(MoCatalog, ReadsBothByteOrders) {
     for (bool bigEndian : {false, true}) {
         TMoCatalog catalog;
-        QString error;
-        ASSERT_TRUE(catalog.Parse(BuildMo(SampleEntries, bigEndian), &error))
-            << error.toStdString();
+        const TOutcome parsed = catalog.Parse(BuildMo(SampleEntries, bigEndian));
+        ASSERT_TRUE(parsed) << parsed.Reason().toStdString();
         EXPECT_EQ(catalog.Translate("File"), QStringLiteral("Datei")) << bigEndian;
         EXPECT_EQ(catalog.Translate("Size"), QStringLiteral("Größe")) << bigEndian;
         EXPECT_EQ(catalog.Translate("Could not create folder!"),
@@ -118,9 +117,9 @@ TEST(MoCatalog, RejectsDamagedFilesWhole) {
 
     for (const Case& c : cases) {
         TMoCatalog catalog;
-        QString error;
-        EXPECT_FALSE(catalog.Parse(c.bytes, &error)) << c.what;
-        EXPECT_FALSE(error.isEmpty()) << c.what;
+        const TOutcome parsed = catalog.Parse(c.bytes);
+        EXPECT_FALSE(parsed) << c.what;
+        EXPECT_FALSE(parsed.Reason().isEmpty()) << c.what;
         EXPECT_TRUE(catalog.IsEmpty()) << c.what << ": nothing of a damaged file is kept";
     }
 }
@@ -130,9 +129,9 @@ TEST(MoCatalog, LoadsFilesAndReportsMissingOnes) {
     TMoCatalog catalog;
     ASSERT_TRUE(catalog.Load(folder.write("de.mo", BuildMo(SampleEntries, false))));
     EXPECT_EQ(catalog.Count(), 4) << "entries with a translation";
-    QString error;
-    EXPECT_FALSE(catalog.Load(folder.file("missing.mo"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const TOutcome loaded = catalog.Load(folder.file("missing.mo"));
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(loaded.Reason().isEmpty());
     EXPECT_TRUE(catalog.IsEmpty());
 }
 

@@ -1,5 +1,5 @@
 #include "platform/settingsstore.h"
-#include "testsupport.h"
+#include "settingsfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,30 +10,7 @@
 
 namespace {
 
-// Points the user's configuration, cache and data folders at a temporary home, so that no
-// test ever reads or writes the real user's settings.
-class SettingsStoreTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.root())); }
-
-    // Writes the settings file by hand, as another tool or the user would.
-    void writeStore(const QByteArray& ini) {
-        QDir().mkpath(QFileInfo(TSettingsStore::StorePath()).absolutePath());
-        QFile f(TSettingsStore::StorePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ini);
-    }
-    // The raw text of one value in the file, as QSettings hands it over.
-    QVariant rawValue(const QString& key) const {
-        return QSettings(TSettingsStore::StorePath(), QSettings::IniFormat).value(key);
-    }
-    void setRaw(const QString& key, const QVariant& value) {
-        QSettings s(TSettingsStore::StorePath(), QSettings::IniFormat);
-        s.setValue(key, value);
-    }
-
-    TemporaryUserFolders home_;
-};
+using SettingsStoreTest = SettingsFileTest;
 
 TEST_F(SettingsStoreTest, KeyPathIsTheScrambledTextReversedWithMarkersAsSeparators) {
     EXPECT_EQ(UnscrambleKeyName(QStringLiteral("c|b|a")), QStringLiteral("a/b/c"));
@@ -192,6 +169,22 @@ TEST_F(SettingsStoreTest, BinaryBlockIsACountFollowedByItsBytes) {
     }
     setRaw(QStringLiteral("Restore/LastFolder"), QStringLiteral("text"));
     EXPECT_FALSE(TSettingsStore().ReadBlock(r, n));
+}
+
+// The store writes the file itself, past QSettings: the store's own QSettings and every new
+// one must read it again, even when a write leaves the size as it was.
+TEST_F(SettingsStoreTest, EveryWriteIsSeenByTheNextReader) {
+    const QString o = QStringLiteral("Options");
+    for (int value = 1; value <= 9; ++value) {
+        TSettingsStore().WriteInteger(o, QStringLiteral("ThumbsWidth"), value);
+        EXPECT_EQ(TSettingsStore().ReadInteger(o, QStringLiteral("ThumbsWidth"), 0), value);
+    }
+    TSettingsStore store;
+    store.WriteInteger(o, QStringLiteral("ThumbsHeight"), 1);
+    store.WriteInteger(o, QStringLiteral("ThumbsHeight"), 2);
+    EXPECT_EQ(store.ReadInteger(o, QStringLiteral("ThumbsHeight"), 0), 2);
+    store.DeleteValue(o, QStringLiteral("ThumbsHeight"));
+    EXPECT_FALSE(store.ValueExists(o, QStringLiteral("ThumbsHeight")));
 }
 
 // Works for root as well: no permission bits are involved.

@@ -28,16 +28,13 @@ namespace {
 // The main window on a folder, shown, with the action module beside it, in a temporary home.
 class BrowserTest : public testing::Test {
 protected:
-    void SetUp() override {
-        BuildPictureExtensions();
-        GeneralActionsModul = &module_;
-    }
+    void SetUp() override { GeneralActionsModul = &module_; }
     void TearDown() override {
         form_.reset();
         GeneralActionsModul = nullptr;
         MarkedPictures.clear();
         MultiFolderMode = false;
-        ShowPicture = true;
+        Options.ShowPicture = true;
     }
 
     // Without a stored sort the list keeps the folder's own order; unless told otherwise the
@@ -522,6 +519,43 @@ TEST_F(BrowserTest, PreviewShowsTheFocusedSelectedPicture) {
     form.acRefresh->trigger();
     EXPECT_TRUE(form.PreviewName.isEmpty()) << "a listing with nothing selected clears the pane";
     EXPECT_TRUE(view.Picture().isNull());
+}
+
+TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords) {
+    TempFolder folder;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        writeJpeg(folder, QString::fromLatin1(name));
+    TMainForm& form = Open(folder.path());
+    ASSERT_TRUE(waitUntil([&] { return List().ItemCount() == 4; }));
+    QStringList shownFor;
+    form.ShowLayoutWindow = [&](const QString& dir) { shownFor << dir; };
+
+    for (int item : {0, 1, 2})
+        List().SetTicked(item, true);
+    form.acPrintLayout->trigger();
+    EXPECT_EQ(shownFor, QStringList{folder.path()}) << "the folder without a trailing slash";
+    ASSERT_EQ(Marked(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    // What the layout window did: b spans and turns, a copy of a, a blank cell.
+    MarkedPictures[1].ColSpan = 2;
+    MarkedPictures[1].Rotation = 1;
+    MarkedPictures.insert(0, MarkedPictures[0]);
+    MarkedPictures.append(TPictureRec{});
+
+    List().SetTicked(2, false);
+    List().SetTicked(3, true);
+    form.acPrintLayout->trigger();
+    EXPECT_EQ(Marked(), (QStringList{"a.jpg", "b.jpg", "d.jpg"}))
+        << "copies and blank cells collapse; c leaves, d comes";
+    EXPECT_EQ(MarkedPictures[1].ColSpan, 2);
+    EXPECT_EQ(MarkedPictures[1].Rotation, 1);
+    EXPECT_EQ(MarkedPictures[2].Rotation, 0) << "a fresh record";
+    EXPECT_TRUE(PicturePool.isEmpty());
+
+    // Nothing ticked still opens the window, over an empty list.
+    form.acMarkNone->trigger();
+    form.acPrintLayout->trigger();
+    EXPECT_EQ(shownFor.size(), 3);
+    EXPECT_TRUE(MarkedPictures.isEmpty());
 }
 
 } // namespace

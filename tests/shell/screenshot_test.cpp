@@ -6,78 +6,137 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
-// Starts the real program on a virtual X display in German, with a temporary home, and lets
-// it report its captions and a picture of its main window (the program's QUILLANE_UI_REPORT
-// hook). The picture is kept in the build folder as test-artifacts/main-de.png.
-TEST(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth); "
-                        "the screenshot test needs a virtual X display";
-    const QString buildFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-    const QString program = QDir::cleanPath(buildFolder + QStringLiteral("/quillane"));
-    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
-
-    TempFolder home;
-    const QString report = home.file(QStringLiteral("report"));
-    // A pictures folder with a few pictures, which the first start opens in thumbnails.
-    QDir().mkpath(home.file(QStringLiteral("Pictures")));
-    for (int i = 0; i < 6; ++i) {
-        QImage picture(i % 2 ? 300 : 400, i % 2 ? 400 : 300, QImage::Format_RGB32);
-        picture.fill(QColor::fromHsv(i * 60, 160, 220));
-        for (int y = 0; y < picture.height(); y += 40)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb(40, 40, 40));
-        ASSERT_TRUE(
-            picture.save(home.file(QStringLiteral("Pictures/picture%1.jpg").arg(i)), "JPEG"));
+// Starts the real program on a virtual X display in a language, with a temporary home holding
+// a small pictures folder, and lets it report its captions and pictures of its main window and
+// of its layout window over every picture of that folder (the program's QUILLANE_UI_REPORT
+// hook). The pictures are kept in the build folder as test-artifacts/main-<lang><kind>.png and
+// test-artifacts/layout-<lang><kind>.png. The pictures have short and long names, and one is
+// damaged.
+class Screenshot : public testing::Test {
+protected:
+    void SetUp() override {
+        xvfbRun_ = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfbRun_.isEmpty())
+            GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth); "
+                            "the screenshot test needs a virtual X display";
+        program_ = QDir::cleanPath(buildFolder_ + QStringLiteral("/quillane"));
+        ASSERT_TRUE(QFileInfo(program_).isExecutable()) << program_.toStdString();
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "QT_QPA_PLATFORM", "DISPLAY"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.file(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
-    environment.insert(QStringLiteral("QUILLANE_UI_REPORT"), report);
 
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
-                        QStringLiteral("-screen 0 1280x1024x24"), program});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(90000)) << "the program did not close by itself";
-    ASSERT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+    // Runs the program in the language; gives its captions, one a line, trimmed.
+    QStringList Run(const QString& lang, const QString& kind = QString()) {
+        const QString report = home_.file(QStringLiteral("report-") + lang + kind);
+        // A pictures folder with a few pictures, which the first start opens in thumbnails.
+        QDir().mkpath(home_.file(QStringLiteral("Pictures")));
+        const QStringList names = {
+            QStringLiteral("picture0.jpg"),
+            QStringLiteral("IMG_20230704_181512.jpg"),
+            QStringLiteral("Geburtstagsfeier_bei_Großmutter_im_Garten.jpg"),
+            QStringLiteral("Sommerurlaub an der Ostsee - Strandkörbe am Abend.jpg"),
+            QStringLiteral("picture4.jpg"),
+            QStringLiteral("Weihnachtsmarkt_Nürnberg_2022_mit_Familie_und_Freunden.jpg"),
+        };
+        for (int i = 0; i < names.size(); ++i) {
+            QImage picture(i % 2 ? 300 : 400, i % 2 ? 400 : 300, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 60, 160, 220));
+            for (int y = 0; y < picture.height(); y += 40)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb(40, 40, 40));
+            EXPECT_TRUE(picture.save(home_.file(QStringLiteral("Pictures/") + names[i]), "JPEG"));
+        }
+        home_.write(QStringLiteral("Pictures/beschädigt.jpg"), QByteArray("\xff\xd8\xff\xe0", 4));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "QT_QPA_PLATFORM", "DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("LANG"), lang + QStringLiteral(".UTF-8"));
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.file(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_.file(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.file(QStringLiteral("data")));
+        environment.insert(QStringLiteral("QUILLANE_UI_REPORT"), report);
 
-    QFile captionsFile(report + QStringLiteral("/captions.txt"));
-    ASSERT_TRUE(captionsFile.open(QIODevice::ReadOnly)) << run.readAll().toStdString();
-    QStringList captions;
-    for (const QString& line : QString::fromUtf8(captionsFile.readAll()).split(u'\n'))
-        captions.append(line.trimmed());
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(xvfbRun_, {QStringLiteral("-a"), QStringLiteral("-s"),
+                             QStringLiteral("-screen 0 1280x1024x24"), program_});
+        EXPECT_TRUE(run.waitForStarted(10000));
+        EXPECT_TRUE(run.waitForFinished(90000)) << "the program did not close by itself";
+        EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+
+        QFile captionsFile(report + QStringLiteral("/captions.txt"));
+        EXPECT_TRUE(captionsFile.open(QIODevice::ReadOnly)) << run.readAll().toStdString();
+        QStringList captions;
+        for (const QString& line : QString::fromUtf8(captionsFile.readAll()).split(u'\n'))
+            captions.append(line.trimmed());
+
+        const QString code = lang.left(2);
+        for (const QString& window : {QStringLiteral("main"), QStringLiteral("layout")}) {
+            const QString shot = report + u'/' + window + QStringLiteral(".png");
+            const QImage picture(shot);
+            EXPECT_FALSE(picture.isNull()) << window.toStdString();
+            EXPECT_GE(picture.width(), 640) << window.toStdString();
+            const QString artifacts = buildFolder_ + QStringLiteral("/test-artifacts");
+            QDir().mkpath(artifacts);
+            const QString kept =
+                artifacts + u'/' + window + u'-' + code + kind + QStringLiteral(".png");
+            QFile::remove(kept);
+            EXPECT_TRUE(QFile::copy(shot, kept)) << kept.toStdString();
+        }
+        return captions;
+    }
+
+    const QString buildFolder_ = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+    QString xvfbRun_;
+    QString program_;
+    TempFolder home_;
+};
+
+TEST_F(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
+    const QStringList captions = Run(QStringLiteral("de_DE"));
     for (const char* german :
-         {"Datei", "Bearbeiten", "Ansicht", "Hilfe", "Neuer Ordner...", "Bildvorschau",
-          "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach", "Aufsteigend"})
+         {"Quillane 2.6", "&Datei", "&Bearbeiten", "&Ansicht", "&Hilfe", "Neuer Ordner...",
+          "Bildvorschau", "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach",
+          "Aufsteigend"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(german))) << german;
-    for (const char* english : {"File", "Edit", "Help", "Picture Preview", "Refresh"})
+    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 
-    const QImage picture(report + QStringLiteral("/main.png"));
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_GE(picture.width(), 640);
-    const QString artifacts = buildFolder + QStringLiteral("/test-artifacts");
-    QDir().mkpath(artifacts);
-    QFile::remove(artifacts + QStringLiteral("/main-de.png"));
-    EXPECT_TRUE(QFile::copy(report + QStringLiteral("/main.png"),
-                            artifacts + QStringLiteral("/main-de.png")));
-
-    EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("config/Quillane/quillane.ini"))))
+    EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("config/Quillane/quillane.ini"))))
         << "closing saved the window's state";
+}
+
+TEST_F(Screenshot, LayoutWindowInEnglish) {
+    const QStringList captions = Run(QStringLiteral("en_GB"));
+    EXPECT_TRUE(captions.contains(QStringLiteral("&File")));
+    QFile settings(home_.file(QStringLiteral("config/Quillane/quillane.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("LayoutMaximized"))
+        << "closing the layout window saved its state";
+}
+
+// The next starts restore the list style that the settings name: the list and the details in
+// German, kept as main-de-list.png and main-de-details.png.
+TEST_F(Screenshot, ListAndDetailsInGerman) {
+    Run(QStringLiteral("de_DE"));
+    const QString settings = home_.file(QStringLiteral("config/Quillane/quillane.ini"));
+    ASSERT_TRUE(QFileInfo::exists(settings));
+    for (const auto& [style, kind] : {std::pair{2, QStringLiteral("-list")},
+                                      std::pair{3, QStringLiteral("-details")}}) {
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Restore/ListStyle"), QString::number(style));
+        }
+        const QStringList captions = Run(QStringLiteral("de_DE"), kind);
+        EXPECT_TRUE(captions.contains(QStringLiteral("&Datei"))) << kind.toStdString();
+    }
 }
 
 } // namespace

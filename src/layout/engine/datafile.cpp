@@ -1,12 +1,16 @@
 #include "layout/engine/datafile.h"
 
 #include "platform/i18n.h"
+#include "platform/safefile.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,6 +77,11 @@ bool sameText(const QByteArray& stored, const QString& wanted) {
     return QString::compare(fromCodePage(stored), wanted, Qt::CaseInsensitive) == 0;
 }
 
+bool matches(const QByteArray& section, const QByteArray& name, const QString& wantedSection,
+             const QString& wantedName) {
+    return sameText(section, wantedSection) && (wantedName.isEmpty() || sameText(name, wantedName));
+}
+
 QByteArray textField(const QString& text) {
     const QByteArray bytes = toCodePage(text);
     if (bytes.size() > MaxTextLength)
@@ -127,9 +136,8 @@ QByteArray TDataFile::readExactly(qint64 count) {
     return bytes;
 }
 
-void TDataFile::writeAll(const QByteArray& bytes) {
-    if (file_.write(bytes) != bytes.size())
-        raiseIo(N_("Cannot write file \"%1\". %2"));
+void TDataFile::raiseWrite(const QString& reason) const {
+    throw DataFileError(tr_("Cannot write file \"%1\". %2").arg(fileName_, reason));
 }
 
 void TDataFile::ScrambleBuffer(char* buffer, qint64 count) const {
@@ -140,7 +148,7 @@ void TDataFile::ScrambleBuffer(char* buffer, qint64 count) const {
         buffer[k] = static_cast<char>(buffer[k] ^ Key[(k - 1) % keyLength]);
 }
 
-void TDataFile::scan(const std::function<bool(const RecordHeader&)>& visit) {
+qint64 TDataFile::scan(const std::function<bool(const RecordHeader&)>& visit) {
     const qint64 fileSize = file_.size();
     qint64 pos = 0;
     // A tail shorter than a header is not a record; it ends the file.
@@ -153,18 +161,20 @@ void TDataFile::scan(const std::function<bool(const RecordHeader&)>& visit) {
         const qint32 declared = qFromLittleEndian<qint32>(raw.constData() + SizeOffset);
         // A negative size cannot be followed; the damage ends the readable file.
         if (declared < 0)
-            return;
+            return pos;
         RecordHeader header;
         header.section = upToNul(raw.constData() + SectionOffset, TextFieldSize);
         header.name = upToNul(raw.constData() + NameOffset, TextFieldSize);
         header.headerPos = pos;
         header.payloadPos = pos + HeaderSize;
-        // A file cut short holds less than its last header claims.
+        // A file cut short holds less than its last header claims; what it holds is still
+        // read, but the record is the damaged end.
         header.available = std::min<qint64>(declared, fileSize - header.payloadPos);
-        if (!visit(header))
-            return;
+        if (!visit(header) || header.available < declared)
+            return pos;
         pos = header.payloadPos + declared;
     }
+    return pos;
 }
 
 bool TDataFile::FindRecord(const QString& section, const QString& name, RecordHeader& header) {
@@ -172,8 +182,7 @@ bool TDataFile::FindRecord(const QString& section, const QString& name, RecordHe
     const QString wantedName = asStored(name);
     bool found = false;
     scan([&](const RecordHeader& h) {
-        if (sameText(h.section, wantedSection) &&
-            (wantedName.isEmpty() || sameText(h.name, wantedName))) {
+        if (matches(h.section, h.name, wantedSection, wantedName)) {
             header = h;
             found = true;
         }
@@ -282,31 +291,94 @@ void TDataFile::ReadStrings(const QString& section, const QString& name, QString
         lines.append(fromCodePage(text.constData() + start, text.size() - start));
 }
 
-void TDataFile::removeRecord(const RecordHeader& header) {
-    const qint64 payloadEnd = header.payloadPos + header.available;
+std::function<bool(const TDataFile::RecordHeader&)> TDataFile::firstMatch(const QString& section,
+                                                                          const QString& name) {
+    return [wantedSection = asStored(section), wantedName = asStored(name),
+            found = false](const RecordHeader& h) mutable {
+        if (found || !matches(h.section, h.name, wantedSection, wantedName))
+            return false;
+        found = true;
+        return true;
+    };
+}
+
+void TDataFile::change(const std::function<bool(const RecordHeader&)>& drop,
+                       const QByteArray& appended) {
+    requireWritable();
+    // Byte ranges of the records to remove, in file order.
+    std::vector<std::pair<qint64, qint64>> dropped;
+    const qint64 intactEnd = scan([&](const RecordHeader& h) {
+        if (drop(h))
+            dropped.emplace_back(h.headerPos, h.payloadPos + h.available);
+        return true;
+    });
+    if (dropped.empty() && appended.isEmpty())
+        return;
     const qint64 fileSize = file_.size();
-    seekTo(payloadEnd);
-    const QByteArray tail = readExactly(fileSize - payloadEnd);
-    seekTo(header.headerPos);
-    writeAll(tail);
-    // The new length comes from what was really moved, never from the size field, so a
-    // damaged record cannot take the records before it along.
-    if (!file_.resize(header.headerPos + tail.size()))
-        raiseIo(N_("Cannot write file \"%1\". %2"));
+    const bool damaged = intactEnd < fileSize;
+    if (!damaged && dropped.empty()) {
+        appendInPlace(appended, fileSize);
+        return;
+    }
+    if (damaged)
+        keepDamagedCopy();
+    seekTo(0);
+    const QByteArray old = readExactly(intactEnd);
+    QByteArray content;
+    content.reserve(intactEnd + appended.size());
+    qint64 from = 0;
+    for (const auto& [start, end] : dropped) {
+        // A record cut by the damage goes with the damaged end.
+        if (start >= intactEnd)
+            break;
+        content.append(old.constData() + from, start - from);
+        from = end;
+    }
+    content.append(old.constData() + from, intactEnd - from);
+    content.append(appended);
+    replaceWith(content);
+}
+
+void TDataFile::appendInPlace(const QByteArray& bytes, qint64 end) {
+    const TOutcome written = WriteAllAt(file_.handle(), bytes.constData(), bytes.size(), end);
+    if (!written) {
+        // Leave no half-written record behind for the next scan to trip over.
+        file_.resize(end);
+        raiseWrite(written.Reason());
+    }
+}
+
+void TDataFile::replaceWith(const QByteArray& content) {
+    if (const TOutcome written = WriteFileSafely(fileName_, content); !written)
+        raiseWrite(written.Reason());
+    // The open file is the old one, now replaced; from here on the new one is worked on.
+    file_.close();
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        raiseIo(N_("Cannot open file \"%1\". %2"));
+}
+
+void TDataFile::keepDamagedCopy() {
+    QString copy = fileName_ + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = fileName_ + QStringLiteral(".damaged-%1").arg(n);
+    seekTo(0);
+    if (const TOutcome kept = WriteFileSafely(copy, readExactly(file_.size())); !kept)
+        throw DataFileError(tr_("The end of the file \"%1\" is damaged, and a copy of it "
+                                "cannot be kept as \"%2\". %3")
+                                .arg(fileName_, copy, kept.Reason()));
+    warnings_ << tr_("The end of the file \"%1\" was damaged and could not be read. It was "
+                     "cut off so that new values can be read back; the damaged file was kept "
+                     "as \"%2\".")
+                     .arg(fileName_, copy);
 }
 
 void TDataFile::DeleteKey(const QString& section, const QString& name) {
-    requireWritable();
-    RecordHeader header;
-    if (FindRecord(section, name, header))
-        removeRecord(header);
+    change(firstMatch(section, name), {});
 }
 
 void TDataFile::EraseSection(const QString& section) {
-    requireWritable();
-    RecordHeader header;
-    while (FindRecord(section, QString(), header))
-        removeRecord(header);
+    const QString wantedSection = asStored(section);
+    change([&](const RecordHeader& h) { return sameText(h.section, wantedSection); }, {});
 }
 
 int32_t TDataFile::WriteData(const QString& section, const QString& name, int32_t count,
@@ -324,16 +396,7 @@ int32_t TDataFile::WriteData(const QString& section, const QString& name, int32_
     ScrambleBuffer(header.data(), header.size());
     ScrambleBuffer(payload.data(), payload.size());
 
-    DeleteKey(section, name);
-    const qint64 end = file_.size();
-    seekTo(end);
-    try {
-        writeAll(header + payload);
-    } catch (const DataFileError&) {
-        // Leave no half-written record behind for the next scan to trip over.
-        file_.resize(end);
-        throw;
-    }
+    change(firstMatch(section, name), header + payload);
     return count;
 }
 
@@ -372,6 +435,10 @@ void TDataFile::WriteStrings(const QString& section, const QString& name,
     for (const QString& line : lines)
         text += toCodePage(line) + "\r\n";
     WriteStream(section, name, text);
+}
+
+QString StoredDataFileText(const QString& text) {
+    return asStored(text);
 }
 
 std::unique_ptr<TDataFile> OpenDataFile(const QString& fileName, TDataFile::OpenMode mode) {

@@ -32,8 +32,15 @@ static_assert(sizeof(DataFileScrambleKey) - 1 == 29);
 
 // Named values in one file, addressed by a section and a name as in an ini file, stored as a
 // sequence of records: an 80-byte header (magic, section, name, payload size) and the
-// payload. Nothing is cached: every lookup scans the file from its start, every write
-// removes the old record and appends a new one, so the file is always up to date on disk.
+// payload. Nothing is cached: every lookup scans the file from its start, and every change
+// reaches the disk before it returns.
+// Changes are all-or-nothing. A record for a new key is appended in place and cut off again
+// when the append fails; a change that removes a record (a rewrite, a delete) writes the
+// whole new file beside the old one and puts it in place only when all of it is written, so
+// a full disk leaves the old value readable. A file whose end is damaged (a cut record, a
+// negative size, a tail shorter than a header) would hide every record written after the
+// damage; the first change therefore keeps a copy of the damaged file beside it, cuts the
+// unreadable end off, and says so in Warnings().
 // Section and name are matched without regard to letter case; an empty name matches every
 // name of the section. Texts are stored in the Windows-1252 code page.
 class TDataFile {
@@ -86,6 +93,10 @@ public:
     // Removes every record of the section.
     void EraseSection(const QString& section);
 
+    // What the changes so far had to repair on the way, one sentence each for the user;
+    // the changes themselves succeeded.
+    const QStringList& Warnings() const { return warnings_; }
+
 private:
     struct RecordHeader {
         QByteArray section; // as stored, unscrambled, up to the first NUL
@@ -95,24 +106,37 @@ private:
         qint64 available = 0; // payload bytes the file really holds
     };
 
-    // Walks the records from the start of the file until visit returns false.
-    void scan(const std::function<bool(const RecordHeader&)>& visit);
+    // Walks the records from the start of the file until visit returns false. Returns the
+    // end of the last whole record: the file's size unless its end is damaged.
+    qint64 scan(const std::function<bool(const RecordHeader&)>& visit);
     bool FindRecord(const QString& section, const QString& name, RecordHeader& header);
     void ScrambleBuffer(char* buffer, qint64 count) const;
 
     std::optional<QByteArray> readPayload(const QString& section, const QString& name,
                                           qint64 limit);
-    void removeRecord(const RecordHeader& header);
+    // Picks the first record that matches, as the lookups find it.
+    static std::function<bool(const RecordHeader&)> firstMatch(const QString& section,
+                                                               const QString& name);
+    // Removes the records that drop picks and appends the given bytes, all or nothing.
+    void change(const std::function<bool(const RecordHeader&)>& drop, const QByteArray& appended);
+    void appendInPlace(const QByteArray& bytes, qint64 end);
+    void replaceWith(const QByteArray& content);
+    void keepDamagedCopy();
     void requireWritable() const;
     void seekTo(qint64 pos);
     QByteArray readExactly(qint64 count);
-    void writeAll(const QByteArray& bytes);
     [[noreturn]] void raiseIo(const char* what) const;
+    [[noreturn]] void raiseWrite(const QString& reason) const;
 
     QString fileName_;
     OpenMode mode_;
     QFile file_;
+    QStringList warnings_;
 };
+
+// The text as a section or name field keeps it: characters that the code page cannot hold
+// come back as '?', so a text that differs from its stored form cannot be found by itself.
+QString StoredDataFileText(const QString& text);
 
 // Opens a stored file the way every user does: a file that reads plain stays plain, so a
 // new or empty file is written plain; one whose headers do not read plain is taken as

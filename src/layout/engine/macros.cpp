@@ -1,6 +1,7 @@
 #include "layout/engine/macros.h"
 
 #include "layout/engine/rounding.h"
+#include "platform/filenames.h"
 
 #include <algorithm>
 
@@ -9,12 +10,6 @@ namespace {
 // The file name of a path: the part after the last "/".
 QString FileNamePart(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// The extension of a file name, dot included; empty without a dot.
-QString ExtensionPart(const QString& fileName) {
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : fileName.mid(dot);
 }
 
 QString LongDate(const QDateTime& t, const QLocale& locale) {
@@ -150,13 +145,13 @@ QString ExpandPictureMacros(const TPictureRec& picture, const QString& text, con
 }
 
 QString FileExtNoDot(const QString& path) {
-    const QString ext = ExtensionPart(FileNamePart(path));
+    const QString ext = FileExtension(path);
     return ext.size() < 2 ? QString() : ext.mid(1);
 }
 
 QString FileNameNoExt(const QString& path) {
     const QString name = FileNamePart(path);
-    return name.left(name.size() - ExtensionPart(name).size());
+    return name.left(name.size() - FileExtension(name).size());
 }
 
 void InsertMacroText(QString& text, int& caret, const QString& macro) {

@@ -1,6 +1,7 @@
 #include "layout/engine/picturecache.h"
 
 #include <QMutexLocker>
+#include <algorithm>
 
 TPictureCache::TPictureCache(qint64 maxBytes) : maxBytes_(maxBytes) {}
 
@@ -50,6 +51,15 @@ void TPictureCache::insert(const QString& path, qint64 modified, QSize requested
         !Positive(requested) || !Covers(image.size(), requested) ||
         (Positive(stored) && (image.size() == stored || image.size() == stored.transposed()));
     QMutexLocker lock(&mutex_);
+    // Two renderings that missed the same picture at once both decode it; the second decode
+    // is not kept beside the first.
+    const auto held = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.modified == modified && entry.path == path && serves(entry, requested);
+    });
+    if (held != entries_.end()) {
+        entries_.splice(entries_.begin(), entries_, held);
+        return;
+    }
     entries_.push_front({path, modified, requested, image, whole});
     bytes_ += size;
     while (bytes_ > maxBytes_ && !entries_.empty()) {

@@ -19,7 +19,8 @@ public:
     // or a null image.
     QImage find(const QString& path, qint64 modified, QSize requested) const;
     // stored: the picture's size as its header gives it (empty when unknown), which tells
-    // a picture decoded whole from a reduced one.
+    // a picture decoded whole from a reduced one. A picture that an entry already serves
+    // (a decode that raced another of the same file) is not added again.
     void insert(const QString& path, qint64 modified, QSize requested, const QImage& image,
                 QSize stored = QSize());
     void clear();

@@ -8,14 +8,20 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
-// Formats that cannot be reduced while decoding come back whole; they are brought to the
-// size a reduced JPEG decode would have (the largest of 1/2, 1/4, 1/8 that still covers
-// the request), so that no step after loading, nor the cache, holds more pixels than that.
-QImage ReduceByHalves(const QImage& image, QSize requested) {
+// The reduction rule is applied once, to the picture's own size. A picture that the layer
+// reduced while decoding (JPEG, JPEG 2000) has fewer pixels than its header says and stays as
+// it came; one that came back whole is brought to the size a reduced JPEG decode would have
+// (the largest of 1/2, 1/4, 1/8 that still covers the request), so that no step after
+// loading, nor the cache, holds more pixels than that.
+QImage ReduceOnce(const QImage& image, const QString& fileName, QSize requested) {
+    const picturefile::PictureInfo header = picturefile::ProbePicture(fileName);
+    if (int64_t(image.width()) * image.height() < int64_t(header.width) * header.height)
+        return image;
     const int denominator = picturefile::ReductionDenominator(image.size(), requested);
     if (denominator == 1)
         return image;
@@ -41,7 +47,8 @@ bool LoadPictureSized(const QString& fileName, QImage& bitmap, int requestedWidt
         image = cache->find(fileName, modified, requested);
     }
     if (image.isNull()) {
-        image = ReduceByHalves(picturefile::LoadPicture(fileName, {requested, true}), requested);
+        image = ReduceOnce(picturefile::LoadPicture(fileName, {requested, true}), fileName,
+                           requested);
         if (cache)
             cache->insert(fileName, modified, requested, image, stored);
     }

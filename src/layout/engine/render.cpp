@@ -1,5 +1,6 @@
 #include "layout/engine/render.h"
 
+#include "layout/engine/colorvalue.h"
 #include "layout/engine/picturedraw.h"
 #include "layout/engine/rounding.h"
 #include "platform/i18n.h"
@@ -14,6 +15,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,39 +36,33 @@ TRenderContext::TRenderContext(const TLayoutSettings& settings, const TPictureLi
     Macros.Pictures = &pictures;
 }
 
-QColor ColorFromValue(int32_t value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, int alignment) {
+void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, TTextAlign alignment) {
     const QFontMetrics metrics = painter.fontMetrics();
-    const int w = metrics.horizontalAdvance(text);
-    int left;
+    const int width = metrics.horizontalAdvance(text);
+    int left = x;
     switch (alignment) {
-    case 0:
-        left = x;
+    case TTextAlign::Left:
         break;
-    case 1:
-        left = x - w;
+    case TTextAlign::Right:
+        left = x - width;
         break;
-    case 2:
-        left = x - w / 2;
+    case TTextAlign::Centre:
+        left = x - width / 2;
         break;
-    default:
-        return;
     }
     if (painter.brush().style() == Qt::SolidPattern)
-        painter.fillRect(QRect(left, y, w, metrics.height()), painter.brush().color());
+        painter.fillRect(QRect(left, y, width, metrics.height()), painter.brush().color());
     painter.drawText(QPoint(left, y + metrics.ascent()), text);
 }
 
-void CellSpacing(const TLayoutSettings& settings, int cw, int ch, int& sx, int& sy) {
+void CellSpacing(const TLayoutSettings& settings, int cellWidth, int cellHeight, int& spacingX,
+                 int& spacingY) {
     if (settings.CustomSpacing) {
-        sx = RoundHalfEven(cw * settings.CustomSpacingX / 100.0);
-        sy = RoundHalfEven(ch * settings.CustomSpacingY / 100.0);
+        spacingX = RoundHalfEven(cellWidth * settings.CustomSpacingX / 100.0);
+        spacingY = RoundHalfEven(cellHeight * settings.CustomSpacingY / 100.0);
     } else {
-        sx = PercentOf(cw, settings.Spacing);
-        sy = PercentOf(ch, settings.Spacing);
+        spacingX = PercentOf(cellWidth, settings.Spacing);
+        spacingY = PercentOf(cellHeight, settings.Spacing);
     }
 }
 
@@ -76,12 +72,13 @@ TRect TGridLayout::cellRect(int column, int row, int colSpan, int rowSpan) const
             Top + row * CellHeight + rowSpan * CellHeight - SpacingY};
 }
 
-TGridLayout ComputeGridLayout(const TLayoutSettings& settings, const TRect& page, int hb, int fb) {
+TGridLayout ComputeGridLayout(const TLayoutSettings& settings, const TRect& page, int headerBand,
+                              int footerBand) {
     TGridLayout grid;
     grid.Left = page.Left;
-    grid.Top = page.Top + hb;
+    grid.Top = page.Top + headerBand;
     grid.CellWidth = page.width() / std::max(1, settings.Columns);
-    grid.CellHeight = (page.height() - hb - fb) / std::max(1, settings.Rows);
+    grid.CellHeight = (page.height() - headerBand - footerBand) / std::max(1, settings.Rows);
     CellSpacing(settings, grid.CellWidth, grid.CellHeight, grid.SpacingX, grid.SpacingY);
     return grid;
 }
@@ -119,21 +116,22 @@ TRect FitPictureRect(const TRect& area, int pw, int ph, int inset) {
 }
 
 TLabelAnchor HeaderAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
-                          int hh, int inset, int shadow) {
+                          int lineHeight, int frameInset, int shadow) {
     if (settings.InsidePictureH)
         return {picture.Left + 1, picture.Top, picture.Right - 1, false};
     if (settings.AlignToCellH)
         return {cell.Left, cell.Top, cell.Right, true};
-    return {picture.Left, picture.Top - hh - inset - shadow, picture.Right, true};
+    return {picture.Left, picture.Top - lineHeight - frameInset - shadow, picture.Right, true};
 }
 
 TLabelAnchor FooterAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
-                          int lines, int fh, int inset, int shadow) {
+                          int lines, int lineHeight, int frameInset, int shadow) {
     if (settings.InsidePictureF)
         return {picture.Left + 1, picture.Bottom, picture.Right - 1, false};
     if (settings.AlignToCellF)
         return {cell.Left, cell.Bottom, cell.Right, true};
-    return {picture.Left, picture.Bottom + inset + lines * fh + shadow, picture.Right, true};
+    return {picture.Left, picture.Bottom + frameInset + lines * lineHeight + shadow, picture.Right,
+            true};
 }
 
 namespace {
@@ -245,16 +243,126 @@ void UseTextBox(QPainter& painter, bool opaque, QColor background) {
         painter.setBrush(Qt::NoBrush);
 }
 
+// Three texts in a row (a page band, a cell header, a one-line cell footer): the first at the
+// left, the second centred, the third at the right.
+using TTextRow = std::array<QString, 3>;
+constexpr std::array<TTextAlign, 3> RowAlignments{TTextAlign::Left, TTextAlign::Centre,
+                                                  TTextAlign::Right};
+
+// The row's texts at their places: left, centre and right, all from the same top y.
+void DrawTextRow(QPainter& painter, const std::array<int, 3>& x, int y, const TTextRow& texts) {
+    for (size_t k = 0; k < texts.size(); ++k)
+        if (!texts[k].isEmpty())
+            DrawAlignedText(painter, x[k], y, texts[k], RowAlignments[k]);
+}
+
+// The height of a row of texts in the painter's font: its tallest line, 0 when all are empty.
+int TextRowHeight(const QPainter& painter, const TTextRow& texts) {
+    int height = 0;
+    for (const QString& text : texts)
+        height = std::max(height, TextHeight(painter, text));
+    return height;
+}
+
+// What every cell of a page shares while the page is drawn.
+struct TPageStyle {
+    const TLayoutSettings& Settings;
+    const TMacroEnv& Macros;
+    TRenderTarget Target;
+    bool Preview = false;
+    int Dpi = 0;
+    QColor Background;
+    // Room between the cell area and the picture, kept for the frame (none with shadows).
+    int FrameInset = 0;
+    // The shadow's extent at the canvas's resolution; 0 without shadows.
+    int Shadow = 0;
+};
+
+// The heights of the page header and footer bands (0 for a band without text).
+struct TPageBands {
+    int Header = 0;
+    int Footer = 0;
+};
+
+// One page band, header or footer: its three texts expanded for the page, each on a box of
+// the background colour, at the page's top (header) or its bottom (footer). Returns the
+// band's height.
+int DrawPageBand(QPainter& painter, const TRect& page, int pageIndex, const TPageStyle& style,
+                 const TLabelFont& font, const std::array<const QString*, 3>& templates,
+                 bool atBottom) {
+    TTextRow texts;
+    for (size_t k = 0; k < texts.size(); ++k)
+        texts[k] = ExpandPageMacros(*templates[k], pageIndex, style.Macros);
+    UseFont(painter, font, style.Dpi);
+    UseTextBox(painter, true, style.Background);
+    const int height = TextRowHeight(painter, texts);
+    const int y = atBottom ? page.Bottom - height : page.Top;
+    DrawTextRow(painter, {page.Left, page.Left + page.width() / 2, page.Right}, y, texts);
+    return height;
+}
+
+TPageBands DrawPageBands(QPainter& painter, const TRect& page, int pageIndex,
+                         const TPageStyle& style) {
+    const TLayoutSettings& s = style.Settings;
+    TPageBands bands;
+    bands.Header = DrawPageBand(painter, page, pageIndex, style, s.FontPH,
+                                {&s.TextPH1, &s.TextPH2, &s.TextPH3}, false);
+    bands.Footer = DrawPageBand(painter, page, pageIndex, style, s.FontPF,
+                                {&s.TextPF1, &s.TextPF2, &s.TextPF3}, true);
+    return bands;
+}
+
+// A cell measured at the output target's resolution, for the real picture sizes the
+// preview reports.
+struct TOutputCells {
+    int ColumnWidth = 0; // one column / row, spacing included
+    int RowHeight = 0;
+    int SpacingX = 0;
+    int SpacingY = 0;
+    int HeaderLine = 0; // a line of the cell header's / footer's font
+    int FooterLine = 0;
+    int Shadow = 0;
+};
+
+// The preview measures the grid at output resolution from font heights alone, hands the
+// page measure to the caller and returns the output cell for the real picture sizes.
+TOutputCells MeasurePreview(TRenderContext& context, const TRect& page, const TPageBands& bands,
+                            const TGridLayout& grid) {
+    const TLayoutSettings& s = context.Settings;
+    const int outputDpi = std::max(1, context.OutputDpiY);
+    const int headerBand = bands.Header != 0 ? MeasureFontHeight(outputDpi, s.FontPH) : 0;
+    const int footerBand = bands.Footer != 0 ? MeasureFontHeight(outputDpi, s.FontPF) : 0;
+    const int printWidth = context.OutputPrintWidth, printHeight = context.OutputPrintHeight;
+    TPageMeasure& m = context.Measure;
+    m.AvailWidth = printWidth - PercentOf(printWidth, s.MarginL) - PercentOf(printWidth, s.MarginR);
+    m.AvailHeight = printHeight - PercentOf(printHeight, s.MarginT) -
+                    PercentOf(printHeight, s.MarginB) - headerBand - footerBand;
+    TOutputCells cells;
+    cells.ColumnWidth = m.AvailWidth / std::max(1, s.Columns);
+    cells.RowHeight = m.AvailHeight / std::max(1, s.Rows);
+    CellSpacing(s, cells.ColumnWidth, cells.RowHeight, cells.SpacingX, cells.SpacingY);
+    m.CellWidth = cells.ColumnWidth - 2 * cells.SpacingX;
+    m.CellHeight = cells.RowHeight - 2 * cells.SpacingY;
+    m.HeaderZoneBottom = page.Top + bands.Header + grid.SpacingY;
+    m.FooterZoneTop = page.Bottom - bands.Footer - grid.SpacingY;
+    if (context.Measured)
+        context.Measured(m);
+    cells.HeaderLine = MeasureFontHeight(outputDpi, s.FontCH);
+    cells.FooterLine = MeasureFontHeight(outputDpi, s.FontCF);
+    cells.Shadow = s.DropShadow ? ShadowExtent(outputDpi) : 0;
+    return cells;
+}
+
 // One cell of the page, as far as it is known before its picture is loaded.
 struct TCellPlan {
     int RecordIndex = -1;
     TRect Cell;
-    std::array<QString, 3> Header;
-    std::array<QString, 3> Footer;
-    int HeaderHeight = 0; // hh
-    int FooterHeight = 0; // fh
-    int FooterLines = 1;  // n
-    TRect Area;
+    TTextRow Header;
+    TTextRow Footer;
+    int HeaderHeight = 0; // one line of the header
+    int FooterHeight = 0; // one line of the footer
+    int FooterLines = 1;
+    TRect Area;        // what the labels and the shadow leave of the cell for the picture
     int RealWidth = 0; // preview: the real size before the picture is fitted
     int RealHeight = 0;
     bool HasRoom = false;
@@ -266,30 +374,86 @@ struct TCellPlan {
 };
 
 // The label lines of a picture: its own texts taken literally, else the templates expanded.
-std::array<QString, 3> LabelLines(const TPictureRec& rec, int first,
-                                  const std::array<const QString*, 3>& templates,
-                                  const TMacroEnv& env) {
-    std::array<QString, 3> lines;
-    for (int k = 0; k < 3; ++k) {
-        const QString& own = rec.LabelTexts[static_cast<size_t>(first + k)];
-        lines[static_cast<size_t>(k)] =
-            own.isEmpty() ? ExpandPictureMacros(rec, *templates[static_cast<size_t>(k)], env) : own;
+TTextRow LabelLines(const TPictureRec& rec, int first,
+                    const std::array<const QString*, 3>& templates, const TMacroEnv& env) {
+    TTextRow lines;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const QString& own = rec.LabelTexts[static_cast<size_t>(first) + k];
+        lines[k] = own.isEmpty() ? ExpandPictureMacros(rec, *templates[k], env) : own;
     }
     return lines;
 }
 
-int LinesHeight(const QPainter& painter, const std::array<QString, 3>& lines) {
-    int height = 0;
-    for (const QString& line : lines)
-        height = std::max(height, TextHeight(painter, line));
-    return height;
-}
-
 // A line of exactly one blank keeps its height but prints nothing.
-void DropBlankLines(std::array<QString, 3>& lines) {
+void DropBlankLines(TTextRow& lines) {
     for (QString& line : lines)
         if (line == QStringLiteral(" "))
             line.clear();
+}
+
+// A multi-line footer has as many lines as its last non-empty text reaches.
+int FooterLineCount(const TLayoutSettings& s, const TTextRow& footer) {
+    if (!s.MultilineCF)
+        return 1;
+    if (!footer[2].isEmpty())
+        return 3;
+    return !footer[1].isEmpty() ? 2 : 1;
+}
+
+// The cell's labels (texts and heights, in their fonts), the area left for the picture and
+// the job that prepares it. A blank cell or a cell without room has no job to run.
+TCellPlan PlanCell(QPainter& painter, const TPageStyle& style, const TPictureRec& rec,
+                   int recordIndex, const TRect& cell, const TOutputCells* output) {
+    const TLayoutSettings& s = style.Settings;
+    TCellPlan plan;
+    plan.RecordIndex = recordIndex;
+    plan.Cell = cell;
+    if (rec.isBlank())
+        return plan;
+
+    UseFont(painter, s.FontCH, style.Dpi);
+    plan.Header = LabelLines(rec, 0, {&s.TextCH1, &s.TextCH2, &s.TextCH3}, style.Macros);
+    plan.HeaderHeight = TextRowHeight(painter, plan.Header);
+    DropBlankLines(plan.Header);
+    UseFont(painter, s.FontCF, style.Dpi);
+    plan.Footer = LabelLines(rec, 3, {&s.TextCF1, &s.TextCF2, &s.TextCF3}, style.Macros);
+    plan.FooterHeight = TextRowHeight(painter, plan.Footer);
+    plan.FooterLines = FooterLineCount(s, plan.Footer);
+    DropBlankLines(plan.Footer);
+
+    plan.Area = cell;
+    if (!s.InsidePictureH)
+        plan.Area.Top = cell.Top + plan.HeaderHeight;
+    if (!s.InsidePictureF)
+        plan.Area.Bottom = cell.Bottom - plan.FooterLines * plan.FooterHeight;
+    plan.Area = plan.Area.inflated(-style.Shadow);
+    plan.HasRoom = plan.Area.hasArea();
+
+    if (output) {
+        plan.RealWidth = output->ColumnWidth * rec.ColSpan - 2 * output->SpacingX;
+        plan.RealHeight = output->RowHeight * rec.RowSpan - 2 * output->SpacingY;
+        if (!s.InsidePictureH)
+            plan.RealHeight -= plan.HeaderHeight != 0 ? output->HeaderLine : 0;
+        if (!s.InsidePictureF)
+            plan.RealHeight -= plan.FooterLines * (plan.FooterHeight != 0 ? output->FooterLine : 0);
+        plan.RealWidth -= 2 * output->Shadow;
+        plan.RealHeight -= 2 * output->Shadow;
+    }
+
+    TPictureJob& job = plan.Job;
+    job.FileName = rec.FileName;
+    job.StoredWidth = rec.Width;
+    job.StoredHeight = rec.Height;
+    job.Rotation = rec.Rotation;
+    job.RotateBestFit = s.RotateBestFit;
+    job.GrowToFit = s.GrowToFit;
+    job.Shadow = s.DropShadow;
+    job.Area = plan.Area;
+    job.Inset = style.FrameInset;
+    job.Extent = style.Shadow;
+    job.Resolution = style.Dpi;
+    job.Background = style.Background;
+    return plan;
 }
 
 // Runs the preparation of pictures on worker threads, at most a few ahead of the one
@@ -354,21 +518,21 @@ private:
 
 // The real size of a picture at output resolution (preview), finished from the size
 // before fitting by the same rule that fitted the picture.
-void FinishRealSize(const TLayoutSettings& s, const TCellPlan& plan, int pw, int ph, int fi,
-                    int& rw, int& rh) {
-    rw = plan.RealWidth;
-    rh = plan.RealHeight;
+void FinishRealSize(const TLayoutSettings& s, const TCellPlan& plan, int pictureWidth,
+                    int pictureHeight, int frameInset, int& realWidth, int& realHeight) {
+    realWidth = plan.RealWidth;
+    realHeight = plan.RealHeight;
     if (s.GrowToFit) {
-        rw -= 2 * fi;
-        rh -= 2 * fi;
-    } else if (pw <= 0 || ph <= 0) {
-        rw = rh = 0;
-    } else if (WidthBound(pw, ph, plan.Area.width(), plan.Area.height())) {
-        rw -= 2 * fi;
-        rh = RoundHalfEven(static_cast<double>(rw) / pw * ph);
+        realWidth -= 2 * frameInset;
+        realHeight -= 2 * frameInset;
+    } else if (pictureWidth <= 0 || pictureHeight <= 0) {
+        realWidth = realHeight = 0;
+    } else if (WidthBound(pictureWidth, pictureHeight, plan.Area.width(), plan.Area.height())) {
+        realWidth -= 2 * frameInset;
+        realHeight = RoundHalfEven(static_cast<double>(realWidth) / pictureWidth * pictureHeight);
     } else {
-        rh -= 2 * fi;
-        rw = RoundHalfEven(static_cast<double>(rh) / ph * pw);
+        realHeight -= 2 * frameInset;
+        realWidth = RoundHalfEven(static_cast<double>(realHeight) / pictureHeight * pictureWidth);
     }
 }
 
@@ -381,40 +545,52 @@ void DrawPicture(QPainter& painter, TRenderTarget target, const TPreparedPicture
         StretchBitmapToCanvas(painter, prepared.DrawRect, prepared.Bitmap);
 }
 
-void DrawCellLabels(QPainter& painter, const TLayoutSettings& s, const TCellPlan& plan,
-                    const TRect& picture, int fi, int shadow, int dpi, QColor background) {
-    const TRect& cell = plan.Cell;
-    UseFont(painter, s.FontCH, dpi);
-    const TLabelAnchor head = HeaderAnchor(s, cell, picture, plan.HeaderHeight, fi, shadow);
-    UseTextBox(painter, head.Opaque, background);
-    const std::array<int, 3> headX{head.Left, (head.Left + head.Right) / 2, head.Right};
-    for (int k = 0; k < 3; ++k)
-        if (!plan.Header[static_cast<size_t>(k)].isEmpty())
-            DrawAlignedText(painter, headX[static_cast<size_t>(k)], head.Y,
-                            plan.Header[static_cast<size_t>(k)], k == 0 ? 0 : (k == 1 ? 2 : 1));
+// The stored alignment of a multi-line footer (0 left, 1 right, 2 centre); none for a value
+// outside these, whose lines are not written.
+std::optional<TTextAlign> FooterAlignment(uint8_t stored) {
+    switch (stored) {
+    case 0:
+        return TTextAlign::Left;
+    case 1:
+        return TTextAlign::Right;
+    case 2:
+        return TTextAlign::Centre;
+    default:
+        return std::nullopt;
+    }
+}
 
-    UseFont(painter, s.FontCF, dpi);
-    const int n = plan.FooterLines, fh = plan.FooterHeight;
-    const TLabelAnchor foot = FooterAnchor(s, cell, picture, n, fh, fi, shadow);
-    UseTextBox(painter, foot.Opaque, background);
+void DrawCellLabels(QPainter& painter, const TPageStyle& style, const TCellPlan& plan,
+                    const TRect& picture) {
+    const TLayoutSettings& s = style.Settings;
+    const TRect& cell = plan.Cell;
+    UseFont(painter, s.FontCH, style.Dpi);
+    const TLabelAnchor head =
+        HeaderAnchor(s, cell, picture, plan.HeaderHeight, style.FrameInset, style.Shadow);
+    UseTextBox(painter, head.Opaque, style.Background);
+    DrawTextRow(painter, {head.Left, (head.Left + head.Right) / 2, head.Right}, head.Y,
+                plan.Header);
+
+    UseFont(painter, s.FontCF, style.Dpi);
+    const int lines = plan.FooterLines, lineHeight = plan.FooterHeight;
+    const TLabelAnchor foot =
+        FooterAnchor(s, cell, picture, lines, lineHeight, style.FrameInset, style.Shadow);
+    UseTextBox(painter, foot.Opaque, style.Background);
     const int middle = (foot.Left + foot.Right) / 2;
+    if (!s.MultilineCF) {
+        DrawTextRow(painter, {foot.Left, middle, foot.Right}, foot.Y - lineHeight, plan.Footer);
+        return;
+    }
+    const std::optional<TTextAlign> alignment = FooterAlignment(s.AlignCF);
+    if (!alignment)
+        return;
+    const int x = *alignment == TTextAlign::Left    ? foot.Left
+                  : *alignment == TTextAlign::Right ? foot.Right
+                                                    : middle;
     for (int k = 0; k < 3; ++k) {
         const QString& line = plan.Footer[static_cast<size_t>(k)];
-        if (line.isEmpty())
-            continue;
-        if (s.MultilineCF) {
-            const int y = foot.Y - (n - k) * fh;
-            if (s.AlignCF == 0)
-                DrawAlignedText(painter, foot.Left, y, line, 0);
-            else if (s.AlignCF == 1)
-                DrawAlignedText(painter, foot.Right, y, line, 1);
-            else if (s.AlignCF == 2)
-                DrawAlignedText(painter, middle, y, line, 2);
-        } else {
-            const std::array<int, 3> x{foot.Left, middle, foot.Right};
-            DrawAlignedText(painter, x[static_cast<size_t>(k)], foot.Y - fh, line,
-                            k == 0 ? 0 : (k == 1 ? 2 : 1));
-        }
+        if (!line.isEmpty())
+            DrawAlignedText(painter, x, foot.Y - (lines - k) * lineHeight, line, *alignment);
     }
 }
 
@@ -434,181 +610,87 @@ void DrawBlankCell(QPainter& painter, const QPen& pen, const TRect& cell) {
     painter.drawRect(QRect(cell.Left, cell.Top, cell.width() - 1, cell.height() - 1));
 }
 
-} // namespace
+// Draws one planned cell: a blank cell's hatching (preview), else its picture, labels and
+// frame; the preview also records where the cell and its picture went.
+void DrawCell(QPainter& painter, const TPageStyle& style, TRenderContext& context,
+              const TCellPlan& plan, TPreparer& preparer, size_t planIndex, const QPen& callerPen) {
+    const bool preview = style.Preview;
+    const TPictureRec& rec = context.Pictures[plan.RecordIndex];
+    if (rec.isBlank()) {
+        if (preview) {
+            DrawBlankCell(painter, callerPen, plan.Cell);
+            if (context.Hits)
+                AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, TRect{}, 0, 0);
+        }
+        return;
+    }
+    if (!plan.HasRoom) {
+        if (preview && context.Hits)
+            AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, TRect{}, 0, 0);
+        if (context.StepProgress)
+            context.StepProgress();
+        return;
+    }
 
-namespace {
+    const TPreparedPicture prepared = preparer.take(planIndex);
+    if (!prepared.Error.isEmpty())
+        context.Failures.append({plan.RecordIndex, rec.FileName, prepared.Error});
+    if (preview && context.Hits) {
+        int realWidth = 0, realHeight = 0;
+        FinishRealSize(style.Settings, plan, prepared.Width, prepared.Height, style.FrameInset,
+                       realWidth, realHeight);
+        const TRect shown = prepared.Bitmap.isNull() ? prepared.Picture : prepared.DrawRect;
+        AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, shown, realWidth, realHeight);
+    }
+    DrawPicture(painter, style.Target, prepared);
+    if (context.StepProgress)
+        context.StepProgress();
+    if (!prepared.Picture.hasArea())
+        return;
+    DrawCellLabels(painter, style, plan, prepared.Picture);
+    if (style.Settings.PictureBorder == 1)
+        DrawFrame(painter, prepared.Picture);
+}
 
 void DrawPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
               QColor background, TRenderContext& context) {
     const TLayoutSettings& s = context.Settings;
-    const bool preview = target == TRenderTarget::Preview;
     const int dpi = std::max(1, painter.device()->logicalDpiY());
+    const TPageStyle style{s,
+                           context.Macros,
+                           target,
+                           target == TRenderTarget::Preview,
+                           dpi,
+                           background,
+                           s.DropShadow ? 0 : s.PictureBorder,
+                           s.DropShadow ? ShadowExtent(dpi) : 0};
     const QPen callerPen = painter.pen();
-    const int columns = std::max(1, s.Columns);
-    const int rows = std::max(1, s.Rows);
-    const TMacroEnv& env = context.Macros;
 
-    // Page header and footer, each text on a box of the background colour.
-    const QString p1 = ExpandPageMacros(s.TextPH1, pageIndex, env);
-    const QString p2 = ExpandPageMacros(s.TextPH2, pageIndex, env);
-    const QString p3 = ExpandPageMacros(s.TextPH3, pageIndex, env);
-    UseFont(painter, s.FontPH, dpi);
-    UseTextBox(painter, true, background);
-    const int hb =
-        std::max({TextHeight(painter, p1), TextHeight(painter, p2), TextHeight(painter, p3)});
-    if (!p1.isEmpty())
-        DrawAlignedText(painter, page.Left, page.Top, p1, 0);
-    if (!p2.isEmpty())
-        DrawAlignedText(painter, page.Left + page.width() / 2, page.Top, p2, 2);
-    if (!p3.isEmpty())
-        DrawAlignedText(painter, page.Right, page.Top, p3, 1);
-
-    const QString f1 = ExpandPageMacros(s.TextPF1, pageIndex, env);
-    const QString f2 = ExpandPageMacros(s.TextPF2, pageIndex, env);
-    const QString f3 = ExpandPageMacros(s.TextPF3, pageIndex, env);
-    UseFont(painter, s.FontPF, dpi);
-    const int fb =
-        std::max({TextHeight(painter, f1), TextHeight(painter, f2), TextHeight(painter, f3)});
-    if (!f1.isEmpty())
-        DrawAlignedText(painter, page.Left, page.Bottom - fb, f1, 0);
-    if (!f2.isEmpty())
-        DrawAlignedText(painter, page.Left + page.width() / 2, page.Bottom - fb, f2, 2);
-    if (!f3.isEmpty())
-        DrawAlignedText(painter, page.Right, page.Bottom - fb, f3, 1);
-
-    const TGridLayout grid = ComputeGridLayout(s, page, hb, fb);
-
-    // The preview measures the grid at output resolution from font heights alone.
-    const int outDpi = std::max(1, context.OutputDpiY);
-    int cwOut = 0, chOut = 0, sxOut = 0, syOut = 0;
-    if (preview) {
-        const int hOut = hb != 0 ? MeasureFontHeight(outDpi, s.FontPH) : 0;
-        const int fOut = fb != 0 ? MeasureFontHeight(outDpi, s.FontPF) : 0;
-        const int pw = context.OutputPrintWidth, ph = context.OutputPrintHeight;
-        TPageMeasure& m = context.Measure;
-        m.AvailWidth = pw - PercentOf(pw, s.MarginL) - PercentOf(pw, s.MarginR);
-        m.AvailHeight = ph - PercentOf(ph, s.MarginT) - PercentOf(ph, s.MarginB) - hOut - fOut;
-        cwOut = m.AvailWidth / columns;
-        chOut = m.AvailHeight / rows;
-        CellSpacing(s, cwOut, chOut, sxOut, syOut);
-        m.CellWidth = cwOut - 2 * sxOut;
-        m.CellHeight = chOut - 2 * syOut;
-        m.HeaderZoneBottom = page.Top + hb + grid.SpacingY;
-        m.FooterZoneTop = page.Bottom - fb - grid.SpacingY;
-        if (context.Measured)
-            context.Measured(m);
-    }
+    const TPageBands bands = DrawPageBands(painter, page, pageIndex, style);
+    const TGridLayout grid = ComputeGridLayout(s, page, bands.Header, bands.Footer);
+    std::optional<TOutputCells> output;
+    if (style.Preview)
+        output = MeasurePreview(context, page, bands, grid);
     if (context.Pictures.isEmpty())
         return;
 
-    const int fi = s.DropShadow ? 0 : s.PictureBorder;
-    const int shadow = s.DropShadow ? ShadowExtent(dpi) : 0;
-    const int shadowOut = s.DropShadow ? ShadowExtent(outDpi) : 0;
-    const int chOut2Full = preview ? MeasureFontHeight(outDpi, s.FontCH) : 0;
-    const int cfOut2Full = preview ? MeasureFontHeight(outDpi, s.FontCF) : 0;
-
-    // Plan every cell on this thread (texts and fonts), then prepare the pictures.
+    // Every cell is planned on this thread (texts and fonts) before the pictures are prepared.
     std::vector<TCellPlan> plans;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const int index = context.Grid.at(pageIndex, c, r);
+    for (int row = 0; row < std::max(1, s.Rows); ++row) {
+        for (int column = 0; column < std::max(1, s.Columns); ++column) {
+            const int index = context.Grid.at(pageIndex, column, row);
             if (index < 0 || index >= context.Pictures.size())
                 continue;
-            const TPictureRec* rec = &context.Pictures[index];
-            TCellPlan plan;
-            plan.RecordIndex = index;
-            plan.Cell = grid.cellRect(c, r, rec->ColSpan, rec->RowSpan);
-            if (!rec->isBlank()) {
-                UseFont(painter, s.FontCH, dpi);
-                plan.Header = LabelLines(*rec, 0, {&s.TextCH1, &s.TextCH2, &s.TextCH3}, env);
-                plan.HeaderHeight = LinesHeight(painter, plan.Header);
-                DropBlankLines(plan.Header);
-                UseFont(painter, s.FontCF, dpi);
-                plan.Footer = LabelLines(*rec, 3, {&s.TextCF1, &s.TextCF2, &s.TextCF3}, env);
-                plan.FooterHeight = LinesHeight(painter, plan.Footer);
-                plan.FooterLines = !s.MultilineCF              ? 1
-                                   : !plan.Footer[2].isEmpty() ? 3
-                                   : !plan.Footer[1].isEmpty() ? 2
-                                                               : 1;
-                DropBlankLines(plan.Footer);
-
-                plan.Area = plan.Cell;
-                if (!s.InsidePictureH)
-                    plan.Area.Top = plan.Cell.Top + plan.HeaderHeight;
-                if (!s.InsidePictureF)
-                    plan.Area.Bottom = plan.Cell.Bottom - plan.FooterLines * plan.FooterHeight;
-                plan.Area = plan.Area.inflated(-shadow);
-                plan.HasRoom = plan.Area.hasArea();
-
-                if (preview) {
-                    plan.RealWidth = cwOut * rec->ColSpan - 2 * sxOut;
-                    plan.RealHeight = chOut * rec->RowSpan - 2 * syOut;
-                    if (!s.InsidePictureH)
-                        plan.RealHeight -= plan.HeaderHeight != 0 ? chOut2Full : 0;
-                    if (!s.InsidePictureF)
-                        plan.RealHeight -=
-                            plan.FooterLines * (plan.FooterHeight != 0 ? cfOut2Full : 0);
-                    plan.RealWidth -= 2 * shadowOut;
-                    plan.RealHeight -= 2 * shadowOut;
-                }
-
-                TPictureJob& job = plan.Job;
-                job.FileName = rec->FileName;
-                job.StoredWidth = rec->Width;
-                job.StoredHeight = rec->Height;
-                job.Rotation = rec->Rotation;
-                job.RotateBestFit = s.RotateBestFit;
-                job.GrowToFit = s.GrowToFit;
-                job.Shadow = s.DropShadow;
-                job.Area = plan.Area;
-                job.Inset = fi;
-                job.Extent = shadow;
-                job.Resolution = dpi;
-                job.Background = background;
-            }
-            plans.push_back(std::move(plan));
+            const TPictureRec& rec = context.Pictures[index];
+            const TRect cell = grid.cellRect(column, row, rec.ColSpan, rec.RowSpan);
+            plans.push_back(
+                PlanCell(painter, style, rec, index, cell, output ? &*output : nullptr));
         }
     }
 
     TPreparer preparer(plans, context.Cache, context.Parallel);
-    for (size_t i = 0; i < plans.size(); ++i) {
-        const TCellPlan& plan = plans[i];
-        const TPictureRec* rec = &context.Pictures[plan.RecordIndex];
-        if (rec->isBlank()) {
-            if (preview) {
-                DrawBlankCell(painter, callerPen, plan.Cell);
-                if (context.Hits)
-                    AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, TRect{}, 0, 0);
-            }
-            continue;
-        }
-        if (!plan.HasRoom) {
-            if (preview && context.Hits)
-                AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, TRect{}, 0, 0);
-            if (context.StepProgress)
-                context.StepProgress();
-            continue;
-        }
-
-        const TPreparedPicture prepared = preparer.take(i);
-        if (!prepared.Error.isEmpty()) {
-            context.Failures.append({plan.RecordIndex, rec->FileName, prepared.Error});
-        }
-        if (preview && context.Hits) {
-            int rw = 0, rh = 0;
-            FinishRealSize(s, plan, prepared.Width, prepared.Height, fi, rw, rh);
-            const TRect shown = prepared.Bitmap.isNull() ? prepared.Picture : prepared.DrawRect;
-            AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, shown, rw, rh);
-        }
-        DrawPicture(painter, target, prepared);
-        if (context.StepProgress)
-            context.StepProgress();
-        if (!prepared.Picture.hasArea())
-            continue;
-        DrawCellLabels(painter, s, plan, prepared.Picture, fi, shadow, dpi, background);
-        if (s.PictureBorder == 1)
-            DrawFrame(painter, prepared.Picture);
-    }
+    for (size_t i = 0; i < plans.size(); ++i)
+        DrawCell(painter, style, context, plans[i], preparer, i, callerPen);
 }
 
 } // namespace

@@ -84,10 +84,12 @@ struct TRenderContext {
     QList<TPictureFailure> Failures;
 };
 
-// Writes the text with its top-left corner at (x, y) (alignment 0), its top-right corner
-// (1), or centred on x (2); any other alignment writes nothing. With a solid brush the
-// text stands on a box of the brush colour; the pen gives its colour.
-void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, int alignment);
+// Where a text stands against its x.
+enum class TTextAlign : uint8_t { Left, Right, Centre };
+
+// Writes the text with its top-left corner at (x, y), its top-right corner, or centred on x.
+// With a solid brush the text stands on a box of the brush colour; the pen gives its colour.
+void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, TTextAlign alignment);
 
 // Draws the page's header and footer and its cells into the page rectangle (the printable
 // area less the margins). The canvas's font resolution is its device's logical resolution.
@@ -96,13 +98,11 @@ void DrawAlignedText(QPainter& painter, int x, int y, const QString& text, int a
 void RenderPage(QPainter& painter, const TRect& page, int pageIndex, TRenderTarget target,
                 QColor background, TRenderContext& context);
 
-// A colour value as stored: red in the low byte, then green, then blue.
-QColor ColorFromValue(int32_t value);
-
 // The layout rules the renderer follows, for callers and tests that need them alone.
 
-// Spacing taken off each side of a cell of cw x ch pixels.
-void CellSpacing(const TLayoutSettings& settings, int cw, int ch, int& sx, int& sy);
+// Spacing taken off each side of a cell of cellWidth x cellHeight pixels.
+void CellSpacing(const TLayoutSettings& settings, int cellWidth, int cellHeight, int& spacingX,
+                 int& spacingY);
 
 struct TGridLayout {
     int Left = 0; // top-left corner of the grid
@@ -115,8 +115,9 @@ struct TGridLayout {
     TRect cellRect(int column, int row, int colSpan, int rowSpan) const;
 };
 
-// The grid in the page rectangle under a header band of hb and above a footer band of fb.
-TGridLayout ComputeGridLayout(const TLayoutSettings& settings, const TRect& page, int hb, int fb);
+// The grid in the page rectangle between the page header and footer bands (their heights).
+TGridLayout ComputeGridLayout(const TLayoutSettings& settings, const TRect& page, int headerBand,
+                              int footerBand);
 
 // Quarter turns that make a picture match the orientation of its area (0 or 1).
 int BestFitTurns(int pw, int ph, int aw, int ah);
@@ -135,7 +136,9 @@ struct TLabelAnchor {
     bool operator==(const TLabelAnchor&) const = default;
 };
 
+// lineHeight: one line of the cell header's or footer's font; frameInset: the room kept for
+// the frame; shadow: the shadow's extent.
 TLabelAnchor HeaderAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
-                          int hh, int inset, int shadow);
+                          int lineHeight, int frameInset, int shadow);
 TLabelAnchor FooterAnchor(const TLayoutSettings& settings, const TRect& cell, const TRect& picture,
-                          int lines, int fh, int inset, int shadow);
+                          int lines, int lineHeight, int frameInset, int shadow);

@@ -1,9 +1,11 @@
 #include "platform/picturefile/internal.h"
 
+#include "platform/filenames.h"
 #include "platform/i18n.h"
+#include "platform/safefile.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTransform>
 #include <cerrno>
 #include <cstring>
@@ -96,9 +98,7 @@ PictureFile::~PictureFile() {
 }
 
 QString PictureFile::extension() const {
-    const QString name = QFileInfo(path_).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot).toLower();
+    return LowerExtension(path_);
 }
 
 int64_t PictureFile::readAt(int64_t offset, void* buffer, int64_t len) const {
@@ -269,10 +269,9 @@ QImage applyOrientation(const QImage& image, int orientation) {
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (const TOutcome written = WriteFileSafely(path, bytes); !written)
         throw PictureError(
-            tr_("Cannot write the picture \"%1\": %2").arg(path, out.errorString()).toStdString());
+            tr_("Cannot write the picture \"%1\": %2").arg(path, written.Reason()).toStdString());
 }
 
 } // namespace picturefile::detail

@@ -1,5 +1,6 @@
 #include "shell/model/picturelistmodel.h"
 
+#include "platform/filenames.h"
 #include "platform/i18n.h"
 
 #include <QCollator>
@@ -8,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -62,6 +65,8 @@ TPictureListModel::TPictureListModel(QObject* parent) : QAbstractTableModel(pare
     });
     connect(&thumbs_, &TThumbnailManager::thumbnailReady, this,
             &TPictureListModel::thumbnailArrived);
+    connect(&thumbs_, &TThumbnailManager::thumbnailFailed, this,
+            &TPictureListModel::thumbnailFailed);
     connect(&thumbs_, &TThumbnailManager::thumbnailsReset, this,
             &TPictureListModel::thumbnailsReset);
 }
@@ -76,7 +81,7 @@ QList<TPictureListModel::Item> TPictureListModel::listFolder() const {
     if (!dir)
         return items;
     QSet<QByteArray> extensions;
-    for (const QString& e : ListFilterExtensions)
+    for (const QString& e : ListFilterExtensions())
         extensions.insert(e.toUtf8());
     const int fd = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
@@ -135,8 +140,10 @@ void TPictureListModel::Rebuild() {
             continue;
         const Item& before = items_[old];
         item.ticked = before.ticked;
-        if (before.size == item.size && before.modifiedMs == item.modifiedMs)
+        if (before.size == item.size && before.modifiedMs == item.modifiedMs) {
             item.thumbnail = before.thumbnail;
+            item.thumbnailError = before.thumbnailError;
+        }
     }
     sortItems(fresh);
     beginResetModel();
@@ -247,7 +254,7 @@ template <typename ByType, typename ByName>
 int TPictureListModel::compare(const Item& a, const Item& b, ByType byType, ByName byName) const {
     // A list without a chosen sort shows its names in order, as a file manager does; the
     // directory's own order means nothing to the user on Linux file systems.
-    if (sortDir_ == SortDirection::None) {
+    if (sortDir_ == sdNone) {
         const int c = byName();
         return c != 0 ? c : QString::compare(a.name, b.name);
     }
@@ -269,7 +276,7 @@ int TPictureListModel::compare(const Item& a, const Item& b, ByType byType, ByNa
         c = byName();
     if (c == 0)
         c = QString::compare(a.name, b.name);
-    return sortDir_ == SortDirection::Descending ? -c : c;
+    return sortDir_ == sdDescending ? -c : c;
 }
 
 bool TPictureListModel::less(const Item& a, const Item& b) const {
@@ -339,7 +346,7 @@ void TPictureListModel::applySort() {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TPictureListModel::SetSort(int column, SortDirection direction) {
+void TPictureListModel::SetSort(int column, TSortDirection direction) {
     if (column < 0 || column >= ColumnCount)
         return;
     sortColumn_ = column;
@@ -351,17 +358,17 @@ void TPictureListModel::SetSort(int column, SortDirection direction) {
 void TPictureListModel::SortByColumn(int column) {
     if (column < 0 || column >= ColumnCount)
         return;
-    SetSort(column, sortDir_ == SortDirection::None ? SortDirection::Ascending : sortDir_);
+    SetSort(column, sortDir_ == sdNone ? sdAscending : sortDir_);
 }
 
-void TPictureListModel::SetSortDirection(SortDirection direction) {
+void TPictureListModel::SetSortDirection(TSortDirection direction) {
     if (direction != sortDir_)
         SetSort(sortColumn_, direction);
 }
 
 void TPictureListModel::sort(int column, Qt::SortOrder order) {
     SetSort(column,
-            order == Qt::AscendingOrder ? SortDirection::Ascending : SortDirection::Descending);
+            order == Qt::AscendingOrder ? sdAscending : sdDescending);
 }
 
 QString TPictureListModel::FullPath(int row) const {
@@ -370,9 +377,7 @@ QString TPictureListModel::FullPath(int row) const {
 }
 
 QString TPictureListModel::Extension(int row) const {
-    const QString& name = items_[row].name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot);
+    return FileExtension(items_[row].name);
 }
 
 QDateTime TPictureListModel::Modified(int row) const {
@@ -382,8 +387,8 @@ QDateTime TPictureListModel::Modified(int row) const {
 // The type as the desktop's file types describe it, found from the extension alone so that no
 // file is opened; looked up once per extension.
 QString TPictureListModel::typeName(const QString& name) const {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString extension = name.mid(dot + 1).toLower();
+    // Listed names always have an extension (the list filters by it).
+    const QString extension = LowerExtension(name).mid(1);
     auto it = typeNames_.find(extension);
     if (it == typeNames_.end()) {
         QString text =
@@ -439,9 +444,20 @@ void TPictureListModel::thumbnailArrived(const QString& name, const QImage& imag
     emit dataChanged(at, at, {ThumbnailRole});
 }
 
+void TPictureListModel::thumbnailFailed(const QString& name, const QString& error) {
+    const int row = rowOfName_.value(name, -1);
+    if (row < 0)
+        return;
+    items_[row].thumbnailError = error;
+    const QModelIndex at = index(row, NameColumn);
+    emit dataChanged(at, at, {ThumbnailFailedRole, ThumbnailErrorRole});
+}
+
 void TPictureListModel::thumbnailsReset() {
-    for (Item& item : items_)
+    for (Item& item : items_) {
         item.thumbnail = QImage();
+        item.thumbnailError.clear();
+    }
     if (!items_.isEmpty())
         emit dataChanged(index(0, NameColumn), index(ItemCount() - 1, NameColumn), {ThumbnailRole});
 }
@@ -483,9 +499,16 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
         if (index.column() == NameColumn)
             return item.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
+    case Qt::ToolTipRole:
+        return index.column() == NameColumn ? QVariant(item.name) : QVariant();
+    case ThumbnailFailedRole:
+        return !item.thumbnailError.isEmpty();
+    case ThumbnailErrorRole:
+        return item.thumbnailError;
     case ThumbnailRole:
         if (item.thumbnail.isNull()) {
-            thumbs_.Request(item.name);
+            if (item.thumbnailError.isEmpty())
+                thumbs_.Request(item.name);
             return {};
         }
         return item.thumbnail;
@@ -527,7 +550,8 @@ bool TPictureListModel::setData(const QModelIndex& index, const QVariant& value,
 Qt::ItemFlags TPictureListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren |
+                          Qt::ItemIsDragEnabled;
     if (index.column() == NameColumn)
         flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     return flags;
@@ -548,6 +572,29 @@ QVariant TPictureListModel::headerData(int section, Qt::Orientation orientation,
     default:
         return {};
     }
+}
+
+QStringList TPictureListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TPictureListModel::mimeData(const QModelIndexList& indexes) const {
+    QList<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && !rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    QList<QUrl> urls;
+    for (const int row : rows)
+        urls.append(QUrl::fromLocalFile(FullPath(row)));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+Qt::DropActions TPictureListModel::supportedDragActions() const {
+    return Qt::CopyAction | Qt::MoveAction;
 }
 
 QString FolderStatusText(qsizetype count, int64_t totalBytes) {
@@ -584,7 +631,7 @@ void CollectMarkedPictures(TPictureListModel& list, TPictureList& marked, TPictu
     for (int row = 0; row < items; ++row) {
         if (!list.IsTicked(row))
             continue;
-        if (PictureExtensions.contains(list.Extension(row).toLower()))
+        if (PictureExtensions().contains(LowerExtension(list.FileName(row))))
             ++count;
         else
             list.SetTicked(row, false);

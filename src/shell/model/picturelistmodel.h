@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/picturerec.h"
+#include "shell/model/sortdirection.h"
 #include "shell/model/thumbnails.h"
 
 #include <QAbstractTableModel>
@@ -28,9 +29,9 @@ public:
         ThumbnailRole = Qt::UserRole + 1, // QImage; asking makes it when not yet there
         FilePathRole,                     // QString, full path
         FileSizeRole,                     // qint64
+        ThumbnailFailedRole,              // bool: the picture could not be read
+        ThumbnailErrorRole,               // QString: why, as the picture layer said
     };
-    // Numbered as "SortDir" of the stored window state. None keeps names in order without marking a sort.
-    enum class SortDirection { None, Ascending, Descending };
 
     explicit TPictureListModel(QObject* parent = nullptr);
     ~TPictureListModel() override;
@@ -75,13 +76,13 @@ public:
 
     // The order of the list. Ties are broken by name, so every order is total.
     int SortColumn() const { return sortColumn_; }
-    SortDirection SortDir() const { return sortDir_; }
-    void SetSort(int column, SortDirection direction);
+    TSortDirection SortDir() const { return sortDir_; }
+    void SetSort(int column, TSortDirection direction);
     // "Arrange by" a column: a column beyond the list's columns does nothing; without a
     // direction the list sorts ascending, otherwise it keeps its direction.
     void SortByColumn(int column);
     // "Ascending"/"Descending": nothing when the list already sorts that way.
-    void SetSortDirection(SortDirection direction);
+    void SetSortDirection(TSortDirection direction);
 
     TThumbnailManager& Thumbnails() { return thumbs_; }
 
@@ -93,6 +94,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Dragged items are files (their URLs), for a folder of the tree or a file manager.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
     // A view's header click: sorts by the column in that direction.
     void sort(int column, Qt::SortOrder order) override;
 
@@ -112,6 +117,7 @@ private:
         int64_t modifiedMs = 0;
         bool ticked = false;
         QImage thumbnail;
+        QString thumbnailError; // not empty when the thumbnail could not be made
     };
 
     QList<Item> listFolder() const;
@@ -126,6 +132,7 @@ private:
     void reindex();
     void watch(const QString& folder);
     void thumbnailArrived(const QString& name, const QImage& image);
+    void thumbnailFailed(const QString& name, const QString& error);
     void thumbnailsReset();
     void handOverToThumbnails();
     QString typeName(const QString& name) const;
@@ -134,7 +141,7 @@ private:
     QList<Item> items_;
     QHash<QString, int> rowOfName_;
     int sortColumn_ = NameColumn;
-    SortDirection sortDir_ = SortDirection::Ascending;
+    TSortDirection sortDir_ = sdAscending;
     mutable QHash<QString, QString> typeNames_; // by lower-case extension
     mutable TThumbnailManager thumbs_;          // data() asks it for thumbnails
     QFileSystemWatcher watcher_;

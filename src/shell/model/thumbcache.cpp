@@ -1,10 +1,11 @@
 #include "shell/model/thumbcache.h"
 
+#include "platform/safefile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -166,9 +167,10 @@ QString readablePart(const QString& folder) {
 }
 
 // Adds the album to the cache folder's index unless it is listed already.
-bool registerAlbum(const QString& albumPath, const QString& folder) {
+TOutcome registerAlbum(const QString& albumPath, const QString& folder) {
+    // A folder that cannot be listed on one line: its album is still found by its name.
     if (folder.contains(u'\n'))
-        return true; // cannot be listed on one line; the album is still found by its name
+        return TOutcome::Success();
     const QFileInfo album(albumPath);
     const QString listPath = album.dir().filePath(QString::fromLatin1(AlbumListName));
     const QString line = album.fileName() + u'\t' + folder;
@@ -179,14 +181,13 @@ bool registerAlbum(const QString& albumPath, const QString& folder) {
         existing.close();
         for (const QByteArray& l : text.split('\n')) {
             if (QString::fromUtf8(l) == line)
-                return true;
+                return TOutcome::Success();
         }
         if (!text.isEmpty() && !text.endsWith('\n'))
             text.append('\n');
     }
     text.append(line.toUtf8()).append('\n');
-    QSaveFile out(listPath);
-    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+    return WriteFileSafely(listPath, text);
 }
 
 } // namespace
@@ -261,15 +262,19 @@ TAlbum LoadAlbumFile(const QString& path) {
     return album;
 }
 
-bool SaveAlbumFile(const QString& path, const TAlbum& album, bool compressIndex,
-                   const QString& folder, bool singleCacheFolder) {
-    if (album.isEmpty())
-        return !QFileInfo::exists(path) || QFile::remove(path);
-    if (singleCacheFolder && !QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    const QByteArray bytes = SerializeAlbum(album, compressIndex);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return false;
-    return !singleCacheFolder || registerAlbum(path, folder);
+TOutcome SaveAlbumFile(const QString& path, const TAlbum& album, bool compressIndex,
+                       const QString& folder, bool singleCacheFolder) {
+    if (album.isEmpty()) {
+        QFile file(path);
+        if (file.exists() && !file.remove())
+            return TOutcome::Failure(file.errorString());
+        return TOutcome::Success();
+    }
+    // When the folder cannot be made, the writer says why.
+    if (singleCacheFolder)
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    if (const TOutcome written = WriteFileSafely(path, SerializeAlbum(album, compressIndex));
+        !written)
+        return written;
+    return singleCacheFolder ? registerAlbum(path, folder) : TOutcome::Success();
 }

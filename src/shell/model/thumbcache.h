@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/outcome.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -58,9 +60,10 @@ QString AlbumPath(const QString& folder, bool singleCacheFolder, const QString& 
 TAlbum LoadAlbumFile(const QString& path);
 // Writes the album atomically (never a half-written file); an empty album removes the file.
 // In a shared cache folder the album is also listed in "AlbumList.txt". False when the file
-// cannot be written; the cache is an aid, so callers carry on without it.
-bool SaveAlbumFile(const QString& path, const TAlbum& album, bool compressIndex,
-                   const QString& folder, bool singleCacheFolder);
+// cannot be written, with the system's reason; the old album file then stays as it was. The
+// cache is an aid, so callers carry on without it.
+TOutcome SaveAlbumFile(const QString& path, const TAlbum& album, bool compressIndex,
+                       const QString& folder, bool singleCacheFolder);
 
 // Name of the index of a shared cache folder: one line per album, "<album file>\t<folder>".
 inline constexpr const char* AlbumListName = "AlbumList.txt";

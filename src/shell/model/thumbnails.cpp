@@ -1,5 +1,6 @@
 #include "shell/model/thumbnails.h"
 
+#include "platform/i18n.h"
 #include "platform/picturefile.h"
 #include "core/options.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <climits>
+#include <exception>
 
 namespace {
 
@@ -48,15 +50,15 @@ bool serves(const TAlbumEntry& entry, const TThumbFile& file, QSize box) {
 
 } // namespace
 
-TThumbnailOptions ThumbnailOptionsFromSettings() {
+TThumbnailOptions ThumbnailOptionsFromSettings(const TOptions& settings) {
     TThumbnailOptions options;
-    options.box = QSize(ThumbsWidth, std::min(ThumbsWidth, ThumbsHeight));
-    options.cache = CacheThumbs;
-    options.singleFolder = CacheSingleFile;
-    options.cacheFolder = CacheFileLocation;
-    options.compress = ThumbsCompress;
-    options.loadAll = ReadThumbsAdvance;
-    options.useExif = ExifThumbs;
+    options.box = ThumbnailBox(QSize(settings.ThumbsWidth, settings.ThumbsHeight));
+    options.cache = settings.CacheThumbs;
+    options.singleFolder = settings.CacheSingleFile;
+    options.cacheFolder = settings.CacheFileLocation;
+    options.compress = settings.ThumbsCompress;
+    options.loadAll = settings.ReadThumbsAdvance;
+    options.useExif = settings.ExifThumbs;
     return options;
 }
 
@@ -64,16 +66,14 @@ QImage MakeThumbnail(const QString& path, QSize box, bool useExif) {
     return picturefile::LoadThumbnail(path, box, useExif);
 }
 
-TThumbnailManager::TThumbnailManager(QObject* parent)
-    : QObject(parent), maker_(MakeThumbnail),
-      liveGeneration_(std::make_shared<std::atomic<uint64_t>>(0)) {
+TThumbnailManager::TThumbnailManager(QObject* parent) : QObject(parent), maker_(MakeThumbnail) {
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(SaveDelayMs);
     connect(&saveTimer_, &QTimer::timeout, this, &TThumbnailManager::SaveAlbum);
 }
 
 TThumbnailManager::~TThumbnailManager() {
-    liveGeneration_->store(UINT64_MAX);
+    results_.Renew();
     pool_.clear();
     pool_.waitForDone();
     SaveAlbum();
@@ -128,8 +128,7 @@ void TThumbnailManager::SetFolder(const QString& folder, const QList<TThumbFile>
 }
 
 void TThumbnailManager::restart() {
-    ++generation_;
-    liveGeneration_->store(generation_);
+    results_.Renew();
     pool_.clear();
     saveTimer_.stop();
     outstanding_ = 0;
@@ -151,9 +150,8 @@ void TThumbnailManager::Rebuild() {
     if (folder_.isEmpty())
         return;
     // Dropping the album before its load has arrived is safe: the load's result carries the
-    // old generation and is thrown away.
-    ++generation_;
-    liveGeneration_->store(generation_);
+    // old ticket and is thrown away.
+    results_.Renew();
     pool_.clear();
     outstanding_ = 0;
     waiting_.clear();
@@ -175,26 +173,25 @@ QString TThumbnailManager::albumPath() const {
 
 void TThumbnailManager::startAlbumLoad() {
     albumLoaded_ = false;
-    const uint64_t generation = generation_;
-    const auto live = liveGeneration_;
+    const TStaleGuard::TTicket ticket = results_.Ticket();
     const QString path = albumPath();
     pool_.start(
-        [this, generation, live, path] {
-            if (live->load() != generation)
+        [this, ticket, path] {
+            if (ticket.IsStale())
                 return;
             TAlbum album = LoadAlbumFile(path);
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, album = std::move(album)]() mutable {
-                    albumLoaded(generation, std::move(album));
+                [this, ticket, album = std::move(album)]() mutable {
+                    albumLoaded(ticket, std::move(album));
                 },
                 Qt::QueuedConnection);
         },
         INT_MAX);
 }
 
-void TThumbnailManager::albumLoaded(uint64_t generation, TAlbum album) {
-    if (generation != generation_)
+void TThumbnailManager::albumLoaded(const TStaleGuard::TTicket& ticket, TAlbum album) {
+    if (!results_.IsCurrent(ticket))
         return;
     album_ = std::move(album);
     albumLoaded_ = true;
@@ -236,18 +233,17 @@ void TThumbnailManager::dispatch(const QString& name, int priority) {
     const bool useCached =
         cached != album_.cend() && serves(cached.value(), file.key, options_.box);
     const TAlbumEntry entry = useCached ? cached.value() : TAlbumEntry{};
-    const uint64_t generation = generation_;
-    const auto live = liveGeneration_;
+    const TStaleGuard::TTicket ticket = results_.Ticket();
     const TThumbFile key = file.key;
     const QString path = QDir(folder_).filePath(name);
     const TThumbnailOptions options = options_;
     const TThumbnailMaker maker = maker_;
     pool_.start(
-        [this, generation, live, key, path, options, maker, useCached, entry] {
-            if (live->load() != generation)
+        [this, ticket, key, path, options, maker, useCached, entry] {
+            if (ticket.IsStale())
                 return;
             Result result;
-            result.generation = generation;
+            result.ticket = ticket;
             result.key = key;
             if (useCached && AlbumEntryIntact(entry))
                 result.image = QImage::fromData(entry.encoded);
@@ -259,9 +255,13 @@ void TThumbnailManager::dispatch(const QString& name, int priority) {
                 QImage made;
                 try {
                     made = maker(path, options.box, options.useExif);
+                } catch (const std::exception& e) {
+                    result.error = QString::fromStdString(e.what());
                 } catch (...) {
-                    made = QImage();
+                    result.error = tr_("The picture could not be read.");
                 }
+                if (made.isNull() && result.error.isEmpty())
+                    result.error = tr_("The picture could not be read.");
                 if (!made.isNull()) {
                     result.image = fitInto(made, options.box);
                     if (options.cache) {
@@ -286,7 +286,7 @@ void TThumbnailManager::dispatch(const QString& name, int priority) {
 }
 
 void TThumbnailManager::finished(Result result) {
-    if (result.generation != generation_)
+    if (!results_.IsCurrent(result.ticket))
         return;
     --outstanding_;
     const auto it = files_.find(result.key.name);
@@ -302,6 +302,8 @@ void TThumbnailManager::finished(Result result) {
         }
         if (!result.image.isNull())
             emit thumbnailReady(result.key.name, result.image);
+        else if (!result.error.isEmpty())
+            emit thumbnailFailed(result.key.name, result.error);
     }
     if (IsIdle())
         emit idle();
@@ -320,5 +322,7 @@ void TThumbnailManager::SaveAlbum() {
             file->key.modifiedMs == it->modifiedMs)
             kept.insert(it.key(), it.value());
     }
-    SaveAlbumFile(albumPath(), kept, options_.compress, folder_, options_.singleFolder);
+    // The cache is an aid: an album that cannot be saved is made again next time.
+    static_cast<void>(
+        SaveAlbumFile(albumPath(), kept, options_.compress, folder_, options_.singleFolder));
 }

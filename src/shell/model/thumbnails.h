@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/options.h"
+#include "core/thumbnailcell.h"
+#include "platform/staleguard.h"
 #include "shell/model/thumbcache.h"
 
 #include <QHash>
@@ -10,15 +13,14 @@
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <utility>
 
-// How thumbnails are made and cached; the window fills it from the option variables.
+// How thumbnails are made and cached; the window fills it from the program's options.
 struct TThumbnailOptions {
-    QSize box{125, 125};      // a thumbnail fits into this, never enlarged
+    // A thumbnail fits into this, never enlarged.
+    QSize box = ThumbnailBox(DefaultThumbnailCell);
     bool cache = true;        // "CacheThumbs": albums are read and written
     bool singleFolder = true; // "CacheSingleFile": all albums in cacheFolder
     QString cacheFolder;      // "CacheFileLocation"
@@ -28,9 +30,9 @@ struct TThumbnailOptions {
     bool operator==(const TThumbnailOptions&) const = default;
 };
 
-// The options as the option variables hold them now. The box is the square above the caption
-// of a thumbnail cell, ThumbsWidth wide.
-TThumbnailOptions ThumbnailOptionsFromSettings();
+// The thumbnail options that the program's options call for; the box is that of the
+// thumbnail cell.
+TThumbnailOptions ThumbnailOptionsFromSettings(const TOptions& settings);
 
 // The key of one file of the folder: a cached thumbnail serves while size and time match.
 struct TThumbFile {
@@ -49,7 +51,7 @@ QImage MakeThumbnail(const QString& path, QSize box, bool useExif);
 
 // Makes the thumbnails of one folder on worker threads and keeps its album. Lives on the main
 // thread; the workers only compute and hand their results back as queued calls. A result that
-// belongs to an earlier folder, box or rebuild carries an old generation number and is dropped.
+// belongs to an earlier folder, box or rebuild carries a stale ticket and is dropped.
 class TThumbnailManager : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +87,8 @@ public:
 
 signals:
     void thumbnailReady(const QString& name, const QImage& image);
+    // The file's thumbnail could not be made; error is the picture layer's reason.
+    void thumbnailFailed(const QString& name, const QString& error);
     // Every thumbnail handed out so far is void (new box, rebuild, cache place).
     void thumbnailsReset();
     // The last outstanding thumbnail has arrived.
@@ -97,16 +101,17 @@ private:
         State state = State::None;
     };
     struct Result {
-        uint64_t generation = 0;
+        TStaleGuard::TTicket ticket;
         TThumbFile key;
         QImage image;
+        QString error; // why no image could be made
         bool cacheChanged = false; // entry replaces the album's entry for the file
         TAlbumEntry entry;
     };
 
     void restart();
     void startAlbumLoad();
-    void albumLoaded(uint64_t generation, TAlbum album);
+    void albumLoaded(const TStaleGuard::TTicket& ticket, TAlbum album);
     void enqueue(const QString& name, int priority);
     void dispatch(const QString& name, int priority);
     void finished(Result result);
@@ -124,9 +129,9 @@ private:
     QList<std::pair<QString, int>> waiting_; // asked for while the album is still loading
     int outstanding_ = 0;
     int lastPriority_ = 0;
-    uint64_t generation_ = 0;
-    // Read by the workers to skip work that has gone stale before it started.
-    std::shared_ptr<std::atomic<uint64_t>> liveGeneration_;
+    // Renewed for another folder, box or rebuild; workers skip work gone stale before it
+    // started.
+    TStaleGuard results_;
     QTimer saveTimer_;
     QThreadPool pool_;
 };

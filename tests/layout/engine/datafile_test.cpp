@@ -2,12 +2,12 @@
 
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <bit>
-#include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -412,7 +412,7 @@ TEST_F(DataFileTest, NegativePayloadSizeEndsTheScan) {
     EXPECT_EQ(f.RecordCount(), 1);
     EXPECT_FALSE(f.ReadBool("S", "c", false));
     f.WriteBool("S", "a", false);
-    EXPECT_EQ(contents(), damaged + record("S", "a", bytes({0})));
+    EXPECT_EQ(contents(), record("S", "a", bytes({0})));
 }
 
 TEST_F(DataFileTest, PayloadRunningPastTheEndDeliversWhatExists) {
@@ -468,26 +468,6 @@ TEST_F(DataFileTest, UnopenableFileNamesItAndTheReason) {
     }
 }
 
-// The file may not grow past a limit, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(DataFileTest, FailedWriteRaisesAndLeavesNoPartialRecord) {
     TDataFile f(path);
     f.WriteString("S", "a", "kept");
@@ -499,8 +479,81 @@ TEST_F(DataFileTest, FailedWriteRaisesAndLeavesNoPartialRecord) {
             FAIL() << "a write past the limit reported success";
         } catch (const DataFileError& e) {
             EXPECT_TRUE(e.message().startsWith("Cannot write file")) << e.what();
+            EXPECT_TRUE(e.message().contains("File too large")) << e.what();
         }
     }
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(f.ReadString("S", "a", "-"), "kept");
+}
+
+// A file whose end is damaged hid every record written after the damage. The first change
+// keeps the damaged file beside it, cuts the damage off, and says so.
+TEST_F(DataFileTest, WriteAfterADamagedEndReadsBackAndKeepsTheDamagedFile) {
+    const QByteArray intact = record("S", "a", bytes({1})) + record("T", "b", bytes({2}));
+    struct Case {
+        const char* what;
+        QByteArray damage;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"cut payload", header("S", "cut", 1000) + bytes({9, 9})},
+             {"negative size", header("S", "neg", -80) + record("S", "after", bytes({3}))},
+             {"tail shorter than a header", QByteArray(79, 'z')},
+         }) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path + ".damaged");
+        store(intact + c.damage);
+        {
+            TDataFile f(path);
+            f.WriteString("New", "v", "written");
+            EXPECT_EQ(f.ReadString("New", "v", "-"), "written");
+            ASSERT_EQ(f.Warnings().size(), 1);
+            EXPECT_TRUE(f.Warnings()[0].contains(path + ".damaged"))
+                << f.Warnings()[0].toStdString();
+        }
+        TDataFile again(path);
+        EXPECT_EQ(again.ReadString("New", "v", "-"), "written");
+        EXPECT_TRUE(again.ReadBool("T", "b", false));
+        EXPECT_EQ(contents(), intact + record("New", "v", QByteArray("written", 8)));
+        EXPECT_EQ(dir.read("records.dat.damaged"), intact + c.damage);
+        // Repaired once: later writes find nothing to repair.
+        again.WriteString("New", "w", "x");
+        EXPECT_TRUE(again.Warnings().isEmpty());
+    }
+}
+
+TEST_F(DataFileTest, ADamagedCopyNeverReplacesAnEarlierOne) {
+    dir.write("records.dat.damaged", "earlier");
+    store(record("S", "a", bytes({1})) + QByteArray(10, 'z'));
+    TDataFile f(path);
+    f.DeleteKey("S", "a");
+    EXPECT_EQ(dir.read("records.dat.damaged"), QByteArray("earlier"));
+    EXPECT_EQ(dir.read("records.dat.damaged-2"),
+              record("S", "a", bytes({1})) + QByteArray(10, 'z'));
+    EXPECT_EQ(contents(), QByteArray());
+}
+
+// A rewrite that cannot be written leaves the old value readable, and nothing else behind.
+TEST_F(DataFileTest, FailedRewriteKeepsTheOldValue) {
+    TDataFile f(path);
+    f.WriteString("S", "a", "old");
+    f.WriteString("Other", "filler", QString(300, 'f'));
+    const QByteArray before = contents();
+    // Whatever the change, the new file holds the filler and cannot be written whole.
+    const rlim_t room = 300;
+    for (const auto& change : std::initializer_list<std::function<void(TDataFile&)>>{
+             [](TDataFile& file) { file.WriteString("S", "a", "new"); },
+             [](TDataFile& file) { file.DeleteKey("S", "a"); },
+             [](TDataFile& file) { file.EraseSection("S"); },
+         }) {
+        FileSizeLimit limit(room);
+        try {
+            change(f);
+            ADD_FAILURE() << "a rewrite past the limit reported success";
+        } catch (const DataFileError& e) {
+            EXPECT_TRUE(e.message().contains("File too large")) << e.what();
+        }
+    }
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(f.ReadString("S", "a", "-"), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"records.dat"});
 }

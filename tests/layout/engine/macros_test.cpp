@@ -75,24 +75,25 @@ TEST(PictureMacros, Table) {
         {"\\f.\\e", "holiday.2008.jpg"},
         {"\\R", "1600 x 1200"},
         {"\\w/\\h \\c \\b", "1600/1200 16777216 24"},
-        {"\\d \\t", "7/1/23 9:30\u202fAM"},
-        {"\\x \\y", "12/24/22 6:00\u202fPM"},
         {"[\\=]", "[ ]"},
         {"\\\\F", "\\F"},
         {"a\\ b", "a\\ b"},
         {"&P\\q\\", "&P"}, // page macros are plain text here; unknown and trailing vanish
     };
-    for (const auto& c : cases) {
-        const QString got = ExpandPictureMacros(rec, QString::fromUtf8(c.text), env);
-        // Short time formats differ between ICU versions only in the space before AM/PM.
-        QString want = QString::fromUtf8(c.expected);
-        if (!got.contains(QChar(0x202f)))
-            want.replace(QChar(0x202f), QLatin1Char(' '));
-        EXPECT_EQ(got, want) << c.text;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandPictureMacros(rec, QString::fromUtf8(c.text), env),
+                  QString::fromUtf8(c.expected))
+            << c.text;
+    // Dates and times as the locale in use writes them (its spelling differs between versions).
+    const QLocale& l = env.Locale;
+    EXPECT_EQ(ExpandPictureMacros(rec, QStringLiteral("\\d \\t|\\x \\y"), env),
+              l.toString(rec.FileDate.date(), QLocale::ShortFormat) + " " +
+                  l.toString(rec.FileDate.time(), QLocale::ShortFormat) + "|" +
+                  l.toString(rec.CreationDate.date(), QLocale::ShortFormat) + " " +
+                  l.toString(rec.CreationDate.time(), QLocale::ShortFormat));
     EXPECT_EQ(ExpandPictureMacros(rec, QStringLiteral("\\D|\\X"), env),
-              env.Locale.toString(rec.FileDate.date(), QLocale::LongFormat) + "|" +
-                  env.Locale.toString(rec.CreationDate.date(), QLocale::LongFormat));
+              l.toString(rec.FileDate.date(), QLocale::LongFormat) + "|" +
+                  l.toString(rec.CreationDate.date(), QLocale::LongFormat));
 }
 
 TEST(PictureMacros, FileNameParts) {

@@ -181,7 +181,8 @@ QString WriteJpeg(const TempFolder& folder, const QString& name, int w, int h, Q
 }
 
 // A picture comes back at the largest of 1/8, 1/4, 1/2 that still covers the request,
-// whether the picture layer reduced it while decoding (JPEG) or returned it whole (PNG).
+// reduced once, whether the picture layer reduced it while decoding (JPEG) or returned it
+// whole (PNG).
 TEST(LoadPictureSized, ScaleRule) {
     TempFolder folder;
     for (const char* format : {"JPEG", "PNG"}) {
@@ -196,6 +197,8 @@ TEST(LoadPictureSized, ScaleRule) {
         } cases[] = {
             {100, 80, false, QSize(200, 150)}, // 1/8 would give 100 x 75, too low
             {100, 75, false, QSize(100, 75)},
+            // 1/8 covers the request twice over: reduced once, never halved again after
+            {50, 37, false, QSize(100, 75)},
             {100, 80, true, QSize(200, 150)}, // asked at 100 x 100
             {401, 300, false, QSize(800, 600)},
             {0, 300, false, QSize(800, 600)},
@@ -283,6 +286,21 @@ TEST(PictureCache, StaysWithinItsBytes) {
     EXPECT_FALSE(cache.find("/p/4.jpg", 1, QSize(90, 60)).isNull());
     EXPECT_TRUE(cache.find("/p/4.jpg", 1, QSize(40, 40)).isNull());
     EXPECT_TRUE(cache.find("/p/4.jpg", 1, QSize(120, 100)).isNull());
+}
+
+// Two renderings that miss the same picture at once both decode and insert it.
+TEST(PictureCache, ARacingSecondDecodeOfTheSameFileIsNotCountedTwice) {
+    QImage tile(100, 100, QImage::Format_RGB32);
+    tile.fill(Qt::red);
+    TPictureCache cache;
+    cache.insert(QStringLiteral("/p/a.jpg"), 1, QSize(100, 100), tile);
+    cache.insert(QStringLiteral("/p/a.jpg"), 1, QSize(100, 100), tile.copy());
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(cache.bytes(), tile.sizeInBytes());
+    // Another time stamp or a request the entry does not serve is another picture.
+    cache.insert(QStringLiteral("/p/a.jpg"), 2, QSize(100, 100), tile);
+    cache.insert(QStringLiteral("/p/a.jpg"), 1, QSize(40, 40), tile.scaled(40, 40));
+    EXPECT_EQ(cache.count(), 3);
 }
 
 } // namespace

@@ -10,7 +10,6 @@ namespace {
 class PictureListModelTest : public testing::Test {
 protected:
     void SetUp() override {
-        BuildPictureExtensions();
         // No test here wants thumbnails, let alone an album next to the pictures.
         TThumbnailOptions options;
         options.cache = false;
@@ -193,22 +192,22 @@ TEST_F(PictureListModelTest, SortsByEachColumnInBothDirections) {
     setModified(QStringLiteral("img9.png"), base.addSecs(3));
     ASSERT_TRUE(model_.BrowseTo(folder_.path()));
 
-    using D = TPictureListModel::SortDirection;
+    using D = TSortDirection;
     const struct {
         int column;
         D direction;
         QStringList order;
     } cases[] = {
-        {TPictureListModel::NameColumn, D::Ascending, {"Img1.tif", "img9.png", "img10.jpg"}},
-        {TPictureListModel::NameColumn, D::Descending, {"img10.jpg", "img9.png", "Img1.tif"}},
-        {TPictureListModel::SizeColumn, D::Ascending, {"img9.png", "Img1.tif", "img10.jpg"}},
-        {TPictureListModel::SizeColumn, D::Descending, {"img10.jpg", "Img1.tif", "img9.png"}},
-        {TPictureListModel::TypeColumn, D::Ascending, {"img10.jpg", "img9.png", "Img1.tif"}},
-        {TPictureListModel::TypeColumn, D::Descending, {"Img1.tif", "img9.png", "img10.jpg"}},
-        {TPictureListModel::ModifiedColumn, D::Ascending, {"Img1.tif", "img10.jpg", "img9.png"}},
-        {TPictureListModel::ModifiedColumn, D::Descending, {"img9.png", "img10.jpg", "Img1.tif"}},
+        {TPictureListModel::NameColumn, D::sdAscending, {"Img1.tif", "img9.png", "img10.jpg"}},
+        {TPictureListModel::NameColumn, D::sdDescending, {"img10.jpg", "img9.png", "Img1.tif"}},
+        {TPictureListModel::SizeColumn, D::sdAscending, {"img9.png", "Img1.tif", "img10.jpg"}},
+        {TPictureListModel::SizeColumn, D::sdDescending, {"img10.jpg", "Img1.tif", "img9.png"}},
+        {TPictureListModel::TypeColumn, D::sdAscending, {"img10.jpg", "img9.png", "Img1.tif"}},
+        {TPictureListModel::TypeColumn, D::sdDescending, {"Img1.tif", "img9.png", "img10.jpg"}},
+        {TPictureListModel::ModifiedColumn, D::sdAscending, {"Img1.tif", "img10.jpg", "img9.png"}},
+        {TPictureListModel::ModifiedColumn, D::sdDescending, {"img9.png", "img10.jpg", "Img1.tif"}},
         // No chosen sort (a first start): names in order, whatever the directory's order.
-        {TPictureListModel::SizeColumn, D::None, {"Img1.tif", "img9.png", "img10.jpg"}},
+        {TPictureListModel::SizeColumn, D::sdNone, {"Img1.tif", "img9.png", "img10.jpg"}},
     };
     for (const auto& c : cases) {
         model_.SetSort(c.column, c.direction);
@@ -230,7 +229,7 @@ TEST_F(PictureListModelTest, ArrangeByActionsFollowTheirRules) {
     ASSERT_TRUE(model_.BrowseTo(folder_.path()));
     int sorts = 0;
     QObject::connect(&model_, &TPictureListModel::sortEnded, [&] { ++sorts; });
-    using D = TPictureListModel::SortDirection;
+    using D = TSortDirection;
     const struct {
         int column;
         D direction;
@@ -239,11 +238,11 @@ TEST_F(PictureListModelTest, ArrangeByActionsFollowTheirRules) {
         D expectDirection;
         int expectSorts;
     } cases[] = {
-        {0, D::None, [&] { model_.SortByColumn(1); }, 1, D::Ascending, 1},
-        {0, D::Descending, [&] { model_.SortByColumn(1); }, 1, D::Descending, 1},
-        {2, D::Ascending, [&] { model_.SortByColumn(4); }, 2, D::Ascending, 0},
-        {2, D::Ascending, [&] { model_.SetSortDirection(D::Ascending); }, 2, D::Ascending, 0},
-        {3, D::Ascending, [&] { model_.SetSortDirection(D::Descending); }, 3, D::Descending, 1},
+        {0, D::sdNone, [&] { model_.SortByColumn(1); }, 1, D::sdAscending, 1},
+        {0, D::sdDescending, [&] { model_.SortByColumn(1); }, 1, D::sdDescending, 1},
+        {2, D::sdAscending, [&] { model_.SortByColumn(4); }, 2, D::sdAscending, 0},
+        {2, D::sdAscending, [&] { model_.SetSortDirection(D::sdAscending); }, 2, D::sdAscending, 0},
+        {3, D::sdAscending, [&] { model_.SetSortDirection(D::sdDescending); }, 3, D::sdDescending, 1},
     };
     for (const auto& c : cases) {
         model_.SetSort(c.column, c.direction);
@@ -304,7 +303,7 @@ TEST_F(PictureListModelTest, MultiFolderModeMergesTicksAndPutsThemBack) {
     marked[1].Rotation = 3;
     ASSERT_TRUE(model_.BrowseTo(a.path()));
     ApplyMarkedTicks(model_, marked);
-    model_.SetSort(TPictureListModel::NameColumn, TPictureListModel::SortDirection::Descending);
+    model_.SetSort(TPictureListModel::NameColumn, sdDescending);
     EXPECT_EQ(ticked(), (QStringList{"a2.jpg", "a1.jpg"}));
     model_.SetTicked(model_.IndexOfPath(a.file(QStringLiteral("a1.jpg"))), false);
     model_.SetTicked(model_.IndexOfPath(a.file(QStringLiteral("a3.jpg"))), true);

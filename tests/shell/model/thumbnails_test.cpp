@@ -4,19 +4,56 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int PictureCount = 6;
 
+// Thumbnails of the folder left behind: made (past the gate) and released by the manager.
+struct MakeCounts {
+    std::atomic<int> started{0};
+    std::atomic<int> made{0};
+    std::atomic<int> released{0};
+};
+
+QImage SolidImage(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A thumbnail in one colour whose pixels count one release when its last copy goes, which
+// happens where the manager lets go of the result. The box-sized picture in the format
+// thumbnails are kept in is passed on as it is, never copied.
+QImage CountedImage(QSize size, QColor colour, const std::shared_ptr<MakeCounts>& counts) {
+    struct Pixels {
+        std::vector<uint32_t> data;
+        std::shared_ptr<MakeCounts> counts;
+    };
+    auto* pixels = new Pixels{
+        std::vector<uint32_t>(size_t(size.width()) * size_t(size.height()), colour.rgb()), counts};
+    return QImage(
+        reinterpret_cast<uchar*>(pixels->data.data()), size.width(), size.height(),
+        size.width() * 4, QImage::Format_RGB32,
+        [](void* info) {
+            auto* released = static_cast<Pixels*>(info);
+            ++released->counts->released;
+            delete released;
+        },
+        pixels);
+}
+
 class ThumbnailsTest : public testing::Test {
 protected:
     void SetUp() override {
-        BuildPictureExtensions();
         for (int i = 0; i < PictureCount; ++i)
             writeJpeg(pictures_, QStringLiteral("p%1.jpg").arg(i), 160, 120);
         options_.box = QSize(64, 64);
@@ -219,25 +256,69 @@ TEST_F(ThumbnailsTest, RebuildForgetsTheCachedThumbnailsAndMakesThemAgain) {
     EXPECT_EQ(*decodes_, PictureCount);
 }
 
+// The first folder's thumbnails are made while the list moves on to a copy of the folder
+// that kept names, sizes and times, so that nothing but their staleness tells them from the
+// copy's. Each result the manager has done with is counted (its pixels are released), so
+// the test waits for exactly those rather than for a while.
 TEST_F(ThumbnailsTest, ThumbnailsOfAFolderLeftBehindNeverArrive) {
-    TempFolder other;
-    writeJpeg(other, QStringLiteral("q.jpg"));
+    TempFolder copy;
+    for (const QString& name : QDir(pictures_.path()).entryList(QDir::Files)) {
+        QFile original(pictures_.file(name));
+        ASSERT_TRUE(original.copy(copy.file(name)));
+        QFile copied(copy.file(name));
+        ASSERT_TRUE(copied.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copied.setFileTime(QFileInfo(original).lastModified(),
+                                       QFileDevice::FileModificationTime));
+    }
     options_.cache = false;
+    const auto counts = std::make_shared<MakeCounts>();
+    std::promise<void> gate;
+    bool gateOpen = false;
+    const auto openGate = [&] {
+        if (!std::exchange(gateOpen, true))
+            gate.set_value();
+    };
+    const QString leftBehind = pictures_.path() + u'/';
+
     TPictureListModel model;
-    model.Thumbnails().SetMaker([](const QString& path, QSize box, bool exif) {
-        QThread::msleep(30);
-        return MakeThumbnail(path, box, exif);
+    // Declared after the model: the gate opens before the model waits for its workers.
+    const auto openOnExit = qScopeGuard(openGate);
+    model.Thumbnails().SetMaker([counts, leftBehind, opened = gate.get_future().share()](
+                                    const QString& path, QSize box, bool) {
+        if (!path.startsWith(leftBehind))
+            return SolidImage(box, Qt::green);
+        ++counts->started;
+        opened.wait();
+        QImage image = CountedImage(box, Qt::red, counts);
+        ++counts->made;
+        return image;
     });
     model.Thumbnails().SetOptions(options_);
     QStringList arrived;
+    int staleArrived = 0;
     QObject::connect(&model.Thumbnails(), &TThumbnailManager::thumbnailReady,
-                     [&](const QString& name, const QImage&) { arrived.append(name); });
+                     [&](const QString& name, const QImage& image) {
+                         arrived.append(name);
+                         staleArrived += image.pixel(0, 0) == QColor(Qt::red).rgb();
+                     });
+
     ASSERT_TRUE(model.BrowseTo(pictures_.path()));
-    ASSERT_TRUE(model.BrowseTo(other.path()));
-    ASSERT_TRUE(waitUntil([&] { return model.Thumbnails().IsIdle() && allShown(model); }));
-    QThread::msleep(100);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(arrived, QStringList{QStringLiteral("q.jpg")});
+    ASSERT_TRUE(waitUntil([&] { return counts->started > 0; }));
+    ASSERT_TRUE(model.BrowseTo(copy.path()));
+    openGate();
+    ASSERT_TRUE(waitUntil([&] {
+        return staleArrived > 0 ||
+               (model.Thumbnails().IsIdle() && allShown(model) && counts->made == counts->started &&
+                counts->released == counts->made);
+    }));
+    EXPECT_EQ(staleArrived, 0);
+    arrived.sort();
+    EXPECT_EQ(arrived, QDir(copy.path()).entryList(QDir::Files, QDir::Name));
+    for (int row = 0; row < model.ItemCount(); ++row) {
+        const QImage shown =
+            model.data(model.index(row, 0), TPictureListModel::ThumbnailRole).value<QImage>();
+        EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::green).rgb()) << model.FileName(row).toStdString();
+    }
 }
 
 TEST_F(ThumbnailsTest, AnUnreadablePictureGetsNoThumbnailAndDoesNotStopTheOthers) {
@@ -246,8 +327,12 @@ TEST_F(ThumbnailsTest, AnUnreadablePictureGetsNoThumbnailAndDoesNotStopTheOthers
     ASSERT_TRUE(waitUntil([&] { return model->Thumbnails().IsIdle(); }));
     for (int row = 0; row < model->ItemCount(); ++row) {
         const bool broken = model->FileName(row) == QStringLiteral("broken.jpg");
-        EXPECT_EQ(model->data(model->index(row, 0), TPictureListModel::ThumbnailRole).isNull(),
-                  broken);
+        const QModelIndex item = model->index(row, 0);
+        EXPECT_EQ(model->data(item, TPictureListModel::ThumbnailRole).isNull(), broken);
+        // The list draws a broken-picture mark for it, and the preview tells why.
+        EXPECT_EQ(model->data(item, TPictureListModel::ThumbnailFailedRole).toBool(), broken);
+        EXPECT_EQ(model->data(item, TPictureListModel::ThumbnailErrorRole).toString().isEmpty(),
+                  !broken);
     }
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// "Add/Save Layout Preset": a new name, or one of the existing presets to overwrite.
+// PresetName holds the chosen name once the dialog closes with OK. A name that cannot become
+// a preset (PresetNameRefusal) is reported and the dialog stays open.
+class TdlgAddPreset : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgAddPreset(QWidget* parent = nullptr);
+
+    // Before each showing: the named presets (PresetList without "<None>") fill the list;
+    // with a LastPreset, "Save existing preset" is checked and that preset selected (letter
+    // case ignored), else "Add new preset" is checked.
+    void Prepare(const QStringList& namedPresets, const QString& lastPreset);
+
+    // What showing the dialog does: the edit emptied, the enabling of the controls set.
+    void FormShow();
+    // OK: takes the active choice's text as PresetName and closes with OK, unless the name is
+    // refused.
+    void bbOKClick();
+
+    QString PresetName;
+
+    QRadioButton* rbAddNew;
+    QLineEdit* edNew;
+    QRadioButton* rbSaveExisting;
+    QComboBox* cbExisting;
+    QPushButton* bbOK;
+    QPushButton* bbCancel;
+
+    // Shows a refusal to the user; a message box unless replaced (tests replace it).
+    std::function<void(const QString& message)> ShowRefusal;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rbAddNewClick();
+    void UpdateEnabling();
+    QString ActiveText() const;
+};

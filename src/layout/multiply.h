@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// "Multiply Picture": how many times the chosen picture is to be printed. The number entered
+// last is offered again for the rest of the run, also by a new instance of the dialog.
+class TMultiplyForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMultiplyForm(QWidget* parent = nullptr);
+
+    // Shows the picture's file name without its folder (empty for a blank cell).
+    void SetPicture(const QString& fileName);
+    // The number of pictures to be printed, 1 to 100 (MultiplyMin, MultiplyMax).
+    int Count() const;
+
+    QLabel* LA_Picture;
+    QSpinBox* RxED_Multiply;
+    QPushButton* bbOK;
+    QPushButton* bbCancel;
+};

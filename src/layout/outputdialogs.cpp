@@ -1,0 +1,168 @@
+#include "layout/outputdialogs.h"
+
+#include "layout/engine/geometry.h"
+#include "layout/progress.h"
+#include "platform/i18n.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+// Shows how an output ended when the user has to know: a failed page or a failed output.
+void ShowOutcome(QWidget* parent, const TOutputResult& result) {
+    if (result.Status != TOutputStatus::PageFailed && result.Status != TOutputStatus::Failed)
+        return;
+    QString text = result.Message;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    if (!result.Details.isEmpty())
+        box.setDetailedText(result.Details);
+    box.exec();
+}
+
+// Keeps the layout window disabled for as long as an output runs.
+class BusyWindow {
+public:
+    explicit BusyWindow(const TOutputHooks& hooks) : hooks_(hooks) {
+        if (hooks_.SetBusy)
+            hooks_.SetBusy(true);
+    }
+    ~BusyWindow() {
+        if (hooks_.SetBusy)
+            hooks_.SetBusy(false);
+    }
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    const TOutputHooks& hooks_;
+};
+
+} // namespace
+
+QList<int> PagesToPrint(QPrinter::PrintRange range, const QPageRanges& ranges, int currentPage,
+                        int lastPage) {
+    QList<int> pages;
+    switch (range) {
+    case QPrinter::Selection:
+    case QPrinter::CurrentPage:
+        pages << std::clamp(currentPage, 0, lastPage);
+        break;
+    case QPrinter::PageRange:
+        for (int page = 0; page <= lastPage; ++page)
+            if (ranges.contains(page + 1))
+                pages << page;
+        break;
+    case QPrinter::AllPages:
+        for (int page = 0; page <= lastPage; ++page)
+            pages << page;
+        break;
+    }
+    return pages;
+}
+
+QString ProposedImageName(int lastPage, int currentPage) {
+    return QStringLiteral("index(%1-%2)").arg(lastPage + 1).arg(currentPage + 1);
+}
+
+void OpenWithAssociatedProgram(const QString& fileName) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& source,
+                     TOutputProgress& progress, const TOutputHooks& hooks) {
+    const TOutputJob job(source);
+    const TTargetPage before = ReadPrinterPage(printer);
+    const QString printerBefore = printer.printerName();
+
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCurrentPage);
+    dialog.setMinMax(1, job.LastPage() + 1);
+    printer.setFromTo(1, job.LastPage() + 1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    QPageRanges ranges = printer.pageRanges();
+    if (ranges.isEmpty() && printer.fromPage() > 0)
+        ranges.addRange(printer.fromPage(), printer.toPage());
+    const QList<int> pages =
+        PagesToPrint(printer.printRange(), ranges, job.CurrentPage(), job.LastPage());
+
+    if (printer.printerName() != printerBefore && hooks.PrinterChanged)
+        hooks.PrinterChanged();
+    const TTargetPage after = ReadPrinterPage(printer);
+    if (job.Layout().CustomSpacing &&
+        (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)) {
+        if (hooks.CancelCustomSpacing)
+            hooks.CancelCustomSpacing();
+        return;
+    }
+    if (pages.isEmpty())
+        return;
+
+    const BusyWindow busy(hooks);
+    ShowOutcome(parent, PrintPages(job, printer, pages, progress));
+}
+
+void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
+                       TOutputProgress& progress, const TOutputHooks& hooks) {
+    const TOutputJob job(source);
+    QFileDialog dialog(parent, tr_("Save PDF"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setNameFilter(tr_("Adobe PDF Files (*.pdf)"));
+    dialog.selectFile(lastFileName.isEmpty() ? QStringLiteral("album.pdf") : lastFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    lastFileName = fileName;
+
+    TOutputResult result;
+    {
+        const BusyWindow busy(hooks);
+        result = WritePdf(job, fileName, progress);
+        ShowOutcome(parent, result);
+    }
+    if (result.FileWritten)
+        OpenWithAssociatedProgram(fileName);
+}
+
+void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputProgress& progress,
+                         const TOutputHooks& hooks) {
+    const TOutputJob job(source);
+    QImage image;
+    {
+        const BusyWindow busy(hooks);
+        const TOutputResult drawn = RenderImagePage(job, job.CurrentPage(), progress, image);
+        ShowOutcome(parent, drawn);
+        if (drawn.Status == TOutputStatus::Failed)
+            return;
+    }
+
+    const QStringList filters = ImageSaveFilters();
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    // A name typed without an extension takes the chosen type's.
+    const auto suffixOf = [](const QString& filter) {
+        return filter.section(QStringLiteral("(*."), 1).chopped(1);
+    };
+    dialog.setDefaultSuffix(suffixOf(filters.constFirst()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    dialog.selectFile(ProposedImageName(job.LastPage(), job.CurrentPage()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ShowOutcome(parent, SaveImageFile(image, dialog.selectedFiles().constFirst()));
+}

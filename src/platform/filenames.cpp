@@ -1,0 +1,11 @@
+#include "platform/filenames.h"
+
+QString FileExtension(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > slash ? path.mid(dot) : QString();
+}
+
+QString LowerExtension(const QString& path) {
+    return FileExtension(path).toLower();
+}

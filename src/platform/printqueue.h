@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <memory>
+
+// The print server's queue (CUPS), as far as the outputs need it: finding this user's held
+// jobs and withdrawing them. The client library is used only when the process has loaded it
+// already, as Qt's print plugin does when it prints through the print server; without it
+// there is no print server job to find, and every call finds or does nothing. Main thread only.
+class TPrintQueue {
+public:
+    TPrintQueue();
+    ~TPrintQueue();
+    TPrintQueue(const TPrintQueue&) = delete;
+    TPrintQueue& operator=(const TPrintQueue&) = delete;
+
+    // Whether the client library is there to ask.
+    bool IsAvailable() const;
+    // This user's jobs on hold on the printer that carry the title; empty when unavailable.
+    QSet<int> HeldJobs(const QString& printer, const QString& title) const;
+    // Withdraws the jobs from the printer's queue.
+    void Cancel(const QString& printer, const QSet<int>& jobs) const;
+
+private:
+    struct Library;
+    std::unique_ptr<Library> library_;
+};

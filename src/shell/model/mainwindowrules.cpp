@@ -1,0 +1,85 @@
+#include "shell/model/mainwindowrules.h"
+
+#include "platform/filenames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Distance between two rectangles (0 when they touch or overlap), for finding the nearest
+// screen.
+int64_t Distance(const QRect& a, const QRect& b) {
+    const int64_t dx =
+        std::max<int64_t>({0, int64_t(b.left()) - a.right(), int64_t(a.left()) - b.right()});
+    const int64_t dy =
+        std::max<int64_t>({0, int64_t(b.top()) - a.bottom(), int64_t(a.top()) - b.bottom()});
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+QRect DefaultWindowGeometry(int screenWidth, int screenHeight) {
+    const QSize size(std::min(screenWidth - 10, 1024), std::min(screenHeight - 40, 768));
+    return QRect(CentredWindowPlace(QSize(screenWidth, screenHeight), size), size);
+}
+
+QPoint CentredWindowPlace(QSize screen, QSize window) {
+    return QPoint((screen.width() - window.width()) / 2,
+                  (screen.height() - 30 - window.height()) / 2);
+}
+
+QRect PlaceOnScreens(const QRect& window, const QList<QRect>& screens) {
+    if (screens.isEmpty())
+        return window;
+    const QRect* nearest = &screens.front();
+    for (const QRect& screen : screens) {
+        if (screen.intersects(window))
+            return window;
+        if (Distance(window, screen) < Distance(window, *nearest))
+            nearest = &screen;
+    }
+    QRect placed(window.topLeft(), window.size().boundedTo(nearest->size()));
+    placed.moveLeft(
+        std::clamp(placed.left(), nearest->left(), nearest->right() - placed.width() + 1));
+    placed.moveTop(
+        std::clamp(placed.top(), nearest->top(), nearest->bottom() - placed.height() + 1));
+    return placed;
+}
+
+int ThumbHeightFor(int width, double aspect) {
+    // nearbyint rounds in the current rounding mode, which is to nearest with ties to even.
+    return static_cast<int>(std::nearbyint(width * aspect));
+}
+
+TCommandLineRequest DispatchCommandLine(const QStringList& arguments) {
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("-p"))
+        return {TCommandLineRequest::PrintFolder, arguments[1]};
+    if (arguments.size() == 1 && LowerExtension(arguments[0]) == QLatin1String(".qly"))
+        return {TCommandLineRequest::OpenLayout, arguments[0]};
+    return {};
+}
+
+QString MyPicturesFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+QString ChooseStartFolder(const QStringList& arguments, bool specificFolder,
+                          const QString& startupFolder, const std::optional<QByteArray>& lastFolder,
+                          const QString& myPictures) {
+    if (DispatchCommandLine(arguments).Action == TCommandLineRequest::PrintFolder)
+        return arguments[1];
+    if (specificFolder)
+        return startupFolder;
+    if (!lastFolder)
+        return myPictures;
+    if (lastFolder->isEmpty())
+        return QDir::homePath();
+    const QString last = QString::fromUtf8(*lastFolder);
+    return QFileInfo(last).isDir() ? last : myPictures;
+}

@@ -1,0 +1,40 @@
+# Installs the build under a prefix of its own and checks that everything lands below it and
+# that the installed program finds its catalogues there.
+# Arguments: -DBUILD=<build folder> -DPREFIX=<fresh prefix>
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
+    RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+    message(FATAL_ERROR "cmake --install failed")
+endif()
+
+file(STRINGS "${BUILD}/install_manifest.txt" installed)
+foreach(file ${installed})
+    string(FIND "${file}" "${PREFIX}/" at)
+    if(NOT at EQUAL 0)
+        message(FATAL_ERROR "installed outside the prefix: ${file}")
+    endif()
+endforeach()
+foreach(file bin/quillane share/quillane/locale/de/LC_MESSAGES/default.mo
+        share/quillane/locale/es/LC_MESSAGES/default.mo share/quillane/help/index.html
+        share/applications/quillane.desktop)
+    if(NOT EXISTS "${PREFIX}/${file}")
+        message(FATAL_ERROR "missing after installation: ${file}")
+    endif()
+endforeach()
+
+# The installed program, started in German, reports its menus in German.
+set(report "${PREFIX}/report")
+file(MAKE_DIRECTORY "${PREFIX}/home")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LANG=de_DE.UTF-8 LANGUAGE=
+        HOME=${PREFIX}/home XDG_CONFIG_HOME=${PREFIX}/home/.config QUILLANE_UI_REPORT=${report}
+        "${PREFIX}/bin/quillane"
+    RESULT_VARIABLE failed TIMEOUT 60)
+if(failed)
+    message(FATAL_ERROR "the installed program failed: ${failed}")
+endif()
+file(READ "${report}/captions.txt" captions)
+if(NOT captions MATCHES "Datei")
+    message(FATAL_ERROR "the installed program did not find its German catalogue:\n${captions}")
+endif()

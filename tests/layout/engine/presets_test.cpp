@@ -1,0 +1,317 @@
+#include "layout/engine/presets.h"
+
+#include "core/options.h"
+#include "layout/engine/datafile.h"
+#include "layout/engine/layoutsettings.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A presets file in a temporary user data folder.
+class Presets : public ::testing::Test {
+protected:
+    TemporaryUserFolders user;
+    TPresets presets;
+    TLayoutSettings settings = DefaultLayoutSettings();
+
+    QString path() const { return presets.FileName(); }
+
+    QStringList sectionsInFile() const {
+        QStringList sections;
+        OpenDataFile(path(), TDataFile::OpenMode::ReadOnly)->ReadSections(sections);
+        return sections;
+    }
+    int columnsInFile(const QString& section) const {
+        return OpenDataFile(path(), TDataFile::OpenMode::ReadOnly)
+            ->ReadInteger(section, "Columns", -1);
+    }
+    // A file written before the test with one preset, plain or scrambled.
+    void writeFileWithPreset(const QString& name, int columns, const QByteArray& key) {
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        TDataFile file(path());
+        file.Key = key;
+        TLayoutSettings s = DefaultLayoutSettings();
+        s.Columns = columns;
+        WriteLayoutSettings(file, name, 0, s, std::nullopt);
+    }
+    bool readsPlain() const {
+        TDataFile file(path(), TDataFile::OpenMode::ReadOnly);
+        try {
+            return file.RecordCount() > 0;
+        } catch (const DataFileFormatError&) {
+            return false;
+        }
+    }
+    QStringList filesInFolder() const {
+        return QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files);
+    }
+};
+
+// Translates "<None>" as a German catalogue would.
+class GermanNone : public QTranslator {
+public:
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QByteArray(source) == "<None>" ? QStringLiteral("<Keine>") : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+TEST_F(Presets, LivesInTheUsersDataFolder) {
+    EXPECT_EQ(path().toStdString(), (UserDataFolder() + "/presets.dat").toStdString());
+    EXPECT_TRUE(path().startsWith(user.file("XDG_DATA_HOME/"))) << path().toStdString();
+}
+
+TEST_F(Presets, FirstRunCreatesAnEmptyFileAndStartsWithTheDefaults) {
+    settings.Columns = 9;
+    settings.TextPH2 = "kept";
+    presets.Open(NonePreset, settings);
+
+    EXPECT_TRUE(QFileInfo::exists(path()));
+    EXPECT_EQ(QFileInfo(path()).size(), 0);
+    EXPECT_EQ(presets.PresetList(), QStringList{NonePreset});
+    EXPECT_EQ(presets.CurrentPreset(), NonePreset);
+    EXPECT_FALSE(presets.CanRemove());
+    TLayoutSettings expected = DefaultLayoutSettings();
+    expected.TextPH2 = "kept";
+    EXPECT_EQ(settings, expected);
+}
+
+TEST_F(Presets, StoredChoiceThatIsGoneFallsBackToTheWorkingSettings) {
+    writeFileWithPreset(NonePreset, 4, {});
+    presets.Open("Removed elsewhere", settings);
+    EXPECT_EQ(presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(settings.Columns, 4);
+}
+
+TEST_F(Presets, StoredChoiceIsLoaded) {
+    writeFileWithPreset("Album", 5, {});
+    presets.Open("album", settings);
+    EXPECT_EQ(presets.CurrentPreset(), "album");
+    EXPECT_EQ(settings.Columns, 5);
+    EXPECT_TRUE(presets.CanRemove());
+    EXPECT_EQ(presets.ComboIndexOfCurrent(), 1);
+}
+
+TEST_F(Presets, ListIsSortedWithoutRegardToCase) {
+    for (const char* name : {"gamma", "Beta", "alpha"})
+        writeFileWithPreset(name, 2, {});
+    presets.LoadPresetList();
+    QStringList named = presets.NamedPresets();
+    EXPECT_EQ(named, (QStringList{"alpha", "Beta", "gamma"}));
+    EXPECT_TRUE(presets.PresetList().contains(NonePreset));
+    EXPECT_EQ(presets.ComboEntries("(working)").size(), 4);
+    EXPECT_TRUE(presets.ComboEntries("(working)").contains("(working)"));
+    EXPECT_FALSE(presets.ComboEntries("(working)").contains(NonePreset));
+}
+
+TEST_F(Presets, AddResetChooseAndRemove) {
+    presets.Open(NonePreset, settings);
+
+    // Adding from the working settings stores them as "<None>" too.
+    settings.Columns = 4;
+    EXPECT_TRUE(presets.AddPreset("Album", settings, std::nullopt));
+    EXPECT_EQ(presets.CurrentPreset(), "Album");
+    EXPECT_TRUE(presets.CanRemove());
+    EXPECT_EQ(presets.PresetList(), (QStringList{NonePreset, "Album"}));
+    EXPECT_EQ(columnsInFile(NonePreset), 4);
+    EXPECT_EQ(columnsInFile("Album"), 4);
+
+    // A setting control changes the grid: the choice turns to "<None>", Album is remembered.
+    settings.Columns = 6;
+    EXPECT_TRUE(presets.ResetPresetSelection());
+    EXPECT_EQ(presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(presets.LastPreset(), "Album");
+    EXPECT_FALSE(presets.CanRemove());
+    EXPECT_FALSE(presets.ResetPresetSelection());
+    EXPECT_EQ(presets.LastPreset(), "Album");
+    EXPECT_EQ(columnsInFile(NonePreset), 4) << "a reset writes nothing";
+
+    // Choosing Album stores the working settings first.
+    presets.ChoosePreset("Album", "<Keine>", settings, std::nullopt);
+    EXPECT_EQ(settings.Columns, 4);
+    EXPECT_EQ(columnsInFile(NonePreset), 6);
+    EXPECT_EQ(presets.CurrentPreset(), "Album");
+    EXPECT_TRUE(presets.LastPreset().isEmpty());
+
+    // Choosing the working settings again (the combo shows the translated "<None>").
+    presets.ChoosePreset("<Keine>", "<Keine>", settings, std::nullopt);
+    EXPECT_EQ(settings.Columns, 6);
+    EXPECT_EQ(presets.CurrentPreset(), NonePreset);
+
+    // Removing a preset keeps its values in use as the working settings.
+    presets.ChoosePreset("Album", "<Keine>", settings, std::nullopt);
+    EXPECT_TRUE(presets.RemoveCurrentPreset());
+    EXPECT_EQ(settings.Columns, 4);
+    EXPECT_EQ(presets.CurrentPreset(), NonePreset);
+    EXPECT_TRUE(presets.LastPreset().isEmpty());
+    EXPECT_EQ(presets.PresetList(), QStringList{NonePreset});
+    EXPECT_EQ(sectionsInFile(), QStringList{NonePreset});
+    EXPECT_FALSE(presets.RemoveCurrentPreset());
+}
+
+TEST_F(Presets, SavingUnderAnotherLetterCaseRewritesThePreset) {
+    writeFileWithPreset("Album", 3, {});
+    presets.Open("Album", settings);
+    settings.Columns = 7;
+    EXPECT_FALSE(presets.AddPreset("ALBUM", settings, std::nullopt));
+    EXPECT_EQ(presets.CurrentPreset(), "ALBUM");
+    EXPECT_EQ(presets.NamedPresets().size(), 1);
+    EXPECT_EQ(presets.ComboIndexOfCurrent(), presets.PresetList().indexOf("Album"));
+    EXPECT_EQ(columnsInFile("album"), 7);
+    EXPECT_EQ(sectionsInFile().size(), 1) << "a named preset saved: <None> is not written";
+}
+
+TEST_F(Presets, PrinterOrientationIsStoredWithThePreset) {
+    presets.Open(NonePreset, settings);
+    presets.AddPreset("Wide", settings, true);
+    EXPECT_TRUE(settings.Landscape);
+    EXPECT_TRUE(OpenDataFile(path())->ReadBool("Wide", "Landscape", false));
+}
+
+TEST_F(Presets, PlainFileStaysPlain) {
+    writeFileWithPreset("Album", 3, {});
+    presets.Open(NonePreset, settings);
+    presets.AddPreset("Second", settings, std::nullopt);
+    presets.RemoveCurrentPreset();
+    EXPECT_TRUE(readsPlain());
+    EXPECT_EQ(sectionsInFile(), (QStringList{"Album", NonePreset}));
+}
+
+TEST_F(Presets, ScrambledFileStaysScrambled) {
+    writeFileWithPreset("Album", 3, DataFileScrambleKey);
+    presets.Open("Album", settings);
+    EXPECT_EQ(settings.Columns, 3);
+    presets.ResetPresetSelection();
+    presets.AddPreset("Second", settings, std::nullopt);
+    presets.RemoveCurrentPreset();
+
+    EXPECT_FALSE(readsPlain());
+    TDataFile file(path(), TDataFile::OpenMode::ReadOnly);
+    file.Key = DataFileScrambleKey;
+    QStringList sections;
+    file.ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{"Album", NonePreset}));
+}
+
+TEST_F(Presets, NewFileIsWrittenPlain) {
+    presets.Open(NonePreset, settings);
+    presets.AddPreset("Album", settings, std::nullopt);
+    EXPECT_TRUE(readsPlain());
+}
+
+TEST(PresetNames, RefusedNames) {
+    GermanNone german;
+    QCoreApplication::installTranslator(&german);
+    struct Case {
+        QString name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"<None>", true},
+        {"<none>", true},
+        {"<NONE>", true},
+        {"<Keine>", true},
+        {"<keine>", true},
+        {QString(35, 'x'), false},
+        {QString(36, 'x'), true},
+        {" Album ", false},
+        {QString::fromUtf8("Käse € Brot"), false},
+        {QString::fromUtf8("写真"), true},
+        {"tab\there", true},
+        {"None", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!PresetNameRefusal(c.name).isEmpty(), c.refused) << c.name.toStdString();
+    QCoreApplication::removeTranslator(&german);
+}
+
+TEST_F(Presets, RefusedNameChangesNothing) {
+    presets.Open(NonePreset, settings);
+    for (const QString& name : QStringList{"<None>", "", QString(40, QChar(u'y'))})
+        EXPECT_FALSE(presets.AddPreset(name, settings, std::nullopt));
+    EXPECT_EQ(presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(QFileInfo(path()).size(), 0);
+}
+
+TEST_F(Presets, DamagedFileIsReportedAndLeftUntouched) {
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    // The records of a preset "Album" followed by bytes that are no record.
+    const auto validThenDamaged = [this](const QByteArray& key) {
+        QFile::remove(path());
+        writeFileWithPreset("Album", 3, key);
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll() + QByteArray(120, 'z');
+    };
+    const Case cases[] = {
+        {"foreign bytes", QByteArray(200, 'q')},
+        {"good records, then a damaged one", validThenDamaged({})},
+        {"good scrambled records, then a damaged one", validThenDamaged(DataFileScrambleKey)},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path());
+        {
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        TPresets fresh;
+        try {
+            fresh.LoadPresetList();
+            ADD_FAILURE() << c.what << ": loading the list raised nothing";
+        } catch (const DataFileError& error) {
+            EXPECT_TRUE(error.message().contains(path())) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains("Invalid file format."))
+                << error.message().toStdString();
+        }
+        EXPECT_THROW(fresh.AddPreset("New", settings, std::nullopt), DataFileError) << c.what;
+        EXPECT_THROW(fresh.SavePreset("Album", settings, std::nullopt), DataFileError) << c.what;
+        EXPECT_THROW(fresh.RemovePreset("Album"), DataFileError) << c.what;
+        EXPECT_THROW(fresh.LoadPreset("Album", settings), DataFileError) << c.what;
+
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.content) << c.what;
+        EXPECT_EQ(filesInFolder(), QStringList{"presets.dat"}) << c.what << ": copy left behind";
+    }
+}
+
+TEST_F(Presets, SavingReplacesTheFileWholeAndLeavesNoCopy) {
+    writeFileWithPreset("Album", 3, {});
+    const QFile::Permissions before = QFileInfo(path()).permissions();
+    presets.Open("Album", settings);
+    settings.Columns = 8;
+    presets.AddPreset("Album", settings, std::nullopt);
+    EXPECT_EQ(columnsInFile("Album"), 8);
+    EXPECT_EQ(filesInFolder(), QStringList{"presets.dat"});
+    EXPECT_EQ(QFileInfo(path()).permissions(), before);
+}
+
+TEST_F(Presets, WindowOpensOnTheDefaultsWhenTheFileCannotBeRead) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'q'));
+    }
+    settings.Columns = 9;
+    settings.TextPH2 = "kept";
+    EXPECT_THROW(presets.Open("Album", settings), DataFileError);
+    EXPECT_EQ(presets.PresetList(), QStringList{NonePreset});
+    EXPECT_EQ(presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(settings.Columns, DefaultLayoutSettings().Columns);
+    EXPECT_EQ(settings.TextPH2, "kept");
+    EXPECT_EQ(QFileInfo(path()).size(), 100);
+}
