@@ -3,6 +3,7 @@
 
 #include "core/picturerec.h"
 #include "layout/engine/datafile.h"
+#include "layout/engine/layoutfile.h"
 #include "layout/engine/layoutsettings.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
@@ -127,6 +128,22 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
             }
         };
     };
+    const auto saveLayout = [this](int records) {
+        return [this, records](const QString& path) {
+            TPictureList pictures;
+            for (int i = 0; i < records; ++i) {
+                pictures << list_[i % list_.size()];
+                pictures.last().LabelTexts[0] = QString(200, u'l');
+            }
+            TLayoutSettings settings = DefaultLayoutSettings();
+            try {
+                WriteLayoutFile(path, pictures, pictures_.path(), settings, std::nullopt);
+                return QString();
+            } catch (const DataFileError& e) {
+                return e.message();
+            }
+        };
+    };
     const auto fillRecords = [](TDataFile& file) {
         for (int i = 0; i < 40; ++i)
             file.WriteString(QStringLiteral("S"), QStringLiteral("k%1").arg(i), QString(200, u'r'));
@@ -144,6 +161,7 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
              {"image", "index(1-1).png", saveImage(20), saveImage(400)},
              {"settings", "Quillane/quillane.ini", storeSettings(10), storeSettings(50000)},
              {"album", "thumbs.album", saveAlbum(1), saveAlbum(40)},
+             {"layout file", "job.qly", saveLayout(1), saveLayout(400)},
              {"record file rewrite", "presets.dat",
               [&](const QString& path) { return recordChange(path, fillRecords); },
               [](const QString& path) {

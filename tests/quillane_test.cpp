@@ -1,15 +1,16 @@
 // The road from ticked pictures to a written file, through the real windows, wired as the
 // program's entry wires them.
-
 #include "browsertestsupport.h"
 #include "core/picturerec.h"
 #include "layout/layout.h"
+#include "openedfiles.h"
 #include "platform/widgets/spinedit.h"
 #include "shell/main.h"
 #include "shell/picturelist.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
@@ -23,17 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the file URLs that the outputs hand to the desktop, so that no viewer opens.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> Urls;
-public slots:
-    void open(const QUrl& url) { Urls << url; }
-};
 
 // Chooses the file in the output's save dialog as soon as it is up.
 class SaveDialogAnswer {
@@ -119,6 +109,71 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     MarkedPictures.clear();
 }
 
+TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
+    TemporaryUserFolders home;
+    TempFolder root;
+    for (const char* name : {"trip/a.jpg", "trip/b.jpg", "other/c.jpg"})
+        root.write(QString::fromLatin1(name), {}); // makes the folders
+    for (const char* name : {"trip/a.jpg", "trip/b.jpg", "other/c.jpg"})
+        writeJpeg(root, QString::fromLatin1(name));
+    const QString layoutFile = root.file(QStringLiteral("trip/job.qly"));
+    QList<QString> messages;
+    const auto answer = [&](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+            files->selectFile(layoutFile);
+        else
+            messages << dialog.windowTitle();
+        return int(QDialog::Accepted);
+    };
+    {
+        TMainForm main({QStringLiteral("-p"), root.file(QStringLiteral("trip"))});
+        main.ShellList->SetDefaultSort(0, 0);
+        main.show();
+        ASSERT_TRUE(waitUntil([&] { return main.ShellList->ItemCount() == 2; }));
+        TLayoutForm layout(MarkedPictures, &main);
+        layout.RunDialog = answer;
+        main.ShowLayoutWindow = [&](const QString& currentDir) {
+            layout.Model.CurrentDir = currentDir;
+            layout.show();
+        };
+        main.acMultifolder->trigger();
+        main.ShellList->SetTicked(1, true);
+        main.ShellList->BrowseTo(root.file(QStringLiteral("other")));
+        main.ShellList->SetTicked(0, true);
+        main.acPrintLayout->trigger();
+        ASSERT_EQ(MarkedPictures.size(), 2);
+        MarkedPictures[0].Rotation = 2;
+        layout.dxbSaveLayout->trigger();
+        layout.close();
+        main.close();
+    }
+    MarkedPictures.clear();
+    MultiFolderMode = false;
+
+    const QString moved = root.file(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(root.file(QStringLiteral("trip")), moved));
+    TMainForm main(QStringList{moved + QStringLiteral("/job.qly")});
+    main.show();
+    TLayoutForm layout(MarkedPictures, &main);
+    layout.RunDialog = answer;
+    layout.SyncMainList = [&](const QString& folder, bool multi) {
+        main.SyncMainList(folder, multi);
+    };
+    layout.LayoutFileToOpen = moved + QStringLiteral("/job.qly");
+    layout.show();
+    ASSERT_TRUE(waitUntil([&] { return MarkedPictures.size() == 2; }));
+    EXPECT_EQ(MarkedPictures[0].FileName, moved + QStringLiteral("/b.jpg"));
+    EXPECT_EQ(MarkedPictures[0].Rotation, 2);
+    EXPECT_EQ(MarkedPictures[1].FileName, root.file(QStringLiteral("other/c.jpg")));
+    EXPECT_TRUE(messages.isEmpty()) << "nothing reported missing";
+    EXPECT_TRUE(main.acMultifolder->isChecked()) << "the pictures lie in two folders";
+    EXPECT_EQ(main.ShellList->RootFolder(), root.file(QStringLiteral("other")))
+        << "the folder the layout was made from";
+    EXPECT_TRUE(main.ShellList->IsTicked(0));
+    layout.close();
+    MarkedPictures.clear();
+    MultiFolderMode = false;
+}
+
 } // namespace
 
-#include "quillane_test.moc"

@@ -115,6 +115,10 @@ void CollectPictureFiles(const QString& folder, QStringList& result,
     walkFolder(folder, result, extensions, visited);
 }
 
+QString FolderPart(const QString& path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
 int IndexOfPictureFile(const TPictureList& list, const QString& path) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i].FileName == path)

@@ -60,5 +60,8 @@ void GetFileInfo(const QString& fileName, QDateTime& lastWrite, QDateTime& creat
 void CollectPictureFiles(const QString& folder, QStringList& result,
                          const QStringList& extensions);
 
+// The folder part of a path, up to and including its last "/"; empty for a blank cell.
+QString FolderPart(const QString& path);
+
 // Index of the first record whose FileName equals the path exactly (case-sensitive), or -1.
 int IndexOfPictureFile(const TPictureList& list, const QString& path);

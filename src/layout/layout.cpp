@@ -1,6 +1,7 @@
 #include "layout/layout.h"
 
 #include "layout/addpreset.h"
+#include "layout/dimension.h"
 #include "layout/imageoptions.h"
 #include "layout/margins.h"
 #include "layout/multiply.h"
@@ -8,7 +9,10 @@
 #include "layout/outputs.h"
 #include "layout/outputsettingsio.h"
 #include "layout/pdfoptions.h"
+#include "layout/picturelabeling.h"
 #include "layout/progress.h"
+#include "layout/report.h"
+#include "layout/settings.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/spinedit.h"
@@ -17,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,9 +38,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 TLayoutForm* LayoutForm = nullptr;
 
@@ -74,6 +82,27 @@ private:
     bool& painting_;
 };
 
+// Qt shows a large-font screen as 96 logical dots per inch at a higher pixel ratio; their
+// product is the screen's pixels per inch.
+int ScreenPixelsPerInch(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen ? qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()) : 96;
+}
+
+// The left column: tells the window once its layout has placed the panels for the new size.
+class TColumnPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> Resized;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (Resized)
+            Resized();
+    }
+};
+
 } // namespace
 
 // The page on view: paints the cached preview and passes the mouse on to the window.
@@ -97,7 +126,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (pressed_ == Qt::LeftButton && event->button() == Qt::LeftButton &&
             rect().contains(event->position().toPoint()))
-            form_->PaintBox1Click();
+            form_->PictureLabeling1Click();
         pressed_ = Qt::NoButton;
     }
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -110,10 +139,13 @@ private:
 };
 
 TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
-    : QDialog(parent), Model(pictures), cache_(qint64(192) << 20) {
+    : QDialog(parent), Model(pictures), cache_(PreviewCacheBytes) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(665, 565);
+    QFont windowFont = font();
+    windowFont.setFamily(LayoutFontFamily(ScreenPixelsPerInch(*this), windowFont.family()));
+    setFont(windowFont);
 
     CreateLeftColumn();
     CreateToolbars();
@@ -170,7 +202,9 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
 TLayoutForm::~TLayoutForm() = default;
 
 void TLayoutForm::CreateLeftColumn() {
-    Panel1 = new QWidget(this);
+    auto* column = new TColumnPanel(this);
+    column->Resized = [this] { Panel1Resize(); };
+    Panel1 = column;
     Panel1->setFixedWidth(240);
     Panel1->setAutoFillBackground(true);
     QPalette grey = Panel1->palette();
@@ -216,6 +250,7 @@ void TLayoutForm::CreateLeftColumn() {
     optionsLayout->addWidget(CB_Borders, 3, 0, 1, 2);
     optionsLayout->addWidget(cbShadows, 4, 0, 1, 2);
     optionsLayout->addWidget(bbLabeling, 5, 0, 1, 2);
+    connect(bbLabeling, &QPushButton::clicked, this, [this] { bbLabelingClick(); });
     optionsLayout->addWidget(BB_Margins, 6, 0, 1, 2);
 
     auto* paCellSize = new QGroupBox(Panel1);
@@ -231,9 +266,7 @@ void TLayoutForm::CreateLeftColumn() {
             [this](bool on) { Guarded([&] { Model.SetRotateBestFit(on); }); });
     connect(CB_GrowToFit, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { Model.SetGrowToFit(on); }); });
-    // The labeling dialog and the dimension wizard come with their own windows.
-    bbLabeling->setEnabled(false);
-    BitBtn1->setEnabled(false);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     auto* cellLayout = new QGridLayout(paCellSize);
     cellLayout->addWidget(LA_SizeTitle, 0, 0, 1, 2);
     cellLayout->addWidget(LA_SizeInch, 1, 0);
@@ -244,24 +277,37 @@ void TLayoutForm::CreateLeftColumn() {
     cellLayout->addWidget(CB_RotateBestFit, 4, 0, 1, 2);
     cellLayout->addWidget(CB_GrowToFit, 5, 0, 1, 2);
 
-    auto* outputPanel = new QGroupBox(tr_("Output"), Panel1);
-    outputPanel->setAutoFillBackground(true);
-    outputPanel->setPalette(palette());
-    auto* outputLayout = new QVBoxLayout(outputPanel);
-    apcOutput = new QTabWidget(outputPanel);
+    FashionPanel2 = new QGroupBox(tr_("Output"), Panel1);
+    FashionPanel2->setAutoFillBackground(true);
+    FashionPanel2->setPalette(palette());
+    auto* outputLayout = new QVBoxLayout(FashionPanel2);
+    apcOutput = new QTabWidget(FashionPanel2);
     apcOutput->setUsesScrollButtons(false);
     outputLayout->addWidget(apcOutput);
     CreateOutputTabs();
 
+    // Anchored to the bottom outside the column's layout, so that a short window hides it
+    // rather than growing to make room for it (Panel1Resize).
     LA_Tip = new QLabel(Panel1);
     LA_Tip->setWordWrap(true);
 
-    auto* column = new QVBoxLayout(Panel1);
-    column->addWidget(options);
-    column->addWidget(paCellSize);
-    column->addWidget(outputPanel);
-    column->addStretch(1);
-    column->addWidget(LA_Tip);
+    auto* panels = new QVBoxLayout(Panel1);
+    panels->addWidget(options);
+    panels->addWidget(paCellSize);
+    panels->addWidget(FashionPanel2);
+    panels->addStretch(1);
+}
+
+void TLayoutForm::Panel1Resize() {
+    QLayout* panels = Panel1->layout();
+    panels->activate();
+    const QMargins margins = panels->contentsMargins();
+    const int width = Panel1->width() - margins.left() - margins.right();
+    const int height = LA_Tip->heightForWidth(width);
+    LA_Tip->setGeometry(margins.left(), Panel1->height() - margins.bottom() - height, width,
+                        height);
+    const QRect output = FashionPanel2->geometry();
+    LA_Tip->setVisible(output.top() + output.height() < LA_Tip->y());
 }
 
 void TLayoutForm::CreateOutputTabs() {
@@ -335,9 +381,10 @@ void TLayoutForm::CreateToolbars() {
         LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-open")), tr_("Open Layout"));
     dxbSaveLayout =
         LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), tr_("Save Layout"));
-    // Layout files come with their own code; until then both stay out of sight.
-    dxbOpenLayout->setVisible(false);
-    dxbSaveLayout->setVisible(false);
+    dxbOpenLayout->setToolTip(tr_("Opens a saved layout with pictures"));
+    dxbSaveLayout->setToolTip(tr_("Saves the layout with links to the picture files"));
+    connect(dxbOpenLayout, &QAction::triggered, this, &TLayoutForm::BB_OpenClick);
+    connect(dxbSaveLayout, &QAction::triggered, this, &TLayoutForm::BB_SaveClick);
     dxBarButton1 =
         LayoutBar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help"));
     dxBarButton1->setToolTip(tr_("Help"));
@@ -455,6 +502,14 @@ void TLayoutForm::showEvent(QShowEvent* event) {
     UpdateControls();
     QDialog::showEvent(event);
     ComputePageGeometry();
+    if (!LayoutFileToOpen.isEmpty()) {
+        // Loaded once the window is up, so that its messages have a window to stand on.
+        const QString fileName = std::exchange(LayoutFileToOpen, QString());
+        QTimer::singleShot(0, this, [this, fileName] {
+            LoadLayout(fileName);
+            Model.OpenDialogName = fileName;
+        });
+    }
 }
 
 void TLayoutForm::done(int result) {
@@ -487,10 +542,13 @@ template <typename Action> void TLayoutForm::Guarded(Action action) {
     try {
         action();
     } catch (const std::exception& e) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(e.what()),
-                        QMessageBox::Ok, this);
-        RunDialog(box);
+        ShowError(QString::fromStdString(e.what()));
     }
+}
+
+void TLayoutForm::ShowError(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    RunDialog(box);
 }
 
 void TLayoutForm::UpdateControls() {
@@ -516,6 +574,7 @@ void TLayoutForm::UpdateLayoutStatus() {
 void TLayoutForm::ShowStatus() {
     StatusPanel->setText(Model.Status.StatusText);
     LA_Tip->setText(Model.Status.Tip);
+    Panel1Resize(); // another text may wrap into more lines
     for (QWidget* button : {static_cast<QWidget*>(BB_Print), static_cast<QWidget*>(bbOutputPDF),
                             static_cast<QWidget*>(bbSaveImage)})
         button->setEnabled(Model.Status.OutputsEnabled);
@@ -676,9 +735,65 @@ void TLayoutForm::PaintBox1MouseMove(QPoint point) {
     ShowSizeLabels();
 }
 
-void TLayoutForm::PaintBox1Click() {
-    // The picture labeling and page labeling dialogs come with their own windows; until
-    // then a left click only selects.
+void TLayoutForm::PictureLabeling1Click() {
+    switch (Model.Click()) {
+    case TPreviewClick::PictureLabeling: ShowPictureLabeling(Model.SelectedIndex()); break;
+    case TPreviewClick::PageHeaderLabels: bbLabelingClick(TLabelBand::PageHeader); break;
+    case TPreviewClick::PageFooterLabels: bbLabelingClick(TLabelBand::PageFooter); break;
+    case TPreviewClick::Nothing: break;
+    }
+}
+
+void TLayoutForm::ShowPictureLabeling(int index) {
+    if (index < 0 || index >= Model.Pictures.size() || Model.Pictures[index].isBlank())
+        return;
+    if (!pictureLabeling_)
+        pictureLabeling_ = std::make_unique<TPictureLabelingForm>(this);
+    TMacroEnv env;
+    env.LastPage = Model.State.LastPage;
+    env.CurrentDir = Model.CurrentDir;
+    env.Pictures = &Model.Pictures;
+    pictureLabeling_->Prepare(Model.Pictures[index], Model.Settings(), env);
+    // Own texts belong to the picture, not to the settings: no preset reset, no new pages.
+    if (RunDialog(*pictureLabeling_) == QDialog::Accepted && pictureLabeling_->Modified)
+        Model.RequestRender();
+}
+
+void TLayoutForm::bbLabelingClick(std::optional<TLabelBand> front) {
+    if (!labeling_) {
+        labeling_ = std::make_unique<TSettingsForm>(Model.Settings(), this);
+        labeling_->RunDialog = [this](QDialog& dialog) { return RunDialog(dialog); };
+    }
+    if (front)
+        labeling_->ShowTab(*front);
+    const TLayoutSettings& s = Model.Settings();
+    const bool headerWasEmpty = (s.TextPH1 + s.TextPH2 + s.TextPH3).isEmpty();
+    const bool footerWasEmpty = (s.TextPF1 + s.TextPF2 + s.TextPF3).isEmpty();
+    if (RunDialog(*labeling_) != QDialog::Accepted || !labeling_->Modified)
+        return;
+    Guarded([&] { Model.LabelingConfirmed(headerWasEmpty, footerWasEmpty); });
+}
+
+void TLayoutForm::BitBtn1Click() {
+    if (!dimension_)
+        dimension_ = std::make_unique<TDimensionForm>(this);
+    const TTargetPage& page = Model.Geometry.Page;
+    const TPageMeasure& measure = Model.Measure;
+    dimension_->Prepare({page.DpiX, page.DpiY, measure.AvailWidth, measure.AvailHeight,
+                         measure.CellWidth, measure.CellHeight},
+                        Model.Settings().Inches, MaximumAreaAvailable(Model.Settings()));
+    // Only a grid computed for the size on view may be applied.
+    if (RunDialog(*dimension_) != QDialog::Accepted || !dimension_->Wizard.OkEnabled())
+        return;
+    Guarded([&] {
+        Model.DimensionWizardConfirmed(dimension_->ColCount(), dimension_->RowCount(),
+                                       dimension_->SpacingX(), dimension_->SpacingY());
+    });
+    const TLayoutSettings& s = Model.Settings();
+    RxED_Columns->SetValueSilently(s.Columns);
+    RxED_Rows->SetValueSilently(s.Rows);
+    RxED_Spacing->SetValueSilently(s.Spacing);
+    RecolourSpacing(RxED_Spacing->hasFocus());
 }
 
 TOutputSource TLayoutForm::Source() {
@@ -773,7 +888,8 @@ void TLayoutForm::GridCommandClick(TGridCommand command) {
         return;
     int count = 1;
     if (command == TGridCommand::PictureLabeling) {
-        // The picture labeling dialog comes with its own window.
+        ShowPictureLabeling(menuIndex_);
+        menuIndex_ = -1;
         return;
     }
     if (command == TGridCommand::Multiply) {
@@ -842,4 +958,92 @@ void TLayoutForm::dxbRemovePresetClick() {
     FillPresetCombo();
     UpdateControls();
     ApplyPresetOrientation();
+}
+
+namespace {
+
+QString LayoutFilter() {
+    return tr_("Layout Files (*.qly)");
+}
+
+// The arrow with an hourglass, from the start of loading until its end, however it ends.
+class LoadingCursor {
+public:
+    LoadingCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~LoadingCursor() { QApplication::restoreOverrideCursor(); }
+    LoadingCursor(const LoadingCursor&) = delete;
+    LoadingCursor& operator=(const LoadingCursor&) = delete;
+};
+
+} // namespace
+
+void TLayoutForm::BB_OpenClick() {
+    QFileDialog dialog(this, tr_("Open Layout"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(LayoutFilter());
+    dialog.setDefaultSuffix(QStringLiteral("qly"));
+    if (!Model.OpenDialogName.isEmpty())
+        dialog.selectFile(Model.OpenDialogName);
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString fileName = dialog.selectedFiles().value(0);
+    if (fileName.isEmpty())
+        return;
+    Model.OpenDialogName = fileName;
+    LoadLayout(fileName);
+}
+
+void TLayoutForm::BB_SaveClick() {
+    QFileDialog dialog(this, tr_("Save Layout"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(LayoutFilter());
+    dialog.setDefaultSuffix(QStringLiteral("qly"));
+    dialog.selectFile(Model.ProposedSaveName());
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString fileName = dialog.selectedFiles().value(0);
+    if (fileName.isEmpty())
+        return;
+    Model.SaveDialogName = fileName;
+    Guarded([&] { Model.SaveLayout(fileName, PrinterLandscape()); });
+}
+
+void TLayoutForm::LoadLayout(const QString& fileName) {
+    StatusPanel->setText(tr_("Building picture list..."));
+    StatusPanel->repaint();
+    TLocatedLayout located;
+    QString error;
+    {
+        const LoadingCursor cursor;
+        try {
+            located = Model.LoadLayout(fileName);
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        }
+        UpdateControls();
+        if (error.isEmpty())
+            ApplyPresetOrientation();
+    }
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    if (located.Missing.size() == 1) {
+        QString text = tr_("Could not find the file %s");
+        text.replace(QLatin1String("%s"), QFileInfo(located.Missing.first()).fileName());
+        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        RunDialog(box);
+    } else if (located.Missing.size() > 1) {
+        Report().ShowMissing(located.Missing);
+    }
+    if (SyncMainList)
+        SyncMainList(Model.CurrentDir, located.MultiFolder);
+}
+
+TReportForm& TLayoutForm::Report() {
+    if (!report_)
+        report_ = std::make_unique<TReportForm>(this);
+    return *report_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/dialogrunner.h"
+#include "layout/engine/labeling.h"
 #include "layout/engine/picturecache.h"
 #include "layout/layoutmodel.h"
 
@@ -15,6 +16,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -22,13 +24,17 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class TDimensionForm;
 class TImageOptionsForm;
 class TMultiplyForm;
 class TdlgAddPreset;
 class TMarginsForm;
 class TPDFOptionsForm;
+class TPictureLabelingForm;
 class TPreviewBox;
 class TProgressForm;
+class TReportForm;
+class TSettingsForm;
 class TSpinEdit;
 struct TOutputHooks;
 struct TOutputSource;
@@ -53,6 +59,12 @@ public:
     TDialogRunner RunDialog = ExecDialog;
     // Opens a help topic; the program's entry wires it to the help pages.
     std::function<void(const QString& topic)> ShowHelp;
+    // After a layout file was loaded: the main window's list shows the folder and ticks
+    // exactly the print list's pictures, and multi-folder mode follows the layout. Wired by
+    // the program's entry, which alone knows the main window.
+    std::function<void(const QString& folder, bool multiFolder)> SyncMainList;
+    // A layout file named on the command line, loaded when the window is shown next.
+    QString LayoutFileToOpen;
 
     // Left column.
     QWidget* Panel1;
@@ -69,6 +81,7 @@ public:
     QPushButton* BitBtn1; // "Dimension Wizard..."
     QCheckBox* CB_RotateBestFit;
     QCheckBox* CB_GrowToFit;
+    QGroupBox* FashionPanel2; // "Output"
     QTabWidget* apcOutput;
     QWidget* atsPrinter;
     QWidget* atsPDF;
@@ -120,6 +133,23 @@ public:
     void bbPDFOptionsClick();
     void bbImageOptionsClick();
 
+    // "&Labeling...": the labeling dialog, with the tab of a page band in front when given.
+    // A confirmed change cancels custom spacing where a page band came or went, resets the
+    // preset choice and renders.
+    void bbLabelingClick(std::optional<TLabelBand> front = std::nullopt);
+    // "Dimension Wizard...": a confirmed wizard sets the grid and custom spacing.
+    void BitBtn1Click();
+    // A left click on the preview (and the pop-up menu's "Picture labeling"): the picture
+    // labeling dialog for the cell under the mouse, or the labeling dialog for the page band
+    // the mouse was over.
+    void PictureLabeling1Click();
+    // Layout files: "Open Layout", "Save Layout", and loading one by name.
+    void BB_OpenClick();
+    void BB_SaveClick();
+    void LoadLayout(const QString& fileName);
+    // The report of missing pictures; made at its first use and kept.
+    TReportForm& Report();
+
     // What the output save dialog proposes next (the name chosen last).
     QString LastPdfName;
 
@@ -135,6 +165,8 @@ private:
     void CreateOutputTabs();
     void CreateToolbars();
     void CreatePreview();
+    // Shows the tip only where it clears the "Output" panel.
+    void Panel1Resize();
     void ReadStoredState();
     void SaveState();
     void ShowPrinter();
@@ -160,6 +192,7 @@ private:
     std::optional<bool> PrinterLandscape() const;
     TOutputProgress& Progress();
     template <typename Action> void Guarded(Action action);
+    void ShowError(const QString& text);
 
     void RxED_ColumnsChange();
     void RxED_SpacingChange();
@@ -172,7 +205,7 @@ private:
     void PaintBox1Paint(QPainter& painter);
     void PaintBox1MouseDown(QPoint point, Qt::MouseButton button, QPoint global);
     void PaintBox1MouseMove(QPoint point);
-    void PaintBox1Click();
+    void ShowPictureLabeling(int index);
 
     QPrinter printer_;
     TPictureCache cache_;
@@ -182,6 +215,10 @@ private:
     std::unique_ptr<TProgressForm> progress_;
     std::unique_ptr<TMultiplyForm> multiply_;
     std::unique_ptr<TdlgAddPreset> addPreset_;
+    std::unique_ptr<TSettingsForm> labeling_;
+    std::unique_ptr<TPictureLabelingForm> pictureLabeling_;
+    std::unique_ptr<TDimensionForm> dimension_;
+    std::unique_ptr<TReportForm> report_;
     std::array<QAction*, GridCommandCount> gridActions_{};
     int menuIndex_ = -1; // the record the grid menu was opened on
     bool closing_ = false;

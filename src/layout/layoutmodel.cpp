@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,10 @@ TChangeRule ChangeRuleOf(TSettingChange change) {
         return {false, true};
     }
     return {};
+}
+
+QString LayoutFontFamily(int screenPixelsPerInch, const QString& family) {
+    return screenPixelsPerInch > 96 ? QStringLiteral("Arial") : family;
 }
 
 TPageNavigation PageNavigation(int currentPage, int lastPage) {
@@ -358,4 +363,27 @@ int TLayoutModel::SelectedIndex() const {
 TPictureRec* TLayoutModel::SelectedPicture() {
     const int index = SelectedIndex();
     return index >= 0 ? &Pictures[index] : nullptr;
+}
+
+QString TLayoutModel::ProposedSaveName() {
+    if (!OpenDialogName.isEmpty())
+        SaveDialogName = std::exchange(OpenDialogName, QString());
+    return SaveDialogName;
+}
+
+TLocatedLayout TLayoutModel::LoadLayout(const QString& fileName) {
+    ResetPresetSelection();
+    const TLayoutFile stored = ReadLayoutFile(fileName, Settings());
+    TLocatedLayout located = LocateLayoutPictures(stored, fileName);
+    PicturePool.clear();
+    Pictures = std::move(located.Pictures);
+    located.Pictures.clear();
+    CurrentDir = located.CurrentDir;
+    Settings() = stored.Settings;
+    State.ClearHits();
+    return located;
+}
+
+void TLayoutModel::SaveLayout(const QString& fileName, std::optional<bool> printerLandscape) {
+    WriteLayoutFile(fileName, Pictures, CurrentDir, Settings(), printerLandscape);
 }

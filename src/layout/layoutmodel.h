@@ -3,6 +3,7 @@
 #include "core/picturerec.h"
 #include "layout/engine/geometry.h"
 #include "layout/engine/gridedit.h"
+#include "layout/engine/layoutfile.h"
 #include "layout/engine/layoutstate.h"
 #include "layout/engine/outputsettings.h"
 #include "layout/engine/presets.h"
@@ -41,6 +42,15 @@ struct TChangeRule {
     bool Paginates = false;
 };
 TChangeRule ChangeRuleOf(TSettingChange change);
+
+// The preview's picture cache, in bytes. A 12-megapixel photo decoded for the preview takes
+// about 0.75 MB, so this keeps a dozen pages of 4 x 5 photos for stepping back and forth, and
+// memory stays flat however long the print list.
+inline constexpr qint64 PreviewCacheBytes = qint64(192) << 20;
+
+// On a screen of more than 96 pixels per inch the window takes "Arial"; otherwise it keeps
+// the family it has.
+QString LayoutFontFamily(int screenPixelsPerInch, const QString& family);
 
 // The ranges of the spin edits; a value outside them never reaches the settings.
 inline constexpr int MinGrid = 1, MaxGrid = 15;
@@ -174,6 +184,21 @@ public:
 
     void ShowCellDimension();
     void ShowPictureDimension();
+
+    // Layout files. OpenDialogName is the layout opened last, until "Save Layout" takes it
+    // over; SaveDialogName the name saved last.
+    QString OpenDialogName;
+    QString SaveDialogName = QStringLiteral("layout.qly");
+    // What "Save Layout" proposes: the layout opened last, else the name saved last.
+    QString ProposedSaveName();
+    // The preset choice turns to "<None>" first, whatever follows. The file is read whole
+    // and located before anything changes; then it replaces the print list (the pool of the
+    // previous run is emptied), CurrentDir and the keyed settings. A file that cannot be read
+    // raises DataFileError and leaves all of them as they were. The caller paginates.
+    TLocatedLayout LoadLayout(const QString& fileName);
+    // Saves the print list, CurrentDir and the settings; changes nothing but "Landscape",
+    // which takes the printer's orientation. Raises DataFileError; an older file stays.
+    void SaveLayout(const QString& fileName, std::optional<bool> printerLandscape);
 
     // The record of the cell under the mouse, or nullptr.
     TPictureRec* SelectedPicture();

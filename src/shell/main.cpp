@@ -16,6 +16,7 @@
 #include "shell/glyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
+#include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/preview.h"
 
@@ -45,17 +46,10 @@
 
 TMainForm* MainForm = nullptr;
 
-namespace {
-
-// The full-screen viewer is not part of the program yet: "Viewer" stays disabled, whatever the
-// list holds, until it is.
-constexpr bool ViewerBuilt = false;
-
-} // namespace
-
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(arguments) {
     setObjectName(QStringLiteral("MainForm"));
+    RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     setContextMenuPolicy(Qt::PreventContextMenu);
     CreateActions();
     CreatePanes();
@@ -156,6 +150,8 @@ void TMainForm::CreateActions() {
     acFullscreen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     acSlideShow = action(N_("Slide Show"));
     acSlideShow->setShortcut(QKeySequence(Qt::Key_F8));
+    connect(acFullscreen, &QAction::triggered, this, &TMainForm::acFullscreenExecute);
+    connect(acSlideShow, &QAction::triggered, this, &TMainForm::acSlideShowExecute);
     acPicturePreview = action(N_("Picture Preview"));
     acPicturePreview->setCheckable(true);
     connect(acPicturePreview, &QAction::triggered, this, &TMainForm::acPicturePreviewExecute);
@@ -179,6 +175,7 @@ void TMainForm::CreateActions() {
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
     connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
+    connect(acOptions, &QAction::triggered, this, &TMainForm::acOptionsExecute);
 
     // Every command of the toolbars carries the glyph users know for it.
     for (const auto& [a, glyph] : std::initializer_list<std::pair<QAction*, TGlyph>>{
@@ -198,10 +195,7 @@ void TMainForm::CreateActions() {
              {acThumbnails, TGlyph::Thumbnails}})
         a->setIcon(Glyph(glyph));
 
-    // These open windows that the program does not have yet; they stay disabled until the
-    // windows are built.
-    for (QAction* a : {acOptions, acFullscreen, acSlideShow})
-        a->setEnabled(false);
+    acFullscreen->setEnabled(false); // until the list has items
 }
 
 void TMainForm::CreateMenus() {
@@ -474,6 +468,31 @@ void TMainForm::acAboutExecute() {
     AboutBox->exec();
 }
 
+void TMainForm::acOptionsExecute() {
+    if (!OptionsForm)
+        return;
+    OptionsForm->Prepare(ShellList->ThumbnailSize());
+    OptionsForm->OptionsApplied = [this] { ApplyThumbnailOptions(); };
+    OptionsForm->CacheFolderApplied = [this] {
+        ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    };
+    RunDialog(*OptionsForm);
+}
+
+void TMainForm::ApplyThumbnailOptions() {
+    const QSize cell(Options.ThumbsWidth, Options.ThumbsHeight);
+    if (ShellList->ThumbnailSize() != cell) {
+        // The slider's own handler would work the height out from the width again.
+        {
+            const QSignalBlocker detached(tbThumbsize);
+            tbThumbsize->setValue(cell.width());
+        }
+        ShellList->SetThumbnailSize(cell);
+    }
+    ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    ShellList->SetHideCaptions(Options.ThumbsHideCaptions);
+}
+
 void TMainForm::acRebuildThumbnailsExecute() {
     ShellList->RebuildThumbnails();
 }
@@ -569,13 +588,77 @@ void TMainForm::acPrintLayoutExecute() {
         ShowLayoutWindow(folder);
 }
 
+void TMainForm::SyncMainList(const QString& folder, bool multiFolder) {
+    MultiFolderMode = false;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
+        QDir::cleanPath(folder) != ShellList->RootFolder())
+        ShellList->BrowseTo(folder);
+    ApplyMarkedTicks(*ShellList->Model(), MarkedPictures);
+    MultiFolderMode = multiFolder;
+    acMultifolder->setChecked(multiFolder);
+}
+
+void TMainForm::PrintFolderFromCommandLine(const QString& folder) {
+    QApplication::processEvents();
+    QStringList found;
+    CollectPictureFiles(folder, found, PictureExtensions());
+    if (!found.isEmpty()) {
+        ShellList->BrowseTo(QFileInfo(found.first()).path());
+        ShellList->Model()->SetTicks([](int) { return true; });
+        StatusPanel->setText(tr_("Preparing list of pictures..."));
+        StatusPanel->repaint();
+        ProgressBar1->setRange(0, static_cast<int>(found.size()));
+        ProgressBar1->setValue(0);
+        ProgressBar1->show();
+    }
+    MultiFolderMode = true;
+    acMultifolder->setChecked(true);
+    if (found.isEmpty())
+        return;
+    MarkedPictures.reserve(MarkedPictures.size() + found.size());
+    for (const QString& path : std::as_const(found)) {
+        TPictureRec rec;
+        InitPictureRec(rec, path);
+        MarkedPictures.append(std::move(rec));
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+        statusBar()->repaint();
+    }
+    ProgressBar1->hide();
+    StatusPanel->setText(StatusText);
+    if (ShowLayoutWindow)
+        ShowLayoutWindow(FolderPart(found.first()));
+}
+
 void TMainForm::ImageEnView1Click() {
     if (acFullscreen->isEnabled())
         acFullscreen->trigger();
 }
 
 void TMainForm::UpdateViewerAction() {
-    acFullscreen->setEnabled(ViewerBuilt && ShellList->ItemCount() > 0);
+    acFullscreen->setEnabled(ShellList->ItemCount() > 0);
+}
+
+void TMainForm::acFullscreenExecute() {
+    if (ShellList->ItemCount() == 0 || !OpenViewer)
+        return;
+    const int start = std::max(ShellList->FirstSelected(), 0);
+    const int ended = OpenViewer(start, false);
+    // The list follows the viewer to the picture it ended on, unless the user had chosen
+    // several pictures: that choice stays.
+    if (ended < 0 || ended == start || ended >= ShellList->ItemCount() ||
+        ShellList->SelectedCount() > 1)
+        return;
+    ShellList->ClearSelection();
+    ShellList->SetFocusedItem(ended);
+    ShellList->SetSelected(ended, true);
+    ShellList->FocusWidget()->setFocus();
+    ShellList->ScrollIntoView(ended);
+}
+
+void TMainForm::acSlideShowExecute() {
+    if (ShellList->ItemCount() == 0 || !OpenViewer)
+        return;
+    OpenViewer(std::max(ShellList->FirstSelected(), 0), true);
 }
 
 void TMainForm::CollectMarks(bool multiFolder) {

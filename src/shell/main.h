@@ -13,6 +13,7 @@
 
 class QAction;
 class QActionGroup;
+class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -101,11 +102,35 @@ public:
     void ShowPreview();
     void ClearPreview();
 
+    // Opens the full-screen viewer at an item of the list, with the slide show started when
+    // asked, and returns once it has closed: the item it ended on, or -1 when it had nothing
+    // to show. Set by the program's entry; without it "Viewer" and "Slide Show" do nothing.
+    std::function<int(int start, bool slideShow)> OpenViewer;
+    void acFullscreenExecute();
+    void acSlideShowExecute();
+
     // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
     void acPrintLayoutExecute();
     // Shows the layout window modally over MarkedPictures, with the folder of its pictures;
     // set by the program's entry, which alone knows the layout window.
     std::function<void(const QString& currentDir)> ShowLayoutWindow;
+
+    // Puts the thumbnail options in force in the picture list: the cell size (and the
+    // slider) when it differs, the cache and loading switches, the caption switch.
+    void ApplyThumbnailOptions();
+
+    // Runs the options dialog; tests answer it instead of waiting in its loop.
+    std::function<int(QDialog& dialog)> RunDialog;
+
+    // After a layout file was loaded: the list shows folder (when it names one) and ticks
+    // exactly the pictures of MarkedPictures; then multi-folder mode and "Multiple Folders"
+    // follow multiFolder. Leaving the old folder merges nothing into the loaded list.
+    void SyncMainList(const QString& folder, bool multiFolder);
+    // "-p FOLDER": every picture under the folder becomes the print list (progress in the
+    // status bar), the list shows the first picture's folder with all its items ticked,
+    // "Multiple Folders" goes on, and the layout window opens. With no picture found only
+    // "Multiple Folders" goes on.
+    void PrintFolderFromCommandLine(const QString& folder);
 
 signals:
     // Raised once, at the first activation, when the command line asks the layout window for
@@ -136,6 +161,7 @@ private:
     void acContentsExecute();
     void acHomepageExecute();
     void acAboutExecute();
+    void acOptionsExecute();
     void acRebuildThumbnailsExecute();
     void acAddNewFolderExecute();
     void acDeleteFolderExecute();

@@ -1,6 +1,7 @@
 #include "layout/layout.h"
 
 #include "layout/multiply.h"
+#include "layout/report.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/spinedit.h"
 #include "testsupport.h"
@@ -8,9 +9,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -39,6 +47,12 @@ protected:
             shown_ << dialog.windowTitle();
             if (auto* multiply = qobject_cast<TMultiplyForm*>(&dialog))
                 multiply->RxED_Multiply->setValue(multiplyBy_);
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                proposed_ << QFileInfo(files->selectedFiles().value(0)).fileName();
+                files->selectFile(fileAnswer_);
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                messages_ << box->text();
             return int(QDialog::Accepted);
         };
         form->setWindowState(Qt::WindowNoState);
@@ -52,6 +66,9 @@ protected:
     TPictureList list_;
     QStringList shown_;
     int multiplyBy_ = 1;
+    QString fileAnswer_;   // the file the file dialogs choose
+    QStringList proposed_; // the names the file dialogs proposed
+    QStringList messages_;
 };
 
 TEST_F(LayoutFormTest, AChangeStillSettlingWhenTheWindowClosesIsKept) {
@@ -105,6 +122,165 @@ TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
     EXPECT_EQ(list_.size(), 5);
     EXPECT_EQ(shown_, QStringList{QStringLiteral("Multiply Picture")});
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral(" 5 pictures on 1 page"));
+}
+
+// The tip sits at the bottom of the left column and shows only where it clears the
+// "Output" panel; the window never grows to make room for it.
+TEST_F(LayoutFormTest, TipShowsOnlyBelowTheOutputPanel) {
+    auto form = Open();
+    const auto tipClears = [&] {
+        const QRect output = form->FashionPanel2->geometry();
+        return output.top() + output.height() < form->LA_Tip->geometry().top();
+    };
+    const struct {
+        int height;
+        bool visible;
+    } cases[] = {{1400, true}, {form->minimumHeight(), false}, {1400, true}};
+    for (const auto& c : cases) {
+        form->resize(900, c.height);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->height(), c.height) << "the tip must not set the window's height";
+        EXPECT_EQ(form->LA_Tip->isVisible(), c.visible) << c.height;
+        EXPECT_EQ(tipClears(), c.visible) << c.height;
+        EXPECT_EQ(form->LA_Tip->geometry().bottom(),
+                  form->Panel1->height() - form->Panel1->layout()->contentsMargins().bottom() - 1)
+            << "anchored to the bottom";
+    }
+    EXPECT_FALSE(form->LA_Tip->text().isEmpty());
+}
+
+// Texts of the report window, line by line.
+QStringList ReportLines(TLayoutForm& form) {
+    return form.Report().Memo1->toPlainText().split(u'\n');
+}
+
+TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
+    auto form = Open();
+    QList<std::pair<QString, bool>> synced;
+    form->SyncMainList = [&](const QString& folder, bool multi) { synced.append({folder, multi}); };
+    form->Model.CurrentDir = pictures_.path();
+    list_[1].ColSpan = 2;
+    list_[2].Rotation = 1;
+    list_[2].LabelTexts[4] = QStringLiteral("own footer");
+    list_.insert(1, TPictureRec{});
+    list_[1].RowSpan = list_[1].ColSpan = 1;
+    form->Model.SetGrid(3, 2);
+    const TPictureList saved = list_;
+    const TLayoutSettings savedSettings = form->Model.Settings();
+
+    fileAnswer_ = pictures_.file(QStringLiteral("album.qly"));
+    form->dxbSaveLayout->trigger();
+    EXPECT_EQ(proposed_, QStringList{QStringLiteral("layout.qly")});
+    ASSERT_TRUE(QFileInfo::exists(fileAnswer_));
+    EXPECT_EQ(list_, saved) << "saving changes nothing";
+
+    // Another job in the meantime, under a named preset.
+    list_.removeLast();
+    form->Model.SetGrid(1, 1);
+    form->Model.Presets.AddPreset(QStringLiteral("Mine"), form->Model.Settings(), std::nullopt);
+    form->dxbOpenLayout->trigger();
+    ASSERT_EQ(list_.size(), saved.size());
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(list_[i].FileName, saved[i].FileName);
+        EXPECT_EQ(list_[i].ColSpan, saved[i].ColSpan);
+        EXPECT_EQ(list_[i].Rotation, saved[i].Rotation);
+        EXPECT_EQ(list_[i].LabelTexts, saved[i].LabelTexts);
+        EXPECT_EQ(list_[i].Width, saved[i].Width);
+    }
+    EXPECT_EQ(form->Model.Settings().Columns, savedSettings.Columns);
+    EXPECT_EQ(form->Model.Settings().Rows, savedSettings.Rows);
+    EXPECT_EQ(form->RxED_Columns->value(), 3);
+    EXPECT_EQ(form->Model.Presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral(" 4 pictures on 1 page"));
+    EXPECT_EQ(synced, (QList<std::pair<QString, bool>>{{pictures_.path(), false}}));
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+
+    // The layout just opened is what "Save Layout" proposes next.
+    form->dxbSaveLayout->trigger();
+    EXPECT_EQ(proposed_.last(), QStringLiteral("album.qly"));
+}
+
+TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
+    auto form = Open();
+    form->Model.CurrentDir = pictures_.path();
+    const QString layout = pictures_.file(QStringLiteral("layout.qly"));
+    form->Model.SaveLayout(layout, std::nullopt);
+
+    QFile::remove(list_[0].FileName);
+    form->LoadLayout(layout);
+    EXPECT_EQ(messages_, QStringList{QStringLiteral("Could not find the file p0.png")});
+    EXPECT_EQ(list_.size(), 2);
+
+    form->Model.SaveLayout(layout, std::nullopt); // without p0 now
+    const QStringList gone = {list_[0].FileName, list_[1].FileName};
+    // The same paths stored again, so that all three are missing.
+    list_.prepend(TPictureRec{});
+    list_[0].FileName = pictures_.file(QStringLiteral("p0.png"));
+    form->Model.SaveLayout(layout, std::nullopt);
+    for (const QString& path : gone)
+        QFile::remove(path);
+    form->LoadLayout(layout);
+    EXPECT_TRUE(list_.isEmpty());
+    TReportForm& report = form->Report();
+    EXPECT_TRUE(report.isVisible());
+    EXPECT_FALSE(report.isModal());
+    EXPECT_TRUE(report.bbClose->isEnabled());
+    EXPECT_EQ(ReportLines(*form), QStringList({QStringLiteral("3 files could not be found:"),
+                                                pictures_.file(QStringLiteral("p0.png")), gone[0],
+                                                gone[1]}));
+
+    // The next report replaces the last one in the same window.
+    list_ = {TPictureRec{}, TPictureRec{}};
+    list_[0].FileName = QStringLiteral("/nowhere/x.png");
+    list_[1].FileName = QStringLiteral("/nowhere/y.png");
+    form->Model.SaveLayout(layout, std::nullopt);
+    form->LoadLayout(layout);
+    EXPECT_EQ(&form->Report(), &report);
+    EXPECT_EQ(ReportLines(*form), QStringList({QStringLiteral("2 files could not be found:"),
+                                                QStringLiteral("/nowhere/x.png"),
+                                                QStringLiteral("/nowhere/y.png")}));
+}
+
+TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {
+    auto form = Open();
+    bool synced = false;
+    form->SyncMainList = [&](const QString&, bool) { synced = true; };
+    form->Model.SetGrid(4, 4);
+    form->Model.Presets.AddPreset(QStringLiteral("Mine"), form->Model.Settings(), std::nullopt);
+    const TPictureList before = list_;
+    const TLayoutSettings settingsBefore = form->Model.Settings();
+    const QString missing = pictures_.file(QStringLiteral("missing.qly"));
+    const QString damaged = pictures_.write(QStringLiteral("damaged.qly"), QByteArray(100, '\x01'));
+    for (const QString& file : {missing, damaged, pictures_.path()}) {
+        messages_.clear();
+        form->LoadLayout(file);
+        EXPECT_EQ(messages_.size(), 1) << file.toStdString();
+        EXPECT_TRUE(messages_.value(0).contains(QFileInfo(file).fileName()));
+        EXPECT_EQ(list_, before);
+        EXPECT_EQ(form->Model.Settings(), settingsBefore);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "no empty layout was made";
+    EXPECT_FALSE(synced);
+    EXPECT_EQ(form->Model.Presets.CurrentPreset(), NonePreset) << "reset before the file is read";
+    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral(" 3 pictures on 1 page"));
+}
+
+TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
+    const QString layout = pictures_.file(QStringLiteral("start.qly"));
+    {
+        TLayoutModel model(list_);
+        model.CurrentDir = pictures_.path();
+        model.SaveLayout(layout, std::nullopt);
+    }
+    list_.clear();
+    auto form = std::make_unique<TLayoutForm>(list_);
+    form->RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    form->LayoutFileToOpen = layout;
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list_.size(), 3);
+    EXPECT_TRUE(form->LayoutFileToOpen.isEmpty());
+    EXPECT_EQ(form->Model.ProposedSaveName(), layout);
 }
 
 } // namespace

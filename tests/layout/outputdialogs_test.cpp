@@ -1,6 +1,7 @@
 #include "layout/outputdialogs.h"
 #include "layout/progress.h"
 #include "platform/picturefile.h"
+#include "openedfiles.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -15,17 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the file URLs that the outputs hand to the desktop, so that no test opens a viewer.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> Urls;
-public slots:
-    void open(const QUrl& url) { Urls << url; }
-};
 
 // Answers the next modal dialog of type D with the given action, once it is shown.
 template <typename D> class Answer {
@@ -165,4 +155,3 @@ TEST_F(OutputDialogsTest, SaveImageProposesIndexNameAndSavesThePageOnView) {
 
 } // namespace
 
-#include "outputdialogs_test.moc"

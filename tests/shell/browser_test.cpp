@@ -6,12 +6,15 @@
 #include "core/picturerec.h"
 #include "shell/generalactions.h"
 #include "shell/main.h"
+#include "shell/options.h"
 #include "shell/picturelist.h"
+#include "shell/picturelistsource.h"
 #include "shell/preview.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -19,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -133,7 +138,8 @@ TEST_F(BrowserTest, StatusSummaryCaptionBandAndViewer) {
         EXPECT_EQ(form.StatusText, QString::fromLatin1(c.status)) << c.what;
         EXPECT_EQ(form.StatusPanel->text(), form.StatusText) << c.what;
         EXPECT_EQ(form.nlDirectory->isEnabled(), !c.files.isEmpty()) << c.what;
-        EXPECT_FALSE(form.acFullscreen->isEnabled()) << c.what << ": no viewer yet";
+        EXPECT_EQ(form.acFullscreen->isEnabled(), !c.files.isEmpty())
+            << c.what << ": \"Viewer\" needs items";
     }
 }
 
@@ -227,9 +233,94 @@ TEST_F(BrowserTest, EnterRunsTheViewerOnlyWhenItIsEnabled) {
     TempFolder folder;
     writeJpeg(folder, QStringLiteral("a.jpg"));
     List().BrowseTo(folder.path());
-    form.acFullscreen->setEnabled(true); // as it will be once the viewer exists
     Key(Qt::Key_Return);
     EXPECT_EQ(runs, 1);
+}
+
+// The hand-over to the viewer: where it starts, and which item the list selects once it has
+// closed. The viewer itself is replaced by a hook that ends on a chosen item.
+TEST_F(BrowserTest, ViewerStartsAtTheFirstSelectedItemAndTheListFollowsItBack) {
+    TempFolder folder;
+    for (int i = 0; i < 9; ++i)
+        writeJpeg(folder, QStringLiteral("%1.jpg").arg(i));
+    TMainForm& form = Open(folder.path());
+    QList<std::pair<int, bool>> opened;
+    int endsOn = 0;
+    form.OpenViewer = [&](int start, bool slideShow) {
+        opened.append({start, slideShow});
+        return endsOn;
+    };
+    const auto select = [&](const QList<int>& items) {
+        List().ClearSelection();
+        for (int i : items)
+            List().SetSelected(i, true);
+    };
+
+    select({});
+    endsOn = 4;
+    form.acFullscreen->trigger();
+    EXPECT_EQ(opened.last(), std::make_pair(0, false)) << "nothing selected: the first item";
+    EXPECT_EQ(Selected(), QStringList{QStringLiteral("4.jpg")}) << "the item it ended on";
+    EXPECT_EQ(List().FocusedItem(), 4);
+
+    select({3, 5});
+    endsOn = 7;
+    form.acFullscreen->trigger();
+    EXPECT_EQ(opened.last(), std::make_pair(3, false));
+    EXPECT_EQ(Selected(), QStringList({QStringLiteral("3.jpg"), QStringLiteral("5.jpg")}))
+        << "several selected: the selection stays";
+
+    select({2});
+    endsOn = -1;
+    form.acFullscreen->trigger();
+    EXPECT_EQ(Selected(), QStringList{QStringLiteral("2.jpg")}) << "nothing was shown";
+
+    endsOn = 6;
+    form.acSlideShow->trigger();
+    EXPECT_EQ(opened.last(), std::make_pair(2, true));
+    EXPECT_EQ(Selected(), QStringList{QStringLiteral("2.jpg")}) << "nothing after a slide show";
+
+    const qsizetype before = opened.size();
+    emit form.ImageEnView1->Clicked();
+    EXPECT_EQ(opened.size(), before + 1) << "a click on the preview opens the viewer";
+    Key(Qt::Key_Return);
+    EXPECT_EQ(opened.size(), before + 2) << "so does Enter in the list";
+
+    TempFolder empty;
+    List().BrowseTo(empty.path());
+    EXPECT_FALSE(form.acFullscreen->isEnabled());
+    EXPECT_TRUE(form.acSlideShow->isEnabled()) << "\"Slide Show\" stays enabled";
+    form.acSlideShow->trigger();
+    EXPECT_EQ(opened.size(), before + 2) << "and does nothing with an empty list";
+}
+
+// What the viewer reads and changes in the list, through the list's adapter.
+TEST_F(BrowserTest, TheViewersViewOfTheList) {
+    TempFolder folder;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        writeJpeg(folder, QString::fromLatin1(name));
+    Open(folder.path());
+    TPictureListSource source(List());
+    ASSERT_EQ(source.Count(), 3);
+    const QString b = folder.file(QStringLiteral("b.jpg"));
+    EXPECT_EQ(source.FullPath(1), b);
+    EXPECT_EQ(source.FileName(1), QStringLiteral("b.jpg"));
+    EXPECT_EQ(source.FileSize(1), QFileInfo(b).size());
+    EXPECT_EQ(source.Modified(1), QFileInfo(b).lastModified());
+    EXPECT_EQ(source.IndexOfPath(b), 1);
+
+    source.SetTicked(2, true);
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("c.jpg")}) << "the tick is the list's";
+    List().SetSelected(0, true);
+    List().SetSelected(2, true);
+    EXPECT_EQ(source.SelectedCount(), 2);
+    EXPECT_TRUE(source.IsSelected(2));
+
+    ASSERT_TRUE(QFile::remove(b));
+    source.FileDeleted(b);
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}))
+        << "the item leaves at once";
+    EXPECT_EQ(Ticked(), QStringList{QStringLiteral("c.jpg")});
 }
 
 TEST_F(BrowserTest, SelectAndMarkCommands) {
@@ -521,6 +612,32 @@ TEST_F(BrowserTest, PreviewShowsTheFocusedSelectedPicture) {
     EXPECT_TRUE(view.Picture().isNull());
 }
 
+TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspect) {
+    TempFolder folder;
+    writeJpeg(folder, QStringLiteral("a.jpg"));
+    TMainForm& form = Open(folder.path());
+    TOptionsForm dialog(Options);
+    OptionsForm = &dialog;
+    form.RunDialog = [](QDialog& shown) {
+        auto& options = static_cast<TOptionsForm&>(shown);
+        options.FormShow();
+        options.seWidth->setValue(200);
+        options.seHeight->setValue(229);
+        options.cbThumbsHideCaption->click();
+        options.BitBtn1Click();
+        return options.result();
+    };
+    ASSERT_TRUE(form.acOptions->isEnabled());
+    form.acOptions->trigger();
+    EXPECT_EQ(form.ShellList->ThumbnailSize(), QSize(200, 229));
+    EXPECT_EQ(form.tbThumbsize->value(), 200);
+    EXPECT_TRUE(form.ShellList->HideCaptions());
+    form.tbThumbsize->setValue(300);
+    EXPECT_EQ(form.ShellList->ThumbnailSize(), QSize(300, 344)) << "343.5 to the even neighbour";
+    OptionsForm = nullptr;
+    Options = TOptions();
+}
+
 TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords) {
     TempFolder folder;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
@@ -556,6 +673,87 @@ TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords)
     form.acPrintLayout->trigger();
     EXPECT_EQ(shownFor.size(), 3);
     EXPECT_TRUE(MarkedPictures.isEmpty());
+}
+
+TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures) {
+    TempFolder a, b;
+    for (const char* name : {"a1.jpg", "a2.jpg"})
+        writeJpeg(a, QString::fromLatin1(name));
+    for (const char* name : {"b1.jpg", "b2.jpg", "b3.jpg"})
+        writeJpeg(b, QString::fromLatin1(name));
+    TMainForm& form = Open(a.path());
+    form.acMultifolder->trigger();
+    List().SetTicked(0, true);
+
+    // A loaded layout: b1, a blank cell and b3.
+    MarkedPictures = {TPictureRec{}, TPictureRec{}, TPictureRec{}};
+    MarkedPictures[0].FileName = b.file(QStringLiteral("b1.jpg"));
+    MarkedPictures[2].FileName = b.file(QStringLiteral("b3.jpg"));
+    form.SyncMainList(b.path(), false);
+    EXPECT_EQ(List().RootFolder(), b.path());
+    EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
+    EXPECT_EQ(MarkedPictures.size(), 3) << "the old folder's ticks were not merged in";
+    EXPECT_FALSE(MultiFolderMode);
+    EXPECT_FALSE(form.acMultifolder->isChecked());
+
+    struct Case {
+        QString folder;
+        bool multi;
+    };
+    for (const Case& c : {Case{b.path() + u'/', true}, Case{QString(), false},
+                          Case{a.file(QStringLiteral("gone")), true}}) {
+        List().SetTicked(1, true);
+        form.SyncMainList(c.folder, c.multi);
+        EXPECT_EQ(List().RootFolder(), b.path()) << "the list stays where it is";
+        EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
+        EXPECT_EQ(MultiFolderMode, c.multi);
+        EXPECT_EQ(form.acMultifolder->isChecked(), c.multi);
+    }
+}
+
+TEST_F(BrowserTest, PrintFolderFromCommandLineTakesTheWholeTreeOnce) {
+    TempFolder tree;
+    for (const char* name : {"sub/deeper/x.jpg", "sub/y.jpg", "other/z.jpg", ".hidden/h.jpg"})
+        tree.write(QString::fromLatin1(name), {}); // makes the folders
+    for (const char* name : {"sub/deeper/x.jpg", "sub/y.jpg", "other/z.jpg", ".hidden/h.jpg"})
+        writeJpeg(tree, QString::fromLatin1(name));
+    ASSERT_TRUE(QFile::link(tree.path(), tree.file(QStringLiteral("sub/deeper/up"))));
+    TMainForm& form = Open(tree.path());
+    QStringList shownFor;
+    form.ShowLayoutWindow = [&](const QString& dir) {
+        shownFor << dir;
+        EXPECT_TRUE(form.ProgressBar1->isHidden());
+    };
+
+    form.PrintFolderFromCommandLine(tree.path());
+    QStringList marked = Marked();
+    marked.sort();
+    EXPECT_EQ(marked, QStringList({"x.jpg", "y.jpg", "z.jpg"}))
+        << "every picture once, dot folders left out, the link back up not followed again";
+    ASSERT_FALSE(MarkedPictures.isEmpty());
+    const QString first = MarkedPictures[0].FileName;
+    EXPECT_EQ(MarkedPictures[0].Width, 80);
+    EXPECT_EQ(shownFor, QStringList{QFileInfo(first).path() + u'/'});
+    EXPECT_EQ(List().RootFolder(), QFileInfo(first).path());
+    EXPECT_EQ(Ticked(), Names()) << "every item of the first picture's folder is ticked";
+    EXPECT_TRUE(MultiFolderMode);
+    EXPECT_TRUE(form.acMultifolder->isChecked());
+    EXPECT_EQ(form.StatusPanel->text(), form.StatusText);
+}
+
+TEST_F(BrowserTest, PrintFolderFromCommandLineWithoutPicturesOnlySwitchesMultiFolderOn) {
+    TempFolder empty;
+    TMainForm& form = Open(empty.path());
+    bool shown = false;
+    form.ShowLayoutWindow = [&](const QString&) { shown = true; };
+    for (const QString& folder : {empty.path(), empty.file(QStringLiteral("missing"))}) {
+        form.PrintFolderFromCommandLine(folder);
+        EXPECT_FALSE(shown);
+        EXPECT_TRUE(MarkedPictures.isEmpty());
+        EXPECT_TRUE(form.acMultifolder->isChecked());
+        EXPECT_TRUE(MultiFolderMode);
+        EXPECT_TRUE(form.ProgressBar1->isHidden());
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -15,9 +16,11 @@ namespace {
 
 // Starts the real program on a virtual X display in a language, with a temporary home holding
 // a small pictures folder, and lets it report its captions and pictures of its main window and
-// of its layout window over every picture of that folder (the program's QUILLANE_UI_REPORT
-// hook). The pictures are kept in the build folder as test-artifacts/main-<lang><kind>.png and
-// test-artifacts/layout-<lang><kind>.png. The pictures have short and long names, and one is
+// of the slide show on its first picture and of its layout window over every picture of that
+// folder (the program's QUILLANE_UI_REPORT hook), and of the dialogs of both windows. The
+// pictures are kept in the build folder as test-artifacts/main-<lang><kind>.png,
+// viewer-<lang><kind>.png, layout-<lang><kind>.png and <dialog>-<lang><kind>.png. The
+// pictures have short and long names, and one is
 // damaged.
 class Screenshot : public testing::Test {
 protected:
@@ -78,17 +81,43 @@ protected:
             captions.append(line.trimmed());
 
         const QString code = lang.left(2);
-        for (const QString& window : {QStringLiteral("main"), QStringLiteral("layout")}) {
+        for (const char* name : {"main", "viewer", "layout", "options", "labeling",
+                                 "picturelabeling", "dimension", "macro"}) {
+            const QString window = QString::fromLatin1(name);
             const QString shot = report + u'/' + window + QStringLiteral(".png");
             const QImage picture(shot);
             EXPECT_FALSE(picture.isNull()) << window.toStdString();
-            EXPECT_GE(picture.width(), 640) << window.toStdString();
+            if (window == QStringLiteral("main") || window == QStringLiteral("viewer") ||
+                window == QStringLiteral("layout")) {
+                EXPECT_GE(picture.width(), 640) << window.toStdString();
+            }
             const QString artifacts = buildFolder_ + QStringLiteral("/test-artifacts");
             QDir().mkpath(artifacts);
             const QString kept =
                 artifacts + u'/' + window + u'-' + code + kind + QStringLiteral(".png");
-            QFile::remove(kept);
-            EXPECT_TRUE(QFile::copy(shot, kept)) << kept.toStdString();
+            // Two tests may keep the same picture at once: each copies beside it under its own
+            // name and renames over it, which replaces the file in one step.
+            const QString part =
+                kept + u'.' + QString::number(QCoreApplication::applicationPid());
+            QFile::remove(part);
+            EXPECT_TRUE(QFile::copy(shot, part)) << part.toStdString();
+            std::error_code renamed;
+            std::filesystem::rename(part.toStdString(), kept.toStdString(), renamed);
+            EXPECT_FALSE(renamed) << kept.toStdString() << ": " << renamed.message();
+        }
+        // The slide show on the first item: its picture (or, for the damaged file, why it
+        // cannot be read) in the middle of a black screen, with the file name, the file data,
+        // the print mark and the control panel.
+        const QImage viewer(report + QStringLiteral("/viewer.png"));
+        EXPECT_EQ(viewer.size(), QSize(1280, 1024)) << "the viewer fills the screen";
+        if (!viewer.isNull()) {
+            EXPECT_EQ(viewer.pixelColor(2, viewer.height() / 2), QColor(Qt::black));
+            bool drawn = false;
+            for (int y = viewer.height() / 2 - 30; y < viewer.height() / 2 + 30 && !drawn; ++y) {
+                for (int x = viewer.width() / 2 - 200; x < viewer.width() / 2 + 200; ++x)
+                    drawn = drawn || viewer.pixelColor(x, y) != QColor(Qt::black);
+            }
+            EXPECT_TRUE(drawn) << "something shows in the middle of the screen";
         }
         return captions;
     }
@@ -106,7 +135,12 @@ TEST_F(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
           "Bildvorschau", "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach",
           "Aufsteigend"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(german))) << german;
-    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh"})
+    for (const char* dialog :
+         {"Optionen", "Beschriftung", "Maß-Assistent", "Textmakro einfügen <Zelle>"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(dialog))) << dialog;
+    EXPECT_FALSE(captions.filter(QStringLiteral("Bildbeschriftung <")).isEmpty());
+    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh",
+                                "Labeling", "Dimension Wizard", "Options"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 
     EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("config/Quillane/quillane.ini"))))

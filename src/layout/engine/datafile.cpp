@@ -202,6 +202,10 @@ int32_t TDataFile::RecordCount() {
     return count;
 }
 
+bool TDataFile::IsWhole() {
+    return scan([](const RecordHeader&) { return true; }) == file_.size();
+}
+
 void TDataFile::ReadSections(QStringList& sections) {
     sections.clear();
     scan([&](const RecordHeader& h) {

@@ -62,6 +62,10 @@ public:
     // Number of records. Raises the format error on a header that does not read with the
     // key in force, which is how the users tell a plain file from a scrambled one.
     int32_t RecordCount();
+    // Whether the file ends where its last record ends: false for a file cut short inside a
+    // record, or one whose end is damaged (a negative size, a tail shorter than a header).
+    // The readers still read what such a file holds; a caller that wants all or nothing asks.
+    bool IsWhole();
     // The distinct section texts (letter case ignored), in the order of first appearance.
     void ReadSections(QStringList& sections);
 

@@ -665,8 +665,9 @@ void CollectMarkedPictures(TPictureListModel& list, TPictureList& marked, TPictu
             if (progress)
                 progress(++position, count);
         } else if (multiFolder && inMarked.value(path) > 0) {
-            marked.removeAt(IndexOfPictureFile(marked, path));
-            --inMarked[path];
+            // Copies made in the layout window go with the picture: none of them is wanted.
+            marked.removeIf([&](const TPictureRec& rec) { return rec.FileName == path; });
+            inMarked.remove(path);
         }
     }
 }

@@ -159,7 +159,7 @@ void ApplyMarkedTicks(TPictureListModel& list, const TPictureList& marked);
 // multi-folder mode each ticked picture is appended to marked, reusing its record from pool
 // when there is one (it then leaves the pool) and making a new one otherwise; the caller has
 // moved the previous list into pool and disposes of what is left there. In multi-folder mode
-// newly ticked pictures are appended and the first record of each unticked one is removed,
+// newly ticked pictures are appended and every record of an unticked one is removed,
 // so records of other folders keep their place. A ticked file that is not a picture loses
 // its tick. progress(position, count) is called before the first record is made and after
 // each one, and not at all when nothing is ticked.

@@ -342,4 +342,65 @@ TEST_F(PictureListModelTest, NothingTickedCollectsNothingAndShowsNoProgress) {
     EXPECT_FALSE(progressed);
 }
 
+// The print list before a collection and the ticks of a folder of a, b, c and d, and what
+// the collection makes of them: names (blank cells as "-") with their column spans.
+TEST_F(PictureListModelTest, CollectionTable) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        writeJpeg(folder_, QString::fromLatin1(name));
+    TempFolder elsewhere;
+    const QString x = writeJpeg(elsewhere, QStringLiteral("x.jpg"));
+    struct Entry {
+        QString name; // in the folder; "x.jpg" elsewhere; "-" a blank cell
+        int cols;
+    };
+    struct Case {
+        const char* what;
+        bool multi;
+        QList<Entry> before;
+        QList<int> ticks;
+        QList<Entry> expected;
+    };
+    const QList<Case> cases = {
+        {"single: pooled records keep their spans, in list order", false,
+         {{"c.jpg", 3}, {"a.jpg", 2}}, {0, 2, 3}, {{"a.jpg", 2}, {"c.jpg", 3}, {"d.jpg", 1}}},
+        {"single: copies and blank cells collapse, other folders leave", false,
+         {{"b.jpg", 2}, {"-", 1}, {"b.jpg", 1}, {"x.jpg", 1}}, {1}, {{"b.jpg", 2}}},
+        {"multi: new ticks appended, other folders and blank cells stay", true,
+         {{"x.jpg", 2}, {"-", 1}, {"b.jpg", 2}}, {1, 3},
+         {{"x.jpg", 2}, {"-", 1}, {"b.jpg", 2}, {"d.jpg", 1}}},
+        {"multi: unticking removes every copy", true,
+         {{"b.jpg", 2}, {"x.jpg", 1}, {"b.jpg", 3}, {"-", 1}, {"b.jpg", 1}, {"c.jpg", 1}}, {2},
+         {{"x.jpg", 1}, {"-", 1}, {"c.jpg", 1}}},
+    };
+    const auto path = [&](const QString& name) {
+        return name == QLatin1String("-")       ? QString()
+               : name == QLatin1String("x.jpg") ? x
+                                                : folder_.file(name);
+    };
+    ASSERT_TRUE(model_.BrowseTo(folder_.path()));
+    for (const Case& c : cases) {
+        TPictureList marked, pool;
+        for (const Entry& e : c.before) {
+            TPictureRec rec;
+            rec.FileName = path(e.name);
+            rec.ColSpan = e.cols;
+            marked.append(rec);
+        }
+        model_.SetTicks([&](int row) { return c.ticks.contains(row); });
+        if (!c.multi)
+            pool = std::exchange(marked, {});
+        CollectMarkedPictures(model_, marked, pool, c.multi);
+        QList<Entry> got;
+        for (const TPictureRec& rec : marked)
+            got.append({rec.isBlank() ? QStringLiteral("-") : QFileInfo(rec.FileName).fileName(),
+                        rec.ColSpan});
+        QStringList gotText, expectedText;
+        for (const Entry& e : got)
+            gotText << QStringLiteral("%1:%2").arg(e.name).arg(e.cols);
+        for (const Entry& e : c.expected)
+            expectedText << QStringLiteral("%1:%2").arg(e.name).arg(e.cols);
+        EXPECT_EQ(gotText, expectedText) << c.what;
+    }
+}
+
 } // namespace

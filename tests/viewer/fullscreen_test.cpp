@@ -1,0 +1,419 @@
+#include "core/options.h"
+#include "fakesource.h"
+#include "platform/settingsstore.h"
+#include "platform/widgets/imageview.h"
+#include "testsupport.h"
+#include "viewer/fullscreen.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr TLoadSlot Shown = TLoadSlot::Shown;
+constexpr TLoadSlot Prefetch = TLoadSlot::Prefetch;
+
+// The viewer over a list in memory, reading through a loader the test finishes by hand, with
+// every question answered by the test.
+class FullScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Options = TOptions(); // the viewer's switches as on a first run
+        Make();
+    }
+    void Make() {
+        form_.reset();
+        auto loader = std::make_unique<ManualLoader>();
+        loader_ = loader.get();
+        form_ = std::make_unique<TFullScreenForm>(list_, std::move(loader));
+        form_->resize(800, 600);
+        form_->Confirm = [this](const QString& text) {
+            questions_.append(text);
+            return answer_;
+        };
+        form_->ReportError = [this](const QString& text) { reports_.append(text); };
+        form_->CtrlHeld = [this] { return ctrl_; };
+        form_->RemoveFile = [this](const QString& path, bool permanent) {
+            removed_.append({path, permanent});
+            return removeSucceeds_ ? TOutcome::Success()
+                                   : TOutcome::Failure(QStringLiteral("refused"));
+        };
+    }
+    TFullScreenForm& Form() { return *form_; }
+    // Opens the viewer at an item as the main window does, with the picture read.
+    void OpenAt(int index, QSize picture = QSize(400, 300)) {
+        Form().CurrentIndex = index;
+        ASSERT_TRUE(Form().ShowCurrent());
+        loader_->Complete(Shown, picture);
+        Form().show();
+    }
+    QString ShownName() const { return QFileInfo(form_->ShownPath()).fileName(); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(form_.get(), &press);
+    }
+    void Wheel(int delta) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form_.get(), &wheel);
+    }
+
+    TemporaryUserFolders home_;
+    FakeSource list_{{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}};
+    ManualLoader* loader_ = nullptr;
+    std::unique_ptr<TFullScreenForm> form_;
+    QStringList questions_;
+    QStringList reports_;
+    QList<std::pair<QString, bool>> removed_;
+    bool answer_ = true;
+    bool removeSucceeds_ = true;
+    bool ctrl_ = false;
+};
+
+TEST_F(FullScreenTest, NothingToShowLeavesTheViewerClosed) {
+    FakeSource empty;
+    TFullScreenForm viewer(empty, std::make_unique<ManualLoader>());
+    EXPECT_FALSE(viewer.ShowCurrent());
+    FakeSource noPictures({"a.txt", "b.mov"});
+    TFullScreenForm other(noPictures, std::make_unique<ManualLoader>());
+    EXPECT_FALSE(other.ShowCurrent());
+    EXPECT_FALSE(other.isVisible());
+}
+
+TEST_F(FullScreenTest, StepsShowOverlaysAndTheTickOfTheShownItem) {
+    list_.items[1].ticked = true;
+    list_.items[2].modified = QDateTime();
+    OpenAt(0);
+    EXPECT_EQ(ShownName(), "a.jpg");
+    EXPECT_EQ(Form().LA_filename->text(), "a.jpg");
+    EXPECT_FALSE(Form().LA_Filedate->text().isEmpty());
+    EXPECT_EQ(Form().LA_Size->text(), QLocale().toString(qlonglong(1234567)));
+    EXPECT_TRUE(Form().paFilename->isVisible());
+    EXPECT_TRUE(Form().paFiledata->isVisible());
+    EXPECT_FALSE(Form().SB_Print->isChecked());
+    EXPECT_EQ(loader_->RunningPath(Prefetch), FakeSource::PathOf("b.jpg"));
+
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownName(), "b.jpg");
+    EXPECT_TRUE(Form().SB_Print->isChecked()) << "the mark mirrors b's tick";
+    Form().Forward1->trigger();
+    EXPECT_EQ(ShownName(), "c.jpg");
+    EXPECT_TRUE(Form().LA_Filedate->text().isEmpty()) << "no time known";
+    EXPECT_TRUE(Form().LA_Filetime->text().isEmpty());
+    EXPECT_FALSE(Form().LA_Size->text().isEmpty());
+
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(ShownName(), "b.jpg");
+    EXPECT_EQ(Form().Direction, -1);
+    Form().Back1->trigger();
+    Form().Back1->trigger();
+    EXPECT_EQ(ShownName(), "d.jpg") << "wraps backward";
+
+    Form().ShowFilename1->trigger(); // off
+    EXPECT_FALSE(Options.ShowFilename);
+    EXPECT_FALSE(Form().paFilename->isVisible());
+    Form().ShowFileData1->trigger();
+    EXPECT_FALSE(Form().paFiledata->isVisible());
+    Form().ShowFilename1->trigger(); // on again
+    EXPECT_TRUE(Form().paFilename->isVisible());
+}
+
+TEST_F(FullScreenTest, TheDirectionOutlastsClosingAndTheNextOpenReadsAheadBackward) {
+    OpenAt(2);
+    Form().Back1->trigger();
+    Form().ExitFullscreenMode1Click();
+    loader_->started.clear();
+    OpenAt(2);
+    EXPECT_EQ(loader_->RunningPath(Prefetch), FakeSource::PathOf("b.jpg"));
+}
+
+TEST_F(FullScreenTest, AFailedReadShowsTheErrorNotThePreviousPicture) {
+    OpenAt(0);
+    ASSERT_TRUE(Form().ImageEnView1->HasPicture());
+    Form().Forward1Click();
+    loader_->Complete(Shown, {}, true);
+    EXPECT_FALSE(Form().ImageEnView1->HasPicture());
+    EXPECT_TRUE(Form().ImageEnView1->Message().contains("b.jpg"));
+    EXPECT_EQ(Form().LA_filename->text(), "b.jpg");
+}
+
+TEST_F(FullScreenTest, TheCtrlKeyTurnsStepsIntoZoomAndTheWheelFollowsTheOption) {
+    OpenAt(0);
+    TImageView& view = *Form().ImageEnView1;
+    const double fitted = view.Zoom();
+
+    ctrl_ = true;
+    Key(Qt::Key_Space);
+    EXPECT_EQ(ShownName(), "a.jpg");
+    EXPECT_NEAR(view.Zoom(), fitted * 0.9, 1e-9) << "Ctrl+Space zooms out";
+    Wheel(-120); // towards the user: "Next", which Ctrl turns into zooming out
+    EXPECT_NEAR(view.Zoom(), fitted * 0.81, 1e-9);
+    ctrl_ = false;
+
+    Wheel(-120);
+    EXPECT_EQ(ShownName(), "b.jpg") << "wheel down steps on";
+    loader_->Complete(Shown);
+    Wheel(120);
+    EXPECT_EQ(ShownName(), "a.jpg") << "wheel up steps back";
+    loader_->Complete(Shown);
+
+    Options.MouseWheelZoom = true;
+    const double before = view.Zoom();
+    Wheel(-120);
+    EXPECT_EQ(ShownName(), "a.jpg");
+    EXPECT_NEAR(view.Zoom(), before * 1.1, 1e-9) << "wheel down zooms in";
+}
+
+TEST_F(FullScreenTest, ZoomFitAndRotation) {
+    Form().Zoom(TZoomCommand::FitToWidth); // nothing shown yet
+    Form().Zoom(TZoomCommand::ZoomIn);
+    EXPECT_FALSE(Form().ImageEnView1->HasPicture());
+
+    OpenAt(0, QSize(1600, 1200)); // larger than the view: shrunk to fit
+    TImageView& view = *Form().ImageEnView1;
+    EXPECT_TRUE(view.AutoShrink());
+    EXPECT_LT(view.FitZoom(), 100);
+    EXPECT_DOUBLE_EQ(view.Zoom(), view.FitZoom());
+
+    Form().Zoom(TZoomCommand::OriginalSize);
+    EXPECT_DOUBLE_EQ(view.Zoom(), 100);
+    EXPECT_FALSE(view.AutoShrink()) << "a zoom command switches auto-fit off";
+    view.SetZoom(399);
+    Key(Qt::Key_Equal);
+    EXPECT_NEAR(view.Zoom(), 438.9, 1e-9);
+    Key(Qt::Key_Equal);
+    EXPECT_NEAR(view.Zoom(), 438.9, 1e-9) << "at the limit";
+
+    Form().RotateView90Right1->trigger();
+    EXPECT_EQ(view.SourceSize(), QSize(1200, 1600));
+    Form().RotateView90Left1->trigger();
+    Form().RotateView90Left1->trigger();
+    EXPECT_EQ(view.SourceSize(), QSize(1200, 1600));
+
+    Form().Zoom(TZoomCommand::FitToScreen);
+    EXPECT_TRUE(view.AutoShrink());
+    EXPECT_TRUE(view.AutoStretch());
+    loader_->Complete(Prefetch);
+    Form().Forward1Click();
+    Form().Back1Click();
+    loader_->Complete(Shown, QSize(1600, 1200));
+    EXPECT_EQ(view.SourceSize(), QSize(1600, 1200)) << "stepping back shows it unrotated";
+}
+
+TEST_F(FullScreenTest, ZoomingPastTheScreensReadGetsThePicturesOwnPixels) {
+    Form().CurrentIndex = 0;
+    ASSERT_TRUE(Form().ShowCurrent());
+    loader_->Complete(Shown, QSize(1000, 750), false, QSize(4000, 3000)); // decoded at 1/4
+    TImageView& view = *Form().ImageEnView1;
+    EXPECT_FALSE(loader_->Running(TLoadSlot::FullSize)) << "fitted: the screen's read serves";
+    Form().RotateView90Right1->trigger();
+    Form().Zoom(TZoomCommand::OriginalSize);
+    ASSERT_EQ(loader_->RunningPath(TLoadSlot::FullSize), FakeSource::PathOf("a.jpg"));
+    const QPoint scroll = view.ScrollPosition();
+    loader_->Complete(TLoadSlot::FullSize, QSize(4000, 3000));
+    EXPECT_EQ(view.Picture().size(), QSize(3000, 4000)) << "turned as the view was";
+    EXPECT_DOUBLE_EQ(view.Zoom(), 100);
+    EXPECT_EQ(view.ScrollPosition(), scroll);
+}
+
+TEST_F(FullScreenTest, ShiftStartsTheRectangleZoomUntilItIsReleased) {
+    OpenAt(0);
+    // Shift's own press and release carry the state before them, as the keyboard reports.
+    Key(Qt::Key_Shift);
+    EXPECT_EQ(Form().ImageEnView1->Interaction(), TViewInteraction::ZoomRect);
+    EXPECT_FALSE(Form().ImageEnView1->AutoShrink());
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("a.jpg"), true}}))
+        << "Shift+Delete still deletes for good";
+    QKeyEvent other(QEvent::KeyRelease, Qt::Key_Delete, Qt::ShiftModifier);
+    QApplication::sendEvent(&Form(), &other);
+    EXPECT_EQ(Form().ImageEnView1->Interaction(), TViewInteraction::ZoomRect)
+        << "still held after another key's release";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(&Form(), &release);
+    EXPECT_EQ(Form().ImageEnView1->Interaction(), TViewInteraction::Scroll);
+}
+
+TEST_F(FullScreenTest, DeletionActsOnThePictureOnScreen) {
+    OpenAt(1);
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(questions_.size(), 1);
+    EXPECT_TRUE(questions_[0].contains("b.jpg"));
+    EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("b.jpg"), true}}));
+    EXPECT_EQ(list_.Names(), QStringList({"a.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(ShownName(), "c.jpg") << "the item that followed now has its index";
+
+    // Another file arrives before the shown one while the viewer is open.
+    list_.items.insert(0, FakeSource::Item{"0.jpg"});
+    removed_.clear();
+    Form().Delete1->trigger();
+    EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("c.jpg"), false}}))
+        << "by its path, not by the index it was shown from";
+    EXPECT_EQ(list_.Names(), QStringList({"0.jpg", "a.jpg", "d.jpg"}));
+    EXPECT_EQ(ShownName(), "d.jpg");
+
+    answer_ = false;
+    removed_.clear();
+    Form().Delete1->trigger();
+    EXPECT_TRUE(removed_.isEmpty()) << "declined";
+    EXPECT_EQ(ShownName(), "d.jpg");
+    EXPECT_EQ(loader_->RunningPath(Shown), FakeSource::PathOf("d.jpg")) << "read again";
+
+    answer_ = true;
+    removeSucceeds_ = false;
+    Form().Delete1->trigger();
+    EXPECT_EQ(reports_.size(), 1) << "a failure is reported";
+    EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("d.jpg"), false}}))
+        << "and never retried for good";
+    EXPECT_EQ(list_.Count(), 3);
+}
+
+TEST_F(FullScreenTest, DeletingTheOnlyItemClosesTheViewerAndStopsTheShow) {
+    list_ = FakeSource({"only.jpg"});
+    OpenAt(0);
+    Form().StartStop1Click();
+    ASSERT_TRUE(Form().Timer1->isActive());
+    Form().Delete1->trigger();
+    EXPECT_EQ(list_.Count(), 0);
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_FALSE(Form().Timer1->isActive());
+    EXPECT_TRUE(Form().SB_Stop->isChecked());
+}
+
+TEST_F(FullScreenTest, EveryWayOfClosingStopsTheShowAndAbandonsTheReads) {
+    const std::function<void(TFullScreenForm&)> ways[] = {
+        [](TFullScreenForm& f) { f.ExitFullscreenMode1->trigger(); },
+        [](TFullScreenForm& f) { f.close(); },
+        [](TFullScreenForm& f) { f.reject(); },
+        [this](TFullScreenForm&) { Key(Qt::Key_Return); },
+    };
+    for (const auto& closeIt : ways) {
+        OpenAt(0);
+        Form().StartStop1Click();
+        ASSERT_TRUE(Form().Timer1->isActive());
+        ASSERT_TRUE(Form().paSlideshow->isVisible());
+        Form().Forward1Click(); // a read for the screen is running
+        const ManualLoader::Read late = loader_->running[int(Shown)];
+        closeIt(Form());
+        EXPECT_FALSE(Form().isVisible());
+        EXPECT_FALSE(Form().Timer1->isActive());
+        EXPECT_TRUE(Form().SB_Stop->isChecked());
+        EXPECT_FALSE(Form().paSlideshow->isVisible());
+        loader_->Deliver(late);
+        EXPECT_FALSE(Form().ImageEnView1->HasPicture()) << "a read finishing late is dropped";
+        EXPECT_EQ(Form().Loads().Pending(), TLoadSequence::TPending::None);
+    }
+}
+
+TEST_F(FullScreenTest, SlideShowTicksDelayAndPanel) {
+    OpenAt(0);
+    Form().StartStop1Click();
+    EXPECT_TRUE(Form().SB_Start->isChecked());
+    EXPECT_EQ(Form().Timer1->interval(), 3000);
+    Form().Back1Click();  // Direction -1 ...
+    Form().Timer1Timer(); // ... but the show always moves on
+    EXPECT_EQ(Form().Direction, 1);
+    EXPECT_EQ(ShownName(), "a.jpg");
+    Form().Timer1Timer();
+    EXPECT_EQ(ShownName(), "b.jpg") << "moves on while the previous picture still loads";
+
+    Form().RxSpinEdit1->setValue(5);
+    EXPECT_EQ(Form().Timer1->interval(), 5000);
+    EXPECT_TRUE(Form().Timer1->isActive());
+
+    Form().ShowControlPanel1->trigger(); // unchecked
+    EXPECT_FALSE(Form().paSlideshow->isVisible());
+    EXPECT_TRUE(Form().Timer1->isActive());
+    Form().Pause1->trigger();
+    EXPECT_TRUE(Form().SB_Pause->isChecked());
+    EXPECT_FALSE(Form().Timer1->isActive());
+    Form().StartStop1->trigger(); // paused with the panel hidden: resumes
+    EXPECT_TRUE(Form().Timer1->isActive());
+    EXPECT_EQ(Form().CurrentSettings().SlideshowDelay, 5000);
+    EXPECT_FALSE(Form().CurrentSettings().ShowControlPanel);
+}
+
+TEST_F(FullScreenTest, ThePrintMarkTicksTheShownPicture) {
+    OpenAt(2);
+    Form().SB_Print->click();
+    EXPECT_TRUE(list_.items[2].ticked);
+    Form().SB_Print->click();
+    EXPECT_FALSE(list_.items[2].ticked);
+
+    Form().ShowPrintMark1->trigger(); // hidden
+    EXPECT_FALSE(Options.ShowPrintMark);
+    EXPECT_FALSE(Form().paPrint->isVisible());
+    Form().Markforprinting1->trigger();
+    EXPECT_TRUE(list_.items[2].ticked) << "F12 works with the mark hidden";
+    EXPECT_TRUE(Form().SB_Print->isChecked());
+
+    list_.items.removeAt(0); // the list moved under the viewer
+    Form().Markforprinting1->trigger();
+    EXPECT_FALSE(list_.items[1].ticked) << "the shown picture, found by its path";
+}
+
+TEST_F(FullScreenTest, SettingsAreReadAtCreationAndWrittenAtDestruction) {
+    Form().paFilename->move(125, 40);
+    Form().ChooseColor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 200)); };
+    Form().Color1->trigger();
+    Form().miFiledataTransparent->trigger(); // off
+    Form().RxSpinEdit1->setValue(7);
+    const TViewerSettings written = Form().CurrentSettings();
+    Make(); // destroys the first viewer, which writes, and creates one that reads
+    EXPECT_EQ(Form().CurrentSettings(), written);
+    EXPECT_EQ(Form().paFilename->pos(), QPoint(125, 40));
+    EXPECT_EQ(Form().paFilename->palette().color(QPalette::Window), QColor(0, 0, 200));
+    EXPECT_TRUE(Form().paFiledata->autoFillBackground());
+    EXPECT_EQ(Form().RxSpinEdit1->value(), 7);
+
+    Form().RestoreDefaultPosition1->trigger();
+    EXPECT_EQ(Form().paFilename->pos(), QPoint(10, 5));
+    EXPECT_EQ(Form().paFiledata->pos(), QPoint(10, 30));
+    EXPECT_EQ(Form().paFilename->palette().color(QPalette::Window), QColor(0, 0, 200));
+
+    form_.reset();
+    {
+        TSettingsStore store;
+        store.WriteInteger(QStringLiteral("Viewer"), QStringLiteral("SlideshowDelay"), 0);
+    }
+    Make();
+    EXPECT_EQ(Form().Timer1->interval(), 1000) << "a stored delay is brought into range";
+}
+
+TEST_F(FullScreenTest, MenuShortcuts) {
+    const struct {
+        QAction* TFullScreenForm::*action;
+        QKeySequence key;
+    } cases[] = {
+        {&TFullScreenForm::Forward1, QKeySequence(Qt::Key_PageDown)},
+        {&TFullScreenForm::Back1, QKeySequence(Qt::Key_PageUp)},
+        {&TFullScreenForm::StartStop1, QKeySequence(Qt::Key_F8)},
+        {&TFullScreenForm::Pause1, QKeySequence(Qt::Key_P)},
+        {&TFullScreenForm::ZoomIn1, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
+        {&TFullScreenForm::ZoomOut1, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)},
+        {&TFullScreenForm::FittoScreen1, QKeySequence(Qt::Key_0)},
+        {&TFullScreenForm::OriginalSize1, QKeySequence(Qt::Key_1)},
+        {&TFullScreenForm::RotateView90Right1, QKeySequence(Qt::Key_Tab)},
+        {&TFullScreenForm::RotateView90Left1, QKeySequence(Qt::SHIFT | Qt::Key_Backtab)},
+        {&TFullScreenForm::ShowFilename1, QKeySequence(Qt::Key_F1)},
+        {&TFullScreenForm::ShowFileData1, QKeySequence(Qt::Key_F2)},
+        {&TFullScreenForm::ShowPrintMark1, QKeySequence(Qt::Key_F5)},
+        {&TFullScreenForm::Markforprinting1, QKeySequence(Qt::Key_F12)},
+        {&TFullScreenForm::ExitFullscreenMode1, QKeySequence(Qt::Key_Escape)},
+    };
+    for (const auto& c : cases) {
+        QAction* action = Form().*(c.action);
+        EXPECT_TRUE(action->shortcuts().contains(c.key)) << action->text().toStdString();
+    }
+    EXPECT_TRUE(Form().Delete1->shortcut().isEmpty()) << "Delete is the key handler's";
+}
+
+} // namespace
