@@ -1,5 +1,9 @@
 #include "core/picturerec.h"
+#include "layout/dimension.h"
 #include "layout/layout.h"
+#include "layout/macro.h"
+#include "layout/picturelabeling.h"
+#include "layout/settings.h"
 #include "platform/i18n.h"
 #include "shell/about.h"
 #include "shell/application.h"
@@ -8,30 +12,37 @@
 #include "shell/help.h"
 #include "shell/language.h"
 #include "shell/main.h"
+#include "shell/options.h"
 #include "shell/picturelistsource.h"
 #include "shell/splash.h"
 #include "viewer/fullscreen.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 #include <memory>
 
 namespace {
 
 // Test hook: with QUILLANE_UI_REPORT naming a folder, the program writes the captions of its
 // menus and toolbars ("captions.txt") and a picture of its main window ("main.png") there
-// once the main window is up, shows the slide show on the list's first picture and keeps a
-// picture of it ("viewer.png"), then ticks every picture, opens the layout window, keeps a
-// picture of it ("layout.png") and closes. Lets a test check the interface language of the
-// real program without reading text off pixels.
+// once the main window is up, keeps a picture of the options dialog ("options.png"), shows
+// the slide show on the list's first picture and keeps a picture of it ("viewer.png"), then
+// ticks every picture, opens the layout window, keeps a picture of it ("layout.png") and of
+// each of its dialogs ("labeling.png", "picturelabeling.png", "dimension.png", "macro.png";
+// the dialogs' captions are appended to "captions.txt") and closes. Lets a test check the
+// interface language of the real program without reading text off pixels.
 void WriteMenuCaptions(QTextStream& out, const QList<QAction*>& actions, int depth) {
     for (const QAction* action : actions) {
         if (action->isSeparator())
@@ -49,6 +60,51 @@ void SaveWindowPicture(QWidget* window, const QString& file) {
     picture.save(file);
 }
 
+// Shows the dialog without its loop for a moment, keeps a picture and its caption, hides it.
+void ReportDialog(QDialog& dialog, const QString& folder, const QString& name,
+                  const std::function<void()>& afterShow = {}) {
+    dialog.show();
+    if (afterShow)
+        afterShow();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 400)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    SaveWindowPicture(&dialog, folder + u'/' + name + QStringLiteral(".png"));
+    QFile captions(folder + QStringLiteral("/captions.txt"));
+    if (captions.open(QIODevice::Append | QIODevice::Text))
+        QTextStream(&captions) << dialog.windowTitle() << '\n';
+    dialog.hide();
+}
+
+void ReportLayoutDialogs(const QString& folder) {
+    TLayoutModel& model = LayoutForm->Model;
+    TSettingsForm labeling(model.Settings(), LayoutForm);
+    labeling.ShowTab(TLabelBand::CellFooter);
+    // With its widest row on view: the alignment of a multi-line cell footer.
+    ReportDialog(labeling, folder, QStringLiteral("labeling"), [&labeling] {
+        labeling.CB_Multiline->setChecked(true);
+        labeling.CB_MultilineClick();
+    });
+    if (!model.Pictures.isEmpty()) {
+        TPictureLabelingForm pictureLabeling(LayoutForm);
+        TMacroEnv env;
+        env.Pictures = &model.Pictures;
+        pictureLabeling.Prepare(model.Pictures.front(), model.Settings(), env);
+        ReportDialog(pictureLabeling, folder, QStringLiteral("picturelabeling"));
+    }
+    TDimensionForm dimension(LayoutForm);
+    bool inches = model.Settings().Inches;
+    dimension.Prepare({model.Geometry.Page.DpiX, model.Geometry.Page.DpiY,
+                       model.Measure.AvailWidth, model.Measure.AvailHeight,
+                       model.Measure.CellWidth, model.Measure.CellHeight},
+                      inches, false);
+    ReportDialog(dimension, folder, QStringLiteral("dimension"));
+    TMacroForm macro(LayoutForm);
+    macro.CellMode = true;
+    ReportDialog(macro, folder, QStringLiteral("macro"));
+}
+
 void WriteInterfaceReport(TMainForm* window, const QString& folder) {
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/captions.txt"));
@@ -60,6 +116,9 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
             out << bar->windowTitle() << '\n';
     }
     SaveWindowPicture(window, folder + QStringLiteral("/main.png"));
+    OptionsForm->Prepare(QSize(Options.ThumbsWidth, Options.ThumbsHeight));
+    OptionsForm->PageControl1->setCurrentIndex(1);
+    ReportDialog(*OptionsForm, folder, QStringLiteral("options"));
     // The slide show on the list's first picture, with its overlays and control panel
     // ("viewer.png"), once it is up; the show ends before its first step.
     if (window->acFullscreen->isEnabled()) {
@@ -72,6 +131,7 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
     window->acMarkAll->trigger();
     QTimer::singleShot(1500, LayoutForm, [folder] {
         SaveWindowPicture(LayoutForm, folder + QStringLiteral("/layout.png"));
+        ReportLayoutDialogs(folder);
         LayoutForm->close();
     });
     window->acPrintLayout->trigger();
@@ -112,6 +172,8 @@ int main(int argc, char** argv) {
     MainForm->OpenViewer = [](int start, bool slideShow) {
         return FullScreenForm->Open(start, slideShow);
     };
+    auto optionsForm = std::make_unique<TOptionsForm>(Options, MainForm);
+    OptionsForm = optionsForm.get();
     auto folderForm = std::make_unique<TFolderForm>();
     FolderForm = folderForm.get();
     auto layoutForm = std::make_unique<TLayoutForm>(MarkedPictures, MainForm);

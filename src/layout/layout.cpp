@@ -1,6 +1,7 @@
 #include "layout/layout.h"
 
 #include "layout/addpreset.h"
+#include "layout/dimension.h"
 #include "layout/imageoptions.h"
 #include "layout/margins.h"
 #include "layout/multiply.h"
@@ -8,8 +9,10 @@
 #include "layout/outputs.h"
 #include "layout/outputsettingsio.h"
 #include "layout/pdfoptions.h"
+#include "layout/picturelabeling.h"
 #include "layout/progress.h"
 #include "layout/report.h"
+#include "layout/settings.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/spinedit.h"
@@ -102,7 +105,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (pressed_ == Qt::LeftButton && event->button() == Qt::LeftButton &&
             rect().contains(event->position().toPoint()))
-            form_->PaintBox1Click();
+            form_->PictureLabeling1Click();
         pressed_ = Qt::NoButton;
     }
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -221,6 +224,7 @@ void TLayoutForm::CreateLeftColumn() {
     optionsLayout->addWidget(CB_Borders, 3, 0, 1, 2);
     optionsLayout->addWidget(cbShadows, 4, 0, 1, 2);
     optionsLayout->addWidget(bbLabeling, 5, 0, 1, 2);
+    connect(bbLabeling, &QPushButton::clicked, this, [this] { bbLabelingClick(); });
     optionsLayout->addWidget(BB_Margins, 6, 0, 1, 2);
 
     auto* paCellSize = new QGroupBox(Panel1);
@@ -236,9 +240,7 @@ void TLayoutForm::CreateLeftColumn() {
             [this](bool on) { Guarded([&] { Model.SetRotateBestFit(on); }); });
     connect(CB_GrowToFit, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { Model.SetGrowToFit(on); }); });
-    // The labeling dialog and the dimension wizard come with their own windows.
-    bbLabeling->setEnabled(false);
-    BitBtn1->setEnabled(false);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     auto* cellLayout = new QGridLayout(paCellSize);
     cellLayout->addWidget(LA_SizeTitle, 0, 0, 1, 2);
     cellLayout->addWidget(LA_SizeInch, 1, 0);
@@ -693,9 +695,65 @@ void TLayoutForm::PaintBox1MouseMove(QPoint point) {
     ShowSizeLabels();
 }
 
-void TLayoutForm::PaintBox1Click() {
-    // The picture labeling and page labeling dialogs come with their own windows; until
-    // then a left click only selects.
+void TLayoutForm::PictureLabeling1Click() {
+    switch (Model.Click()) {
+    case TPreviewClick::PictureLabeling: ShowPictureLabeling(Model.SelectedIndex()); break;
+    case TPreviewClick::PageHeaderLabels: bbLabelingClick(TLabelBand::PageHeader); break;
+    case TPreviewClick::PageFooterLabels: bbLabelingClick(TLabelBand::PageFooter); break;
+    case TPreviewClick::Nothing: break;
+    }
+}
+
+void TLayoutForm::ShowPictureLabeling(int index) {
+    if (index < 0 || index >= Model.Pictures.size() || Model.Pictures[index].isBlank())
+        return;
+    if (!pictureLabeling_)
+        pictureLabeling_ = std::make_unique<TPictureLabelingForm>(this);
+    TMacroEnv env;
+    env.LastPage = Model.State.LastPage;
+    env.CurrentDir = Model.CurrentDir;
+    env.Pictures = &Model.Pictures;
+    pictureLabeling_->Prepare(Model.Pictures[index], Model.Settings(), env);
+    // Own texts belong to the picture, not to the settings: no preset reset, no new pages.
+    if (RunDialog(*pictureLabeling_) == QDialog::Accepted && pictureLabeling_->Modified)
+        Model.RequestRender();
+}
+
+void TLayoutForm::bbLabelingClick(std::optional<TLabelBand> front) {
+    if (!labeling_) {
+        labeling_ = std::make_unique<TSettingsForm>(Model.Settings(), this);
+        labeling_->RunDialog = [this](QDialog& dialog) { return RunDialog(dialog); };
+    }
+    if (front)
+        labeling_->ShowTab(*front);
+    const TLayoutSettings& s = Model.Settings();
+    const bool headerWasEmpty = (s.TextPH1 + s.TextPH2 + s.TextPH3).isEmpty();
+    const bool footerWasEmpty = (s.TextPF1 + s.TextPF2 + s.TextPF3).isEmpty();
+    if (RunDialog(*labeling_) != QDialog::Accepted || !labeling_->Modified)
+        return;
+    Guarded([&] { Model.LabelingConfirmed(headerWasEmpty, footerWasEmpty); });
+}
+
+void TLayoutForm::BitBtn1Click() {
+    if (!dimension_)
+        dimension_ = std::make_unique<TDimensionForm>(this);
+    const TTargetPage& page = Model.Geometry.Page;
+    const TPageMeasure& measure = Model.Measure;
+    dimension_->Prepare({page.DpiX, page.DpiY, measure.AvailWidth, measure.AvailHeight,
+                         measure.CellWidth, measure.CellHeight},
+                        Model.Settings().Inches, MaximumAreaAvailable(Model.Settings()));
+    // Only a grid computed for the size on view may be applied.
+    if (RunDialog(*dimension_) != QDialog::Accepted || !dimension_->Wizard.OkEnabled())
+        return;
+    Guarded([&] {
+        Model.DimensionWizardConfirmed(dimension_->ColCount(), dimension_->RowCount(),
+                                       dimension_->SpacingX(), dimension_->SpacingY());
+    });
+    const TLayoutSettings& s = Model.Settings();
+    RxED_Columns->SetValueSilently(s.Columns);
+    RxED_Rows->SetValueSilently(s.Rows);
+    RxED_Spacing->SetValueSilently(s.Spacing);
+    RecolourSpacing(RxED_Spacing->hasFocus());
 }
 
 TOutputSource TLayoutForm::Source() {
@@ -790,7 +848,8 @@ void TLayoutForm::GridCommandClick(TGridCommand command) {
         return;
     int count = 1;
     if (command == TGridCommand::PictureLabeling) {
-        // The picture labeling dialog comes with its own window.
+        ShowPictureLabeling(menuIndex_);
+        menuIndex_ = -1;
         return;
     }
     if (command == TGridCommand::Multiply) {

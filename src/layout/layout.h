@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/dialogrunner.h"
+#include "layout/engine/labeling.h"
 #include "layout/engine/picturecache.h"
 #include "layout/layoutmodel.h"
 
@@ -22,14 +23,17 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class TDimensionForm;
 class TImageOptionsForm;
 class TMultiplyForm;
 class TdlgAddPreset;
 class TMarginsForm;
 class TPDFOptionsForm;
+class TPictureLabelingForm;
 class TPreviewBox;
 class TProgressForm;
 class TReportForm;
+class TSettingsForm;
 class TSpinEdit;
 struct TOutputHooks;
 struct TOutputSource;
@@ -127,6 +131,16 @@ public:
     void bbPDFOptionsClick();
     void bbImageOptionsClick();
 
+    // "&Labeling...": the labeling dialog, with the tab of a page band in front when given.
+    // A confirmed change cancels custom spacing where a page band came or went, resets the
+    // preset choice and renders.
+    void bbLabelingClick(std::optional<TLabelBand> front = std::nullopt);
+    // "Dimension Wizard...": a confirmed wizard sets the grid and custom spacing.
+    void BitBtn1Click();
+    // A left click on the preview (and the pop-up menu's "Picture labeling"): the picture
+    // labeling dialog for the cell under the mouse, or the labeling dialog for the page band
+    // the mouse was over.
+    void PictureLabeling1Click();
     // Layout files: "Open Layout", "Save Layout", and loading one by name.
     void BB_OpenClick();
     void BB_SaveClick();
@@ -187,7 +201,7 @@ private:
     void PaintBox1Paint(QPainter& painter);
     void PaintBox1MouseDown(QPoint point, Qt::MouseButton button, QPoint global);
     void PaintBox1MouseMove(QPoint point);
-    void PaintBox1Click();
+    void ShowPictureLabeling(int index);
 
     QPrinter printer_;
     TPictureCache cache_;
@@ -197,6 +211,9 @@ private:
     std::unique_ptr<TProgressForm> progress_;
     std::unique_ptr<TMultiplyForm> multiply_;
     std::unique_ptr<TdlgAddPreset> addPreset_;
+    std::unique_ptr<TSettingsForm> labeling_;
+    std::unique_ptr<TPictureLabelingForm> pictureLabeling_;
+    std::unique_ptr<TDimensionForm> dimension_;
     std::unique_ptr<TReportForm> report_;
     std::array<QAction*, GridCommandCount> gridActions_{};
     int menuIndex_ = -1; // the record the grid menu was opened on

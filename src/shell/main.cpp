@@ -16,6 +16,7 @@
 #include "shell/glyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
+#include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/preview.h"
 
@@ -48,6 +49,7 @@ TMainForm* MainForm = nullptr;
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(arguments) {
     setObjectName(QStringLiteral("MainForm"));
+    RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     setContextMenuPolicy(Qt::PreventContextMenu);
     CreateActions();
     CreatePanes();
@@ -173,6 +175,7 @@ void TMainForm::CreateActions() {
     connect(acRebuildThumbnails, &QAction::triggered, this, &TMainForm::acRebuildThumbnailsExecute);
 
     connect(acPrintLayout, &QAction::triggered, this, &TMainForm::acPrintLayoutExecute);
+    connect(acOptions, &QAction::triggered, this, &TMainForm::acOptionsExecute);
 
     // Every command of the toolbars carries the glyph users know for it.
     for (const auto& [a, glyph] : std::initializer_list<std::pair<QAction*, TGlyph>>{
@@ -192,8 +195,6 @@ void TMainForm::CreateActions() {
              {acThumbnails, TGlyph::Thumbnails}})
         a->setIcon(Glyph(glyph));
 
-    // The options dialog is not built yet; its entry stays disabled until it is.
-    acOptions->setEnabled(false);
     acFullscreen->setEnabled(false); // until the list has items
 }
 
@@ -465,6 +466,31 @@ void TMainForm::acHomepageExecute() {
 
 void TMainForm::acAboutExecute() {
     AboutBox->exec();
+}
+
+void TMainForm::acOptionsExecute() {
+    if (!OptionsForm)
+        return;
+    OptionsForm->Prepare(ShellList->ThumbnailSize());
+    OptionsForm->OptionsApplied = [this] { ApplyThumbnailOptions(); };
+    OptionsForm->CacheFolderApplied = [this] {
+        ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    };
+    RunDialog(*OptionsForm);
+}
+
+void TMainForm::ApplyThumbnailOptions() {
+    const QSize cell(Options.ThumbsWidth, Options.ThumbsHeight);
+    if (ShellList->ThumbnailSize() != cell) {
+        // The slider's own handler would work the height out from the width again.
+        {
+            const QSignalBlocker detached(tbThumbsize);
+            tbThumbsize->setValue(cell.width());
+        }
+        ShellList->SetThumbnailSize(cell);
+    }
+    ShellList->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    ShellList->SetHideCaptions(Options.ThumbsHideCaptions);
 }
 
 void TMainForm::acRebuildThumbnailsExecute() {

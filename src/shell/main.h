@@ -13,6 +13,7 @@
 
 class QAction;
 class QActionGroup;
+class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -114,6 +115,13 @@ public:
     // set by the program's entry, which alone knows the layout window.
     std::function<void(const QString& currentDir)> ShowLayoutWindow;
 
+    // Puts the thumbnail options in force in the picture list: the cell size (and the
+    // slider) when it differs, the cache and loading switches, the caption switch.
+    void ApplyThumbnailOptions();
+
+    // Runs the options dialog; tests answer it instead of waiting in its loop.
+    std::function<int(QDialog& dialog)> RunDialog;
+
     // After a layout file was loaded: the list shows folder (when it names one) and ticks
     // exactly the pictures of MarkedPictures; then multi-folder mode and "Multiple Folders"
     // follow multiFolder. Leaving the old folder merges nothing into the loaded list.
@@ -153,6 +161,7 @@ private:
     void acContentsExecute();
     void acHomepageExecute();
     void acAboutExecute();
+    void acOptionsExecute();
     void acRebuildThumbnailsExecute();
     void acAddNewFolderExecute();
     void acDeleteFolderExecute();

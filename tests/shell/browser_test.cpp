@@ -6,6 +6,7 @@
 #include "core/picturerec.h"
 #include "shell/generalactions.h"
 #include "shell/main.h"
+#include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/picturelistsource.h"
 #include "shell/preview.h"
@@ -13,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -606,6 +610,32 @@ TEST_F(BrowserTest, PreviewShowsTheFocusedSelectedPicture) {
     form.acRefresh->trigger();
     EXPECT_TRUE(form.PreviewName.isEmpty()) << "a listing with nothing selected clears the pane";
     EXPECT_TRUE(view.Picture().isNull());
+}
+
+TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspect) {
+    TempFolder folder;
+    writeJpeg(folder, QStringLiteral("a.jpg"));
+    TMainForm& form = Open(folder.path());
+    TOptionsForm dialog(Options);
+    OptionsForm = &dialog;
+    form.RunDialog = [](QDialog& shown) {
+        auto& options = static_cast<TOptionsForm&>(shown);
+        options.FormShow();
+        options.seWidth->setValue(200);
+        options.seHeight->setValue(229);
+        options.cbThumbsHideCaption->click();
+        options.BitBtn1Click();
+        return options.result();
+    };
+    ASSERT_TRUE(form.acOptions->isEnabled());
+    form.acOptions->trigger();
+    EXPECT_EQ(form.ShellList->ThumbnailSize(), QSize(200, 229));
+    EXPECT_EQ(form.tbThumbsize->value(), 200);
+    EXPECT_TRUE(form.ShellList->HideCaptions());
+    form.tbThumbsize->setValue(300);
+    EXPECT_EQ(form.ShellList->ThumbnailSize(), QSize(300, 344)) << "343.5 to the even neighbour";
+    OptionsForm = nullptr;
+    Options = TOptions();
 }
 
 TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords) {

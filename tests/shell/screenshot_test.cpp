@@ -17,9 +17,10 @@ namespace {
 // Starts the real program on a virtual X display in a language, with a temporary home holding
 // a small pictures folder, and lets it report its captions and pictures of its main window and
 // of the slide show on its first picture and of its layout window over every picture of that
-// folder (the program's QUILLANE_UI_REPORT hook). The pictures are kept in the build folder as
-// test-artifacts/main-<lang><kind>.png, viewer-<lang><kind>.png and
-// test-artifacts/layout-<lang><kind>.png. The pictures have short and long names, and one is
+// folder (the program's QUILLANE_UI_REPORT hook), and of the dialogs of both windows. The
+// pictures are kept in the build folder as test-artifacts/main-<lang><kind>.png,
+// viewer-<lang><kind>.png, layout-<lang><kind>.png and <dialog>-<lang><kind>.png. The
+// pictures have short and long names, and one is
 // damaged.
 class Screenshot : public testing::Test {
 protected:
@@ -80,12 +81,16 @@ protected:
             captions.append(line.trimmed());
 
         const QString code = lang.left(2);
-        for (const QString& window :
-             {QStringLiteral("main"), QStringLiteral("viewer"), QStringLiteral("layout")}) {
+        for (const char* name : {"main", "viewer", "layout", "options", "labeling",
+                                 "picturelabeling", "dimension", "macro"}) {
+            const QString window = QString::fromLatin1(name);
             const QString shot = report + u'/' + window + QStringLiteral(".png");
             const QImage picture(shot);
             EXPECT_FALSE(picture.isNull()) << window.toStdString();
-            EXPECT_GE(picture.width(), 640) << window.toStdString();
+            if (window == QStringLiteral("main") || window == QStringLiteral("viewer") ||
+                window == QStringLiteral("layout")) {
+                EXPECT_GE(picture.width(), 640) << window.toStdString();
+            }
             const QString artifacts = buildFolder_ + QStringLiteral("/test-artifacts");
             QDir().mkpath(artifacts);
             const QString kept =
@@ -130,7 +135,12 @@ TEST_F(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
           "Bildvorschau", "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach",
           "Aufsteigend"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(german))) << german;
-    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh"})
+    for (const char* dialog :
+         {"Optionen", "Beschriftung", "Maß-Assistent", "Textmakro einfügen <Zelle>"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(dialog))) << dialog;
+    EXPECT_FALSE(captions.filter(QStringLiteral("Bildbeschriftung <")).isEmpty());
+    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh",
+                                "Labeling", "Dimension Wizard", "Options"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 
     EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("config/Quillane/quillane.ini"))))

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "layout/engine/dimensionwizard.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// "Dimension Wizard": a wanted picture size per cell, in inches or millimetres, becomes
+// columns, rows and custom spacing. Every showing starts from Prepare's values; on OK the
+// caller takes ColCount, RowCount, SpacingX and SpacingY. The unit choice is written into
+// the settings at once, also when the wizard is then cancelled.
+class TDimensionForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDimensionForm(QWidget* parent = nullptr);
+
+    // Before each showing: what the last preview pass measured, the unit setting ("Inches",
+    // which the wizard writes) and whether the margins and page texts leave the whole page.
+    void Prepare(const TDimensionInput& input, bool& inches, bool maximumArea);
+
+    // What a showing does: the available area, the starting size, the grid; OK disabled.
+    void FormShow();
+    void RB_InchesClick();
+
+    // The result, as computed for the size on view.
+    int ColCount() const { return Wizard.ColCount; }
+    int RowCount() const { return Wizard.RowCount; }
+    double SpacingX() const { return Wizard.SpacingX; }
+    double SpacingY() const { return Wizard.SpacingY; }
+
+    TDimensionWizard Wizard;
+
+    QLabel* LA_pawIn;
+    QLabel* LA_pahIn;
+    QLabel* LA_pawMM;
+    QLabel* LA_pahMM;
+    QLabel* LA_Margin;
+    QLabel* LA_width;
+    QLineEdit* ED_width;
+    QLabel* LA_widthunit;
+    QLabel* LA_height;
+    QLineEdit* ED_height;
+    QLabel* LA_heightunit;
+    QRadioButton* RB_Inches;
+    QRadioButton* RB_MM;
+    QLabel* LA_Cols;
+    QLabel* LA_Rows;
+    QLabel* LA_SpaX;
+    QLabel* LA_SpaY;
+    QPushButton* BB_OK;
+    QPushButton* BB_Cancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SizeChange(TCellSide side);
+    void ShowSizes();
+    void ShowUnit();
+    void ShowGrid();
+
+    TDimensionInput input_;
+    bool* inches_ = nullptr;
+    bool maximumArea_ = false;
+};

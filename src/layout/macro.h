@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QTreeWidget;
+class QPushButton;
+
+// "Insert Text Macro": lists the page macros or the picture macros with a description each
+// and hands the chosen one back. The caller sets CellMode, shows the dialog and, on OK,
+// inserts Macro into its text box.
+class TMacroForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMacroForm(QWidget* parent = nullptr);
+
+    bool CellMode = false;
+    QString Macro; // the two characters of the chosen macro; empty until one is chosen
+
+    // What every showing does: the list filled afresh for the mode, nothing selected, Insert
+    // disabled, Macro empty.
+    void FormShow();
+    // Insert, or a double click on a line: Macro := the selected line's macro; closes with OK.
+    void BB_OKClick();
+
+    QLabel* Label1;
+    // One line per macro: the macro, and its description in a column beside it.
+    QTreeWidget* ListBox1;
+    QLabel* Label2;
+    QPushButton* BB_OK;
+    QPushButton* BitBtn2;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};

@@ -1,0 +1,119 @@
+#include "layout/picturelabeling.h"
+
+#include "layout/engine/labeling.h"
+#include "layout/textmark.h"
+#include "platform/i18n.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TPictureLabelingForm::TPictureLabelingForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr_("Picture Labeling"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    PageControl1 = new QTabWidget(this);
+    const std::array<const char*, 2> tabs = {N_("Picture Header"), N_("Picture Footer")};
+    const std::array<const char*, 2> groups = {N_(" Picture Header Caption "),
+                                               N_(" Picture Footer Caption ")};
+    const std::array<QString, 3> rows = {tr_("Left:"), tr_("Center:"), tr_("Right:")};
+    for (size_t tab = 0; tab < tabs.size(); ++tab) {
+        auto* page = new QWidget(PageControl1);
+        auto* pageLayout = new QVBoxLayout(page);
+        auto* group = new QGroupBox(tr_(groups[tab]), page);
+        auto* grid = new QGridLayout(group);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            auto* label = new QLabel(rows[row], group);
+            if (tab == 1)
+                LA_CF[row] = label;
+            const size_t line = tab * 3 + row;
+            Edits[line] = new QLineEdit(group);
+            Edits[line]->setMinimumWidth(320);
+            connect(Edits[line], &QLineEdit::textChanged, this, [this, line] { EditChange(line); });
+            grid->addWidget(label, static_cast<int>(row), 0);
+            grid->addWidget(Edits[line], static_cast<int>(row), 1);
+        }
+        pageLayout->addWidget(group);
+        pageLayout->addStretch();
+        PageControl1->addTab(page, tr_(tabs[tab]));
+    }
+    PageControl1->setCurrentIndex(1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    BitBtn1 = buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole);
+    BitBtn2 = buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &TPictureLabelingForm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TPictureLabelingForm::Prepare(TPictureRec& picture, const TLayoutSettings& settings,
+                                   const TMacroEnv& env) {
+    picture_ = &picture;
+    settings_ = &settings;
+    env_ = env;
+}
+
+void TPictureLabelingForm::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TPictureLabelingForm::done(int result) {
+    QDialog::done(result);
+    picture_ = nullptr;
+    settings_ = nullptr;
+}
+
+QString TPictureLabelingForm::AutomaticText(size_t line) const {
+    // Expanded afresh each time: the clock and the list may have moved on since the showing.
+    return AutomaticLabel(*picture_, CellTemplates(*settings_)[line], env_);
+}
+
+void TPictureLabelingForm::FormShow() {
+    Modified = false;
+    if (!picture_)
+        return;
+    setWindowTitle(tr_("Picture Labeling") + QStringLiteral(" <") +
+                   QFileInfo(picture_->FileName).fileName() + u'>');
+    const std::array<QString, 3> rows = CellFooterRowLabels(settings_->MultilineCF);
+    for (size_t row = 0; row < rows.size(); ++row)
+        LA_CF[row]->setText(rows[row]);
+    std::array<QString, 6> automatic;
+    for (size_t line = 0; line < automatic.size(); ++line)
+        automatic[line] = AutomaticText(line);
+    const std::array<QString, 6> texts = PictureLabelTexts(*picture_, automatic);
+    for (size_t line = 0; line < Edits.size(); ++line) {
+        Edits[line]->setText(texts[line]);
+        MarkTextBox(Edits[line], ShowsAutomaticLabel(texts[line], automatic[line]));
+    }
+}
+
+void TPictureLabelingForm::EditChange(size_t line) {
+    if (picture_)
+        MarkTextBox(Edits[line], ShowsAutomaticLabel(Edits[line]->text(), AutomaticText(line)));
+}
+
+void TPictureLabelingForm::BitBtn1Click() {
+    if (picture_) {
+        std::array<QString, 6> boxes;
+        std::array<QString, 6> automatic;
+        for (size_t line = 0; line < boxes.size(); ++line) {
+            boxes[line] = Edits[line]->text();
+            automatic[line] = AutomaticText(line);
+        }
+        Modified = StorePictureLabels(*picture_, boxes, automatic);
+    }
+    accept();
+}

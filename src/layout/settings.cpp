@@ -1,0 +1,330 @@
+#include "layout/settings.h"
+
+#include "layout/macro.h"
+#include "layout/textmark.h"
+#include "platform/i18n.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr std::array<const char*, LabelBandCount> TabCaptions = {
+    N_("Page Header"), N_("Page Footer"), N_("Cell Header"), N_("Cell Footer")};
+constexpr std::array<const char*, LabelBandCount> GroupCaptions = {
+    N_(" Page Header Caption "), N_(" Page Footer Caption "), N_(" Cell Header Caption "),
+    N_(" Cell Footer Caption ")};
+
+size_t BandIndex(TLabelBand band) {
+    return static_cast<size_t>(band);
+}
+
+QIcon ColorSwatch(int32_t value) {
+    QPixmap swatch(16, 12);
+    swatch.fill(QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
+    QPainter painter(&swatch);
+    painter.setPen(Qt::black);
+    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    return QIcon(swatch);
+}
+
+// The standard colours' name in a colour box; any other by its red, green and blue.
+QString ColorName(int32_t value) {
+    const int index = StandardColorIndex(value);
+    if (index >= 0)
+        return tr_(StandardColors[static_cast<size_t>(index)].Name);
+    return QStringLiteral("#%1%2%3")
+        .arg(value & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((value >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((value >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
+    setWindowTitle(tr_("Labeling"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    MacroForm = new TMacroForm(this);
+
+    PageControl1 = new QTabWidget(this);
+    for (int band = 0; band < LabelBandCount; ++band)
+        PageControl1->addTab(MakeTab(static_cast<TLabelBand>(band)), tr_(TabCaptions[band]));
+    PageControl1->setCurrentIndex(static_cast<int>(TLabelBand::CellFooter));
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TSettingsForm::TabShow);
+
+    auto* buttons = new QDialogButtonBox(this);
+    BitBtn1 = buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole);
+    BitBtn2 = buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &TSettingsForm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    ChooseFont = [this](TLabelFont& font) {
+        QFont initial(font.Name, font.Size);
+        initial.setBold(font.Style.Bold);
+        initial.setItalic(font.Style.Italic);
+        initial.setUnderline(font.Style.Underline);
+        initial.setStrikeOut(font.Style.StrikeOut);
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, initial, this);
+        if (!ok)
+            return false;
+        font.Name = chosen.family();
+        font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : font.Size;
+        font.Style = {chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut()};
+        return true;
+    };
+}
+
+QWidget* TSettingsForm::MakeTab(TLabelBand band) {
+    const size_t b = BandIndex(band);
+    auto* tab = new QWidget(PageControl1);
+    auto* tabLayout = new QVBoxLayout(tab);
+
+    auto* caption = new QGroupBox(tr_(GroupCaptions[b]), tab);
+    auto* grid = new QGridLayout(caption);
+    const std::array<QString, 3> rows = {tr_("Left:"), tr_("Center:"), tr_("Right:")};
+    for (int row = 0; row < 3; ++row) {
+        auto* label = new QLabel(rows[row], caption);
+        auto* edit = new QLineEdit(caption);
+        edit->setMinimumWidth(300);
+        edit->installEventFilter(this);
+        TextEdits[b * 3 + row] = edit;
+        if (band == TLabelBand::CellFooter)
+            LA_CF[row] = label;
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+    }
+    auto* macro = new QPushButton(tr_("&Macro"), caption);
+    macro->setToolTip(tr_("Insert Text Macro"));
+    macro->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    connect(macro, &QPushButton::clicked, this, &TSettingsForm::BitBtn7Click);
+    MacroButtons[b] = macro;
+    grid->addWidget(macro, 0, 2, 3, 1);
+    if (band == TLabelBand::CellFooter) {
+        CB_Multiline = new QCheckBox(tr_("M&ultiple Lines"), caption);
+        connect(CB_Multiline, &QCheckBox::clicked, this, &TSettingsForm::CB_MultilineClick);
+        LA_Alignment = new QLabel(tr_("Alignment:"), caption);
+        RB_CFLeft = new QRadioButton(tr_("Left"), caption);
+        RB_CFCenter = new QRadioButton(tr_("Center"), caption);
+        RB_CFRight = new QRadioButton(tr_("Right"), caption);
+        RB_CFLeft->setChecked(true);
+        auto* alignment = new QHBoxLayout;
+        alignment->addWidget(CB_Multiline);
+        alignment->addStretch();
+        alignment->addWidget(LA_Alignment);
+        for (QRadioButton* button : {RB_CFLeft, RB_CFCenter, RB_CFRight})
+            alignment->addWidget(button);
+        grid->addLayout(alignment, 3, 0, 1, 3);
+    }
+    tabLayout->addWidget(caption);
+
+    auto* fontGroup = new QGroupBox(tr_(" Font "), tab);
+    auto* fontRow = new QHBoxLayout(fontGroup);
+    FontButtons[b] = new QPushButton(tr_("Choose &Font..."), fontGroup);
+    connect(FontButtons[b], &QPushButton::clicked, this, [this, band] { ChooseFontClick(band); });
+    FontBoxes[b] = new QLineEdit(fontGroup);
+    FontBoxes[b]->setReadOnly(true);
+    FontBoxes[b]->setFocusPolicy(Qt::NoFocus);
+    {
+        QPalette face = FontBoxes[b]->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Button));
+        FontBoxes[b]->setPalette(face);
+    }
+    ColorBoxes[b] = new QComboBox(fontGroup);
+    for (const TNamedColor& color : StandardColors)
+        ColorBoxes[b]->addItem(ColorSwatch(color.Value), tr_(color.Name), color.Value);
+    fontRow->addWidget(FontButtons[b]);
+    fontRow->addWidget(FontBoxes[b], 1);
+    fontRow->addWidget(ColorBoxes[b]);
+    tabLayout->addWidget(fontGroup);
+
+    if (band == TLabelBand::CellHeader || band == TLabelBand::CellFooter) {
+        auto* alignGroup = new QGroupBox(tr_(" Align with  "), tab);
+        auto* alignRow = new QHBoxLayout(alignGroup);
+        std::array<QRadioButton*, 3>& items = band == TLabelBand::CellHeader ? RG_CH : RG_CF;
+        const std::array<const char*, 3> captions = {N_("&Cell Border"), N_("&Picture Border"),
+                                                     N_("In&side Picture")};
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i] = new QRadioButton(tr_(captions[i]), alignGroup);
+            alignRow->addWidget(items[i]);
+        }
+        tabLayout->addWidget(alignGroup);
+    }
+    tabLayout->addStretch();
+    return tab;
+}
+
+void TSettingsForm::ShowTab(TLabelBand band) {
+    PageControl1->setCurrentIndex(static_cast<int>(band));
+}
+
+void TSettingsForm::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+    TabShow(PageControl1->currentIndex());
+}
+
+bool TSettingsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            TargetEdit = edit;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSettingsForm::TabShow(int index) {
+    if (index < 0 || index >= LabelBandCount)
+        return;
+    TargetEdit = TextEdits[static_cast<size_t>(index) * 3];
+    TargetEdit->setFocus();
+}
+
+void TSettingsForm::FormShow() {
+    const TLabelingValues v = LoadLabelingValues(settings_, FooterAlign());
+    for (size_t i = 0; i < TextEdits.size(); ++i)
+        TextEdits[i]->setText(v.Texts[i]);
+    CB_Multiline->setChecked(v.MultilineCF);
+    CB_MultilineClick();
+    RG_CH[static_cast<size_t>(v.AlignH)]->setChecked(true);
+    RG_CF[static_cast<size_t>(v.AlignF)]->setChecked(true);
+    switch (v.AlignCF) {
+    case TFooterAlign::Left:
+        RB_CFLeft->setChecked(true);
+        break;
+    case TFooterAlign::Right:
+        RB_CFRight->setChecked(true);
+        break;
+    case TFooterAlign::Center:
+        RB_CFCenter->setChecked(true);
+        break;
+    }
+    for (int band = 0; band < LabelBandCount; ++band) {
+        const TLabelFont& font = v.Fonts[static_cast<size_t>(band)];
+        ShowFont(static_cast<TLabelBand>(band), font);
+        SelectColor(static_cast<TLabelBand>(band), font.Color);
+    }
+    Modified = false;
+}
+
+void TSettingsForm::ShowFont(TLabelBand band, const TLabelFont& font) {
+    const size_t b = BandIndex(band);
+    fonts_[b] = font;
+    Sizes[b] = font.Size;
+    QLineEdit* box = FontBoxes[b];
+    box->setText(FontBoxText(font.Name, font.Size));
+    // The face and style at the box's own size and colour.
+    QFont face = QDialog::font();
+    face.setFamily(font.Name);
+    face.setBold(font.Style.Bold);
+    face.setItalic(font.Style.Italic);
+    face.setUnderline(font.Style.Underline);
+    face.setStrikeOut(font.Style.StrikeOut);
+    box->setFont(face);
+}
+
+void TSettingsForm::SelectColor(TLabelBand band, int32_t color) {
+    QComboBox* box = ColorBoxes[BandIndex(band)];
+    // A colour from elsewhere than this dialog gets its own entry, so that OK keeps it.
+    while (box->count() > static_cast<int>(StandardColors.size()))
+        box->removeItem(box->count() - 1);
+    int index = box->findData(color);
+    if (index < 0) {
+        box->addItem(ColorSwatch(color), ColorName(color), color);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
+void TSettingsForm::CB_MultilineClick() {
+    const bool multiline = CB_Multiline->isChecked();
+    const std::array<QString, 3> labels = CellFooterRowLabels(multiline);
+    for (size_t i = 0; i < LA_CF.size(); ++i)
+        LA_CF[i]->setText(labels[i]);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{LA_Alignment, RB_CFRight, RB_CFCenter, RB_CFLeft})
+        w->setVisible(multiline);
+}
+
+TFooterAlign TSettingsForm::FooterAlign() const {
+    if (RB_CFRight->isChecked())
+        return TFooterAlign::Right;
+    if (RB_CFCenter->isChecked())
+        return TFooterAlign::Center;
+    return TFooterAlign::Left;
+}
+
+void TSettingsForm::ChooseFontClick(TLabelBand band) {
+    const size_t b = BandIndex(band);
+    TLabelFont font = fonts_[b];
+    font.Size = Sizes[b];
+    font.Color = ColorBoxes[b]->currentData().toInt();
+    if (!ChooseFont || !ChooseFont(font))
+        return;
+    ShowFont(band, font);
+    SelectColor(band, font.Color);
+}
+
+void TSettingsForm::BitBtn7Click() {
+    QLineEdit* target = TargetEdit;
+    if (!target)
+        return;
+    MarkTextBox(target, true);
+    MacroForm->CellMode = PageControl1->currentIndex() >= static_cast<int>(TLabelBand::CellHeader);
+    if (RunDialog(*MacroForm) == QDialog::Accepted && !MacroForm->Macro.isEmpty()) {
+        QString text = target->text();
+        int caret = target->cursorPosition();
+        InsertMacroText(text, caret, MacroForm->Macro);
+        target->setText(text);
+        target->setCursorPosition(caret);
+    }
+    MarkTextBox(target, false);
+    target->setFocus();
+}
+
+TLabelingValues TSettingsForm::CollectValues() const {
+    TLabelingValues v;
+    for (size_t i = 0; i < TextEdits.size(); ++i)
+        v.Texts[i] = TextEdits[i]->text();
+    for (size_t b = 0; b < fonts_.size(); ++b) {
+        v.Fonts[b] = fonts_[b];
+        v.Fonts[b].Size = Sizes[b];
+        v.Fonts[b].Color = ColorBoxes[b]->currentData().toInt();
+    }
+    const auto choice = [](const std::array<QRadioButton*, 3>& items) {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]->isChecked())
+                return static_cast<TAlignWith>(i);
+        return TAlignWith::PictureBorder;
+    };
+    v.AlignH = choice(RG_CH);
+    v.AlignF = choice(RG_CF);
+    v.MultilineCF = CB_Multiline->isChecked();
+    v.AlignCF = FooterAlign();
+    return v;
+}
+
+void TSettingsForm::BitBtn1Click() {
+    Modified = StoreLabelingValues(CollectValues(), settings_);
+    accept();
+}

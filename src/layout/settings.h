@@ -1,0 +1,91 @@
+#pragma once
+
+#include "layout/dialogrunner.h"
+#include "layout/engine/labeling.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TMacroForm;
+
+// "Labeling": the texts, fonts and colours of the page header and footer and of the cell
+// header and footer, where the cell labels go and how the cell footer is laid out. Every
+// showing loads the layout settings; OK writes them back and sets Modified when a value
+// really changed. The caller may bring a tab to the front (ShowTab) before showing it.
+class TSettingsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSettingsForm(TLayoutSettings& settings, QWidget* parent = nullptr);
+
+    // After OK: whether a stored value changed. False after every showing.
+    bool Modified = false;
+
+    void ShowTab(TLabelBand band);
+
+    // What a showing does: every control takes its value from the settings.
+    void FormShow();
+    // OK: stores the controls into the settings, sets Modified and closes with OK.
+    void BitBtn1Click();
+    // The font button of a band: the font chooser preset with the band's font.
+    void ChooseFontClick(TLabelBand band);
+    // A macro button: the macro dialog for the tab in front, its macro into TargetEdit.
+    void BitBtn7Click();
+    void CB_MultilineClick();
+
+    // The values the controls hold now.
+    TLabelingValues CollectValues() const;
+
+    QTabWidget* PageControl1;
+    // ED_PH1 to ED_PH3, ED_PF1 to ED_PF3, ED_CH1 to ED_CH3, ED_CF1 to ED_CF3.
+    std::array<QLineEdit*, 12> TextEdits{};
+    std::array<QPushButton*, LabelBandCount> MacroButtons{};
+    std::array<QPushButton*, LabelBandCount> FontButtons{};
+    std::array<QLineEdit*, LabelBandCount> FontBoxes{};  // ED_FontPH ... ED_FontCF
+    std::array<QComboBox*, LabelBandCount> ColorBoxes{}; // CCB_PH ... CCB_CF
+    // "Align with" of the cell header (RG_CH) and footer (RG_CF), items in TAlignWith order.
+    std::array<QRadioButton*, 3> RG_CH{};
+    std::array<QRadioButton*, 3> RG_CF{};
+    QCheckBox* CB_Multiline;
+    std::array<QLabel*, 3> LA_CF{};
+    QLabel* LA_Alignment;
+    QRadioButton* RB_CFLeft;
+    QRadioButton* RB_CFCenter;
+    QRadioButton* RB_CFRight;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+    // The font sizes being edited, per band.
+    std::array<int, LabelBandCount> Sizes{};
+    // The text box that receives an inserted macro.
+    QLineEdit* TargetEdit = nullptr;
+    TMacroForm* MacroForm;
+
+    // Runs the macro dialog; tests answer it instead of waiting in its loop.
+    TDialogRunner RunDialog = ExecDialog;
+    // Lets the user pick a font (name, size and style of the argument); false when cancelled.
+    std::function<bool(TLabelFont& font)> ChooseFont;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* MakeTab(TLabelBand band);
+    void TabShow(int index);
+    void ShowFont(TLabelBand band, const TLabelFont& font);
+    void SelectColor(TLabelBand band, int32_t color);
+    TFooterAlign FooterAlign() const;
+
+    TLayoutSettings& settings_;
+    // Name and style of each band's font as chosen; the size lives in Sizes, the colour in
+    // the colour box.
+    std::array<TLabelFont, LabelBandCount> fonts_{};
+};

@@ -1,0 +1,238 @@
+#include "layout/dimension.h"
+#include "layout/layout.h"
+#include "layout/picturelabeling.h"
+#include "layout/settings.h"
+#include "platform/widgets/spinedit.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The layout window over three pictures, rendered once, in a temporary home. Each dialog it
+// opens is handed to `answer` (which shows, edits and closes it as the user would); message
+// boxes are noted and confirmed.
+class LayoutDialogsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 3; ++i) {
+            QImage image(160, 120, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 90, 200, 200));
+            const QString path = pictures_.file(QStringLiteral("p%1.png").arg(i));
+            image.save(path);
+            TPictureRec rec;
+            InitPictureRec(rec, path);
+            list_ << rec;
+        }
+        form_ = std::make_unique<TLayoutForm>(list_);
+        form_->RunDialog = [this](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                messages_ << box->text();
+                return int(QDialog::Accepted);
+            }
+            ++opened_;
+            return answer ? answer(dialog) : int(QDialog::Rejected);
+        };
+        form_->setWindowState(Qt::WindowNoState);
+        form_->resize(900, 700);
+        form_->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form_->Model.State.HitList.size(), 3u) << "the preview was rendered";
+    }
+    TLayoutModel& Model() { return form_->Model; }
+
+    TemporaryUserFolders home_;
+    TempFolder pictures_;
+    TPictureList list_;
+    std::unique_ptr<TLayoutForm> form_;
+    std::function<int(QDialog&)> answer;
+    QStringList messages_;
+    int opened_ = 0;
+};
+
+// Answers the labeling dialog: shown, one edit, OK.
+int AnswerLabeling(QDialog& dialog, const std::function<void(TSettingsForm&)>& edit) {
+    auto& labeling = dynamic_cast<TSettingsForm&>(dialog);
+    labeling.FormShow();
+    edit(labeling);
+    labeling.BitBtn1Click();
+    return labeling.result();
+}
+
+TEST_F(LayoutDialogsTest, LabelingWithAChangeResetsThePresetAndRenders) {
+    Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
+    const int renders = Model().RenderCount;
+    answer = [](QDialog& d) {
+        return AnswerLabeling(d, [](TSettingsForm& f) { f.TextEdits[9]->setText("\\w"); });
+    };
+    form_->bbLabeling->click();
+    EXPECT_EQ(Model().Settings().TextCF1, QStringLiteral("\\w"));
+    EXPECT_EQ(Model().Presets.CurrentPreset(), NonePreset);
+    EXPECT_GT(Model().RenderCount, renders);
+    EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
+    Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
+    const int renders = Model().RenderCount;
+    answer = [](QDialog& d) { return AnswerLabeling(d, [](TSettingsForm&) {}); };
+    form_->bbLabelingClick();
+    answer = [](QDialog& d) {
+        auto& f = dynamic_cast<TSettingsForm&>(d);
+        f.FormShow();
+        f.TextEdits[0]->setText(QStringLiteral("typed"));
+        return int(QDialog::Rejected);
+    };
+    form_->bbLabelingClick();
+    EXPECT_EQ(opened_, 2);
+    EXPECT_EQ(Model().Presets.CurrentPreset(), QStringLiteral("Album"));
+    EXPECT_EQ(Model().RenderCount, renders);
+    EXPECT_TRUE(Model().Settings().TextPH1.isEmpty());
+}
+
+TEST_F(LayoutDialogsTest, APageBandThatComesOrGoesCancelsCustomSpacing) {
+    const struct {
+        const char* name;
+        int box;          // text box edited
+        const char* text; // its new text
+        bool cancels;
+    } cases[] = {
+        {"header appears", 1, "Holiday", true},
+        {"footer goes", -1, "", true},
+        {"footer text changes", 3, "&d", false},
+        {"cell text changes", 6, "\\f", false},
+    };
+    for (const auto& c : cases) {
+        Model().Settings().CustomSpacing = true;
+        Model().Settings().TextPH1 = Model().Settings().TextPH2 = Model().Settings().TextPH3 = "";
+        Model().Settings().TextPF1 = QStringLiteral("&f");
+        messages_.clear();
+        answer = [&c](QDialog& d) {
+            return AnswerLabeling(d, [&c](TSettingsForm& f) {
+                if (c.box >= 0) {
+                    f.TextEdits[size_t(c.box)]->setText(QString::fromLatin1(c.text));
+                } else {
+                    for (size_t i = 3; i < 6; ++i)
+                        f.TextEdits[i]->clear();
+                }
+            });
+        };
+        form_->bbLabelingClick();
+        EXPECT_EQ(!Model().Settings().CustomSpacing, c.cancels) << c.name;
+        EXPECT_EQ(messages_.size(), c.cancels ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(LayoutDialogsTest, AClickInAPageBandOpensLabelingWithThatTabInFront) {
+    int tabInFront = -1;
+    answer = [&](QDialog& d) {
+        tabInFront = dynamic_cast<TSettingsForm&>(d).PageControl1->currentIndex();
+        return int(QDialog::Rejected);
+    };
+    Model().State.SelectedHit = -1;
+    Model().InHeaderZone = false;
+    Model().InFooterZone = true;
+    form_->PictureLabeling1Click();
+    EXPECT_EQ(tabInFront, int(TLabelBand::PageFooter));
+    Model().InHeaderZone = true;
+    form_->PictureLabeling1Click();
+    EXPECT_EQ(tabInFront, int(TLabelBand::PageHeader));
+    Model().InHeaderZone = Model().InFooterZone = false;
+    form_->PictureLabeling1Click();
+    EXPECT_EQ(opened_, 2) << "outside the cells and the bands nothing opens";
+}
+
+TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
+    const QPoint second = Model().State.HitList[1].CellRect.toQRect().center();
+    ASSERT_TRUE(Model().MouseDown(second));
+    const int picture = Model().SelectedIndex();
+    Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
+    const int renders = Model().RenderCount;
+    const int paginations = Model().PaginateCount;
+    QString footer3;
+    answer = [&](QDialog& d) {
+        auto& f = dynamic_cast<TPictureLabelingForm&>(d);
+        f.FormShow();
+        footer3 = f.Edits[5]->text();
+        f.Edits[3]->setText(QStringLiteral("Beach"));
+        f.BitBtn1Click();
+        return f.result();
+    };
+    form_->PictureLabeling1Click();
+    EXPECT_EQ(footer3, QFileInfo(list_[picture].FileName).fileName()) << "the template's text";
+    EXPECT_EQ(list_[picture].LabelTexts[3], QStringLiteral("Beach"));
+    EXPECT_TRUE(list_[picture].LabelTexts[5].isEmpty());
+    EXPECT_GT(Model().RenderCount, renders);
+    EXPECT_EQ(Model().PaginateCount, paginations);
+    EXPECT_EQ(Model().Presets.CurrentPreset(), QStringLiteral("Album"));
+
+    // The pop-up menu's "Picture labeling" on the same cell, once the preview is drawn again.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Model().MouseDown(second));
+    emit form_->PopupMenu1->aboutToShow();
+    QAction* labeling = form_->PopupMenu1->defaultAction();
+    ASSERT_NE(labeling, nullptr);
+    ASSERT_TRUE(labeling->isEnabled());
+    answer = [&](QDialog& d) {
+        auto& f = dynamic_cast<TPictureLabelingForm&>(d);
+        f.FormShow();
+        f.Edits[3]->clear();
+        f.BitBtn1Click();
+        return f.result();
+    };
+    labeling->trigger();
+    EXPECT_TRUE(list_[picture].LabelTexts[3].isEmpty());
+}
+
+TEST_F(LayoutDialogsTest, TheDimensionWizardSetsTheGridAndCustomSpacing) {
+    ASSERT_GT(Model().Measure.AvailWidth, 0);
+    Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
+    answer = [](QDialog& d) {
+        auto& f = dynamic_cast<TDimensionForm&>(d);
+        f.FormShow();
+        f.Wizard = TDimensionWizard(QLocale::c());
+        f.FormShow();
+        f.ED_width->setText(QStringLiteral("1"));
+        f.ED_height->setText(QStringLiteral("1.5"));
+        EXPECT_TRUE(f.BB_OK->isEnabled());
+        f.accept();
+        return f.result();
+    };
+    form_->BitBtn1->click();
+    const TLayoutSettings& s = Model().Settings();
+    const int dpiX = Model().Geometry.Page.DpiX;
+    ASSERT_GT(dpiX, 0);
+    EXPECT_TRUE(s.CustomSpacing);
+    EXPECT_EQ(form_->RxED_Columns->value(), s.Columns);
+    EXPECT_EQ(form_->RxED_Rows->value(), s.Rows);
+    EXPECT_EQ(form_->RxED_Spacing->value(), s.Spacing);
+    EXPECT_EQ(Model().Presets.CurrentPreset(), NonePreset);
+    EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(LayoutDialogsTest, AWizardClosedWithoutAFittingSizeChangesNothing) {
+    const TLayoutSettings before = Model().Settings();
+    answer = [](QDialog& d) {
+        auto& f = dynamic_cast<TDimensionForm&>(d);
+        f.FormShow();
+        f.ED_width->setText(QStringLiteral("999"));
+        return int(QDialog::Accepted); // as if OK had been pressed regardless
+    };
+    form_->BitBtn1Click();
+    answer = [](QDialog& d) {
+        dynamic_cast<TDimensionForm&>(d).FormShow();
+        return int(QDialog::Rejected);
+    };
+    form_->BitBtn1Click();
+    EXPECT_EQ(Model().Settings(), before);
+}
+
+} // namespace
