@@ -4,6 +4,7 @@
 #include "platform/safefile.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -208,10 +209,15 @@ bool TDataFile::IsWhole() {
 
 void TDataFile::ReadSections(QStringList& sections) {
     sections.clear();
+    // Looked up by a folded form rather than through the list, so that a file of many
+    // sections takes linear time.
+    QSet<QString> seen;
     scan([&](const RecordHeader& h) {
         const QString section = fromCodePage(h.section);
-        if (!sections.contains(section, Qt::CaseInsensitive))
+        if (!seen.contains(section.toCaseFolded())) {
+            seen.insert(section.toCaseFolded());
             sections.append(section);
+        }
         return true;
     });
 }
