@@ -237,7 +237,9 @@ int32_t TDataFile::ReadData(const QString& section, const QString& name, void* b
     const auto payload = readPayload(section, name, std::max<int32_t>(capacity, 0));
     if (!payload)
         return -1;
-    std::memcpy(buffer, payload->constData(), static_cast<size_t>(payload->size()));
+    // An empty record may meet an empty (null) buffer, which memcpy must not be given.
+    if (!payload->isEmpty())
+        std::memcpy(buffer, payload->constData(), static_cast<size_t>(payload->size()));
     return static_cast<int32_t>(payload->size());
 }
 
