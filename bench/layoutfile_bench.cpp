@@ -25,6 +25,7 @@ struct TBenchLayout {
     QString pictureFolder;
     QString layoutFile;
     TPictureList pictures;
+    qint64 pictureBytes = 0;
 };
 
 // What a saved print job holds: a few blank cells, spans, turns and own label texts.
@@ -62,6 +63,7 @@ TBenchLayout& Layout() {
             layout.pictureFolder + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
         if (!image.save(path, "JPEG", 85))
             qFatal("cannot write %s", qPrintable(path));
+        layout.pictureBytes += QFileInfo(path).size();
         layout.pictures.append(StoredRecord(path, i));
     }
     TLayoutSettings settings = DefaultLayoutSettings();
@@ -101,6 +103,8 @@ void BM_OpenLayout2000(benchmark::State& state) {
         state.counters["read_ms"] = readMs;
         state.counters["headers_ms"] = locatedMs - readMs;
         state.counters["sync_ms"] = totalMs - locatedMs;
+        state.counters["picture_kB"] =
+            static_cast<double>(layout.pictureBytes) / PictureCount / 1024.0;
         int ticked = 0;
         for (int row = 0; row < list.ItemCount(); ++row)
             ticked += list.IsTicked(row) ? 1 : 0;
