@@ -97,3 +97,17 @@ private:
     bool mounted_ = false;
     QString skipReason_;
 };
+
+// Whether this test program is built with AddressSanitizer, whose shadow memory needs far
+// more address space than any limit a test could set with setrlimit.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool UnderAddressSanitizer = true;
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif

@@ -82,6 +82,27 @@ private:
     bool& painting_;
 };
 
+// Qt shows a large-font screen as 96 logical dots per inch at a higher pixel ratio; their
+// product is the screen's pixels per inch.
+int ScreenPixelsPerInch(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen ? qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()) : 96;
+}
+
+// The left column: tells the window once its layout has placed the panels for the new size.
+class TColumnPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> Resized;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (Resized)
+            Resized();
+    }
+};
+
 } // namespace
 
 // The page on view: paints the cached preview and passes the mouse on to the window.
@@ -118,10 +139,13 @@ private:
 };
 
 TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
-    : QDialog(parent), Model(pictures), cache_(qint64(192) << 20) {
+    : QDialog(parent), Model(pictures), cache_(PreviewCacheBytes) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(665, 565);
+    QFont windowFont = font();
+    windowFont.setFamily(LayoutFontFamily(ScreenPixelsPerInch(*this), windowFont.family()));
+    setFont(windowFont);
 
     CreateLeftColumn();
     CreateToolbars();
@@ -178,7 +202,9 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
 TLayoutForm::~TLayoutForm() = default;
 
 void TLayoutForm::CreateLeftColumn() {
-    Panel1 = new QWidget(this);
+    auto* column = new TColumnPanel(this);
+    column->Resized = [this] { Panel1Resize(); };
+    Panel1 = column;
     Panel1->setFixedWidth(240);
     Panel1->setAutoFillBackground(true);
     QPalette grey = Panel1->palette();
@@ -251,24 +277,37 @@ void TLayoutForm::CreateLeftColumn() {
     cellLayout->addWidget(CB_RotateBestFit, 4, 0, 1, 2);
     cellLayout->addWidget(CB_GrowToFit, 5, 0, 1, 2);
 
-    auto* outputPanel = new QGroupBox(tr_("Output"), Panel1);
-    outputPanel->setAutoFillBackground(true);
-    outputPanel->setPalette(palette());
-    auto* outputLayout = new QVBoxLayout(outputPanel);
-    apcOutput = new QTabWidget(outputPanel);
+    FashionPanel2 = new QGroupBox(tr_("Output"), Panel1);
+    FashionPanel2->setAutoFillBackground(true);
+    FashionPanel2->setPalette(palette());
+    auto* outputLayout = new QVBoxLayout(FashionPanel2);
+    apcOutput = new QTabWidget(FashionPanel2);
     apcOutput->setUsesScrollButtons(false);
     outputLayout->addWidget(apcOutput);
     CreateOutputTabs();
 
+    // Anchored to the bottom outside the column's layout, so that a short window hides it
+    // rather than growing to make room for it (Panel1Resize).
     LA_Tip = new QLabel(Panel1);
     LA_Tip->setWordWrap(true);
 
-    auto* column = new QVBoxLayout(Panel1);
-    column->addWidget(options);
-    column->addWidget(paCellSize);
-    column->addWidget(outputPanel);
-    column->addStretch(1);
-    column->addWidget(LA_Tip);
+    auto* panels = new QVBoxLayout(Panel1);
+    panels->addWidget(options);
+    panels->addWidget(paCellSize);
+    panels->addWidget(FashionPanel2);
+    panels->addStretch(1);
+}
+
+void TLayoutForm::Panel1Resize() {
+    QLayout* panels = Panel1->layout();
+    panels->activate();
+    const QMargins margins = panels->contentsMargins();
+    const int width = Panel1->width() - margins.left() - margins.right();
+    const int height = LA_Tip->heightForWidth(width);
+    LA_Tip->setGeometry(margins.left(), Panel1->height() - margins.bottom() - height, width,
+                        height);
+    const QRect output = FashionPanel2->geometry();
+    LA_Tip->setVisible(output.top() + output.height() < LA_Tip->y());
 }
 
 void TLayoutForm::CreateOutputTabs() {
@@ -535,6 +574,7 @@ void TLayoutForm::UpdateLayoutStatus() {
 void TLayoutForm::ShowStatus() {
     StatusPanel->setText(Model.Status.StatusText);
     LA_Tip->setText(Model.Status.Tip);
+    Panel1Resize(); // another text may wrap into more lines
     for (QWidget* button : {static_cast<QWidget*>(BB_Print), static_cast<QWidget*>(bbOutputPDF),
                             static_cast<QWidget*>(bbSaveImage)})
         button->setEnabled(Model.Status.OutputsEnabled);

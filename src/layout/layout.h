@@ -16,6 +16,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -80,6 +81,7 @@ public:
     QPushButton* BitBtn1; // "Dimension Wizard..."
     QCheckBox* CB_RotateBestFit;
     QCheckBox* CB_GrowToFit;
+    QGroupBox* FashionPanel2; // "Output"
     QTabWidget* apcOutput;
     QWidget* atsPrinter;
     QWidget* atsPDF;
@@ -163,6 +165,8 @@ private:
     void CreateOutputTabs();
     void CreateToolbars();
     void CreatePreview();
+    // Shows the tip only where it clears the "Output" panel.
+    void Panel1Resize();
     void ReadStoredState();
     void SaveState();
     void ShowPrinter();

@@ -54,6 +54,10 @@ TChangeRule ChangeRuleOf(TSettingChange change) {
     return {};
 }
 
+QString LayoutFontFamily(int screenPixelsPerInch, const QString& family) {
+    return screenPixelsPerInch > 96 ? QStringLiteral("Arial") : family;
+}
+
 TPageNavigation PageNavigation(int currentPage, int lastPage) {
     TPageNavigation nav;
     nav.Label = QStringLiteral("%1 / %2").arg(currentPage + 1).arg(lastPage + 1);

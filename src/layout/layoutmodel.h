@@ -43,6 +43,15 @@ struct TChangeRule {
 };
 TChangeRule ChangeRuleOf(TSettingChange change);
 
+// The preview's picture cache, in bytes. A 12-megapixel photo decoded for the preview takes
+// about 0.75 MB, so this keeps a dozen pages of 4 x 5 photos for stepping back and forth, and
+// memory stays flat however long the print list.
+inline constexpr qint64 PreviewCacheBytes = qint64(192) << 20;
+
+// On a screen of more than 96 pixels per inch the window takes "Arial"; otherwise it keeps
+// the family it has.
+QString LayoutFontFamily(int screenPixelsPerInch, const QString& family);
+
 // The ranges of the spin edits; a value outside them never reaches the settings.
 inline constexpr int MinGrid = 1, MaxGrid = 15;
 inline constexpr int MinSpacing = 0, MaxSpacing = 100;

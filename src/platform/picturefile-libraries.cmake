@@ -4,12 +4,27 @@ find_package(Qt6 REQUIRED COMPONENTS Svg)
 pkg_check_modules(PICTURE_TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(PICTURE_MAGICK REQUIRED IMPORTED_TARGET Magick++)
 find_package(GDCM REQUIRED)
-# libemf2svg ships no pkg-config file; it is opened at run time (see picturefile/emf.cpp),
+# libemf2svg ships no pkg-config file; it is opened at run time (see picturefile/emfdraw.cpp),
 # so only its header is needed here.
 find_path(EMF2SVG_INCLUDE_DIR emf2svg.h REQUIRED)
 add_library(quillane_emf2svg INTERFACE)
 target_include_directories(quillane_emf2svg INTERFACE ${EMF2SVG_INCLUDE_DIR})
 target_link_libraries(quillane_emf2svg INTERFACE ${CMAKE_DL_LIBS})
 
-target_link_libraries(quillane_platform PRIVATE
-    Qt6::Svg PkgConfig::PICTURE_TIFF PkgConfig::PICTURE_MAGICK gdcmMSFF quillane_emf2svg)
+# ImageMagick's writers run in the program; its readers, GDCM and libemf2svg only in the
+# helper process below.
+target_link_libraries(quillane_platform PRIVATE PkgConfig::PICTURE_TIFF PkgConfig::PICTURE_MAGICK)
+
+# The helper process that decodes DICOM, metafiles and the ImageMagick formats, one file per
+# process, under limits: a library that aborts or runs away on a malformed file costs only
+# that file. It sits beside the program, which finds it there.
+add_executable(quillane-decode
+    picturefile/decodemain.cpp
+    picturefile/dicom.cpp
+    picturefile/emfdraw.cpp
+    picturefile/magickread.cpp)
+target_link_libraries(quillane-decode PRIVATE
+    quillane_platform quillane_warnings Qt6::Gui Qt6::Svg PkgConfig::PICTURE_MAGICK gdcmMSFF
+    quillane_emf2svg)
+set_target_properties(quillane-decode PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+install(TARGETS quillane-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,7 @@
 // The picture file layer's entry points: each file is recognised from its content and
-// handed to the library that serves its format (see src/platform/picturefile/).
+// handed to the library that serves its format (see src/platform/picturefile/), in the
+// program or, for the libraries that cannot be trusted with a malformed file, in a helper
+// process (decodeclient.cpp).
 
 #include "platform/picturefile.h"
 
@@ -16,7 +18,16 @@ using namespace detail;
 namespace {
 
 PictureInfo probe(const PictureFile& file) {
-    switch (const Format format = detectFormat(file)) {
+    const Format format = detectFormat(file);
+    if (probesInHelper(format)) {
+        DecodeCall call;
+        call.operation = DecodeOperation::Probe;
+        call.path = file.path();
+        PictureInfo info = decodeInHelper(call).info;
+        info.format = formatName(format);
+        return info;
+    }
+    switch (format) {
     case Format::Jpeg:
         return probeJpeg(file);
     case Format::Png:
@@ -41,18 +52,11 @@ PictureInfo probe(const PictureFile& file) {
         return probeTarga(file);
     case Format::Psd:
         return probePsd(file);
-    case Format::Dicom:
-        return probeDicom(file);
-    case Format::Wmf:
-    case Format::UtahRle:
-    case Format::AliasPix:
-        return probeWithMagick(file, format);
     case Format::Emf:
         return probeEmf(file);
-    case Format::Unknown:
+    default:
         return {};
     }
-    return {};
 }
 
 } // namespace
@@ -73,8 +77,16 @@ PictureInfo ProbePicture(const QString& path) noexcept {
 
 namespace {
 
-QImage load(const PictureFile& file, const JpegLoad& jpeg) {
-    switch (const Format format = detectFormat(file)) {
+QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation operation) {
+    const Format format = detectFormat(file);
+    if (loadsInHelper(format)) {
+        DecodeCall call;
+        call.operation = operation;
+        call.path = file.path();
+        call.box = jpeg.thumbBox;
+        return decodeInHelper(call).image;
+    }
+    switch (format) {
     case Format::Jpeg:
         return loadJpeg(file, jpeg);
     case Format::Png:
@@ -92,19 +104,7 @@ QImage load(const PictureFile& file, const JpegLoad& jpeg) {
     case Format::Jp2:
     case Format::J2k:
         return loadJp2(file, format, jpeg.requested);
-    case Format::Pcx:
-    case Format::Dcx:
-    case Format::Targa:
-    case Format::Psd:
-    case Format::Wmf:
-    case Format::UtahRle:
-    case Format::AliasPix:
-        return loadWithMagick(file, format);
-    case Format::Dicom:
-        return loadDicom(file);
-    case Format::Emf:
-        return loadEmf(file);
-    case Format::Unknown:
+    default:
         break;
     }
     fail(file.path(), tr_("the file is not a picture in a known format"));
@@ -117,7 +117,7 @@ QImage LoadPicture(const QString& path, const LoadRequest& request) {
     JpegLoad jpeg;
     jpeg.requested = request.requested;
     jpeg.applyOrientation = request.applyOrientation;
-    return load(file, jpeg);
+    return load(file, jpeg, DecodeOperation::Load);
 }
 
 QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded) {
@@ -127,7 +127,7 @@ QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded) {
     jpeg.fast = true;
     jpeg.embeddedThumb = useEmbedded;
     jpeg.thumbBox = box;
-    const QImage image = load(file, jpeg);
+    const QImage image = load(file, jpeg, DecodeOperation::Thumbnail);
     if (box.isEmpty() || (image.width() <= box.width() && image.height() <= box.height()))
         return image;
     return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -11,12 +11,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QLabel>
-#include <QMenu>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -120,6 +122,31 @@ TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
     EXPECT_EQ(list_.size(), 5);
     EXPECT_EQ(shown_, QStringList{QStringLiteral("Multiply Picture")});
     EXPECT_EQ(form->StatusPanel->text(), QStringLiteral(" 5 pictures on 1 page"));
+}
+
+// The tip sits at the bottom of the left column and shows only where it clears the
+// "Output" panel; the window never grows to make room for it.
+TEST_F(LayoutFormTest, TipShowsOnlyBelowTheOutputPanel) {
+    auto form = Open();
+    const auto tipClears = [&] {
+        const QRect output = form->FashionPanel2->geometry();
+        return output.top() + output.height() < form->LA_Tip->geometry().top();
+    };
+    const struct {
+        int height;
+        bool visible;
+    } cases[] = {{1400, true}, {form->minimumHeight(), false}, {1400, true}};
+    for (const auto& c : cases) {
+        form->resize(900, c.height);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->height(), c.height) << "the tip must not set the window's height";
+        EXPECT_EQ(form->LA_Tip->isVisible(), c.visible) << c.height;
+        EXPECT_EQ(tipClears(), c.visible) << c.height;
+        EXPECT_EQ(form->LA_Tip->geometry().bottom(),
+                  form->Panel1->height() - form->Panel1->layout()->contentsMargins().bottom() - 1)
+            << "anchored to the bottom";
+    }
+    EXPECT_FALSE(form->LA_Tip->text().isEmpty());
 }
 
 // Texts of the report window, line by line.

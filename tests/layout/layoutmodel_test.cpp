@@ -309,6 +309,17 @@ TEST(LayoutModel, PageButtonsMoveThePageAndRender) {
     }
 }
 
+TEST(LayoutFontFamily, OnlyScreensAbove96PixelsPerInchTakeArial) {
+    const struct {
+        int pixelsPerInch;
+        const char* expected;
+    } cases[] = {{72, "Tahoma"}, {96, "Tahoma"}, {97, "Arial"}, {120, "Arial"}, {192, "Arial"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LayoutFontFamily(c.pixelsPerInch, QStringLiteral("Tahoma")),
+                  QString::fromLatin1(c.expected))
+            << c.pixelsPerInch;
+}
+
 TEST(DimensionTexts, InchesAndMillimetresRoundedAndShortened) {
     const struct {
         int w, h, dpiX, dpiY;

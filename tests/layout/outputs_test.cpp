@@ -327,6 +327,8 @@ TEST_F(OutputsTest, ImageIgnoresAbortAndReportsAFailedPicture) {
 // An image that cannot be allocated is reported, never drawn into or saved. An address
 // space limit makes the allocation fail on any machine.
 TEST_F(OutputsTest, ImageTooLargeToAllocateIsReported) {
+    if (UnderAddressSanitizer)
+        GTEST_SKIP() << "the address space limit below cannot hold under AddressSanitizer";
     addPictures(1);
     output_.OutImageWidth = 99999;
     output_.OutImageHeight = 99999;

@@ -491,3 +491,45 @@ TEST_F(PictureFileTest, ConcurrentLoadsAgree) {
         t.join();
     EXPECT_EQ(wrong, 0);
 }
+
+// Files that once took the whole process down, or made it allocate gigabytes: each is now
+// an error for that file alone. The fuzzer's inputs begin with the byte that chose the
+// extension.
+TEST_F(PictureFileTest, FilesThatBrokeALibraryCostOnlyThatFile) {
+    const struct {
+        const char* input;
+        const char* extension;
+    } cases[] = {
+        {"dicom-file-meta-asserts", ".dcm"},    // GDCM asserts reading the file meta information
+        {"dicom-data-element-asserts", ".dcm"}, // ... and reading a data element
+        {"dicom-allocates-gigabytes", ".dcm"},  // GDCM asks for about 3 GB
+        {"bmp-rows-times-height-overflows", ".bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const QByteArray input =
+            bytesOf(QStringLiteral(QUILLANE_FUZZ_DATA "/crashes/picturefile/") + c.input);
+        ASSERT_FALSE(input.isEmpty());
+        const QString path = write(QString(c.input) + c.extension, input.mid(1));
+        EXPECT_EQ(ProbePicture(path).width, 0);
+        EXPECT_THROW(LoadPicture(path), PictureError);
+        EXPECT_THROW(LoadThumbnail(path, QSize(64, 64), true), PictureError);
+    }
+}
+
+// The BMP completeness check multiplies sizes from the header: 2^31 - 1 pixels a side at
+// 65535 bits a pixel overflows 64 bits, in a file of 30 bytes.
+TEST_F(PictureFileTest, BmpSizesThatOverflowAreRefused) {
+    Bytes bmp;
+    bmp.text("BM").le32(30).le32(0).le32(54).le32(40);
+    bmp.le32(0x7FFFFFFF).le32(0x7FFFFFFF).le16(1).le16(0xFFFF);
+    ASSERT_EQ(bmp.data.size(), 30);
+    Bytes lowest = bmp; // the most negative height has no positive counterpart
+    lowest.data.replace(22, 4, QByteArray("\0\0\0\x80", 4));
+    lowest.data.replace(28, 2, QByteArray("\x18\0", 2));
+    for (const QByteArray& bytes : {bmp.data, lowest.data}) {
+        const QString path = write("overflow.bmp", bytes);
+        EXPECT_EQ(ProbePicture(path).width, 0);
+        EXPECT_THROW(LoadPicture(path), PictureError);
+    }
+}

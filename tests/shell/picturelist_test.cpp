@@ -265,7 +265,7 @@ TEST_F(PictureListTest, TypingSelectsByTheFirstLettersUntilAPause) {
 // A thumbnail that could not be made shows the broken-picture mark (its red cross), not a
 // white or empty box; its tick is untouched.
 TEST_F(PictureListTest, ADamagedPictureShowsTheBrokenPictureMark) {
-    folder_.write(QStringLiteral("damaged.jpg"), QByteArray("\xff\xd8\xff\xe0 cut off", 14));
+    folder_.write(QStringLiteral("damaged.jpg"), QByteArray("\xff\xd8\xff\xe0 cut off"));
     list_->Rebuild();
     list_->SetViewStyle(lsThumbnails);
     const int item = Item(QStringLiteral("damaged.jpg"));

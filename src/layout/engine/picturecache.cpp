@@ -15,11 +15,32 @@ bool Positive(QSize size) {
     return size.width() > 0 && size.height() > 0;
 }
 
+// The stored size divided by 8 (remainder dropped) when the picture has that reduction's
+// size in either orientation (a JPEG decode rounds up, a scaled whole picture down), else
+// an empty size.
+QSize EighthOf(QSize image, QSize stored) {
+    if (!Positive(stored))
+        return QSize();
+    const QSize floor(stored.width() / 8, stored.height() / 8);
+    const QSize ceil((stored.width() + 7) / 8, (stored.height() + 7) / 8);
+    const auto reduced = [&](QSize low, QSize high) {
+        return image.width() >= low.width() && image.width() <= high.width() &&
+               image.height() >= low.height() && image.height() <= high.height();
+    };
+    if (reduced(floor, ceil))
+        return floor;
+    if (reduced(floor.transposed(), ceil.transposed()))
+        return floor.transposed();
+    return QSize();
+}
+
 } // namespace
 
 // A decode is never smaller than its request unless it is the whole picture, and the
-// picture layer reduces by halves; so a picture that covers the request, while its half
-// would not, is what a new decode would give, and a whole picture serves every request.
+// picture layer reduces by halves down to 1/8; so a picture that covers the request, while
+// its half would not, is what a new decode would give, and so is a picture at 1/8 for every
+// request that the eighth covers whichever way the decoder holds the picture. A whole
+// picture serves every request.
 bool TPictureCache::serves(const Entry& entry, QSize requested) {
     const QSize image = entry.image.size();
     if (entry.requested == requested)
@@ -28,6 +49,9 @@ bool TPictureCache::serves(const Entry& entry, QSize requested) {
         return true;
     if (!Positive(requested))
         return false;
+    if (Positive(entry.eighth) && Covers(entry.eighth, requested) &&
+        Covers(entry.eighth.transposed(), requested))
+        return true;
     return Covers(image, requested) && !Covers(image / 2, requested);
 }
 
@@ -60,7 +84,7 @@ void TPictureCache::insert(const QString& path, qint64 modified, QSize requested
         entries_.splice(entries_.begin(), entries_, held);
         return;
     }
-    entries_.push_front({path, modified, requested, image, whole});
+    entries_.push_front({path, modified, requested, image, whole, EighthOf(image.size(), stored)});
     bytes_ += size;
     while (bytes_ > maxBytes_ && !entries_.empty()) {
         bytes_ -= entries_.back().image.sizeInBytes();

@@ -35,6 +35,8 @@ private:
         QSize requested;
         QImage image;
         bool whole;
+        // A eighth of the stored size when the picture is decoded at 1/8, else empty.
+        QSize eighth;
     };
     static bool serves(const Entry& entry, QSize requested);
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace picturefile::detail {
 
@@ -124,23 +125,77 @@ PictureInfo probePnm(const PictureFile& file);
 QImage loadWithQt(const PictureFile& file, const char* qtFormat);
 QByteArray encodeWithQt(const QImage& image, const char* qtFormat);
 
-// --- DICOM (GDCM) ---
-PictureInfo probeDicom(const PictureFile& file);
-QImage loadDicom(const PictureFile& file);
-
-// --- PCX, DCX, Targa, PSD, WMF, Utah RLE, Alias PIX (ImageMagick) ---
+// --- Header probes of our own and ImageMagick's writers (in the program) ---
 PictureInfo probePcx(const PictureFile& file, Format format);
 PictureInfo probeTarga(const PictureFile& file);
 PictureInfo probePsd(const PictureFile& file);
-PictureInfo probeWithMagick(const PictureFile& file, Format format);
-QImage loadWithMagick(const PictureFile& file, Format format);
-// coder: "GIF", "PCX", "DCX", "TGA".
-QByteArray encodeWithMagick(const QImage& image, const char* coder);
+PictureInfo probeEmf(const PictureFile& file);
 // True when the first bytes look like a Targa header.
 bool looksLikeTarga(const QByteArray& head);
+// The frame of an EMF header at the screen resolution; empty when it makes no sense.
+QSize emfFrameSize(const QByteArray& head);
+// coder: "GIF", "PCX", "DCX", "TGA".
+QByteArray encodeWithMagick(const QImage& image, const char* coder);
+// Sets ImageMagick's resource limits once, before its first use.
+void initialiseMagick();
+// The reason in one of ImageMagick's messages, without its source location.
+QString magickReason(const char* message);
 
-// --- EMF (libemf2svg, drawn with Qt SVG) ---
-PictureInfo probeEmf(const PictureFile& file);
+// --- Decoders that run only inside the helper process quillane-decode ---
+// GDCM asserts and runs away on malformed files, and ImageMagick's and libemf2svg's
+// readers are not known to be safe on hostile input: a failure there must cost only the
+// file, never the program.
+PictureInfo probeDicom(const PictureFile& file);
+QImage loadDicom(const PictureFile& file);
+// PCX, DCX, Targa, PSD, WMF, Utah RLE, Alias PIX.
+PictureInfo probeWithMagick(const PictureFile& file, Format format);
+QImage loadWithMagick(const PictureFile& file, Format format);
 QImage loadEmf(const PictureFile& file);
+
+// --- The program's side of the helper process (decodeclient.cpp) ---
+// Formats whose pixels (and, for DICOM, WMF, Utah RLE and Alias PIX, headers) are decoded
+// in the helper process.
+bool loadsInHelper(Format format);
+bool probesInHelper(Format format);
+
+enum class DecodeOperation { Probe, Load, Thumbnail };
+struct DecodeCall {
+    DecodeOperation operation = DecodeOperation::Load;
+    QString path;
+    QSize box; // the thumbnail's box
+};
+struct DecodeResult {
+    PictureInfo info; // a probe's answer (format left empty: the caller knows it)
+    QImage image;     // a load's or thumbnail's answer
+};
+// The helper's name beside the program (or one or two folders above it, for test programs);
+// empty when none is found.
+QString decoderProgram();
+inline constexpr int DecodeTimeoutMs = 10'000;
+// The helper's address space; no picture it answers with can be larger.
+inline constexpr int64_t HelperAddressSpace = int64_t(1) << 30;
+// Runs one call in a new helper process. Throws PictureError, naming the file, when the
+// helper cannot start, crashes, exits with a failure, takes longer than timeoutMs or
+// answers anything malformed; its own error answers arrive as they are.
+DecodeResult decodeInHelper(const DecodeCall& call, const QString& program = decoderProgram(),
+                            int timeoutMs = DecodeTimeoutMs);
+
+// The helper's answer on its standard output, all numbers 32-bit in the machine's order:
+//   "QDA1", kind
+//   kind Info:  width, height, bitsPerSample, samplesPerPixel
+//   kind Image: pixel format (ReplyPixels), width, height, then the rows packed tightly
+//   kind Error: byte count (at most MaxReplyMessage), the message in UTF-8
+enum class ReplyKind : uint32_t { Info = 1, Image = 2, Error = 3 };
+enum class ReplyPixels : uint32_t { Grey8 = 1, Rgb32 = 2, Argb32 = 3 };
+inline constexpr uint32_t MaxReplyMessage = 8192;
+// Writers hand the answer to write(bytes, count), which returns false when it cannot go on.
+using ReplyWriter = std::function<bool(const void*, size_t)>;
+bool writeReply(const ReplyWriter& write, const DecodeResult& result, DecodeOperation operation);
+bool writeErrorReply(const ReplyWriter& write, const QString& message);
+// Reads an answer through read(buffer, count), which returns false when the bytes cannot be
+// had; every size is checked before anything is allocated. Throws PictureError naming path.
+// A probe expects Info, a load or thumbnail Image; Error is always allowed.
+DecodeResult readReply(const std::function<bool(void*, size_t)>& read, DecodeOperation operation,
+                       const QString& path);
 
 } // namespace picturefile::detail

@@ -24,7 +24,9 @@ PictureInfo probeBmp(const PictureFile& file) {
         bits = int(le16(h, 24));
     } else if (le32(h, 14) >= 40) {
         info.width = int(int32_t(le32(h, 18)));
-        info.height = std::abs(int(int32_t(le32(h, 22)))); // negative: stored top-down
+        // Negative: stored top-down. The most negative value has no positive counterpart.
+        const int32_t height = int32_t(le32(h, 22));
+        info.height = height == INT32_MIN ? 0 : std::abs(height);
         bits = int(le16(h, 28));
     }
     switch (bits) {
@@ -113,9 +115,17 @@ bool looksComplete(const PictureFile& file, const char* qtFormat) {
             return QByteArray(tail, int(n)).contains(QByteArray("\0\1", 2));
         }
         if (compression == 0 || compression == 3) {
-            const int64_t width = int32_t(le32(h, 18)), height = std::abs(int32_t(le32(h, 22)));
-            const int64_t rowBytes = (width * le16(h, 28) + 31) / 32 * 4;
-            return file.size() >= int64_t(le32(h, 10)) + rowBytes * height;
+            // Every factor comes from the header: the sizes are checked for overflow, and a
+            // size that no file can reach is an incomplete file.
+            const int64_t width = int32_t(le32(h, 18));
+            const int64_t height = std::abs(int64_t(int32_t(le32(h, 22))));
+            if (width <= 0)
+                return false;
+            const int64_t rowBytes = (width * int64_t(le16(h, 28)) + 31) / 32 * 4;
+            int64_t pixelBytes = 0;
+            if (__builtin_mul_overflow(rowBytes, height, &pixelBytes))
+                return false;
+            return file.size() - int64_t(le32(h, 10)) >= pixelBytes;
         }
     }
     return true;

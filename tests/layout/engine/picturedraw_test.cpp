@@ -288,6 +288,48 @@ TEST(PictureCache, StaysWithinItsBytes) {
     EXPECT_TRUE(cache.find("/p/4.jpg", 1, QSize(120, 100)).isNull());
 }
 
+// The decoder reduces no further than 1/8, so a picture decoded at 1/8 is what every smaller
+// request would decode again: a change of spacing or grid that shrinks the cells must not
+// decode the page afresh.
+TEST(PictureCache, APictureAtOneEighthServesEverySmallerRequest) {
+    TempFolder folder;
+    const QString path = WriteJpeg(folder, "photo.jpg", 1600, 1200, qRgb(255, 0, 0));
+    TPictureCache cache;
+    const auto load = [&](int w, int h) {
+        QImage bitmap;
+        int pw = 1600, ph = 1200;
+        LoadPictureSized(path, bitmap, w, h, pw, ph, false, &cache);
+        return bitmap.size();
+    };
+    EXPECT_EQ(load(150, 110), QSize(200, 150));
+    for (const QSize smaller : {QSize(140, 100), QSize(90, 60), QSize(10, 10)})
+        EXPECT_EQ(load(smaller.width(), smaller.height()), QSize(200, 150)) << smaller.width();
+    EXPECT_EQ(cache.count(), 1) << "served from the cache";
+
+    // Entries without a stored size, or at another reduction, or a request that the eighth
+    // covers in one orientation only: each decode keeps its own entry.
+    QImage tile(500, 375, QImage::Format_RGB32);
+    tile.fill(Qt::red);
+    const struct {
+        QSize stored, image, requested;
+        bool served;
+    } cases[] = {
+        {{4000, 3000}, {500, 375}, {120, 130}, true},
+        {{3000, 4000}, {500, 375}, {120, 130}, true},  // stored as the decoder holds it
+        {{4001, 3001}, {501, 376}, {500, 375}, true},  // a JPEG decode rounds up
+        {{4000, 3000}, {500, 375}, {376, 376}, false}, // 375 x 500 would not cover it
+        {{}, {500, 375}, {120, 130}, false},
+        {{4000, 3000}, {1000, 750}, {120, 130}, false}, // a decode would be at 1/8
+    };
+    for (const auto& c : cases) {
+        TPictureCache one;
+        one.insert(QStringLiteral("/p/a.jpg"), 1, QSize(300, 200), tile.scaled(c.image), c.stored);
+        EXPECT_EQ(!one.find(QStringLiteral("/p/a.jpg"), 1, c.requested).isNull(), c.served)
+            << c.stored.width() << "x" << c.stored.height() << " for " << c.requested.width() << "x"
+            << c.requested.height();
+    }
+}
+
 // Two renderings that miss the same picture at once both decode and insert it.
 TEST(PictureCache, ARacingSecondDecodeOfTheSameFileIsNotCountedTwice) {
     QImage tile(100, 100, QImage::Format_RGB32);

@@ -1,0 +1,342 @@
+// The program's side of the helper process quillane-decode: one process per call, started
+// with posix_spawn (safe from any thread), answered through a pipe, killed when it takes
+// too long. Whatever the helper does (crash, exit with a failure, stall, answer nonsense),
+// the caller gets a PictureError for that one file.
+
+#include "platform/picturefile/internal.h"
+
+#include "platform/i18n.h"
+#include "platform/translation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace picturefile::detail {
+
+bool loadsInHelper(Format format) {
+    switch (format) {
+    case Format::Pcx:
+    case Format::Dcx:
+    case Format::Targa:
+    case Format::Psd:
+    case Format::Dicom:
+    case Format::Wmf:
+    case Format::Emf:
+    case Format::UtahRle:
+    case Format::AliasPix:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool probesInHelper(Format format) {
+    return format == Format::Dicom || format == Format::Wmf || format == Format::UtahRle ||
+           format == Format::AliasPix;
+}
+
+QString decoderProgram() {
+    static const QString program = [] {
+        char self[PATH_MAX];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return QString();
+        QString folder = QFileInfo(QFile::decodeName(QByteArray(self, int(n)))).absolutePath();
+        // Beside the program; test programs sit one or two folders below it.
+        for (int up = 0; up < 3; ++up, folder += QStringLiteral("/..")) {
+            const QString candidate = folder + QStringLiteral("/quillane-decode");
+            if (::access(QFile::encodeName(candidate).constData(), X_OK) == 0)
+                return QFileInfo(candidate).canonicalFilePath();
+        }
+        return QString();
+    }();
+    return program;
+}
+
+namespace {
+
+const char* operationName(DecodeOperation operation) {
+    switch (operation) {
+    case DecodeOperation::Probe:
+        return "probe";
+    case DecodeOperation::Load:
+        return "load";
+    case DecodeOperation::Thumbnail:
+        return "thumbnail";
+    }
+    return "";
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The helper process from start to end; the destructor makes sure none is left behind.
+class HelperProcess {
+public:
+    HelperProcess(const DecodeCall& call, const QString& program) {
+        const QByteArray path = QFile::encodeName(call.path);
+        const QByteArray executable = QFile::encodeName(program);
+        const QByteArray width = QByteArray::number(call.box.width());
+        const QByteArray height = QByteArray::number(call.box.height());
+        const QByteArray language = CurrentLanguage().toUtf8();
+        const char* argv[] = {executable.constData(), operationName(call.operation),
+                              width.constData(),      height.constData(),
+                              language.constData(),   path.constData(),
+                              nullptr};
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            failToStart(call.path, errno);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        const int error = ::posix_spawn(&pid_, executable.constData(), &actions, nullptr,
+                                        const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        output_ = fds[0];
+        if (error != 0) {
+            ::close(output_);
+            output_ = -1;
+            pid_ = -1;
+            failToStart(call.path, error);
+        }
+    }
+    ~HelperProcess() {
+        if (output_ >= 0)
+            ::close(output_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+
+    // Reads exactly count bytes before the deadline; false at the end of the output, on an
+    // error or when time is up.
+    bool read(void* buffer, size_t count, Clock::time_point deadline) {
+        auto* out = static_cast<char*>(buffer);
+        while (count > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                timedOut_ = true;
+                return false;
+            }
+            pollfd p{output_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, int(std::min<int64_t>(left.count() + 1, INT_MAX)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                return false;
+            if (ready == 0)
+                continue; // the deadline check above ends the wait
+            const ssize_t n = ::read(output_, out, count);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0)
+                return false;
+            out += n;
+            count -= size_t(n);
+        }
+        return true;
+    }
+
+    // Waits for the exit until the deadline (then kills); the wait status, or -1 on time-out.
+    int finish(Clock::time_point deadline) {
+        ::close(output_);
+        output_ = -1;
+        auto pause = std::chrono::microseconds(100);
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            if (done < 0 && errno != EINTR) {
+                pid_ = -1;
+                return -1;
+            }
+            if (Clock::now() >= deadline) {
+                timedOut_ = true;
+                return -1; // the destructor kills and reaps it
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(10'000));
+        }
+    }
+
+    bool timedOut() const { return timedOut_; }
+
+private:
+    [[noreturn]] static void failToStart(const QString& path, int error) {
+        fail(path, tr_("the decoder for this format cannot be started: %1")
+                       .arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    bool timedOut_ = false;
+};
+
+} // namespace
+
+DecodeResult decodeInHelper(const DecodeCall& call, const QString& program, int timeoutMs) {
+    if (program.isEmpty())
+        fail(call.path, tr_("the decoder for this format (quillane-decode) is not installed"));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    HelperProcess helper(call, program);
+    std::optional<DecodeResult> result;
+    QString replyError;
+    try {
+        result = readReply(
+            [&](void* buffer, size_t count) { return helper.read(buffer, count, deadline); },
+            call.operation, call.path);
+    } catch (const PictureError& e) {
+        replyError = QString::fromStdString(e.what());
+    }
+    const int status = helper.timedOut() ? -1 : helper.finish(deadline);
+    // How the process ended says more than a reply it left unfinished.
+    if (helper.timedOut())
+        fail(call.path,
+             tr_("decoding took longer than %1 seconds").arg(timeoutMs / 1000.0, 0, 'g', 3));
+    if (status != -1 && WIFSIGNALED(status))
+        fail(call.path, tr_("the decoder crashed on this file (signal %1)").arg(WTERMSIG(status)));
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(call.path, tr_("the decoder failed on this file (exit status %1)")
+                            .arg(status == -1 ? -1 : WEXITSTATUS(status)));
+    if (!result)
+        throw PictureError(replyError.toStdString());
+    return *result;
+}
+
+// --- The answer's encoding, shared by both sides ---
+
+namespace {
+
+constexpr char ReplyMagic[4] = {'Q', 'D', 'A', '1'};
+
+bool put(const ReplyWriter& write, uint32_t value) {
+    return write(&value, sizeof value);
+}
+
+int bytesPerPixel(ReplyPixels pixels) {
+    return pixels == ReplyPixels::Grey8 ? 1 : 4;
+}
+
+QImage::Format imageFormat(ReplyPixels pixels) {
+    switch (pixels) {
+    case ReplyPixels::Grey8:
+        return QImage::Format_Grayscale8;
+    case ReplyPixels::Rgb32:
+        return QImage::Format_RGB32;
+    case ReplyPixels::Argb32:
+        return QImage::Format_ARGB32;
+    }
+    return QImage::Format_Invalid;
+}
+
+} // namespace
+
+bool writeReply(const ReplyWriter& write, const DecodeResult& result, DecodeOperation operation) {
+    if (!write(ReplyMagic, sizeof ReplyMagic))
+        return false;
+    if (operation == DecodeOperation::Probe) {
+        bool ok = put(write, uint32_t(ReplyKind::Info));
+        for (const int v : {result.info.width, result.info.height, result.info.bitsPerSample,
+                            result.info.samplesPerPixel})
+            ok = ok && put(write, uint32_t(v));
+        return ok;
+    }
+    ReplyPixels pixels = ReplyPixels::Rgb32;
+    if (result.image.format() == QImage::Format_Grayscale8)
+        pixels = ReplyPixels::Grey8;
+    else if (result.image.hasAlphaChannel())
+        pixels = ReplyPixels::Argb32;
+    const QImage image = result.image.convertToFormat(imageFormat(pixels));
+    if (!put(write, uint32_t(ReplyKind::Image)) || !put(write, uint32_t(pixels)) ||
+        !put(write, uint32_t(image.width())) || !put(write, uint32_t(image.height())))
+        return false;
+    const size_t row = size_t(image.width()) * size_t(bytesPerPixel(pixels));
+    for (int y = 0; y < image.height(); ++y)
+        if (!write(image.constScanLine(y), row))
+            return false;
+    return true;
+}
+
+bool writeErrorReply(const ReplyWriter& write, const QString& message) {
+    const QByteArray text = message.toUtf8().left(MaxReplyMessage);
+    return write(ReplyMagic, sizeof ReplyMagic) && put(write, uint32_t(ReplyKind::Error)) &&
+           put(write, uint32_t(text.size())) && write(text.constData(), size_t(text.size()));
+}
+
+DecodeResult readReply(const std::function<bool(void*, size_t)>& read, DecodeOperation operation,
+                       const QString& path) {
+    const auto malformed = [&] { fail(path, tr_("the decoder gave a malformed answer")); };
+    const auto next = [&] {
+        uint32_t value = 0;
+        if (!read(&value, sizeof value))
+            malformed();
+        return value;
+    };
+    char magic[sizeof ReplyMagic];
+    if (!read(magic, sizeof magic) || std::memcmp(magic, ReplyMagic, sizeof magic) != 0)
+        malformed();
+    const auto kind = ReplyKind(next());
+    DecodeResult result;
+    if (kind == ReplyKind::Error) {
+        const uint32_t length = next();
+        if (length > MaxReplyMessage)
+            malformed();
+        QByteArray text(qsizetype(length), Qt::Uninitialized);
+        if (!read(text.data(), length))
+            malformed();
+        throw PictureError(QString::fromUtf8(text).toStdString());
+    }
+    if (kind == ReplyKind::Info && operation == DecodeOperation::Probe) {
+        int values[4];
+        for (int& v : values)
+            v = int(next());
+        result.info.width = values[0];
+        result.info.height = values[1];
+        result.info.bitsPerSample = values[2];
+        result.info.samplesPerPixel = values[3];
+        return result;
+    }
+    if (kind != ReplyKind::Image || operation == DecodeOperation::Probe)
+        malformed();
+    const auto pixels = ReplyPixels(next());
+    const int64_t width = next(), height = next();
+    if (imageFormat(pixels) == QImage::Format_Invalid || width <= 0 || height <= 0 ||
+        width > MaxPicturePixels || height > MaxPicturePixels ||
+        width * height > MaxPicturePixels ||
+        width * height * bytesPerPixel(pixels) > HelperAddressSpace)
+        malformed();
+    QImage image(int(width), int(height), imageFormat(pixels));
+    if (image.isNull())
+        fail(path, tr_("not enough memory"));
+    const size_t row = size_t(width) * size_t(bytesPerPixel(pixels));
+    for (int y = 0; y < image.height(); ++y)
+        if (!read(image.scanLine(y), row))
+            malformed();
+    result.image = image;
+    return result;
+}
+
+} // namespace picturefile::detail

@@ -1,0 +1,188 @@
+// quillane-decode: the helper process that decodes one picture of a format whose library
+// may abort, run away or exhaust memory on a malformed file (see decodeclient.cpp for the
+// program's side). It runs under limits on address space and processor time and handles
+// exactly one file, so no state of one file's decoder can reach the next.
+//
+//   quillane-decode probe|load|thumbnail BOX_WIDTH BOX_HEIGHT LANGUAGE PATH
+//
+// The answer goes to standard output (see internal.h); nothing else may reach it, so the
+// libraries' own chatter on standard output is sent to standard error.
+
+#include "platform/picturefile/internal.h"
+
+#include "platform/i18n.h"
+#include "platform/translation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLANE_ADDRESS_SANITIZER 1
+#endif
+
+#ifdef QUILLANE_ADDRESS_SANITIZER
+// The address space limit cannot apply under AddressSanitizer (its shadow memory alone is
+// far larger); its allocator refuses huge requests instead, and the process fails as it
+// would on the limit.
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=1024:hard_rss_limit_mb=1536:detect_leaks=0";
+}
+#endif
+
+using namespace picturefile;
+using namespace picturefile::detail;
+
+namespace {
+
+void limitResources() {
+#ifndef QUILLANE_ADDRESS_SANITIZER
+    const rlimit memory{rlim_t(HelperAddressSpace), rlim_t(HelperAddressSpace)};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
+    // The program kills the helper after DecodeTimeoutMs; this holds should it not.
+    const rlim_t seconds = DecodeTimeoutMs / 1000 + 2;
+    const rlimit cpu{seconds, seconds + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+}
+
+// The answer's one way out; set once the real standard output is put aside.
+int replyFd = -1;
+
+bool writeAll(const void* bytes, size_t count) {
+    const auto* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = ::write(replyFd, p, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+// Qt's own notes (a missing runtime folder and the like) mean nothing for one decode.
+void dropQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+PictureInfo probe(const PictureFile& file, Format format) {
+    switch (format) {
+    case Format::Dicom:
+        return probeDicom(file);
+    case Format::Wmf:
+    case Format::UtahRle:
+    case Format::AliasPix:
+        return probeWithMagick(file, format);
+    default:
+        return {};
+    }
+}
+
+QImage load(const PictureFile& file, Format format) {
+    switch (format) {
+    case Format::Dicom:
+        return loadDicom(file);
+    case Format::Emf:
+        return loadEmf(file);
+    case Format::Pcx:
+    case Format::Dcx:
+    case Format::Targa:
+    case Format::Psd:
+    case Format::Wmf:
+    case Format::UtahRle:
+    case Format::AliasPix:
+        return loadWithMagick(file, format);
+    default:
+        fail(file.path(), tr_("the file is not a picture in a known format"));
+    }
+}
+
+bool answer(DecodeOperation operation, const QString& path, QSize box) {
+    const auto error = [](const QString& message) { return writeErrorReply(writeAll, message); };
+    try {
+        const PictureFile file(path);
+        const Format format = detectFormat(file);
+        DecodeResult result;
+        if (operation == DecodeOperation::Probe) {
+            result.info = probe(file, format);
+        } else {
+            result.image = load(file, format);
+            if (operation == DecodeOperation::Thumbnail && !box.isEmpty() &&
+                (result.image.width() > box.width() || result.image.height() > box.height()))
+                result.image =
+                    result.image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        return writeReply(writeAll, result, operation);
+    } catch (const PictureError& e) {
+        return error(QString::fromStdString(e.what()));
+    } catch (const std::bad_alloc&) {
+        return error(tr_("Cannot read the picture \"%1\": %2").arg(path, tr_("not enough memory")));
+    } catch (const std::exception& e) {
+        return error(tr_("Cannot read the picture \"%1\": %2")
+                         .arg(path, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6)
+        return 2;
+    limitResources();
+    // The answer keeps the real standard output; everything else printed there goes to
+    // standard error, where it cannot corrupt the answer.
+    replyFd = ::dup(1);
+    if (replyFd < 0 || ::dup2(2, 1) < 0)
+        return 3;
+    qInstallMessageHandler(dropQtNotes);
+
+    const QByteArray op(argv[1]);
+    DecodeOperation operation = DecodeOperation::Load;
+    if (op == "probe")
+        operation = DecodeOperation::Probe;
+    else if (op == "thumbnail")
+        operation = DecodeOperation::Thumbnail;
+    else if (op != "load")
+        return 2;
+    const QSize box(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    const QString language = QString::fromUtf8(argv[4]);
+    const QString path = QFile::decodeName(argv[5]);
+
+    // Drawing metafiles needs fonts, so a GUI application; the rest a plain one, which
+    // starts faster. The format is looked at once here, quietly, only to choose.
+    bool drawsText = false;
+    try {
+        drawsText = detectFormat(PictureFile(path)) == Format::Emf;
+    } catch (const PictureError&) {
+    }
+    std::unique_ptr<QCoreApplication> application;
+    int appArgc = 1;
+    if (drawsText) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(appArgc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(appArgc, argv);
+    }
+    UseLanguage(language);
+
+    const bool written = answer(operation, path, box);
+    // No static destructors of the libraries: a file may have left them in any state.
+    ::_exit(written ? 0 : 4);
+}

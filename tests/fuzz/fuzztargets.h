@@ -1,0 +1,49 @@
+#pragma once
+
+// The fuzz targets' entry functions. Each takes any bytes and must come back: no crash, no
+// stall, no unbounded memory. libFuzzer drives them (fuzzmain.cpp, built with clang by
+// scripts/fuzz.sh); the ordinary tests replay every seed and every saved crash input
+// through the same functions (replay_test.cpp). A broken promise of the code under test
+// (a load that reports success without a picture, say) aborts, so the fuzzer sees it.
+// They expect a QGuiApplication to exist.
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// The record file opened as the program opens it, read as layout settings, then written.
+int DataFile(const uint8_t* data, size_t size);
+// A picture file: the first byte chooses the extension, the rest is the file; probed,
+// loaded and made a thumbnail of.
+int PictureFile(const uint8_t* data, size_t size);
+// The helper process's answer, as the program reads it.
+int DecodeReply(const uint8_t* data, size_t size);
+// An album of the thumbnail cache.
+int AlbumCache(const uint8_t* data, size_t size);
+// The settings file.
+int SettingsFile(const uint8_t* data, size_t size);
+// A compiled gettext catalogue.
+int MoCatalog(const uint8_t* data, size_t size);
+
+struct Target {
+    const char* name; // the folder of its seeds and crash inputs, and of its fuzzer
+    int (*entry)(const uint8_t*, size_t);
+};
+inline constexpr Target Targets[] = {
+    {"datafile", DataFile},       {"picturefile", PictureFile},
+    {"decodereply", DecodeReply}, {"thumbcache", AlbumCache},
+    {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
+};
+
+// Writes the bytes to a file of that name in this process's own scratch folder (removed at
+// exit) and returns its path.
+QString ScratchFile(const QString& name, const uint8_t* data, size_t size);
+// The scratch folder itself.
+QString ScratchFolder();
+
+// Ends the process when a promise is broken; kept in release builds.
+void Require(bool condition, const char* promise);
+
+} // namespace fuzz
