@@ -26,6 +26,10 @@ int AlbumCache(const uint8_t* data, size_t size);
 int SettingsFile(const uint8_t* data, size_t size);
 // A compiled gettext catalogue.
 int MoCatalog(const uint8_t* data, size_t size);
+// A layout file as "Open Layout" reads it, then its first page laid out and drawn.
+int LayoutFile(const uint8_t* data, size_t size);
+// The presets file: the list of presets, each preset's settings, the window's start.
+int PresetsFile(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name; // the folder of its seeds and crash inputs, and of its fuzzer
@@ -35,6 +39,7 @@ inline constexpr Target Targets[] = {
     {"datafile", DataFile},       {"picturefile", PictureFile},
     {"decodereply", DecodeReply}, {"thumbcache", AlbumCache},
     {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
+    {"layoutfile", LayoutFile},       {"presets", PresetsFile},
 };
 
 // Writes the bytes to a file of that name in this process's own scratch folder (removed at

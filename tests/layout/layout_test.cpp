@@ -1,3 +1,4 @@
+#include "colouredpictures.h"
 #include "layout/layout.h"
 
 #include "layout/multiply.h"
@@ -30,15 +31,7 @@ namespace {
 class LayoutFormTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) {
-            QImage image(160, 120, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 90, 200, 200));
-            const QString path = pictures_.file(QStringLiteral("p%1.png").arg(i));
-            image.save(path);
-            TPictureRec rec;
-            InitPictureRec(rec, path);
-            list_ << rec;
-        }
+        list_ = ColouredPictures(pictures_);
     }
 
     std::unique_ptr<TLayoutForm> Open() {

@@ -1,3 +1,4 @@
+#include "colouredpictures.h"
 #include "layout/dimension.h"
 #include "layout/layout.h"
 #include "layout/picturelabeling.h"
@@ -23,15 +24,7 @@ namespace {
 class LayoutDialogsTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) {
-            QImage image(160, 120, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 90, 200, 200));
-            const QString path = pictures_.file(QStringLiteral("p%1.png").arg(i));
-            image.save(path);
-            TPictureRec rec;
-            InitPictureRec(rec, path);
-            list_ << rec;
-        }
+        list_ = ColouredPictures(pictures_);
         form_ = std::make_unique<TLayoutForm>(list_);
         form_->RunDialog = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {

@@ -1,3 +1,4 @@
+#include "colouredpictures.h"
 #include "layout/layoutmodel.h"
 
 #include "testsupport.h"
@@ -344,15 +345,7 @@ TEST(DimensionTexts, InchesAndMillimetresRoundedAndShortened) {
 class LayoutPreviewTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) {
-            QImage image(160, 120, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 90, 200, 200));
-            const QString path = folder_.file(QStringLiteral("p%1.png").arg(i));
-            image.save(path);
-            TPictureRec rec;
-            InitPictureRec(rec, path);
-            pictures_ << rec;
-        }
+        pictures_ = ColouredPictures(folder_);
         pictures_ << Blank();
         model_.Settings().Columns = model_.Settings().Rows = 2;
         model_.Settings().TextPH1 = QStringLiteral("Header");

@@ -4,6 +4,7 @@
 #include "platform/safefile.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -208,10 +209,15 @@ bool TDataFile::IsWhole() {
 
 void TDataFile::ReadSections(QStringList& sections) {
     sections.clear();
+    // Looked up by a folded form rather than through the list, so that a file of many
+    // sections takes linear time.
+    QSet<QString> seen;
     scan([&](const RecordHeader& h) {
         const QString section = fromCodePage(h.section);
-        if (!sections.contains(section, Qt::CaseInsensitive))
+        if (!seen.contains(section.toCaseFolded())) {
+            seen.insert(section.toCaseFolded());
             sections.append(section);
+        }
         return true;
     });
 }
@@ -231,7 +237,9 @@ int32_t TDataFile::ReadData(const QString& section, const QString& name, void* b
     const auto payload = readPayload(section, name, std::max<int32_t>(capacity, 0));
     if (!payload)
         return -1;
-    std::memcpy(buffer, payload->constData(), static_cast<size_t>(payload->size()));
+    // An empty record may meet an empty (null) buffer, which memcpy must not be given.
+    if (!payload->isEmpty())
+        std::memcpy(buffer, payload->constData(), static_cast<size_t>(payload->size()));
     return static_cast<int32_t>(payload->size());
 }
 

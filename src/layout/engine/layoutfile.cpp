@@ -21,6 +21,10 @@ const QString ColSpans = QStringLiteral("nCols");
 const QString RowSpans = QStringLiteral("nRows");
 const QString Rotations = QStringLiteral("Rotateset");
 constexpr int TextsPerRecord = 6;
+// A layout file holds one record per setting and a few for the list, under a hundred in
+// all. Every lookup walks the records from the start, so a file padded with many thousands
+// of them would hold the program for minutes; it is refused instead.
+constexpr int32_t MaxLayoutFileRecords = 1000;
 
 // Entry i of a stored array of 32-bit integers, or the fallback when the array is too short.
 class StoredIntegers {
@@ -127,6 +131,11 @@ TLayoutFile ReadLayoutFile(const QString& fileName, const TLayoutSettings& base)
         // A damaged file fails here, before anything is read: a layout is all or nothing.
         if (!file->IsWhole())
             throw DataFileError(tr_("The file is damaged: it ends inside a record."));
+        if (const int32_t records = file->RecordCount(); records > MaxLayoutFileRecords)
+            throw DataFileError(
+                tr_("It holds %1 records; a layout file holds at most %2.")
+                    .arg(records)
+                    .arg(MaxLayoutFileRecords));
         layout.CurrentDir = file->ReadString(QString(), QStringLiteral("CurrentDir"), QString());
         ReadLayoutSettings(*file, QString(), layout.Settings);
         QStringList names;

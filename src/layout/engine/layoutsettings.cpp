@@ -162,7 +162,9 @@ void ReadLayoutSettings(TDataFile& file, const QString& section, TLayoutSettings
     r.Inches = s.readBool(QStringLiteral("Inches"), d.Inches);
     r.Columns = s.readInt(QStringLiteral("Columns"), d.Columns, MinCells, MaxCells);
     r.Rows = s.readInt(QStringLiteral("Rows"), d.Rows, MinCells, MaxCells);
-    r.PictureBorder = s.readInt(QStringLiteral("PictureBorder"), d.PictureBorder);
+    // A flag (1 draws the frame), but also the picture's inset in pixels, so any other value
+    // from a damaged file would shrink or overflow the picture's rectangle.
+    r.PictureBorder = s.readInt(QStringLiteral("PictureBorder"), d.PictureBorder, 0, 1);
     r.DropShadow = s.readBool(QStringLiteral("DropShadow"), d.DropShadow);
     r.Spacing = s.readInt(QStringLiteral("Spacing"), d.Spacing, 0, MaxSpacing);
     r.CustomSpacing = s.readBool(QStringLiteral("CustomSpacing"), d.CustomSpacing);

@@ -133,6 +133,11 @@ TEST_F(LayoutFile, UnreadableFilesRaiseAndCreateNothing) {
     const QByteArray whole = root.read(QStringLiteral("trip/layout.qly"));
     const QString cut = root.write(QStringLiteral("cut.qly"), whole.left(whole.size() - 5));
     const QString garbage = root.write(QStringLiteral("garbage.qly"), QByteArray(300, 'x'));
+    // A whole layout followed by a thousand filler records, each of which every lookup walks.
+    TDataFile(root.file(QStringLiteral("filler.dat")))
+        .WriteInteger(QStringLiteral("Filler"), QStringLiteral("N"), 0);
+    const QByteArray filler = root.read(QStringLiteral("filler.dat"));
+    const QString padded = root.write(QStringLiteral("padded.qly"), whole + filler.repeated(1000));
     const QString fifo = root.file(QStringLiteral("fifo.qly"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString missing = root.file(QStringLiteral("missing.qly"));
@@ -141,8 +146,9 @@ TEST_F(LayoutFile, UnreadableFilesRaiseAndCreateNothing) {
         const char* shows;
     };
     for (const Case& c :
-         {Case{cut, "cut.qly"}, Case{garbage, "garbage.qly"}, Case{fifo, "not a regular file"},
-          Case{folder, "not a regular file"}, Case{missing, "does not exist"}}) {
+         {Case{cut, "cut.qly"}, Case{garbage, "garbage.qly"}, Case{padded, "at most 1000"},
+          Case{fifo, "not a regular file"}, Case{folder, "not a regular file"},
+          Case{missing, "does not exist"}}) {
         try {
             Read(c.path);
             ADD_FAILURE() << c.path.toStdString() << " was read";

@@ -281,6 +281,10 @@ TEST_F(LayoutSettingsRecord, ValuesOutOfRangeAreBroughtIntoRange) {
         {"MarginT", -2, &TLayoutSettings::MarginT, 0},
         {"MarginR", 26, &TLayoutSettings::MarginR, 25},
         {"MarginB", std::numeric_limits<int32_t>::min(), &TLayoutSettings::MarginB, 0},
+        // A flag, but the renderer also insets the picture by it.
+        {"PictureBorder", std::numeric_limits<int32_t>::max(), &TLayoutSettings::PictureBorder, 1},
+        {"PictureBorder", std::numeric_limits<int32_t>::min(), &TLayoutSettings::PictureBorder, 0},
+        {"PictureBorder", 0, &TLayoutSettings::PictureBorder, 0},
     };
     for (const IntCase& c : ints) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));

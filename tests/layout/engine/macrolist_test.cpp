@@ -41,28 +41,4 @@ TEST(MacroList, EveryOfferedMacroExpandsToSomething) {
             << entry.Macro;
 }
 
-// Insertion at the caret of a text box, as the labeling dialog does it with the chosen macro.
-TEST(MacroList, InsertionAtTheCaret) {
-    const struct {
-        const char* text;
-        int caret;
-        const char* macro;
-        const char* result;
-        int caretAfter;
-    } cases[] = {
-        {"", 0, "&p", "&p", 2},
-        {"Page ", 5, "&p", "Page &p", 7},
-        {"Page &", 6, "&p", "Page &&p", 8}, // at the end: behind the ampersand
-        {"A&pB", 2, "\\F", "A&p\\FB", 5},   // never between an escape and its partner
-        {"AB", 1, "\\\\", "A\\\\B", 3},
-    };
-    for (const auto& c : cases) {
-        QString text = QString::fromLatin1(c.text);
-        int caret = c.caret;
-        InsertMacroText(text, caret, QString::fromLatin1(c.macro));
-        EXPECT_EQ(text, QString::fromLatin1(c.result)) << c.text;
-        EXPECT_EQ(caret, c.caretAfter) << c.text;
-    }
-}
-
 } // namespace

@@ -171,7 +171,9 @@ TEST(InsertMacro, CaretRules) {
         const char* result;
         int caretAfter;
     } cases[] = {
+        {"", 0, "&p", "&p", 2},
         {"Page ", 5, "&p", "Page &p", 7},
+        {"AB", 1, "\\\\", "A\\\\B", 3},
         {"Page &", 6, "&P", "Page &&P", 8}, // at the end: behind the ampersand
         {"A&pB", 2, "\\F", "A&p\\FB", 5},   // never between an escape and its partner
         {"50%x", 3, "&d", "50%x&d", 6},
