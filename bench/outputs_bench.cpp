@@ -3,9 +3,9 @@
 // hands). The photos are those of noisyphotos.h (the first 200; longer lists repeat them),
 // shared with bench/outputs_compare.sh, which times the other tools on the same files.
 #include "benchsupport.h"
-#include "noisyphotos.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
+#include "noisyphotos.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +80,12 @@ void BM_PdfOfJpegs(benchmark::State& state) {
     state.counters["peak_MB"] = PeakRssMegabytes();
     state.counters["pdf_MB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_PdfOfJpegs)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfOfJpegs)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The queue named by $QUILLANE_BENCH_QUEUE on the server of $CUPS_SERVER
 // (bench/outputs_compare.sh sets up a cups-pdf queue for it).

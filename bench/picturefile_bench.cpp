@@ -17,8 +17,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -116,8 +116,7 @@ std::vector<std::string> withFiles(std::vector<std::string> args) {
 }
 
 // Seconds that the body takes.
-template <typename Body>
-double timeOf(Body body) {
+template <typename Body> double timeOf(Body body) {
     const auto start = std::chrono::steady_clock::now();
     body();
     return seconds(start);

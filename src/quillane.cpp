@@ -96,9 +96,9 @@ void ReportLayoutDialogs(const QString& folder) {
     }
     TDimensionForm dimension(LayoutForm);
     bool inches = model.Settings().Inches;
-    dimension.Prepare({model.Geometry.Page.DpiX, model.Geometry.Page.DpiY,
-                       model.Measure.AvailWidth, model.Measure.AvailHeight,
-                       model.Measure.CellWidth, model.Measure.CellHeight},
+    dimension.Prepare({model.Geometry.Page.DpiX, model.Geometry.Page.DpiY, model.Measure.AvailWidth,
+                       model.Measure.AvailHeight, model.Measure.CellWidth,
+                       model.Measure.CellHeight},
                       inches, false);
     ReportDialog(dimension, folder, QStringLiteral("dimension"));
     TMacroForm macro(LayoutForm);

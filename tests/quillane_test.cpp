@@ -10,8 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
@@ -176,4 +176,3 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
 }
 
 } // namespace
-

@@ -19,9 +19,9 @@ struct TPictureRec {
     int64_t FileSize = 0;   // bytes; the true size, also past 4 GB
     int32_t Width = 0;      // pixels as stored in the file's header; 0 when unreadable
     int32_t Height = 0;
-    int64_t Colors = 0;     // 2 to the power of BitsPerPixel, 0 when it does not fit
+    int64_t Colors = 0; // 2 to the power of BitsPerPixel, 0 when it does not fit
     int32_t BitsPerPixel = 0;
-    int32_t Rotation = 0;   // quarter turns clockwise, 0..3
+    int32_t Rotation = 0; // quarter turns clockwise, 0..3
     // The picture's own label texts: cell header 1-3, then cell footer 1-3. An empty text
     // means the layout's template applies.
     std::array<QString, 6> LabelTexts;
@@ -52,13 +52,11 @@ void InitPictureRec(TPictureRec& rec, const QString& fileName);
 
 // The file's last write and creation times (local) and its size. Leaves the outputs as they
 // were when the file is not found.
-void GetFileInfo(const QString& fileName, QDateTime& lastWrite, QDateTime& creation,
-                 int64_t& size);
+void GetFileInfo(const QString& fileName, QDateTime& lastWrite, QDateTime& creation, int64_t& size);
 
 // Every file under the folder (depth first, sub-folders whose names begin with "." skipped)
 // whose lower-case extension is in the list, as full paths.
-void CollectPictureFiles(const QString& folder, QStringList& result,
-                         const QStringList& extensions);
+void CollectPictureFiles(const QString& folder, QStringList& result, const QStringList& extensions);
 
 // The folder part of a path, up to and including its last "/"; empty for a blank cell.
 QString FolderPart(const QString& path);

@@ -737,10 +737,17 @@ void TLayoutForm::PaintBox1MouseMove(QPoint point) {
 
 void TLayoutForm::PictureLabeling1Click() {
     switch (Model.Click()) {
-    case TPreviewClick::PictureLabeling: ShowPictureLabeling(Model.SelectedIndex()); break;
-    case TPreviewClick::PageHeaderLabels: bbLabelingClick(TLabelBand::PageHeader); break;
-    case TPreviewClick::PageFooterLabels: bbLabelingClick(TLabelBand::PageFooter); break;
-    case TPreviewClick::Nothing: break;
+    case TPreviewClick::PictureLabeling:
+        ShowPictureLabeling(Model.SelectedIndex());
+        break;
+    case TPreviewClick::PageHeaderLabels:
+        bbLabelingClick(TLabelBand::PageHeader);
+        break;
+    case TPreviewClick::PageFooterLabels:
+        bbLabelingClick(TLabelBand::PageFooter);
+        break;
+    case TPreviewClick::Nothing:
+        break;
     }
 }
 

@@ -429,4 +429,3 @@ QStringList ImageSaveFilters() {
         result << QStringLiteral("%1 (%2)").arg(tr_(f.description), QLatin1String(f.pattern));
     return result;
 }
-

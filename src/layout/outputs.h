@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/picturerec.h"
 #include "layout/engine/layoutsettings.h"
 #include "layout/engine/outputsettings.h"
 #include "layout/engine/pagination.h"
-#include "core/picturerec.h"
 
 #include <QImage>
 #include <QList>

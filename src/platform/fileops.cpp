@@ -137,9 +137,9 @@ QStringList TransferFiles(const QStringList& paths, const QString& folder, bool 
         if (QFileInfo::exists(target) && !replace(name))
             continue;
         if (!PlaceFile(path, target, copy))
-            failures.append((copy ? tr_("\"%1\" could not be copied.")
-                                  : tr_("\"%1\" could not be moved."))
-                                .arg(path));
+            failures.append(
+                (copy ? tr_("\"%1\" could not be copied.") : tr_("\"%1\" could not be moved."))
+                    .arg(path));
     }
     return failures;
 }

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileIconProvider>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
@@ -50,8 +50,7 @@ QList<TTreeRoot> TreeRoots(const QString& home, const QString& pictures,
     // the top, and neither is a volume mounted twice.
     const auto shown = [&](const QString& path) {
         for (const TTreeRoot& root : roots) {
-            if (root.Path == path || (root.Path != QLatin1String("/") &&
-                                      IsInside(path, root.Path)))
+            if (root.Path == path || (root.Path != QLatin1String("/") && IsInside(path, root.Path)))
                 return true;
         }
         return false;
@@ -218,7 +217,7 @@ void TFolderTree::dragMoveEvent(QDragMoveEvent* event) {
         return;
     }
     event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction
-                                                                     : Qt::MoveAction);
+                                                                    : Qt::MoveAction);
     event->accept();
 }
 

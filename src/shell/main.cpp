@@ -1,21 +1,21 @@
 #include "shell/main.h"
 
+#include "core/options.h"
+#include "core/picturerec.h"
+#include "platform/fileops.h"
 #include "platform/i18n.h"
+#include "platform/settingsstore.h"
 #include "platform/widgets/captionband.h"
 #include "shell/about.h"
 #include "shell/accesskeys.h"
-#include "platform/fileops.h"
-#include "core/options.h"
-#include "shell/model/picturelistmodel.h"
-#include "core/picturerec.h"
-#include "platform/settingsstore.h"
-#include "shell/model/thumbnails.h"
 #include "shell/folder.h"
 #include "shell/foldertree.h"
 #include "shell/generalactions.h"
 #include "shell/glyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
+#include "shell/model/picturelistmodel.h"
+#include "shell/model/thumbnails.h"
 #include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/preview.h"
@@ -65,9 +65,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     RestoreState(state);
 
     ShellTree->Activate();
-    ShellList->BrowseTo(ChooseStartFolder(arguments_, Options.SpecificFolder,
-                                          Options.StartupFolder, state.LastFolder,
-                                          MyPicturesFolder()));
+    ShellList->BrowseTo(ChooseStartFolder(arguments_, Options.SpecificFolder, Options.StartupFolder,
+                                          state.LastFolder, MyPicturesFolder()));
     MultiFolderMode = false;
 
     {
@@ -806,8 +805,8 @@ TMainWindowState TMainForm::CurrentState() const {
     state.Height = height();
     state.Width = width();
     state.Split1 = Splitter1->sizes().value(0, 300);
-    state.Split2 = paPreviewPane->isVisible() ? Splitter2->sizes().value(1, previewHeight_)
-                                              : previewHeight_;
+    state.Split2 =
+        paPreviewPane->isVisible() ? Splitter2->sizes().value(1, previewHeight_) : previewHeight_;
     state.LastFolder = CurrentFolder.toUtf8();
     state.ListStyle = ListStyle;
     state.SortColumn = ShellList->SortColumn();

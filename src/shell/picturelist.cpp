@@ -732,8 +732,7 @@ QMenu* TPictureListView::ItemMenu(QWidget* parent) {
     QAction* rename = menu->addAction(tr_("Rename"), this, &TPictureListView::StartRename);
     rename->setShortcut(QKeySequence(Qt::Key_F2));
     rename->setEnabled(focused >= 0 && IsSelected(focused));
-    QAction* trash =
-        menu->addAction(tr_("Move to Trash"), this, &TPictureListView::TrashSelected);
+    QAction* trash = menu->addAction(tr_("Move to Trash"), this, &TPictureListView::TrashSelected);
     trash->setEnabled(any);
     return menu;
 }

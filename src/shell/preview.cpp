@@ -62,7 +62,7 @@ void TPreviewView::Clear() {
 }
 
 void TPreviewView::Finished(const TStaleGuard::TTicket& ticket, const QImage& picture,
-                           const QString& error) {
+                            const QString& error) {
     if (!loads_.IsCurrent(ticket))
         return;
     picture_ = picture;

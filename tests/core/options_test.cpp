@@ -101,16 +101,28 @@ TEST_F(OptionsTest, EveryOptionWrittenIsReadBack) {
     ASSERT_NE(changed, TOptions());
     {
         TSettingsStore store;
-        WriteOptions(
-            store, changed,
-            {&TOptions::ShowPicture, &TOptions::ThumbsWidth, &TOptions::ThumbsHeight,
-             &TOptions::ThumbsAspect, &TOptions::ReadThumbsAdvance, &TOptions::ThumbsHideCaptions,
-             &TOptions::ThumbsCompress, &TOptions::CacheThumbs, &TOptions::ExifThumbs,
-             &TOptions::CacheSingleFile, &TOptions::CacheFileLocation, &TOptions::SpecificFolder,
-             &TOptions::StartupFolder, &TOptions::ShowFilename, &TOptions::ShowExposureData,
-             &TOptions::ShowFileData, &TOptions::ShowAdvanced, &TOptions::ShowPrintMark,
-             &TOptions::Reduce, &TOptions::Magnify, &TOptions::ResetZoom,
-             &TOptions::MouseWheelZoom});
+        WriteOptions(store, changed, {&TOptions::ShowPicture,
+                                      &TOptions::ThumbsWidth,
+                                      &TOptions::ThumbsHeight,
+                                      &TOptions::ThumbsAspect,
+                                      &TOptions::ReadThumbsAdvance,
+                                      &TOptions::ThumbsHideCaptions,
+                                      &TOptions::ThumbsCompress,
+                                      &TOptions::CacheThumbs,
+                                      &TOptions::ExifThumbs,
+                                      &TOptions::CacheSingleFile,
+                                      &TOptions::CacheFileLocation,
+                                      &TOptions::SpecificFolder,
+                                      &TOptions::StartupFolder,
+                                      &TOptions::ShowFilename,
+                                      &TOptions::ShowExposureData,
+                                      &TOptions::ShowFileData,
+                                      &TOptions::ShowAdvanced,
+                                      &TOptions::ShowPrintMark,
+                                      &TOptions::Reduce,
+                                      &TOptions::Magnify,
+                                      &TOptions::ResetZoom,
+                                      &TOptions::MouseWheelZoom});
     }
     EXPECT_EQ(ReadOptions(TSettingsStore()), changed);
 
@@ -131,8 +143,8 @@ TEST_F(OptionsTest, WritingSomeOptionsLeavesTheOthersAlone) {
     const TOptions read = ReadOptions(TSettingsStore());
     EXPECT_FALSE(read.ShowPicture);
     EXPECT_EQ(read.ThumbsWidth, 125);
-    EXPECT_FALSE(TSettingsStore().ValueExists(QStringLiteral("Options"),
-                                              QStringLiteral("ThumbsWidth")));
+    EXPECT_FALSE(
+        TSettingsStore().ValueExists(QStringLiteral("Options"), QStringLiteral("ThumbsWidth")));
 }
 
 } // namespace

@@ -203,8 +203,8 @@ TEST_F(CollectPictureFilesTest, ListsPicturesDepthFirstAndSkipsDotFolders) {
 // still prints by name, letter case ignored, each folder's files before its sub-folders.
 TEST(CollectPictureFiles, ListsEachFolderByNameIgnoringCaseFilesBeforeSubFolders) {
     TempFolder tree;
-    for (const char* name : {"zsub/b.jpg", "zsub/A.jpg", "Msub/x.png", "z.jpg", "Y.jpg", "m.png",
-                             "B.jpg", "a.jpg"})
+    for (const char* name :
+         {"zsub/b.jpg", "zsub/A.jpg", "Msub/x.png", "z.jpg", "Y.jpg", "m.png", "B.jpg", "a.jpg"})
         tree.write(QString::fromLatin1(name), "x");
     QStringList found;
     CollectPictureFiles(tree.path(), found, PictureExtensions());

@@ -36,10 +36,9 @@ struct Target {
     int (*entry)(const uint8_t*, size_t);
 };
 inline constexpr Target Targets[] = {
-    {"datafile", DataFile},       {"picturefile", PictureFile},
-    {"decodereply", DecodeReply}, {"thumbcache", AlbumCache},
-    {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
-    {"layoutfile", LayoutFile},       {"presets", PresetsFile},
+    {"datafile", DataFile},     {"picturefile", PictureFile},    {"decodereply", DecodeReply},
+    {"thumbcache", AlbumCache}, {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
+    {"layoutfile", LayoutFile}, {"presets", PresetsFile},
 };
 
 // Writes the bytes to a file of that name in this process's own scratch folder (removed at

@@ -7,10 +7,10 @@ namespace fuzz {
 namespace {
 
 // Every extension that the program lists.
-const char* const Extensions[] = {
-    ".jpg", ".jpeg", ".jif", ".png", ".gif", ".bmp",   ".dib", ".rle", ".tif", ".tiff",
-    ".fax", ".g3n",  ".g3f", ".pcx", ".dcx", ".tga",   ".targa", ".vda", ".icb", ".vst",
-    ".pix", ".psd",  ".dcm", ".jp2", ".j2k", ".jpc",   ".j2c", ".wmf", ".emf"};
+const char* const Extensions[] = {".jpg",   ".jpeg", ".jif", ".png", ".gif", ".bmp", ".dib", ".rle",
+                                  ".tif",   ".tiff", ".fax", ".g3n", ".g3f", ".pcx", ".dcx", ".tga",
+                                  ".targa", ".vda",  ".icb", ".vst", ".pix", ".psd", ".dcm", ".jp2",
+                                  ".j2k",   ".jpc",  ".j2c", ".wmf", ".emf"};
 
 } // namespace
 
@@ -18,8 +18,8 @@ int PictureFile(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const char* extension = Extensions[data[0] % std::size(Extensions)];
-    const QString path = ScratchFile(QStringLiteral("picture") + QLatin1String(extension),
-                                     data + 1, size - 1);
+    const QString path =
+        ScratchFile(QStringLiteral("picture") + QLatin1String(extension), data + 1, size - 1);
     using namespace picturefile;
     const PictureInfo info = ProbePicture(path);
     Require(info.format.isEmpty() || (info.width > 0 && info.height > 0 &&

@@ -30,9 +30,7 @@ namespace {
 // The layout window over three pictures in a temporary home, its dialogs answered by the test.
 class LayoutFormTest : public testing::Test {
 protected:
-    void SetUp() override {
-        list_ = ColouredPictures(pictures_);
-    }
+    void SetUp() override { list_ = ColouredPictures(pictures_); }
 
     std::unique_ptr<TLayoutForm> Open() {
         auto form = std::make_unique<TLayoutForm>(list_);
@@ -218,9 +216,9 @@ TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
     EXPECT_TRUE(report.isVisible());
     EXPECT_FALSE(report.isModal());
     EXPECT_TRUE(report.bbClose->isEnabled());
-    EXPECT_EQ(ReportLines(*form), QStringList({QStringLiteral("3 files could not be found:"),
-                                                pictures_.file(QStringLiteral("p0.png")), gone[0],
-                                                gone[1]}));
+    EXPECT_EQ(ReportLines(*form),
+              QStringList({QStringLiteral("3 files could not be found:"),
+                           pictures_.file(QStringLiteral("p0.png")), gone[0], gone[1]}));
 
     // The next report replaces the last one in the same window.
     list_ = {TPictureRec{}, TPictureRec{}};
@@ -229,9 +227,9 @@ TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
     form->Model.SaveLayout(layout, std::nullopt);
     form->LoadLayout(layout);
     EXPECT_EQ(&form->Report(), &report);
-    EXPECT_EQ(ReportLines(*form), QStringList({QStringLiteral("2 files could not be found:"),
-                                                QStringLiteral("/nowhere/x.png"),
-                                                QStringLiteral("/nowhere/y.png")}));
+    EXPECT_EQ(ReportLines(*form),
+              QStringList({QStringLiteral("2 files could not be found:"),
+                           QStringLiteral("/nowhere/x.png"), QStringLiteral("/nowhere/y.png")}));
 }
 
 TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {

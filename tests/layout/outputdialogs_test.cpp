@@ -1,7 +1,7 @@
 #include "layout/outputdialogs.h"
 #include "layout/progress.h"
-#include "platform/picturefile.h"
 #include "openedfiles.h"
+#include "platform/picturefile.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -154,4 +154,3 @@ TEST_F(OutputDialogsTest, SaveImageProposesIndexNameAndSavesThePageOnView) {
 }
 
 } // namespace
-

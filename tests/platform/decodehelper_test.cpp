@@ -88,8 +88,9 @@ TEST(DecodeHelperTest, HelperFailuresBecomeAnErrorForThatFile) {
     }
     DecodeCall call;
     call.path = picture;
-    EXPECT_TRUE(errorOf([&] { decodeInHelper(call, dir.file("no-such-helper"), 500); })
-                    .contains("cannot be started"));
+    EXPECT_TRUE(errorOf([&] {
+                    decodeInHelper(call, dir.file("no-such-helper"), 500);
+                }).contains("cannot be started"));
     EXPECT_TRUE(errorOf([&] { decodeInHelper(call, QString(), 500); }).contains("not installed"));
 }
 
@@ -129,8 +130,9 @@ TEST(DecodeHelperTest, MalformedAnswersAreRefused) {
     // The helper's own error arrives as it was written.
     const QString said = QStringLiteral("Cannot read the picture \"x.dcm\": broken ü");
     QByteArray text = said.toUtf8();
-    EXPECT_EQ(errorOf([&] { parse(header(ReplyKind::Error) + u32(text.size()) + text,
-                                  DecodeOperation::Load); }),
+    EXPECT_EQ(errorOf([&] {
+                  parse(header(ReplyKind::Error) + u32(text.size()) + text, DecodeOperation::Load);
+              }),
               said);
 }
 
@@ -145,7 +147,8 @@ TEST(DecodeHelperTest, AnswersRoundTrip) {
         SCOPED_TRACE(image.format());
         DecodeResult result;
         result.image = image;
-        const QImage back = parse(encode(result, DecodeOperation::Load), DecodeOperation::Load).image;
+        const QImage back =
+            parse(encode(result, DecodeOperation::Load), DecodeOperation::Load).image;
         EXPECT_EQ(back.format(), image.format());
         EXPECT_EQ(back, image);
     }
@@ -154,7 +157,8 @@ TEST(DecodeHelperTest, AnswersRoundTrip) {
     probe.info.height = 480;
     probe.info.bitsPerSample = 16;
     probe.info.samplesPerPixel = 1;
-    const PictureInfo info = parse(encode(probe, DecodeOperation::Probe), DecodeOperation::Probe).info;
+    const PictureInfo info =
+        parse(encode(probe, DecodeOperation::Probe), DecodeOperation::Probe).info;
     EXPECT_EQ(QSize(info.width, info.height), QSize(640, 480));
     EXPECT_EQ(info.bitsPerPixel(), 16);
 }

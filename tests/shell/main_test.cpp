@@ -1,8 +1,8 @@
 #include "shell/main.h"
 
-#include "platform/i18n.h"
 #include "core/options.h"
 #include "core/picturerec.h"
+#include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "shell/language.h"
 #include "shell/picturelist.h"
@@ -276,7 +276,8 @@ TEST_F(InitLanguageTest, ToolbarsFitA1024PixelWindowInEveryLanguage) {
                 if (action->isSeparator() || widget->inherits("QLabel") ||
                     widget->inherits("QSlider"))
                     continue;
-                EXPECT_FALSE(action->icon().isNull()) << lang << " " << action->text().toStdString();
+                EXPECT_FALSE(action->icon().isNull())
+                    << lang << " " << action->text().toStdString();
             }
         }
     }

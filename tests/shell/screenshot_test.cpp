@@ -97,8 +97,7 @@ protected:
                 artifacts + u'/' + window + u'-' + code + kind + QStringLiteral(".png");
             // Two tests may keep the same picture at once: each copies beside it under its own
             // name and renames over it, which replaces the file in one step.
-            const QString part =
-                kept + u'.' + QString::number(QCoreApplication::applicationPid());
+            const QString part = kept + u'.' + QString::number(QCoreApplication::applicationPid());
             QFile::remove(part);
             EXPECT_TRUE(QFile::copy(shot, part)) << part.toStdString();
             std::error_code renamed;
@@ -130,17 +129,16 @@ protected:
 
 TEST_F(Screenshot, MainWindowSpeaksGermanOnARealDisplay) {
     const QStringList captions = Run(QStringLiteral("de_DE"));
-    for (const char* german :
-         {"Quillane 2.6", "&Datei", "&Bearbeiten", "&Ansicht", "&Hilfe", "Neuer Ordner...",
-          "Bildvorschau", "Aktualisieren", "Info...", "Drucken", "Deutsch", "Anordnen nach",
-          "Aufsteigend"})
+    for (const char* german : {"Quillane 2.6", "&Datei", "&Bearbeiten", "&Ansicht", "&Hilfe",
+                               "Neuer Ordner...", "Bildvorschau", "Aktualisieren", "Info...",
+                               "Drucken", "Deutsch", "Anordnen nach", "Aufsteigend"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(german))) << german;
     for (const char* dialog :
          {"Optionen", "Beschriftung", "Maß-Assistent", "Textmakro einfügen <Zelle>"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(dialog))) << dialog;
     EXPECT_FALSE(captions.filter(QStringLiteral("Bildbeschriftung <")).isEmpty());
-    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh",
-                                "Labeling", "Dimension Wizard", "Options"})
+    for (const char* english : {"&File", "&Edit", "&Help", "Picture Preview", "Refresh", "Labeling",
+                                "Dimension Wizard", "Options"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 
     EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("config/Quillane/quillane.ini"))))
@@ -162,8 +160,8 @@ TEST_F(Screenshot, ListAndDetailsInGerman) {
     Run(QStringLiteral("de_DE"));
     const QString settings = home_.file(QStringLiteral("config/Quillane/quillane.ini"));
     ASSERT_TRUE(QFileInfo::exists(settings));
-    for (const auto& [style, kind] : {std::pair{2, QStringLiteral("-list")},
-                                      std::pair{3, QStringLiteral("-details")}}) {
+    for (const auto& [style, kind] :
+         {std::pair{2, QStringLiteral("-list")}, std::pair{3, QStringLiteral("-details")}}) {
         {
             QSettings ini(settings, QSettings::IniFormat);
             ini.setValue(QStringLiteral("Restore/ListStyle"), QString::number(style));

@@ -132,10 +132,9 @@ TLayoutFile ReadLayoutFile(const QString& fileName, const TLayoutSettings& base)
         if (!file->IsWhole())
             throw DataFileError(tr_("The file is damaged: it ends inside a record."));
         if (const int32_t records = file->RecordCount(); records > MaxLayoutFileRecords)
-            throw DataFileError(
-                tr_("It holds %1 records; a layout file holds at most %2.")
-                    .arg(records)
-                    .arg(MaxLayoutFileRecords));
+            throw DataFileError(tr_("It holds %1 records; a layout file holds at most %2.")
+                                    .arg(records)
+                                    .arg(MaxLayoutFileRecords));
         layout.CurrentDir = file->ReadString(QString(), QStringLiteral("CurrentDir"), QString());
         ReadLayoutSettings(*file, QString(), layout.Settings);
         QStringList names;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 TLayoutSettings DefaultLayoutSettings() {
     TLayoutSettings s;
     s.Inches = true;

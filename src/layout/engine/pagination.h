@@ -37,4 +37,3 @@ private:
 // hold, counts as 1 (the span is raised in place).
 void PaginatePictures(TPictureList& pictures, int columns, int rows, TPageGrid& grid,
                       int32_t& lastPage);
-

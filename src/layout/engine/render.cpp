@@ -25,8 +25,8 @@ void ClearHitList(THitList& hits, int& selected) {
     selected = -1;
 }
 
-void AddHitRecord(THitList& hits, int pictureIndex, const TRect& cellRect,
-                  const TRect& pictureRect, int realWidth, int realHeight) {
+void AddHitRecord(THitList& hits, int pictureIndex, const TRect& cellRect, const TRect& pictureRect,
+                  int realWidth, int realHeight) {
     hits.push_back({pictureIndex, cellRect, pictureRect, realWidth, realHeight});
 }
 
@@ -182,8 +182,8 @@ QSize DecodeSizeFor(const TPictureJob& job, QSize picture) {
         return {1, 1};
     if (job.GrowToFit) {
         // Cropped to the rectangle's shape afterwards: the picture must cover it whole.
-        const double scale = std::max(static_cast<double>(w) / placed.Width,
-                                      static_cast<double>(h) / placed.Height);
+        const double scale =
+            std::max(static_cast<double>(w) / placed.Width, static_cast<double>(h) / placed.Height);
         w = std::max(w, static_cast<int>(std::ceil(placed.Width * scale - 1e-9)));
         h = std::max(h, static_cast<int>(std::ceil(placed.Height * scale - 1e-9)));
     }
@@ -326,12 +326,11 @@ TPageBands DrawPageBands(QPainter& painter, const TRect& page, int pageIndex,
 
 TPageBands MeasurePageBands(QPainter& painter, int pageIndex, const TPageStyle& style) {
     const TLayoutSettings& s = style.Settings;
-    return {MeasurePageBand(painter, pageIndex, style, s.FontPH,
-                            {&s.TextPH1, &s.TextPH2, &s.TextPH3})
-                .Height,
-            MeasurePageBand(painter, pageIndex, style, s.FontPF,
-                            {&s.TextPF1, &s.TextPF2, &s.TextPF3})
-                .Height};
+    return {
+        MeasurePageBand(painter, pageIndex, style, s.FontPH, {&s.TextPH1, &s.TextPH2, &s.TextPH3})
+            .Height,
+        MeasurePageBand(painter, pageIndex, style, s.FontPF, {&s.TextPF1, &s.TextPF2, &s.TextPF3})
+            .Height};
 }
 
 // A cell measured at the output target's resolution, for the real picture sizes the

@@ -38,8 +38,8 @@ using THitList = std::deque<THitRecord>;
 
 // Empties the hit list and forgets the entry under the mouse (an index into it, or -1).
 void ClearHitList(THitList& hits, int& selected);
-void AddHitRecord(THitList& hits, int pictureIndex, const TRect& cellRect,
-                  const TRect& pictureRect, int realWidth, int realHeight);
+void AddHitRecord(THitList& hits, int pictureIndex, const TRect& cellRect, const TRect& pictureRect,
+                  int realWidth, int realHeight);
 
 // What the preview pass measures for the layout window (output pixels unless said).
 struct TPageMeasure {

@@ -92,9 +92,12 @@ public:
         const QByteArray width = QByteArray::number(call.box.width());
         const QByteArray height = QByteArray::number(call.box.height());
         const QByteArray language = CurrentLanguage().toUtf8();
-        const char* argv[] = {executable.constData(), operationName(call.operation),
-                              width.constData(),      height.constData(),
-                              language.constData(),   path.constData(),
+        const char* argv[] = {executable.constData(),
+                              operationName(call.operation),
+                              width.constData(),
+                              height.constData(),
+                              language.constData(),
+                              path.constData(),
                               nullptr};
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)

@@ -135,8 +135,8 @@ bool answer(DecodeOperation operation, const QString& path, QSize box) {
     } catch (const std::bad_alloc&) {
         return error(tr_("Cannot read the picture \"%1\": %2").arg(path, tr_("not enough memory")));
     } catch (const std::exception& e) {
-        return error(tr_("Cannot read the picture \"%1\": %2")
-                         .arg(path, QString::fromLocal8Bit(e.what())));
+        return error(
+            tr_("Cannot read the picture \"%1\": %2").arg(path, QString::fromLocal8Bit(e.what())));
     }
 }
 

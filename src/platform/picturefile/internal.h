@@ -93,7 +93,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes);
 // --- JPEG (libjpeg) ---
 PictureInfo probeJpeg(const PictureFile& file);
 struct JpegLoad {
-    QSize requested; // the scale rule's target; empty: full size
+    QSize requested;                        // the scale rule's target; empty: full size
     std::function<QSize(QSize)> requestFor; // the target from the upright size, when set
     bool applyOrientation = true;
     bool fast = false;          // thumbnails: no fancy upsampling

@@ -367,8 +367,7 @@ void TPictureListModel::SetSortDirection(TSortDirection direction) {
 }
 
 void TPictureListModel::sort(int column, Qt::SortOrder order) {
-    SetSort(column,
-            order == Qt::AscendingOrder ? sdAscending : sdDescending);
+    SetSort(column, order == Qt::AscendingOrder ? sdAscending : sdDescending);
 }
 
 QString TPictureListModel::FullPath(int row) const {
@@ -550,8 +549,8 @@ bool TPictureListModel::setData(const QModelIndex& index, const QVariant& value,
 Qt::ItemFlags TPictureListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren |
-                          Qt::ItemIsDragEnabled;
+    Qt::ItemFlags flags =
+        Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
     if (index.column() == NameColumn)
         flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     return flags;

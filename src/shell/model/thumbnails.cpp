@@ -1,8 +1,8 @@
 #include "shell/model/thumbnails.h"
 
+#include "core/options.h"
 #include "platform/i18n.h"
 #include "platform/picturefile.h"
-#include "core/options.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -104,7 +104,7 @@ private:
         TStaleGuard::TTicket ticket;
         TThumbFile key;
         QImage image;
-        QString error; // why no image could be made
+        QString error;             // why no image could be made
         bool cacheChanged = false; // entry replaces the album's entry for the file
         TAlbumEntry entry;
     };

@@ -145,10 +145,9 @@ TEST_F(LayoutFile, UnreadableFilesRaiseAndCreateNothing) {
         QString path;
         const char* shows;
     };
-    for (const Case& c :
-         {Case{cut, "cut.qly"}, Case{garbage, "garbage.qly"}, Case{padded, "at most 1000"},
-          Case{fifo, "not a regular file"}, Case{folder, "not a regular file"},
-          Case{missing, "does not exist"}}) {
+    for (const Case& c : {Case{cut, "cut.qly"}, Case{garbage, "garbage.qly"},
+                          Case{padded, "at most 1000"}, Case{fifo, "not a regular file"},
+                          Case{folder, "not a regular file"}, Case{missing, "does not exist"}}) {
         try {
             Read(c.path);
             ADD_FAILURE() << c.path.toStdString() << " was read";

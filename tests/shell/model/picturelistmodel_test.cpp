@@ -242,7 +242,8 @@ TEST_F(PictureListModelTest, ArrangeByActionsFollowTheirRules) {
         {0, D::sdDescending, [&] { model_.SortByColumn(1); }, 1, D::sdDescending, 1},
         {2, D::sdAscending, [&] { model_.SortByColumn(4); }, 2, D::sdAscending, 0},
         {2, D::sdAscending, [&] { model_.SetSortDirection(D::sdAscending); }, 2, D::sdAscending, 0},
-        {3, D::sdAscending, [&] { model_.SetSortDirection(D::sdDescending); }, 3, D::sdDescending, 1},
+        {3, D::sdAscending, [&] { model_.SetSortDirection(D::sdDescending); }, 3, D::sdDescending,
+         1},
     };
     for (const auto& c : cases) {
         model_.SetSort(c.column, c.direction);
@@ -361,15 +362,25 @@ TEST_F(PictureListModelTest, CollectionTable) {
         QList<Entry> expected;
     };
     const QList<Case> cases = {
-        {"single: pooled records keep their spans, in list order", false,
-         {{"c.jpg", 3}, {"a.jpg", 2}}, {0, 2, 3}, {{"a.jpg", 2}, {"c.jpg", 3}, {"d.jpg", 1}}},
-        {"single: copies and blank cells collapse, other folders leave", false,
-         {{"b.jpg", 2}, {"-", 1}, {"b.jpg", 1}, {"x.jpg", 1}}, {1}, {{"b.jpg", 2}}},
-        {"multi: new ticks appended, other folders and blank cells stay", true,
-         {{"x.jpg", 2}, {"-", 1}, {"b.jpg", 2}}, {1, 3},
+        {"single: pooled records keep their spans, in list order",
+         false,
+         {{"c.jpg", 3}, {"a.jpg", 2}},
+         {0, 2, 3},
+         {{"a.jpg", 2}, {"c.jpg", 3}, {"d.jpg", 1}}},
+        {"single: copies and blank cells collapse, other folders leave",
+         false,
+         {{"b.jpg", 2}, {"-", 1}, {"b.jpg", 1}, {"x.jpg", 1}},
+         {1},
+         {{"b.jpg", 2}}},
+        {"multi: new ticks appended, other folders and blank cells stay",
+         true,
+         {{"x.jpg", 2}, {"-", 1}, {"b.jpg", 2}},
+         {1, 3},
          {{"x.jpg", 2}, {"-", 1}, {"b.jpg", 2}, {"d.jpg", 1}}},
-        {"multi: unticking removes every copy", true,
-         {{"b.jpg", 2}, {"x.jpg", 1}, {"b.jpg", 3}, {"-", 1}, {"b.jpg", 1}, {"c.jpg", 1}}, {2},
+        {"multi: unticking removes every copy",
+         true,
+         {{"b.jpg", 2}, {"x.jpg", 1}, {"b.jpg", 3}, {"-", 1}, {"b.jpg", 1}, {"c.jpg", 1}},
+         {2},
          {{"x.jpg", 1}, {"-", 1}, {"c.jpg", 1}}},
     };
     const auto path = [&](const QString& name) {
