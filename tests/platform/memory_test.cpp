@@ -1,4 +1,5 @@
 #include "platform/memory.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 // A picture-sized block freed must not make the next one come from the heap: each stays
 // mapped on its own and goes back to the system when freed.
 TEST(LimitHeapGrowth, APictureSizedBlockStaysMappedAfterOneWasFreed) {
+    if (UnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer brings its own allocator, which the C library's "
+                        "switches do not reach";
     LimitHeapGrowth();
     constexpr size_t Size = 3 << 20;
     void* first = std::malloc(Size);
