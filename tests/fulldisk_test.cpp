@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPrinter>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -93,6 +94,21 @@ protected:
                                                                           : result.Message;
     }
 
+    // "Print to File" in the print dialog: the printer writes the PDF.
+    QString printToFile(const QString& path) {
+        const TLayoutSettings layout = DefaultLayoutSettings();
+        const TOutputSettings output;
+        const TOutputJob job(TOutputSource{list_, layout, output, pictures_.path(), 0});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        SilentProgress progress;
+        const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
+        EXPECT_EQ(printer.outputFileName(), path) << "the chosen name stays for the next print";
+        return result.Status == TOutputStatus::Done && result.FileWritten ? QString()
+                                                                          : result.Message;
+    }
+
     TempFolder pictures_;
     TPictureList list_;
 };
@@ -157,6 +173,15 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
               [this](const QString& path) {
                   list_ << list_ << list_;
                   return writePdf(path);
+              }},
+             {"PDF printed to a file", "printed.pdf",
+              [this](const QString& path) {
+                  list_.resize(1);
+                  return printToFile(path);
+              },
+              [this](const QString& path) {
+                  list_ << list_ << list_;
+                  return printToFile(path);
               }},
              {"image", "index(1-1).png", saveImage(20), saveImage(400)},
              {"settings", "Quillane/quillane.ini", storeSettings(10), storeSettings(50000)},

@@ -7,6 +7,7 @@
 #include "layout/outputsettingsio.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
+#include "platform/pdfcheck.h"
 #include "platform/picturefile.h"
 #include "platform/printqueue.h"
 #include "platform/safefile.h"
@@ -19,6 +20,7 @@
 #include <QPdfWriter>
 #include <QPrintEngine>
 #include <QRunnable>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
@@ -52,6 +54,10 @@ TOutputResult Failed(const QString& message) {
     result.Status = TOutputStatus::Failed;
     result.Message = message;
     return result;
+}
+
+TOutputResult PdfNotWritten(const QString& fileName, const QString& reason) {
+    return Failed(tr_("The PDF file \"%1\" could not be written: %2").arg(fileName, reason));
 }
 
 TRect PageRect(const TOutputJob& job, int printWidth, int printHeight) {
@@ -275,6 +281,26 @@ QList<int> TOutputJob::AllPages() const {
 TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<int>& pages,
                          TOutputProgress& progress) {
     progress.Start(job.OccupiedCells(pages) + 1);
+    // Printed to a file (the print dialog's "Print to File"), the file goes through the
+    // checked writer like every other file: Qt's engine writes it by name into the writer's
+    // temporary file, which takes the chosen name's place only once it is found whole.
+    const QString fileName =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    std::optional<TSafeFileWriter> file;
+    if (!fileName.isEmpty()) {
+        file.emplace(fileName);
+        if (!file->open()) {
+            progress.Finish();
+            return PdfNotWritten(fileName, file->errorString());
+        }
+        printer.setOutputFileName(file->TemporaryPath());
+    }
+    // The printer keeps the chosen name for the next print dialog.
+    const auto keepName = qScopeGuard([&] {
+        if (file)
+            printer.setOutputFileName(fileName);
+    });
+
     const TTargetPage target = ReadPrinterPage(printer);
     printer.setDocName(JobTitle);
     QPainter painter;
@@ -287,19 +313,32 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
         TRenderTarget::Printer, [&printer] { return printer.newPage(); }, progress);
     if (result.Status == TOutputStatus::Done) {
-        if (!painter.end())
+        if (!painter.end()) {
             result = Failed(
                 tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
+        } else if (file) {
+            // The engine does not say when a write failed; a file cut short says it instead.
+            QString reason;
+            if (!IsCompletePdfFile(file->TemporaryPath()))
+                reason = UnreportedWriteFailure(file->TemporaryPath());
+            else if (!file->Commit())
+                reason = file->errorString();
+            if (!reason.isEmpty()) {
+                const int pagesDone = result.PagesDone;
+                result = PdfNotWritten(fileName, reason);
+                result.PagesDone = pagesDone;
+            }
+        }
     } else if (!printer.abort()) {
         CupsJobWithdrawal withdrawal(printer);
         painter.end();
         withdrawal.Withdraw();
-        // Printed to a file: the file was this job's product.
-        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-            QFile::remove(printer.outputFileName());
     } else {
         painter.end();
     }
+    // Printed to a file and not finished, the temporary file goes with the writer; a file of
+    // that name from before stays as it was.
+    result.FileWritten = file && result.Status == TOutputStatus::Done;
     progress.Finish();
     return result;
 }
@@ -310,16 +349,13 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     const TOutputSettings& output = job.Output();
     const TTargetPage target =
         TargetPage(TOutputTarget::Pdf, output, job.Layout().Landscape, TTargetPage{});
-    const auto cannotWrite = [&fileName](const QString& reason) {
-        return Failed(tr_("The PDF file \"%1\" could not be written: %2").arg(fileName, reason));
-    };
 
     // Written beside the chosen name and put in its place only when complete; the PDF
     // engine does not look at what its writes return, the writer does.
     TSafeFileWriter file(fileName);
     if (!file.open()) {
         progress.Finish();
-        return cannotWrite(file.errorString());
+        return PdfNotWritten(fileName, file.errorString());
     }
     QPdfWriter writer(&file);
     writer.setCreator(PdfCreator);
@@ -333,7 +369,7 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     QPainter painter;
     if (!painter.begin(&writer)) {
         progress.Finish();
-        return cannotWrite(file.errorString());
+        return PdfNotWritten(fileName, file.errorString());
     }
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
@@ -346,7 +382,7 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
         return result;
     }
     if (!file.Commit()) {
-        TOutputResult failed = cannotWrite(file.errorString());
+        TOutputResult failed = PdfNotWritten(fileName, file.errorString());
         failed.PagesDone = result.PagesDone;
         return failed;
     }

@@ -3,6 +3,7 @@
 #include "platform/outcome.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -40,6 +41,10 @@ public:
     void Cancel();
 
     const QString& Target() const { return target_; }
+    // The temporary file, once open, for a library that writes a file by name rather than
+    // into a device (Qt's print engine printing to a file). What it writes there passes no
+    // check of this writer's: the caller checks it before Commit.
+    QString TemporaryPath() const { return QFile::decodeName(tempPath_); }
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return end_; }
@@ -66,6 +71,11 @@ TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes);
 // Writes all count bytes at offset into an open file, carrying on after short writes. A
 // failure carries the system's reason.
 TOutcome WriteAllAt(int fd, const char* data, qint64 count, qint64 offset);
+
+// Why writes into the folder of path failed when the writer did not say: "No space left on
+// device" when the file system has no room left, else the system's text for an input/output
+// error.
+QString UnreportedWriteFailure(const QString& path);
 
 // The system's text for an errno value, in the user's language where the system has it.
 QString SystemErrorText(int errorNumber);

@@ -30,6 +30,8 @@ int MoCatalog(const uint8_t* data, size_t size);
 int LayoutFile(const uint8_t* data, size_t size);
 // The presets file: the list of presets, each preset's settings, the window's start.
 int PresetsFile(const uint8_t* data, size_t size);
+// A PDF file whose index is checked after the printer wrote it.
+int PdfIndex(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name; // the folder of its seeds and crash inputs, and of its fuzzer
@@ -38,7 +40,7 @@ struct Target {
 inline constexpr Target Targets[] = {
     {"datafile", DataFile},     {"picturefile", PictureFile},    {"decodereply", DecodeReply},
     {"thumbcache", AlbumCache}, {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
-    {"layoutfile", LayoutFile}, {"presets", PresetsFile},
+    {"layoutfile", LayoutFile}, {"presets", PresetsFile},        {"pdfcheck", PdfIndex},
 };
 
 // Writes the bytes to a file of that name in this process's own scratch folder (removed at

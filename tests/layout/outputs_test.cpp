@@ -4,6 +4,7 @@
 #include "platform/picturefile.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -396,16 +397,30 @@ TEST_F(OutputsTest, PrinterPrintsTheChosenPagesInOneJob) {
 TEST_F(OutputsTest, PrinterJobIsCancelledOnAbort) {
     layout_.Columns = layout_.Rows = 1;
     addPictures(5);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(folder_.file(QStringLiteral("printed.pdf")));
-    progress_.AbortWhenAnnounced = 3;
-    const TOutputJob job(source());
-    const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress_);
-    EXPECT_EQ(result.Status, TOutputStatus::Aborted);
-    EXPECT_EQ(result.PagesDone, 2);
-    // Printing to a file, the file is the job: it does not stay behind half done.
-    EXPECT_FALSE(QFileInfo::exists(folder_.file(QStringLiteral("printed.pdf"))));
+    const QString file = folder_.file(QStringLiteral("printed.pdf"));
+    // Printing to a file, the file is the job: it does not stay behind half done, and a file
+    // of that name from before stays as it was.
+    for (const QByteArray& before : {QByteArray(), QByteArray("%PDF-1.4 from before")}) {
+        SCOPED_TRACE(before.isEmpty() ? "no file before" : "a file before");
+        QFile::remove(file);
+        if (!before.isEmpty())
+            folder_.write(QStringLiteral("printed.pdf"), before);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        progress_.AbortWhenAnnounced = 3;
+        const TOutputJob job(source());
+        const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress_);
+        EXPECT_EQ(result.Status, TOutputStatus::Aborted);
+        EXPECT_EQ(result.PagesDone, 2);
+        EXPECT_FALSE(result.FileWritten);
+        if (before.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(file));
+        else
+            EXPECT_EQ(folder_.read(QStringLiteral("printed.pdf")), before);
+        EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"),
+                  QStringList());
+    }
 }
 
 } // namespace
