@@ -15,11 +15,27 @@ foreach(file ${installed})
         message(FATAL_ERROR "installed outside the prefix: ${file}")
     endif()
 endforeach()
-foreach(file bin/quillane share/quillane/locale/de/LC_MESSAGES/default.mo
+foreach(file bin/quillane libexec/quillane/quillane-decode
+        share/quillane/locale/de/LC_MESSAGES/default.mo
         share/quillane/locale/es/LC_MESSAGES/default.mo share/quillane/help/index.html
-        share/applications/quillane.desktop)
+        share/applications/quillane.desktop share/metainfo/org.example.quillane.metainfo.xml
+        share/man/man1/quillane.1)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "missing after installation: ${file}")
+    endif()
+endforeach()
+# The helper is started by the program only; it has no place among the user's commands.
+if(EXISTS "${PREFIX}/bin/quillane-decode")
+    message(FATAL_ERROR "the decoder helper was installed among the commands")
+endif()
+
+# What desktops and software centres read must pass their own checks.
+foreach(check
+        "desktop-file-validate;${PREFIX}/share/applications/quillane.desktop"
+        "appstreamcli;validate;--no-net;--explain;${PREFIX}/share/metainfo/org.example.quillane.metainfo.xml")
+    execute_process(COMMAND ${check} RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
+    if(failed)
+        message(FATAL_ERROR "${check}: ${failed}\n${said}")
     endif()
 endforeach()
 

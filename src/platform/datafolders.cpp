@@ -1,5 +1,7 @@
 #include "platform/datafolders.h"
 
+#include "platform/buildinfo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 

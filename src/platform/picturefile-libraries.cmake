@@ -17,7 +17,7 @@ target_link_libraries(quillane_platform PRIVATE PkgConfig::PICTURE_TIFF PkgConfi
 
 # The helper process that decodes DICOM, metafiles and the ImageMagick formats, one file per
 # process, under limits: a library that aborts or runs away on a malformed file costs only
-# that file. It sits beside the program, which finds it there.
+# that file. In the build folder it sits beside the program; installed, in the helper folder.
 add_executable(quillane-decode
     picturefile/decodemain.cpp
     picturefile/dicom.cpp
@@ -27,4 +27,4 @@ target_link_libraries(quillane-decode PRIVATE
     quillane_platform quillane_warnings Qt6::Gui Qt6::Svg PkgConfig::PICTURE_MAGICK gdcmMSFF
     quillane_emf2svg)
 set_target_properties(quillane-decode PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-install(TARGETS quillane-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quillane-decode RUNTIME DESTINATION ${QUILLANE_HELPER_DIR})

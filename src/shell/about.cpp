@@ -2,6 +2,7 @@
 
 #include "platform/widgets/bevel.h"
 
+#include "platform/buildinfo.h"
 #include "platform/i18n.h"
 #include "shell/homepage.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/options.h"
 #include "core/picturerec.h"
+#include "platform/buildinfo.h"
 #include "platform/fileops.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"

@@ -5,11 +5,13 @@
 
 #include "platform/picturefile/internal.h"
 
+#include "platform/buildinfo.h"
 #include "platform/i18n.h"
 #include "platform/translation.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -55,13 +57,18 @@ QString decoderProgram() {
         const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
         if (n <= 0)
             return QString();
-        QString folder = QFileInfo(QFile::decodeName(QByteArray(self, int(n)))).absolutePath();
-        // Beside the program; test programs sit one or two folders below it.
-        for (int up = 0; up < 3; ++up, folder += QStringLiteral("/..")) {
-            const QString candidate = folder + QStringLiteral("/quillane-decode");
+        const QString programFolder =
+            QFileInfo(QFile::decodeName(QByteArray(self, int(n)))).absolutePath();
+        // Installed, in the helper folder; in the build folder beside the program, and test
+        // programs sit one or two folders below it.
+        QStringList candidates{programFolder +
+                               QStringLiteral("/" QUILLANE_HELPER_FROM_PROGRAM "/quillane-decode")};
+        QString folder = programFolder;
+        for (int up = 0; up < 3; ++up, folder += QStringLiteral("/.."))
+            candidates << folder + QStringLiteral("/quillane-decode");
+        for (const QString& candidate : candidates)
             if (::access(QFile::encodeName(candidate).constData(), X_OK) == 0)
                 return QFileInfo(candidate).canonicalFilePath();
-        }
         return QString();
     }();
     return program;
