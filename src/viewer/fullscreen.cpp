@@ -186,9 +186,10 @@ void TFullScreenForm::CreateActions() {
     FittoWidth1 = action(N_("Fit to Width"), [this] { Zoom(TZoomCommand::FitToWidth); });
     FittoHeight1 = action(N_("Fit to Height"), [this] { Zoom(TZoomCommand::FitToHeight); });
     Stretch1 = action(N_("Stretch"), [this] { Zoom(TZoomCommand::Stretch); });
-    RotateView90Left1 =
-        action(N_("Rotate View Left"), [this] { Rotate(-1); },
-               {QKeySequence(Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_Tab)});
+    // The keyboard sends Shift+Tab as Shift+Backtab, which the shortcut map also matches
+    // against Shift+Tab; the menu names the key as printed on it.
+    RotateView90Left1 = action(N_("Rotate View Left"), [this] { Rotate(-1); },
+                               {QKeySequence(Qt::SHIFT | Qt::Key_Tab)});
     RotateView90Right1 = action(N_("Rotate View Right"), [this] { Rotate(1); }, {Qt::Key_Tab});
     ShowFilename1 = action(N_("Show Filename"), &TFullScreenForm::ShowFilename1Click, {Qt::Key_F1});
     ShowFileData1 =
@@ -594,11 +595,11 @@ void TFullScreenForm::Markforprinting1Click() {
 }
 
 void TFullScreenForm::ChooseOverlayColor(QFrame* panel) {
-    const std::optional<QColor> chosen = ChooseColor(lastColor_);
+    // Opens on the colour in use, so that OK without a choice keeps the panel as it is.
+    QPalette colours = panel->palette();
+    const std::optional<QColor> chosen = ChooseColor(colours.color(QPalette::Window));
     if (!chosen)
         return;
-    lastColor_ = *chosen;
-    QPalette colours = panel->palette();
     colours.setColor(QPalette::Window, *chosen);
     panel->setPalette(colours);
 }
@@ -732,10 +733,12 @@ void TFullScreenForm::showEvent(QShowEvent* event) {
 }
 
 void TFullScreenForm::keyPressEvent(QKeyEvent* event) {
+    // Auto-fit stays until a rectangle is really zoomed into: Shift also belongs to other
+    // keys (Shift+Tab turns the view back and must fit it again, Shift+Delete shows the next
+    // picture), and those keep the fit mode in force.
     if (StartsRectangleZoom(event->key(), event->modifiers()) && !rectangleZoom_) {
         rectangleZoom_ = true;
         ImageEnView1->SetInteraction(TViewInteraction::ZoomRect);
-        ImageEnView1->SetAutoFit(false, false);
         UpdateViewCursor();
     }
     const TViewerCommand command = KeyCommand(event->key(), event->modifiers(),
