@@ -4,6 +4,7 @@
 #include "core/picturesource.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
+#include "platform/translation.h"
 #include "platform/widgets/imageview.h"
 #include "viewer/deletion.h"
 #include "viewer/loader.h"
@@ -524,7 +525,8 @@ void TFullScreenForm::UpdateOverlays() {
         SetFilenameVisible(false);
     }
     if (Options.ShowFileData && known) {
-        const TFileDataTexts texts = FileDataTexts(list_.FileSize(item), list_.Modified(item));
+        const TFileDataTexts texts = FileDataTexts(list_.FileSize(item), list_.Modified(item),
+                                                   InterfaceLocale(CurrentLanguage(), QLocale()));
         LA_Filedate->setText(texts.date);
         LA_Filetime->setText(texts.time);
         LA_Size->setText(texts.size);

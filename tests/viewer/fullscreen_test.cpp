@@ -96,7 +96,7 @@ TEST_F(FullScreenTest, StepsShowOverlaysAndTheTickOfTheShownItem) {
     EXPECT_EQ(ShownName(), "a.jpg");
     EXPECT_EQ(Form().LA_filename->text(), "a.jpg");
     EXPECT_FALSE(Form().LA_Filedate->text().isEmpty());
-    EXPECT_EQ(Form().LA_Size->text(), QLocale().toString(qlonglong(1234567)));
+    EXPECT_EQ(Form().LA_Size->text(), QStringLiteral("1,234,567")) << "an English interface";
     EXPECT_TRUE(Form().paFilename->isVisible());
     EXPECT_TRUE(Form().paFiledata->isVisible());
     EXPECT_FALSE(Form().SB_Print->isChecked());
