@@ -7,6 +7,7 @@
 #include "platform/translation.h"
 #include "platform/widgets/imageview.h"
 #include "viewer/deletion.h"
+#include "viewer/glyphs.h"
 #include "viewer/loader.h"
 #include "viewer/navigation.h"
 #include "viewer/overlays.h"
@@ -290,19 +291,20 @@ void TFullScreenForm::CreatePanels() {
     paSlideshow->hide();
     auto* group = new QButtonGroup(paSlideshow);
     group->setExclusive(true);
-    const auto showButton = [this, group](QStyle::StandardPixmap icon, int left) {
+    const QColor glyphColour = paSlideshow->palette().color(QPalette::ButtonText);
+    const auto showButton = [this, group, glyphColour](TShowGlyph glyph, int left) {
         auto* button = new QToolButton(paSlideshow);
         button->setGeometry(left, 4, 22, 22);
         button->setAutoRaise(true);
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(style()->standardIcon(icon));
+        button->setIcon(ShowGlyphIcon(glyph, glyphColour));
         group->addButton(button);
         return button;
     };
-    SB_Start = showButton(QStyle::SP_MediaPlay, 4);
-    SB_Pause = showButton(QStyle::SP_MediaPause, 28);
-    SB_Stop = showButton(QStyle::SP_MediaStop, 52);
+    SB_Start = showButton(TShowGlyph::Play, 4);
+    SB_Pause = showButton(TShowGlyph::Pause, 28);
+    SB_Stop = showButton(TShowGlyph::Stop, 52);
     SB_Stop->setChecked(true);
     connect(SB_Start, &QToolButton::clicked, this, &TFullScreenForm::SB_StartClick);
     connect(SB_Pause, &QToolButton::clicked, this, &TFullScreenForm::SB_PauseClick);

@@ -1,6 +1,7 @@
 #include "core/options.h"
 #include "fakesource.h"
 #include "platform/settingsstore.h"
+#include "platform/translation.h"
 #include "platform/widgets/imageview.h"
 #include "testsupport.h"
 #include "viewer/fullscreen.h"
@@ -30,6 +31,7 @@ protected:
         Options = TOptions(); // the viewer's switches as on a first run
         Make();
     }
+    void TearDown() override { UseLanguage(QStringLiteral("en"), {}); } // some tests switch it
     void Make() {
         form_.reset();
         auto loader = std::make_unique<ManualLoader>();
@@ -125,6 +127,27 @@ TEST_F(FullScreenTest, StepsShowOverlaysAndTheTickOfTheShownItem) {
     EXPECT_FALSE(Form().paFiledata->isVisible());
     Form().ShowFilename1->trigger(); // on again
     EXPECT_TRUE(Form().paFilename->isVisible());
+}
+
+// The file data as a user of each language reads it: the interface's language chooses the
+// formats, whatever the system's locale (here the tests' own).
+TEST_F(FullScreenTest, FileDataInEachLanguage) {
+    const struct {
+        const char* language;
+        const char* date;
+        const char* size;
+    } cases[] = {
+        {"en", "Friday, May 17, 2024", "1,234,567"},
+        {"de", "Freitag, 17. Mai 2024", "1.234.567"},
+        {"es", "viernes, 17 de mayo de 2024", "1.234.567"},
+    };
+    for (const auto& c : cases) {
+        UseLanguage(QString::fromLatin1(c.language), {});
+        Make();
+        OpenAt(0);
+        EXPECT_EQ(Form().LA_Filedate->text().toStdString(), c.date) << c.language;
+        EXPECT_EQ(Form().LA_Size->text().toStdString(), c.size) << c.language;
+    }
 }
 
 TEST_F(FullScreenTest, TheDirectionOutlastsClosingAndTheNextOpenReadsAheadBackward) {
