@@ -4,8 +4,10 @@
 #include "core/picturesource.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
+#include "platform/translation.h"
 #include "platform/widgets/imageview.h"
 #include "viewer/deletion.h"
+#include "viewer/glyphs.h"
 #include "viewer/loader.h"
 #include "viewer/navigation.h"
 #include "viewer/overlays.h"
@@ -186,9 +188,10 @@ void TFullScreenForm::CreateActions() {
     FittoWidth1 = action(N_("Fit to Width"), [this] { Zoom(TZoomCommand::FitToWidth); });
     FittoHeight1 = action(N_("Fit to Height"), [this] { Zoom(TZoomCommand::FitToHeight); });
     Stretch1 = action(N_("Stretch"), [this] { Zoom(TZoomCommand::Stretch); });
-    RotateView90Left1 =
-        action(N_("Rotate View Left"), [this] { Rotate(-1); },
-               {QKeySequence(Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_Tab)});
+    // The keyboard sends Shift+Tab as Shift+Backtab, which the shortcut map also matches
+    // against Shift+Tab; the menu names the key as printed on it.
+    RotateView90Left1 = action(N_("Rotate View Left"), [this] { Rotate(-1); },
+                               {QKeySequence(Qt::SHIFT | Qt::Key_Tab)});
     RotateView90Right1 = action(N_("Rotate View Right"), [this] { Rotate(1); }, {Qt::Key_Tab});
     ShowFilename1 = action(N_("Show Filename"), &TFullScreenForm::ShowFilename1Click, {Qt::Key_F1});
     ShowFileData1 =
@@ -288,19 +291,20 @@ void TFullScreenForm::CreatePanels() {
     paSlideshow->hide();
     auto* group = new QButtonGroup(paSlideshow);
     group->setExclusive(true);
-    const auto showButton = [this, group](QStyle::StandardPixmap icon, int left) {
+    const QColor glyphColour = paSlideshow->palette().color(QPalette::ButtonText);
+    const auto showButton = [this, group, glyphColour](TShowGlyph glyph, int left) {
         auto* button = new QToolButton(paSlideshow);
         button->setGeometry(left, 4, 22, 22);
         button->setAutoRaise(true);
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(style()->standardIcon(icon));
+        button->setIcon(ShowGlyphIcon(glyph, glyphColour));
         group->addButton(button);
         return button;
     };
-    SB_Start = showButton(QStyle::SP_MediaPlay, 4);
-    SB_Pause = showButton(QStyle::SP_MediaPause, 28);
-    SB_Stop = showButton(QStyle::SP_MediaStop, 52);
+    SB_Start = showButton(TShowGlyph::Play, 4);
+    SB_Pause = showButton(TShowGlyph::Pause, 28);
+    SB_Stop = showButton(TShowGlyph::Stop, 52);
     SB_Stop->setChecked(true);
     connect(SB_Start, &QToolButton::clicked, this, &TFullScreenForm::SB_StartClick);
     connect(SB_Pause, &QToolButton::clicked, this, &TFullScreenForm::SB_PauseClick);
@@ -523,7 +527,8 @@ void TFullScreenForm::UpdateOverlays() {
         SetFilenameVisible(false);
     }
     if (Options.ShowFileData && known) {
-        const TFileDataTexts texts = FileDataTexts(list_.FileSize(item), list_.Modified(item));
+        const TFileDataTexts texts = FileDataTexts(list_.FileSize(item), list_.Modified(item),
+                                                   InterfaceLocale(CurrentLanguage(), QLocale()));
         LA_Filedate->setText(texts.date);
         LA_Filetime->setText(texts.time);
         LA_Size->setText(texts.size);
@@ -594,11 +599,11 @@ void TFullScreenForm::Markforprinting1Click() {
 }
 
 void TFullScreenForm::ChooseOverlayColor(QFrame* panel) {
-    const std::optional<QColor> chosen = ChooseColor(lastColor_);
+    // Opens on the colour in use, so that OK without a choice keeps the panel as it is.
+    QPalette colours = panel->palette();
+    const std::optional<QColor> chosen = ChooseColor(colours.color(QPalette::Window));
     if (!chosen)
         return;
-    lastColor_ = *chosen;
-    QPalette colours = panel->palette();
     colours.setColor(QPalette::Window, *chosen);
     panel->setPalette(colours);
 }
@@ -732,10 +737,12 @@ void TFullScreenForm::showEvent(QShowEvent* event) {
 }
 
 void TFullScreenForm::keyPressEvent(QKeyEvent* event) {
+    // Auto-fit stays until a rectangle is really zoomed into: Shift also belongs to other
+    // keys (Shift+Tab turns the view back and must fit it again, Shift+Delete shows the next
+    // picture), and those keep the fit mode in force.
     if (StartsRectangleZoom(event->key(), event->modifiers()) && !rectangleZoom_) {
         rectangleZoom_ = true;
         ImageEnView1->SetInteraction(TViewInteraction::ZoomRect);
-        ImageEnView1->SetAutoFit(false, false);
         UpdateViewCursor();
     }
     const TViewerCommand command = KeyCommand(event->key(), event->modifiers(),

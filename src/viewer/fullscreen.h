@@ -187,7 +187,6 @@ private:
     bool rectangleZoom_ = false;
     QFrame* dragging_ = nullptr;
     QPoint dragOffset_;
-    QColor lastColor_{Qt::white};
     int32_t slideshowDelay_ = 3000;
 };
 

@@ -67,7 +67,6 @@ public:
         AwaitingPrefetch, // the wanted picture comes from the read ahead, which is still busy
     };
     TPending Pending() const;
-    const QString& WantedPath() const { return wanted_; }
     // The file whose read ahead has completed; empty when none.
     const QString& PrefetchedPath() const { return prefetched_.path; }
     bool PrefetchRunning() const { return prefetchTicket_ != 0; }

@@ -154,6 +154,13 @@ TEST_F(Screenshot, LayoutWindowInEnglish) {
         << "closing the layout window saved its state";
 }
 
+// The slide show as Spanish users meet it, kept as viewer-es.png for a person to look at: the
+// file data in Spanish formats and the control panel with its glyphs.
+TEST_F(Screenshot, SlideShowInSpanish) {
+    const QStringList captions = Run(QStringLiteral("es_ES"));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Vista previa")));
+}
+
 // The next starts restore the list style that the settings name: the list and the details in
 // German, kept as main-de-list.png and main-de-details.png.
 TEST_F(Screenshot, ListAndDetailsInGerman) {

@@ -1,6 +1,7 @@
 #include "core/options.h"
 #include "fakesource.h"
 #include "platform/settingsstore.h"
+#include "platform/translation.h"
 #include "platform/widgets/imageview.h"
 #include "testsupport.h"
 #include "viewer/fullscreen.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -29,6 +31,7 @@ protected:
         Options = TOptions(); // the viewer's switches as on a first run
         Make();
     }
+    void TearDown() override { UseLanguage(QStringLiteral("en"), {}); } // some tests switch it
     void Make() {
         form_.reset();
         auto loader = std::make_unique<ManualLoader>();
@@ -95,7 +98,7 @@ TEST_F(FullScreenTest, StepsShowOverlaysAndTheTickOfTheShownItem) {
     EXPECT_EQ(ShownName(), "a.jpg");
     EXPECT_EQ(Form().LA_filename->text(), "a.jpg");
     EXPECT_FALSE(Form().LA_Filedate->text().isEmpty());
-    EXPECT_EQ(Form().LA_Size->text(), QLocale().toString(qlonglong(1234567)));
+    EXPECT_EQ(Form().LA_Size->text(), QStringLiteral("1,234,567")) << "an English interface";
     EXPECT_TRUE(Form().paFilename->isVisible());
     EXPECT_TRUE(Form().paFiledata->isVisible());
     EXPECT_FALSE(Form().SB_Print->isChecked());
@@ -124,6 +127,27 @@ TEST_F(FullScreenTest, StepsShowOverlaysAndTheTickOfTheShownItem) {
     EXPECT_FALSE(Form().paFiledata->isVisible());
     Form().ShowFilename1->trigger(); // on again
     EXPECT_TRUE(Form().paFilename->isVisible());
+}
+
+// The file data as a user of each language reads it: the interface's language chooses the
+// formats, whatever the system's locale (here the tests' own).
+TEST_F(FullScreenTest, FileDataInEachLanguage) {
+    const struct {
+        const char* language;
+        const char* date;
+        const char* size;
+    } cases[] = {
+        {"en", "Friday, May 17, 2024", "1,234,567"},
+        {"de", "Freitag, 17. Mai 2024", "1.234.567"},
+        {"es", "viernes, 17 de mayo de 2024", "1.234.567"},
+    };
+    for (const auto& c : cases) {
+        UseLanguage(QString::fromLatin1(c.language), {});
+        Make();
+        OpenAt(0);
+        EXPECT_EQ(Form().LA_Filedate->text().toStdString(), c.date) << c.language;
+        EXPECT_EQ(Form().LA_Size->text().toStdString(), c.size) << c.language;
+    }
 }
 
 TEST_F(FullScreenTest, TheDirectionOutlastsClosingAndTheNextOpenReadsAheadBackward) {
@@ -229,7 +253,7 @@ TEST_F(FullScreenTest, ShiftStartsTheRectangleZoomUntilItIsReleased) {
     // Shift's own press and release carry the state before them, as the keyboard reports.
     Key(Qt::Key_Shift);
     EXPECT_EQ(Form().ImageEnView1->Interaction(), TViewInteraction::ZoomRect);
-    EXPECT_FALSE(Form().ImageEnView1->AutoShrink());
+    EXPECT_TRUE(Form().ImageEnView1->AutoShrink()) << "the fit mode holds until a zoom";
     Key(Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("a.jpg"), true}}))
         << "Shift+Delete still deletes for good";
@@ -240,6 +264,18 @@ TEST_F(FullScreenTest, ShiftStartsTheRectangleZoomUntilItIsReleased) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
     QApplication::sendEvent(&Form(), &release);
     EXPECT_EQ(Form().ImageEnView1->Interaction(), TViewInteraction::Scroll);
+    EXPECT_TRUE(Form().ImageEnView1->AutoShrink());
+
+    // A rectangle zoomed into switches auto-fit off, so that the zoom stays.
+    loader_->Complete(Shown, QSize(1600, 1200));
+    TImageView& view = *Form().ImageEnView1;
+    const double fitted = view.Zoom();
+    Key(Qt::Key_Shift);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(&view, QPoint(300, 250));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
+    EXPECT_NEAR(view.Zoom(), fitted * 4, fitted * 0.1) << "a rectangle a quarter of the view wide";
+    EXPECT_FALSE(view.AutoShrink());
 }
 
 TEST_F(FullScreenTest, DeletionActsOnThePictureOnScreen) {
@@ -402,7 +438,7 @@ TEST_F(FullScreenTest, MenuShortcuts) {
         {&TFullScreenForm::FittoScreen1, QKeySequence(Qt::Key_0)},
         {&TFullScreenForm::OriginalSize1, QKeySequence(Qt::Key_1)},
         {&TFullScreenForm::RotateView90Right1, QKeySequence(Qt::Key_Tab)},
-        {&TFullScreenForm::RotateView90Left1, QKeySequence(Qt::SHIFT | Qt::Key_Backtab)},
+        {&TFullScreenForm::RotateView90Left1, QKeySequence(Qt::SHIFT | Qt::Key_Tab)},
         {&TFullScreenForm::ShowFilename1, QKeySequence(Qt::Key_F1)},
         {&TFullScreenForm::ShowFileData1, QKeySequence(Qt::Key_F2)},
         {&TFullScreenForm::ShowPrintMark1, QKeySequence(Qt::Key_F5)},
@@ -414,6 +450,60 @@ TEST_F(FullScreenTest, MenuShortcuts) {
         EXPECT_TRUE(action->shortcuts().contains(c.key)) << action->text().toStdString();
     }
     EXPECT_TRUE(Form().Delete1->shortcut().isEmpty()) << "Delete is the key handler's";
+    // The menu shows an action's first shortcut.
+    EXPECT_EQ(Form().RotateView90Left1->shortcut().toString(QKeySequence::NativeText),
+              QStringLiteral("Shift+Tab"));
+}
+
+// As the keyboard sends them: Shift goes down (and reaches the key handler, which enters the
+// rectangle zoom), Tab comes as Shift+Backtab, then Shift comes up.
+TEST_F(FullScreenTest, TurningTheViewBackWithShiftTabFitsThePictureAgain) {
+    OpenAt(0, QSize(1600, 1200));
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    TImageView& view = *Form().ImageEnView1;
+    ASSERT_TRUE(view.AutoShrink());
+    const double fitted = view.Zoom();
+    ASSERT_DOUBLE_EQ(fitted, view.FitZoom());
+
+    QTest::keyClick(&Form(), Qt::Key_Tab);
+    EXPECT_EQ(view.SourceSize(), QSize(1200, 1600));
+    EXPECT_DOUBLE_EQ(view.Zoom(), view.FitZoom()) << "turned and fitted";
+
+    QTest::keyPress(&Form(), Qt::Key_Shift);
+    QTest::keyClick(&Form(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyRelease(&Form(), Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(view.SourceSize(), QSize(1600, 1200)) << "Shift+Tab turns it back";
+    EXPECT_DOUBLE_EQ(view.Zoom(), fitted) << "and fits it to the screen again";
+    EXPECT_TRUE(view.AutoShrink()) << "the fit mode holds for the next pictures";
+
+    // Without auto-fit, the zoom set by hand stays through both turns.
+    Form().Zoom(TZoomCommand::ZoomOut);
+    const double chosen = view.Zoom();
+    QTest::keyClick(&Form(), Qt::Key_Tab);
+    QTest::keyPress(&Form(), Qt::Key_Shift);
+    QTest::keyClick(&Form(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyRelease(&Form(), Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(view.Zoom(), chosen);
+}
+
+TEST_F(FullScreenTest, OverlayColourDialogsOpenOnTheColourInUse) {
+    QStringList offered;
+    std::optional<QColor> answer;
+    Form().ChooseColor = [&](const QColor& initial) {
+        offered.append(initial.name());
+        return answer;
+    };
+    const QString stored = QColor(64, 0, 0).name();
+    Form().Color1->trigger(); // cancelled
+    EXPECT_EQ(Form().paFilename->palette().color(QPalette::Window).name(), stored);
+    answer = QColor(0, 0, 200);
+    Form().Color1->trigger();
+    Form().Color1->trigger();
+    Form().Color2->trigger();
+    EXPECT_EQ(offered, QStringList({stored, stored, QStringLiteral("#0000c8"), stored}))
+        << "each panel's own colour, not the last one chosen";
+    EXPECT_EQ(Form().paFiledata->palette().color(QPalette::Window), QColor(0, 0, 200));
 }
 
 } // namespace

@@ -11,8 +11,12 @@
 #include "viewer/zoom.h"
 
 #include <QFileInfo>
+#include <cstdint>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -310,17 +314,102 @@ TEST(ViewerSettings, RoundTripDefaultsAndRanges) {
     }
 }
 
-TEST(Overlays, FileDataTextsAndDragSnapping) {
-    const TFileDataTexts texts =
-        FileDataTexts(1234567, QDateTime(QDate(2024, 5, 17), QTime(14, 30, 5)));
-    EXPECT_EQ(texts.size, QLocale().toString(qlonglong(1234567)));
-    EXPECT_FALSE(texts.date.isEmpty());
-    EXPECT_FALSE(texts.time.isEmpty());
-    const TFileDataTexts unknown = FileDataTexts(42, QDateTime());
-    EXPECT_TRUE(unknown.date.isEmpty()) << "no time known: empty date and time";
-    EXPECT_TRUE(unknown.time.isEmpty());
-    EXPECT_EQ(unknown.size, QStringLiteral("42")) << "beside a filled size";
+// Sets the process's time zone for the life of the object.
+class TimeZoneGuard {
+public:
+    explicit TimeZoneGuard(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")) {
+        old_ = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneGuard() {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
 
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+// What users in each language read: their own long date and time, local time without a zone
+// name, and the byte count grouped as their language writes numbers (Spanish leaves four
+// digits together and groups from five on, all groups with a point).
+TEST(Overlays, FileDataTextsInEachLanguage) {
+    const TimeZoneGuard berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    // 22:30:05 UTC is half past midnight of the next day in Berlin's summer time.
+    const QDateTime modified(QDate(2024, 5, 17), QTime(22, 30, 5), Qt::UTC);
+    const struct {
+        const char* locale;
+        const char* date;
+        const char* time;
+        std::vector<std::pair<int64_t, const char*>> sizes;
+    } cases[] = {
+        {"en_US",
+         "Saturday, May 18, 2024",
+         "12:30:05 AM",
+         {{0, "0"},
+          {999, "999"},
+          {1234, "1,234"},
+          {1572864, "1,572,864"},
+          {1234567890, "1,234,567,890"}}},
+        {"de_DE",
+         "Samstag, 18. Mai 2024",
+         "00:30:05",
+         {{999, "999"}, {1234, "1.234"}, {1572864, "1.572.864"}, {1234567890, "1.234.567.890"}}},
+        {"es_ES",
+         "sábado, 18 de mayo de 2024",
+         "0:30:05",
+         {{999, "999"},
+          {1234, "1234"},
+          {12345, "12.345"},
+          {123456, "123.456"},
+          {1572864, "1.572.864"},
+          {12345678, "12.345.678"},
+          {1234567890, "1.234.567.890"},
+          {INT64_MAX, "9.223.372.036.854.775.807"}}},
+    };
+    for (const auto& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        const TFileDataTexts texts = FileDataTexts(1, modified, locale);
+        EXPECT_EQ(texts.date.toStdString(), c.date) << c.locale;
+        EXPECT_EQ(texts.time.toStdString(), c.time) << c.locale;
+        for (const auto& [size, expected] : c.sizes)
+            EXPECT_EQ(FileDataTexts(size, modified, locale).size.toStdString(), expected)
+                << c.locale << " " << size;
+        const TFileDataTexts unknown = FileDataTexts(42, QDateTime(), locale);
+        EXPECT_TRUE(unknown.date.isEmpty()) << "no time known: empty date and time";
+        EXPECT_TRUE(unknown.time.isEmpty());
+        EXPECT_EQ(unknown.size, QStringLiteral("42")) << "beside a filled size";
+        EXPECT_TRUE(FileDataTexts(-1, modified, locale).size.isEmpty()) << "no size known";
+    }
+}
+
+TEST(Overlays, TheInterfacesLanguageChoosesTheFormats) {
+    const struct {
+        const char* language;
+        const char* system;
+        const char* expected;
+    } cases[] = {
+        {"de", "de_AT", "de_AT"}, // the system's own region when it speaks the language
+        {"es", "es_MX", "es_MX"}, {"es", "de_DE", "es_ES"}, // Spanish texts on a German system
+        {"de", "en_US", "de_DE"}, {"en", "C", "en_US"},     {"en", "en_GB", "en_GB"},
+        {"fr", "fr_FR", "en_US"}, // no catalogue: the interface speaks English
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            InterfaceLocale(QString::fromLatin1(c.language), QLocale(QString::fromLatin1(c.system)))
+                .name()
+                .toStdString(),
+            c.expected)
+            << c.language << " on " << c.system;
+    }
+}
+
+TEST(Overlays, DragSnapping) {
     for (const QPoint panel : {QPoint(10, 5), QPoint(13, 7), QPoint(-3, 1202)}) {
         for (const QPoint down : {QPoint(0, 0), QPoint(17, 33), QPoint(1919, 1079)}) {
             const QPoint offset = DragOffset(panel, down);

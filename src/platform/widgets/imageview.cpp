@@ -247,6 +247,8 @@ void TImageView::mouseReleaseEvent(QMouseEvent* event) {
     const QRect before = PictureRect();
     const double sx = (chosen.left() - before.left()) / (zoomX_ / 100.0);
     const double sy = (chosen.top() - before.top()) / (zoomY_ / 100.0);
+    // The chosen zoom holds, like any zoom set by hand: a later resize must not fit it away.
+    autoShrink_ = autoStretch_ = false;
     zoomX_ *= factor;
     zoomY_ *= factor;
     SetScrollPosition(

@@ -11,7 +11,7 @@
 // What dragging with the mouse does in an image view.
 enum class TViewInteraction {
     Scroll,   // the picture follows the mouse
-    ZoomRect, // a rectangle is drawn, and the view zooms into it
+    ZoomRect, // a rectangle is drawn, and the view zooms into it (auto-fit goes off)
 };
 
 // A picture view with zoom, scrolling, fit and rotation. Zoom percentages always refer to the
@@ -44,9 +44,8 @@ public:
 
     void SetBackground(const QColor& color);
 
-    // The zoom in percent, horizontal and vertical (they differ only after SetZoomXY).
+    // The zoom in percent; after SetZoomXY, the horizontal one.
     double Zoom() const { return zoomX_; }
-    double ZoomY() const { return zoomY_; }
     // Sets the zoom in both directions, keeping the scroll position as far as the new range
     // allows; without repaint the picture keeps its look until the next change paints.
     void SetZoom(double percent, bool repaint = true);
