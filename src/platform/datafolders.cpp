@@ -1,7 +1,10 @@
 #include "platform/datafolders.h"
 
+#include "platform/safefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 QStringList DataFolders(const QString& programFolder, const QString& name) {
     return {
@@ -11,4 +14,19 @@ QStringList DataFolders(const QString& programFolder, const QString& name) {
 
 QStringList DataFolders(const QString& name) {
     return DataFolders(QCoreApplication::applicationDirPath(), name);
+}
+
+int RemoveLeftoversOfEarlierRuns(const TOwnFolders& folders) {
+    int removed = 0;
+    for (const QString& folder : {folders.Settings, folders.Data, folders.ThumbnailCache})
+        if (!folder.isEmpty())
+            removed += RemoveStaleTemporaryFiles(folder);
+    // Earlier versions made a changed presets file as a copy named after it with six random
+    // letters, and a layout file first in the temporary folder.
+    if (!folders.Data.isEmpty())
+        removed += RemoveStaleFiles(
+            folders.Data, QRegularExpression(QStringLiteral(R"(presets\.dat\.[A-Za-z0-9]{6})")));
+    removed += RemoveStaleFiles(
+        QDir::tempPath(), QRegularExpression(QStringLiteral(R"(quillane-layout-[A-Za-z0-9]{6})")));
+    return removed;
 }
