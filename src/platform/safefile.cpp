@@ -47,14 +47,15 @@ bool isRandomPart(const char* text, size_t length) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
-const QByteArray TemporarySuffix = QByteArrayLiteral(".tmp");
+constexpr char TemporarySuffix[] = ".tmp";
+constexpr qsizetype TemporarySuffixLength = sizeof TemporarySuffix - 1;
 
 // Whether name is a temporary name of a writer for a target whose name starts the temporary
 // name with prefix (".<target's name>."); with an empty prefix, of a writer for any target.
 bool isTemporaryName(const QByteArray& name, const QByteArray& prefix) {
     if (!name.startsWith('.') || !name.endsWith(TemporarySuffix))
         return false;
-    const qsizetype end = name.size() - TemporarySuffix.size();
+    const qsizetype end = name.size() - TemporarySuffixLength;
     if (!prefix.isEmpty()) {
         return name.startsWith(prefix) && end > prefix.size() &&
                isRandomPart(name.constData() + prefix.size(), size_t(end - prefix.size()));
