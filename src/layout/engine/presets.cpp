@@ -37,7 +37,9 @@ void CreateIfMissing(const QString& fileName) {
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder))
         throw DataFileError(tr_("Cannot create folder \"%1\".").arg(folder));
-    TDataFile created(fileName);
+    // An empty file is a presets file without presets.
+    if (const TOutcome created = WriteFileSafely(fileName, QByteArray()); !created)
+        throw DataFileError(created.Reason());
 }
 
 // Makes a change on a complete copy of the file, written by the checked writer beside it,
