@@ -18,9 +18,15 @@ QStringList DataFolders(const QString& name) {
 
 int RemoveLeftoversOfEarlierRuns(const TOwnFolders& folders) {
     int removed = 0;
-    for (const QString& folder : {folders.Settings, folders.Data, folders.ThumbnailCache})
+    for (const QString& folder : {folders.Settings, folders.Data})
         if (!folder.isEmpty())
             removed += RemoveStaleTemporaryFiles(folder);
+    // The user may choose a folder for the cache that other programs write into too: only
+    // what the cache itself writes there (albums and their list) is looked at.
+    if (!folders.ThumbnailCache.isEmpty())
+        removed += RemoveStaleTemporaryFiles(
+            folders.ThumbnailCache,
+            QRegularExpression(QStringLiteral(R"(.+\.album|AlbumList\.txt)")));
     // Earlier versions made a changed presets file as a copy named after it with six random
     // letters, and a layout file first in the temporary folder.
     if (!folders.Data.isEmpty())

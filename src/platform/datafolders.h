@@ -20,7 +20,8 @@ struct TOwnFolders {
 };
 
 // Removes what writes cut short in earlier runs left in the program's own folders: the
-// checked writer's temporary files, and those of earlier versions of the program (copies of
+// checked writer's temporary files (in the thumbnail cache only those of its albums and
+// their list), and those of earlier versions of the program (copies of
 // the presets file, and layout files being made in the system's temporary folder, which
 // list the paths of the layout's pictures). Only files older than this process that no
 // live writer holds are removed. Returns how many went.

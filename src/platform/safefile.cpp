@@ -309,9 +309,20 @@ TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes) {
     return TOutcome::Success();
 }
 
-int RemoveStaleTemporaryFiles(const QString& folder) {
-    return removeStale(QFile::encodeName(folder),
-                       [](const QByteArray& name) { return isTemporaryName(name, {}); });
+int RemoveStaleTemporaryFiles(const QString& folder, const QRegularExpression& targetNames) {
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(targetNames.pattern()),
+                                   targetNames.patternOptions());
+    const bool anyTarget = targetNames.pattern().isEmpty();
+    return removeStale(QFile::encodeName(folder), [&](const QByteArray& name) {
+        if (!isTemporaryName(name, {}))
+            return false;
+        if (anyTarget)
+            return true;
+        // ".<target>.<random>.tmp"
+        const qsizetype randomStart =
+            name.lastIndexOf('.', name.size() - TemporarySuffixLength - 1);
+        return whole.match(QFile::decodeName(name.mid(1, randomStart - 1))).hasMatch();
+    });
 }
 
 int RemoveStaleFiles(const QString& folder, const QRegularExpression& names) {

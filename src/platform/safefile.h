@@ -92,8 +92,11 @@ QString UnreportedWriteFailure(const QString& path);
 QString SystemErrorText(int errorNumber);
 
 // Removes the temporary files that writers left in the folder (see TSafeFileWriter) when
-// they are older than this process and no live writer holds them. Returns how many went.
-int RemoveStaleTemporaryFiles(const QString& folder);
+// they are older than this process and no live writer holds them; with a pattern for the
+// targets' names, only those of targets whose whole name matches it (for a folder that
+// other programs may write into too). Returns how many went.
+int RemoveStaleTemporaryFiles(const QString& folder,
+                              const QRegularExpression& targetNames = QRegularExpression());
 
 // The same for the files in the folder whose names match the whole pattern, such as the
 // temporary files of earlier versions of the program; they must be the user's own regular

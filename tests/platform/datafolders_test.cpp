@@ -45,8 +45,9 @@ TEST(DataFolders, LeftoversOfEarlierRunsAreRemovedAtStart) {
          {"config/.quillane.ini.a1b2.tmp", "data/.presets.dat.c3d4.tmp", "data/presets.dat.Xy12Zw",
           "cache/.photos-0123.album.e5f6.tmp", "tmp/quillane-layout-Ab3dEf"})
         leftover(QString::fromLatin1(name));
-    for (const char* name : {"config/quillane.ini", "data/presets.dat", "tmp/other-Ab3dEf",
-                             "tmp/.quillane.ini.a1b2.tmp", "elsewhere/.a.dat.a1b2.tmp"})
+    for (const char* name :
+         {"config/quillane.ini", "data/presets.dat", "tmp/other-Ab3dEf",
+          "tmp/.quillane.ini.a1b2.tmp", "elsewhere/.a.dat.a1b2.tmp", "cache/.notes.txt.a1b2.tmp"})
         leftover(QString::fromLatin1(name));
     leftover(QStringLiteral("data/.presets.dat.fresh.tmp"), false);
 
@@ -59,7 +60,8 @@ TEST(DataFolders, LeftoversOfEarlierRunsAreRemovedAtStart) {
     while (it.hasNext())
         left.append(QDir(root.path()).relativeFilePath(it.next()));
     left.sort();
-    EXPECT_EQ(left.join(u' '), QStringLiteral("config/quillane.ini data/.presets.dat.fresh.tmp "
+    EXPECT_EQ(left.join(u' '), QStringLiteral("cache/.notes.txt.a1b2.tmp config/quillane.ini "
+                                              "data/.presets.dat.fresh.tmp "
                                               "data/presets.dat elsewhere/.a.dat.a1b2.tmp "
                                               "tmp/.quillane.ini.a1b2.tmp tmp/other-Ab3dEf"));
 }

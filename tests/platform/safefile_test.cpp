@@ -177,6 +177,18 @@ TEST_F(SafeFileTest, FolderSweepTakesStaleLeftoversOfEveryTargetAndNothingElse) 
     EXPECT_EQ(RemoveStaleTemporaryFiles(folder_.file(QStringLiteral("missing"))), 0);
 }
 
+// In a folder shared with other programs, only the leftovers of the program's own targets.
+TEST_F(SafeFileTest, FolderSweepForSomeTargetsTakesOnlyTheirs) {
+    leftover(QStringLiteral(".pics-0a1b.album.k3j4.tmp"));
+    leftover(QStringLiteral(".AlbumList.txt.zz9.tmp"));
+    leftover(QStringLiteral(".notes.txt.k3j4.tmp"));
+    leftover(QStringLiteral(".my.album.bak.k3j4.tmp"));
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder_.path(), QRegularExpression(QStringLiteral(
+                                                            R"(.+\.album|AlbumList\.txt)"))),
+              2);
+    EXPECT_EQ(names(), QStringList({".my.album.bak.k3j4.tmp", ".notes.txt.k3j4.tmp"}));
+}
+
 TEST_F(SafeFileTest, SweepByPatternTakesOnlyWholeNamesThatMatch) {
     leftover(QStringLiteral("presets.dat.Ab12Cd"));
     leftover(QStringLiteral("presets.dat.Ab12Cd.keep"));
