@@ -385,7 +385,8 @@ TEST_F(BrowserTest, ArrangeByActionsAndHeaderClicksMoveTheMarks) {
         }
         return checked.join(u' ');
     };
-    EXPECT_EQ(marks(), QString()) << "first start: no sort direction";
+    EXPECT_EQ(marks(), QStringLiteral("Name Ascending"))
+        << "first start: no sort direction, so the names in order";
 
     const auto clickHeader = [&](int column) {
         auto* details = qobject_cast<QTreeView*>(List().FocusWidget());

@@ -4,6 +4,7 @@
 #include "core/picturerec.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
+#include "shell/generalactions.h"
 #include "shell/language.h"
 #include "shell/picturelist.h"
 #include "testsupport.h"
@@ -219,12 +220,13 @@ TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
         const char* stored; // nullptr: nothing stored
         const char* file;   // how the interface says "File"
         const char* defaultLanguage;
+        const char* checked; // the language action checked
     } cases[] = {
-        {"de_DE.UTF-8", nullptr, "Datei", "de"},
-        {"de_DE.UTF-8", "es", "Archivo", "de"},
-        {"de_DE.UTF-8", "en", "File", "de"},
-        {"es_ES.UTF-8", "fr", "Archivo", "es"}, // an unknown stored language is ignored
-        {"fr_FR.UTF-8", nullptr, "File", "fr"}, // no catalogue: the built-in English
+        {"de_DE.UTF-8", nullptr, "Datei", "de", "de"},
+        {"de_DE.UTF-8", "es", "Archivo", "de", "es"},
+        {"de_DE.UTF-8", "en", "File", "de", "en"},
+        {"es_ES.UTF-8", "fr", "File", "es", "en"},    // no catalogue for the stored language
+        {"fr_FR.UTF-8", nullptr, "File", "fr", "en"}, // no catalogue: the built-in English
     };
     for (const auto& c : cases) {
         SetLang(c.lang);
@@ -238,6 +240,14 @@ TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
         InitLanguage(BuiltCatalogues());
         EXPECT_EQ(tr_("File"), QString::fromUtf8(c.file)) << c.lang << " / " << c.stored;
         EXPECT_EQ(DefaultLanguage, QLatin1String(c.defaultLanguage)) << c.lang;
+        TGeneralActionsModul module;
+        module.CheckLanguageAction();
+        const std::pair<const char*, QAction*> actions[] = {{"en", module.acLanguageEnglish},
+                                                            {"de", module.acLanguageGerman},
+                                                            {"es", module.acLanguageSpanish}};
+        for (const auto& [code, action] : actions)
+            EXPECT_EQ(action->isChecked(), qstrcmp(code, c.checked) == 0)
+                << c.lang << " / " << c.stored << ": " << code;
     }
 }
 

@@ -362,8 +362,9 @@ void TPictureListModel::SortByColumn(int column) {
 }
 
 void TPictureListModel::SetSortDirection(TSortDirection direction) {
-    if (direction != sortDir_)
-        SetSort(sortColumn_, direction);
+    const TSortInUse inUse = SortInUse(sortColumn_, sortDir_);
+    if (direction != inUse.Direction)
+        SetSort(inUse.Column, direction);
 }
 
 void TPictureListModel::sort(int column, Qt::SortOrder order) {

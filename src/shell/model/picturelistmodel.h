@@ -81,7 +81,8 @@ public:
     // "Arrange by" a column: a column beyond the list's columns does nothing; without a
     // direction the list sorts ascending, otherwise it keeps its direction.
     void SortByColumn(int column);
-    // "Ascending"/"Descending": nothing when the list already sorts that way.
+    // "Ascending"/"Descending": nothing when the list already sorts that way. A list without a
+    // direction sorts its names ascending, so "Descending" then sorts the names descending.
     void SetSortDirection(TSortDirection direction);
 
     TThumbnailManager& Thumbnails() { return thumbs_; }

@@ -244,6 +244,9 @@ TEST_F(PictureListModelTest, ArrangeByActionsFollowTheirRules) {
         {2, D::sdAscending, [&] { model_.SetSortDirection(D::sdAscending); }, 2, D::sdAscending, 0},
         {3, D::sdAscending, [&] { model_.SetSortDirection(D::sdDescending); }, 3, D::sdDescending,
          1},
+        // Without a direction the names are in order: that is the order the two act on.
+        {2, D::sdNone, [&] { model_.SetSortDirection(D::sdAscending); }, 2, D::sdNone, 0},
+        {2, D::sdNone, [&] { model_.SetSortDirection(D::sdDescending); }, 0, D::sdDescending, 1},
     };
     for (const auto& c : cases) {
         model_.SetSort(c.column, c.direction);
