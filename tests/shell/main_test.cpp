@@ -185,6 +185,37 @@ TEST_F(MainFormTest, FirstActivationActsOnTheCommandLineOnce) {
     EXPECT_TRUE(requests.isEmpty());
 }
 
+// Without a window manager (or with focus-stealing prevention) the window is shown but never
+// activated; the command line is still acted on, once, when the event loop has run.
+TEST_F(MainFormTest, AWindowNeverActivatedActsOnTheCommandLineOnce) {
+    // Swallows every activation, as an X server without a window manager gives none.
+    struct NoActivation : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            return event->type() == QEvent::WindowActivate ||
+                   event->type() == QEvent::ActivationChange;
+        }
+    } noActivation;
+    TempFolder photos;
+    TMainForm form({QStringLiteral("-p"), photos.path()});
+    form.installEventFilter(&noActivation);
+    QList<TCommandLineRequest> requests;
+    QObject::connect(&form, &TMainForm::CommandLineRequested,
+                     [&requests](const TCommandLineRequest& r) { requests.append(r); });
+    form.show();
+    EXPECT_TRUE(requests.isEmpty()) << "not before the event loop has run";
+    QApplication::processEvents();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0], (TCommandLineRequest{TCommandLineRequest::PrintFolder, photos.path()}));
+
+    form.removeEventFilter(&noActivation);
+    form.hide();
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    form.FormActivate();
+    EXPECT_EQ(requests.size(), 1) << "a later showing or activation does nothing";
+}
+
 TEST_F(MainFormTest, UnwritableSettingsAreReportedAndTheWindowStillCloses) {
     TMainForm form({});
     form.show();
