@@ -293,6 +293,12 @@ TPictureListView::TPictureListView(QWidget* parent)
 
     connect(model_, &TPictureListModel::rootChanging, this, &TPictureListView::RootChanging);
     connect(model_, &TPictureListModel::rootChanged, this, &TPictureListView::RootChange);
+    // A view keeps its scroll position across a reset of its model: another folder would open
+    // somewhere in its middle, its first pictures off screen.
+    connect(model_, &TPictureListModel::rootChanged, this, [this] {
+        listView_->scrollToTop();
+        detailsView_->scrollToTop();
+    });
     connect(model_, &TPictureListModel::enumFinished, this, [this] {
         emit EnumFinished();
         emit EndUpdate();
