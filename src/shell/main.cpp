@@ -448,7 +448,7 @@ void TMainForm::acPicturePreviewExecute() {
 }
 
 void TMainForm::acRefreshExecute() {
-    ShellTree->RereadFocusedNode();
+    ShellTree->Refresh();
     ShellList->Rebuild();
 }
 
