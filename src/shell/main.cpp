@@ -683,7 +683,8 @@ void TMainForm::ShellListEnumFinished() {
     nlDirectory->setEnabled(count > 0);
     if (ShellList->SelectedCount() == 0)
         ClearPreview();
-    StatusText = FolderStatusText(count, ShellList->Model()->TotalSize());
+    StatusText = FolderStatusText(count, ShellList->Model()->TotalSize(),
+                                  ShellList->Model()->LeftOutCount());
     UpdateViewerAction();
     StatusPanel->setText(StatusText);
     if (MultiFolderMode)
