@@ -424,7 +424,8 @@ void TLayoutForm::ReadStoredState() {
                                                             std::min(screen.width(), 880)),
                                           store.ReadInteger(Restore, QStringLiteral("LayoutHeight"),
                                                             std::min(screen.height(), 660)))
-                             .size();
+                             .size()
+                             .boundedTo(screen.size());
     resize(std::max(stored.width(), minimumWidth()), std::max(stored.height(), minimumHeight()));
     if (store.ReadBool(Restore, QStringLiteral("LayoutMaximized"), true))
         setWindowState(windowState() | Qt::WindowMaximized);
