@@ -2,6 +2,7 @@
 
 #include "core/options.h"
 #include "core/picturesource.h"
+#include "core/storedplace.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "platform/translation.h"
@@ -323,8 +324,12 @@ void TFullScreenForm::CreatePanels() {
 }
 
 void TFullScreenForm::ApplySettings(const TViewerSettings& settings) {
-    paFilename->move(settings.FilenamePosLeft, settings.FilenamePosTop);
-    paFiledata->move(settings.FiledataPosLeft, settings.FiledataPosTop);
+    paFilename->move(StoredWindowRect(settings.FilenamePosLeft, settings.FilenamePosTop,
+                                      paFilename->width(), paFilename->height())
+                         .topLeft());
+    paFiledata->move(StoredWindowRect(settings.FiledataPosLeft, settings.FiledataPosTop,
+                                      paFiledata->width(), paFiledata->height())
+                         .topLeft());
     for (const auto& [panel, stored, transparent] :
          {std::tuple(paFilename, settings.FilenameColor, settings.FilenameTransparent),
           std::tuple(paFiledata, settings.FiledataColor, settings.FiledataTransparent)}) {
