@@ -12,12 +12,12 @@
 #include "shell/about.h"
 #include "shell/application.h"
 #include "shell/folder.h"
-#include "shell/generalactions.h"
 #include "shell/help.h"
 #include "shell/language.h"
 #include "shell/main.h"
 #include "shell/options.h"
 #include "shell/picturelistsource.h"
+#include "shell/sortandlanguageactions.h"
 #include "shell/splash.h"
 #include "viewer/fullscreen.h"
 
@@ -110,13 +110,17 @@ void ReportLayoutDialogs(const QString& folder) {
 }
 
 void WriteInterfaceReport(TMainForm* window, const QString& folder) {
+    // The report drives the window as a user would, through its actions.
+    const auto action = [window](const char* name) {
+        return window->findChild<QAction*>(QLatin1String(name));
+    };
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/captions.txt"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         QTextStream out(&file);
         out << window->windowTitle() << '\n';
         WriteMenuCaptions(out, window->menuBar()->actions(), 0);
-        for (const QToolBar* bar : {window->tbPrint, window->tbView})
+        for (const QToolBar* bar : window->findChildren<QToolBar*>())
             out << bar->windowTitle() << '\n';
     }
     SaveWindowPicture(window, folder + QStringLiteral("/main.png"));
@@ -125,20 +129,20 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
     ReportDialog(*OptionsForm, folder, QStringLiteral("options"));
     // The slide show on the list's first picture, with its overlays and control panel
     // ("viewer.png"), once it is up; the show ends before its first step.
-    if (window->acFullscreen->isEnabled()) {
+    if (action("viewerAction")->isEnabled()) {
         QTimer::singleShot(1000, FullScreenForm, [folder] {
             SaveWindowPicture(FullScreenForm, folder + QStringLiteral("/viewer.png"));
             FullScreenForm->ExitFullscreenMode1Click();
         });
-        window->acSlideShow->trigger();
+        action("slideShowAction")->trigger();
     }
-    window->acMarkAll->trigger();
+    action("markAllAction")->trigger();
     QTimer::singleShot(1500, LayoutForm, [folder] {
         SaveWindowPicture(LayoutForm, folder + QStringLiteral("/layout.png"));
         ReportLayoutDialogs(folder);
         LayoutForm->close();
     });
-    window->acPrintLayout->trigger();
+    action("printLayoutAction")->trigger();
     window->close();
 }
 
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
     SplashForm->exec();
 
     // Created once, in this order, and destroyed in the reverse order when the program ends.
-    auto generalActions = std::make_unique<TGeneralActionsModul>();
+    auto generalActions = std::make_unique<TSortAndLanguageActions>();
     GeneralActionsModul = generalActions.get();
     auto mainForm = std::make_unique<TMainForm>(QCoreApplication::arguments().mid(1));
     MainForm = mainForm.get();
@@ -174,7 +178,7 @@ int main(int argc, char** argv) {
     auto aboutBox = std::make_unique<TAboutBox>();
     AboutBox = aboutBox.get();
     // The viewer steps through the main window's list, seen through the list's adapter.
-    TPictureListSource shellListSource(*MainForm->ShellList);
+    TPictureListSource shellListSource(MainForm->PictureList());
     auto fullScreenForm = std::make_unique<TFullScreenForm>(shellListSource);
     FullScreenForm = fullScreenForm.get();
     MainForm->OpenViewer = [](int start, bool slideShow) {

@@ -7,6 +7,7 @@
 #include "platform/widgets/spinedit.h"
 #include "shell/main.h"
 #include "shell/picturelist.h"
+#include "shell/windowparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,12 +60,12 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
         writeJpeg(pictures, QString::fromLatin1(name), 160, 120);
 
     TMainForm main({QStringLiteral("-p"), pictures.path()});
-    main.ShellList->SetDefaultSort(0, 0);
+    main.PictureList().SetDefaultSort(0, 0);
     main.resize(900, 700);
     main.show();
-    ASSERT_TRUE(waitUntil([&] { return main.ShellList->ItemCount() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return main.PictureList().ItemCount() == 4; }));
     for (int item : {0, 1, 3})
-        main.ShellList->SetTicked(item, true);
+        main.PictureList().SetTicked(item, true);
 
     TLayoutForm layout(MarkedPictures, &main);
     layout.setWindowState(Qt::WindowNoState);
@@ -80,8 +81,8 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
         layout.show();
     };
 
-    ASSERT_TRUE(main.acPrintLayout->isEnabled());
-    main.acPrintLayout->trigger();
+    ASSERT_TRUE(Part<QAction>(main, "printLayoutAction").isEnabled());
+    Part<QAction>(main, "printLayoutAction").trigger();
     ASSERT_TRUE(layout.isVisible());
     EXPECT_EQ(layout.Model.CurrentDir, pictures.path());
     ASSERT_EQ(MarkedPictures.size(), 3);
@@ -127,20 +128,20 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
     };
     {
         TMainForm main({QStringLiteral("-p"), root.file(QStringLiteral("trip"))});
-        main.ShellList->SetDefaultSort(0, 0);
+        main.PictureList().SetDefaultSort(0, 0);
         main.show();
-        ASSERT_TRUE(waitUntil([&] { return main.ShellList->ItemCount() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return main.PictureList().ItemCount() == 2; }));
         TLayoutForm layout(MarkedPictures, &main);
         layout.RunDialog = answer;
         main.ShowLayoutWindow = [&](const QString& currentDir) {
             layout.Model.CurrentDir = currentDir;
             layout.show();
         };
-        main.acMultifolder->trigger();
-        main.ShellList->SetTicked(1, true);
-        main.ShellList->BrowseTo(root.file(QStringLiteral("other")));
-        main.ShellList->SetTicked(0, true);
-        main.acPrintLayout->trigger();
+        Part<QAction>(main, "multiFolderAction").trigger();
+        main.PictureList().SetTicked(1, true);
+        main.PictureList().BrowseTo(root.file(QStringLiteral("other")));
+        main.PictureList().SetTicked(0, true);
+        Part<QAction>(main, "printLayoutAction").trigger();
         ASSERT_EQ(MarkedPictures.size(), 2);
         MarkedPictures[0].Rotation = 2;
         layout.dxbSaveLayout->trigger();
@@ -166,10 +167,11 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
     EXPECT_EQ(MarkedPictures[0].Rotation, 2);
     EXPECT_EQ(MarkedPictures[1].FileName, root.file(QStringLiteral("other/c.jpg")));
     EXPECT_TRUE(messages.isEmpty()) << "nothing reported missing";
-    EXPECT_TRUE(main.acMultifolder->isChecked()) << "the pictures lie in two folders";
-    EXPECT_EQ(main.ShellList->RootFolder(), root.file(QStringLiteral("other")))
+    EXPECT_TRUE(Part<QAction>(main, "multiFolderAction").isChecked())
+        << "the pictures lie in two folders";
+    EXPECT_EQ(main.PictureList().RootFolder(), root.file(QStringLiteral("other")))
         << "the folder the layout was made from";
-    EXPECT_TRUE(main.ShellList->IsTicked(0));
+    EXPECT_TRUE(main.PictureList().IsTicked(0));
     layout.close();
     MarkedPictures.clear();
     MultiFolderMode = false;

@@ -9,10 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 class QAction;
-class QActionGroup;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -29,97 +27,32 @@ class TPreviewView;
 // The main window: folder tree with its caption band and the preview pane on the left, the
 // picture list on the right, menus, two toolbars and the status bar. Created once at start;
 // closing it saves its state and ends the program.
+//
+// Its widgets and actions are its own; tests reach them by object name (each one's name is
+// set where it is made, e.g. "pictureList", "viewerAction", "statusLabel").
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Runs the creation steps: loads the options, restores the stored state and opens the
-    // start folder. Arguments are the command line without the program name.
+    // Loads the options, restores the stored state and opens the start folder. Arguments are
+    // the command line without the program name.
     explicit TMainForm(const QStringList& arguments, QWidget* parent = nullptr);
 
-    // Components.
-    QWidget* paLeft;
-    TCaptionBand* nlDirectory;
-    TFolderTree* ShellTree;
-    QSplitter* Splitter2;
-    QFrame* paPreviewPane;
-    TPreviewView* ImageEnView1;
-    QSplitter* Splitter1;
-    QWidget* paMain;
-    TPictureListView* ShellList;
-    QProgressBar* ProgressBar1;
-    QLabel* StatusPanel;
-    QSlider* tbThumbsize;
-    QToolBar* tbPrint;
-    QToolBar* tbView;
-    QMenu* mnLanguage;
-    QMenu* mnArrangeBy;
-
-    // Actions.
-    QAction* acAddNewFolder;
-    QAction* acDeleteFolder;
-    QAction* acPrintLayout;
-    QAction* acOptions;
-    QAction* acExit;
-    QAction* acSelectAll;
-    QAction* acSelectNone;
-    QAction* acSelectMarkedFiles;
-    QAction* acMarkAll;
-    QAction* acMarkNone;
-    QAction* acMarkSelectedFiles;
-    QAction* acUnmarkSelectedFiles;
-    QAction* acList;
-    QAction* acFileDetails;
-    QAction* acThumbnails;
-    QAction* acFullscreen;
-    QAction* acSlideShow;
-    QAction* acPicturePreview;
-    QAction* acRefresh;
-    QAction* acContents;
-    QAction* acHomepage;
-    QAction* acAbout;
-    QAction* acMultifolder;
-    QAction* acRebuildThumbnails;
-
-    // Fields.
-    uint8_t ListStyle = 4;
-    int32_t SortColumn = 0;
-    uint8_t SortDir = 0;
-    QString CurrentFolder; // the folder the list shows, ending in "/"
-    QString PreviewName;
-    QString PreviewPath;
-    QString StatusText;
-
-    // The window's first activation acts on the command line; later ones do nothing. A window
-    // that is shown but never activated acts on it once the event loop has run.
-    void FormActivate();
-    // Saves the window's state; reports a failed write and goes on, so the window still closes.
-    void FormClose();
-
-    void ApplyListStyle(int style, bool rebuildColumns);
-    void SaveColumnState();
-
-    // The preview pane: ShowPreview loads PreviewPath (when the pane is switched on),
-    // ClearPreview forgets it.
-    void ShowPreview();
-    void ClearPreview();
+    TPictureListView& PictureList() const { return *pictureList_; }
+    // The folder the list shows, ending in "/"; empty before any.
+    const QString& CurrentFolder() const { return currentFolder_; }
+    // The list style in force, as stored in "ListStyle".
+    int ListStyle() const { return listStyle_; }
+    // The picture the preview pane stands for (it may be switched off); empty for none.
+    const QString& PreviewName() const { return previewName_; }
+    const QString& PreviewPath() const { return previewPath_; }
 
     // Opens the full-screen viewer at an item of the list, with the slide show started when
     // asked, and returns once it has closed: the item it ended on, or -1 when it had nothing
     // to show. Set by the program's entry; without it "Viewer" and "Slide Show" do nothing.
     std::function<int(int start, bool slideShow)> OpenViewer;
-    void acFullscreenExecute();
-    void acSlideShowExecute();
-
-    // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
-    void acPrintLayoutExecute();
     // Shows the layout window modally over MarkedPictures, with the folder of its pictures;
     // set by the program's entry, which alone knows the layout window.
     std::function<void(const QString& currentDir)> ShowLayoutWindow;
-
-    // Puts the thumbnail options in force in the picture list: the cell size (and the
-    // slider) when it differs, the cache and loading switches, the caption switch.
-    void ApplyThumbnailOptions();
-
     // Runs the options dialog; tests answer it instead of waiting in its loop.
     std::function<int(QDialog& dialog)> RunDialog;
 
@@ -145,61 +78,137 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Building (main.cpp, mainactions.cpp).
+    void CreatePanes();
+    QWidget* CreateLeftPane(QWidget* parent);
+    void CreateStatusBar();
+    void ConnectPictureList();
     void CreateActions();
     void CreateMenus();
     void CreateToolbars();
-    void CreatePanes();
-    // Puts the stored state on the window.
-    void RestoreState(const TMainWindowState& state);
-    // The state to store at closing.
-    TMainWindowState CurrentState() const;
+    // The language and arrange-by entries of the action module.
+    void FillModuleMenus();
 
-    void acListExecute();
-    void acFileDetailsExecute();
-    void acThumbnailsExecute();
-    void tbThumbsizeChange(int position);
-    void acPicturePreviewExecute();
-    void acRefreshExecute();
-    void acExitExecute();
-    void acContentsExecute();
-    void acHomepageExecute();
-    void acAboutExecute();
-    void acOptionsExecute();
-    void acRebuildThumbnailsExecute();
-    void acAddNewFolderExecute();
-    void acDeleteFolderExecute();
-    void acSelectAllExecute();
-    void acSelectNoneExecute();
-    void acSelectMarkedFilesExecute();
-    void acMarkAllExecute();
-    void acMarkNoneExecute();
-    void acMarkSelectedFilesExecute();
-    void acUnmarkSelectedFilesExecute();
-    void acMultifolderExecute();
-    void ImageEnView1Click();
-    void ShellListCustomColumnAdd();
-    void ShellListEnumFinished();
-    void ShellListItemSelectionsChanged();
-    void ShellListKeyAction(int key, bool autoRepeat, bool* doDefault);
-    void ShellListRootChanging();
-    void ShellListRootChange(const QString& folder);
-    void ShellListEndUpdate();
-    void ShellListSortEnd();
-    void UpdateFolderCaption();
-    // "Viewer" is enabled exactly while the viewer can show something.
-    void UpdateViewerAction();
+    // The first activation acts on the command line; later ones do nothing.
+    void ActOnCommandLineOnce();
+
+    // Stored state and list style (mainstate.cpp).
+    void RestoreState(const TMainWindowState& state);
+    TMainWindowState CurrentState() const;
+    // Saves the window's state; reports a failed write and goes on, so the window still closes.
+    void SaveStateAtClose();
+    void ApplyListStyle(int style, bool rebuildColumns);
+    void SwitchListStyle(int style);
+    void SaveColumnState();
+    void RestoreDetailColumns();
+    void ThumbSizeChanged(int width);
+    // Puts the thumbnail options in force in the picture list: the cell size (and the
+    // slider) when it differs, the cache and loading switches, the caption switch.
+    void ApplyThumbnailOptions();
+
+    // Plain commands (mainactions.cpp).
+    void ShowOptions();
+    void ShowHelp();
+    void ShowHomepage();
+    void ShowAbout();
+    void Refresh();
+    void RebuildThumbnails();
+    void AddNewFolder();
+    void DeleteFolder();
+    void TogglePreview();
+
+    // Ticks, selection, multi-folder mode and the hand-over (mainmarks.cpp).
+    void SelectAll();
+    void SelectNone();
+    void SelectMarked();
+    void MarkAll();
+    void UnmarkAll();
+    void MarkSelected();
+    void UnmarkSelected();
+    void SetMultiFolderMode();
+    // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
+    void PrintLayout();
     // Turns the current folder's ticks into MarkedPictures, with progress in the status bar.
     void CollectMarks(bool multiFolder);
-    void FillModuleMenus();
+    void ShowProgress(const QString& text, int count);
+    void HideProgress();
+    void ShowViewer();
+    void ShowSlideShow();
+    // "Viewer" is enabled exactly while the viewer can show something.
+    void UpdateViewerAction();
+
+    // What the list, the tree and the preview pane report (mainlist.cpp).
+    void ListingFinished();
+    void SelectionChanged();
+    void ListKeyPressed(int key, bool autoRepeat, bool* doDefault);
+    void LeavingFolder();
+    void FolderShown(const QString& folder);
+    void ListUpdated();
+    void ShowSortMarks();
+    void UpdateFolderCaption();
+    void PreviewClicked();
+    // Loads previewPath_ when the pane is switched on.
+    void ShowPreview();
+    void ClearPreview();
+
+    TCaptionBand* folderCaption_;
+    TFolderTree* folderTree_;
+    QSplitter* leftSplitter_;
+    QFrame* previewPane_;
+    TPreviewView* previewView_;
+    QSplitter* mainSplitter_;
+    QWidget* listPane_;
+    TPictureListView* pictureList_;
+    QProgressBar* progressBar_;
+    QLabel* statusLabel_;
+    QSlider* thumbSizeSlider_;
+    QToolBar* printToolBar_;
+    QToolBar* viewToolBar_;
+    QMenu* languageMenu_;
+    QMenu* arrangeByMenu_;
+
+    QAction* newFolderAction_;
+    QAction* deleteFolderAction_;
+    QAction* printLayoutAction_;
+    QAction* optionsAction_;
+    QAction* exitAction_;
+    QAction* selectAllAction_;
+    QAction* selectNoneAction_;
+    QAction* selectMarkedAction_;
+    QAction* markAllAction_;
+    QAction* unmarkAllAction_;
+    QAction* markSelectedAction_;
+    QAction* unmarkSelectedAction_;
+    QAction* listStyleAction_;
+    QAction* detailsStyleAction_;
+    QAction* thumbnailsStyleAction_;
+    QAction* viewerAction_;
+    QAction* slideShowAction_;
+    QAction* previewAction_;
+    QAction* refreshAction_;
+    QAction* helpAction_;
+    QAction* homepageAction_;
+    QAction* aboutAction_;
+    QAction* multiFolderAction_;
+    QAction* rebuildThumbnailsAction_;
+
+    uint8_t listStyle_ = 4;
+    int32_t sortColumn_ = 0;
+    uint8_t sortDir_ = 0;
+    QString currentFolder_;
+    QString previewName_;
+    QString previewPath_;
+    // The folder's count and size, which the status bar shows whenever no progress is on.
+    QString folderStatus_;
 
     struct TColumnState {
         int32_t Width = 0;
         int32_t Position = 0;
         bool Visible = false;
     };
-    std::array<TColumnState, 5> ColumnStates{};
-    bool ColumnStatesSaved = false;
-    bool FirstActivation = true;
+    std::array<TColumnState, 5> columnStates_{};
+    bool columnStatesSaved_ = false;
+    bool firstActivation_ = true;
 
     QStringList arguments_;
     // The preview pane's height while it is hidden, so that closing stores what it had.

@@ -3,13 +3,14 @@
 #include "core/picturerec.h"
 #include "messageboxes.h"
 #include "platform/widgets/captionband.h"
-#include "shell/generalactions.h"
 #include "shell/main.h"
 #include "shell/model/picturelistmodel.h"
 #include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/picturelistsource.h"
 #include "shell/preview.h"
+#include "shell/sortandlanguageactions.h"
+#include "windowparts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -49,14 +50,19 @@ protected:
     TMainForm& Open(const QString& folder, bool byName = true) {
         form_ = std::make_unique<TMainForm>(QStringList{QStringLiteral("-p"), folder});
         if (byName)
-            form_->ShellList->SetDefaultSort(0, sdAscending);
+            form_->PictureList().SetDefaultSort(0, sdAscending);
         form_->resize(900, 700);
         form_->show();
         QApplication::processEvents();
         return *form_;
     }
-    TPictureListView& List() { return *form_->ShellList; }
+    TPictureListView& List() { return form_->PictureList(); }
     int Item(const QString& path) { return List().Model()->IndexOfPath(path); }
+    // The folder's count and size, as the status bar shows them while no progress is on.
+    QString FolderStatus() {
+        return FolderStatusText(List().ItemCount(), List().Model()->TotalSize(),
+                                List().Model()->LeftOutCount());
+    }
     QStringList Names() {
         QStringList names;
         for (int i = 0; i < List().ItemCount(); ++i)
@@ -109,7 +115,7 @@ protected:
     }
 
     TemporaryUserFolders home_;
-    TGeneralActionsModul module_;
+    TSortAndLanguageActions module_;
     std::unique_ptr<TMainForm> form_;
 };
 
@@ -137,10 +143,12 @@ TEST_F(BrowserTest, StatusSummaryCaptionBandAndViewer) {
         for (const auto& [name, size] : c.files)
             WriteBytes(folder, QString::fromLatin1(name), size);
         ASSERT_TRUE(List().BrowseTo(folder.path())) << c.what;
-        EXPECT_EQ(form.StatusText, QString::fromLatin1(c.status)) << c.what;
-        EXPECT_EQ(form.StatusPanel->text(), form.StatusText) << c.what;
-        EXPECT_EQ(form.nlDirectory->isEnabled(), !c.files.isEmpty()) << c.what;
-        EXPECT_EQ(form.acFullscreen->isEnabled(), !c.files.isEmpty())
+        EXPECT_EQ(Part<QLabel>(form, "statusLabel").text(), QString::fromLatin1(c.status))
+            << c.what;
+        EXPECT_EQ(Part<QLabel>(form, "statusLabel").text(), FolderStatus()) << c.what;
+        EXPECT_EQ(Part<TCaptionBand>(form, "folderCaption").isEnabled(), !c.files.isEmpty())
+            << c.what;
+        EXPECT_EQ(Part<QAction>(form, "viewerAction").isEnabled(), !c.files.isEmpty())
             << c.what << ": \"Viewer\" needs items";
     }
 }
@@ -155,9 +163,9 @@ TEST_F(BrowserTest, TicksSurviveANewFileRefreshAndADeletion) {
     writeJpeg(folder, QStringLiteral("a.jpg")); // sorts before the ticked picture
     ASSERT_TRUE(waitUntil([&] { return List().ItemCount() == 3; }));
     EXPECT_EQ(Ticked(), QStringList{QStringLiteral("d.jpg")}) << "a file arrived";
-    EXPECT_EQ(form.StatusText.left(7), QStringLiteral("3 files"));
+    EXPECT_EQ(Part<QLabel>(form, "statusLabel").text().left(7), QStringLiteral("3 files"));
 
-    form.acRefresh->trigger();
+    Part<QAction>(form, "refreshAction").trigger();
     EXPECT_EQ(Ticked(), QStringList{QStringLiteral("d.jpg")}) << "Refresh";
 
     QFile::remove(folder.file(QStringLiteral("b.jpg")));
@@ -228,7 +236,8 @@ TEST_F(BrowserTest, EnterRunsTheViewerOnlyWhenItIsEnabled) {
     TempFolder empty;
     TMainForm& form = Open(empty.path());
     int runs = 0;
-    QObject::connect(form.acFullscreen, &QAction::triggered, [&runs] { ++runs; });
+    QObject::connect(&Part<QAction>(form, "viewerAction"), &QAction::triggered,
+                     [&runs] { ++runs; });
     Key(Qt::Key_Return);
     EXPECT_EQ(runs, 0) << "an empty list";
 
@@ -260,39 +269,40 @@ TEST_F(BrowserTest, ViewerStartsAtTheFirstSelectedItemAndTheListFollowsItBack) {
 
     select({});
     endsOn = 4;
-    form.acFullscreen->trigger();
+    Part<QAction>(form, "viewerAction").trigger();
     EXPECT_EQ(opened.last(), std::make_pair(0, false)) << "nothing selected: the first item";
     EXPECT_EQ(Selected(), QStringList{QStringLiteral("4.jpg")}) << "the item it ended on";
     EXPECT_EQ(List().FocusedItem(), 4);
 
     select({3, 5});
     endsOn = 7;
-    form.acFullscreen->trigger();
+    Part<QAction>(form, "viewerAction").trigger();
     EXPECT_EQ(opened.last(), std::make_pair(3, false));
     EXPECT_EQ(Selected(), QStringList({QStringLiteral("3.jpg"), QStringLiteral("5.jpg")}))
         << "several selected: the selection stays";
 
     select({2});
     endsOn = -1;
-    form.acFullscreen->trigger();
+    Part<QAction>(form, "viewerAction").trigger();
     EXPECT_EQ(Selected(), QStringList{QStringLiteral("2.jpg")}) << "nothing was shown";
 
     endsOn = 6;
-    form.acSlideShow->trigger();
+    Part<QAction>(form, "slideShowAction").trigger();
     EXPECT_EQ(opened.last(), std::make_pair(2, true));
     EXPECT_EQ(Selected(), QStringList{QStringLiteral("2.jpg")}) << "nothing after a slide show";
 
     const qsizetype before = opened.size();
-    emit form.ImageEnView1->Clicked();
+    emit Part<TPreviewView>(form, "previewView").Clicked();
     EXPECT_EQ(opened.size(), before + 1) << "a click on the preview opens the viewer";
     Key(Qt::Key_Return);
     EXPECT_EQ(opened.size(), before + 2) << "so does Enter in the list";
 
     TempFolder empty;
     List().BrowseTo(empty.path());
-    EXPECT_FALSE(form.acFullscreen->isEnabled());
-    EXPECT_TRUE(form.acSlideShow->isEnabled()) << "\"Slide Show\" stays enabled";
-    form.acSlideShow->trigger();
+    EXPECT_FALSE(Part<QAction>(form, "viewerAction").isEnabled());
+    EXPECT_TRUE(Part<QAction>(form, "slideShowAction").isEnabled())
+        << "\"Slide Show\" stays enabled";
+    Part<QAction>(form, "slideShowAction").trigger();
     EXPECT_EQ(opened.size(), before + 2) << "and does nothing with an empty list";
 }
 
@@ -331,8 +341,8 @@ TEST_F(BrowserTest, SelectAndMarkCommands) {
         writeJpeg(folder, QString::fromLatin1(name));
     TMainForm& form = Open(folder.path());
     const auto set = [&](const QList<int>& selected, const QList<int>& ticked) {
-        form.acSelectNone->trigger();
-        form.acMarkNone->trigger();
+        Part<QAction>(form, "selectNoneAction").trigger();
+        Part<QAction>(form, "unmarkAllAction").trigger();
         for (int i : selected)
             List().SetSelected(i, true);
         for (int i : ticked)
@@ -344,13 +354,25 @@ TEST_F(BrowserTest, SelectAndMarkCommands) {
         QList<int> selected, ticked;
         QStringList selectedAfter, tickedAfter;
     } cases[] = {
-        {form.acSelectAll, {1}, {3}, all, {"3.jpg"}},
-        {form.acSelectNone, {1, 2}, {3}, {}, {"3.jpg"}},
-        {form.acSelectMarkedFiles, {1}, {3, 4}, {"1.jpg", "3.jpg", "4.jpg"}, {"3.jpg", "4.jpg"}},
-        {form.acMarkAll, {1}, {3}, {"1.jpg"}, all},
-        {form.acMarkNone, {1}, {1, 3}, {"1.jpg"}, {}},
-        {form.acMarkSelectedFiles, {1, 2}, {3}, {"1.jpg", "2.jpg"}, {"1.jpg", "2.jpg", "3.jpg"}},
-        {form.acUnmarkSelectedFiles, {1, 3}, {3, 4}, {"1.jpg", "3.jpg"}, {"4.jpg"}},
+        {&Part<QAction>(form, "selectAllAction"), {1}, {3}, all, {"3.jpg"}},
+        {&Part<QAction>(form, "selectNoneAction"), {1, 2}, {3}, {}, {"3.jpg"}},
+        {&Part<QAction>(form, "selectMarkedAction"),
+         {1},
+         {3, 4},
+         {"1.jpg", "3.jpg", "4.jpg"},
+         {"3.jpg", "4.jpg"}},
+        {&Part<QAction>(form, "markAllAction"), {1}, {3}, {"1.jpg"}, all},
+        {&Part<QAction>(form, "unmarkAllAction"), {1}, {1, 3}, {"1.jpg"}, {}},
+        {&Part<QAction>(form, "markSelectedAction"),
+         {1, 2},
+         {3},
+         {"1.jpg", "2.jpg"},
+         {"1.jpg", "2.jpg", "3.jpg"}},
+        {&Part<QAction>(form, "unmarkSelectedAction"),
+         {1, 3},
+         {3, 4},
+         {"1.jpg", "3.jpg"},
+         {"4.jpg"}},
     };
     for (const auto& c : cases) {
         set(c.selected, c.ticked);
@@ -373,9 +395,10 @@ TEST_F(BrowserTest, PicturesLeftOutForTheirNamesAreNamedInTheStatusBar) {
     TMainForm& form = Open(folder.path());
     ::unlink(bad.constData()); // Qt cannot remove what it cannot name
     EXPECT_EQ(Names(), QStringList{"good.jpg"});
-    EXPECT_TRUE(form.StatusPanel->text().endsWith(
-        QStringLiteral("1 picture left out: its name is not valid UTF-8")))
-        << form.StatusPanel->text().toStdString();
+    EXPECT_TRUE(Part<QLabel>(form, "statusLabel")
+                    .text()
+                    .endsWith(QStringLiteral("1 picture left out: its name is not valid UTF-8")))
+        << Part<QLabel>(form, "statusLabel").text().toStdString();
 }
 
 TEST_F(BrowserTest, ArrangeByActionsAndHeaderClicksMoveTheMarks) {
@@ -395,9 +418,12 @@ TEST_F(BrowserTest, ArrangeByActionsAndHeaderClicksMoveTheMarks) {
     TMainForm& form = Open(folder.path(), false);
     const auto marks = [&] {
         QStringList checked;
-        for (QAction* a : {module_.acArrangeByName, module_.acArrangeBySize,
-                           module_.acArrangeByType, module_.acArrangeByModified,
-                           module_.acArrangeAscending, module_.acArrangeDescending}) {
+        for (QAction* a : {&Part<QAction>(module_, "arrangeByNameAction"),
+                           &Part<QAction>(module_, "arrangeBySizeAction"),
+                           &Part<QAction>(module_, "arrangeByTypeAction"),
+                           &Part<QAction>(module_, "arrangeByModifiedAction"),
+                           &Part<QAction>(module_, "ascendingAction"),
+                           &Part<QAction>(module_, "descendingAction")}) {
             if (a->isChecked())
                 checked.append(a->text());
         }
@@ -426,31 +452,31 @@ TEST_F(BrowserTest, ArrangeByActionsAndHeaderClicksMoveTheMarks) {
         QStringList order;
     } steps[] = {
         {"Size without a direction",
-         [&] { module_.acArrangeBySize->trigger(); },
+         [&] { Part<QAction>(module_, "arrangeBySizeAction").trigger(); },
          "Size Ascending",
          {"b.png", "c.jpg", "a.jpg"}},
         {"Descending",
-         [&] { module_.acArrangeDescending->trigger(); },
+         [&] { Part<QAction>(module_, "descendingAction").trigger(); },
          "Size Descending",
          {"a.jpg", "c.jpg", "b.png"}},
         {"Name keeps the direction",
-         [&] { module_.acArrangeByName->trigger(); },
+         [&] { Part<QAction>(module_, "arrangeByNameAction").trigger(); },
          "Name Descending",
          {"c.jpg", "b.png", "a.jpg"}},
         {"Descending twice",
-         [&] { module_.acArrangeDescending->trigger(); },
+         [&] { Part<QAction>(module_, "descendingAction").trigger(); },
          "Name Descending",
          {"c.jpg", "b.png", "a.jpg"}},
         {"Ascending",
-         [&] { module_.acArrangeAscending->trigger(); },
+         [&] { Part<QAction>(module_, "ascendingAction").trigger(); },
          "Name Ascending",
          {"a.jpg", "b.png", "c.jpg"}},
         {"Type",
-         [&] { module_.acArrangeByType->trigger(); },
+         [&] { Part<QAction>(module_, "arrangeByTypeAction").trigger(); },
          "Type Ascending",
          {"a.jpg", "c.jpg", "b.png"}},
         {"Modified",
-         [&] { module_.acArrangeByModified->trigger(); },
+         [&] { Part<QAction>(module_, "arrangeByModifiedAction").trigger(); },
          "Modified Ascending",
          {"c.jpg", "a.jpg", "b.png"}},
         {"a column the list does not have",
@@ -459,7 +485,7 @@ TEST_F(BrowserTest, ArrangeByActionsAndHeaderClicksMoveTheMarks) {
          {"c.jpg", "a.jpg", "b.png"}},
         {"details: a click on the size header",
          [&] {
-             form.acFileDetails->trigger();
+             Part<QAction>(form, "detailsStyleAction").trigger();
              QApplication::processEvents();
              clickHeader(1);
          },
@@ -489,14 +515,14 @@ TEST_F(BrowserTest, LeavingAFolderInMultiFolderModeMergesItsTicks) {
     EXPECT_TRUE(MarkedPictures.isEmpty()) << "multi-folder mode off: nothing merged";
 
     List().BrowseTo(a.path());
-    form.acMultifolder->trigger();
+    Part<QAction>(form, "multiFolderAction").trigger();
     ASSERT_TRUE(MultiFolderMode);
     List().SetTicked(0, true);
     List().SetTicked(1, true);
     List().BrowseTo(b.path());
     EXPECT_EQ(Marked(), QStringList({"a1.jpg", "a2.jpg"}));
-    EXPECT_TRUE(form.ProgressBar1->isHidden());
-    EXPECT_EQ(form.StatusPanel->text(), form.StatusText);
+    EXPECT_TRUE(Part<QProgressBar>(form, "progressBar").isHidden());
+    EXPECT_EQ(Part<QLabel>(form, "statusLabel").text(), FolderStatus());
 
     List().SetTicked(0, true);
     List().BrowseTo(a.path());
@@ -509,7 +535,7 @@ TEST_F(BrowserTest, LeavingAFolderInMultiFolderModeMergesItsTicks) {
     EXPECT_EQ(Ticked(), QStringList{"b1.jpg"});
 
     List().SetTicked(0, false);
-    form.acRefresh->trigger();
+    Part<QAction>(form, "refreshAction").trigger();
     EXPECT_EQ(Ticked(), QStringList{"b1.jpg"}) << "Refresh puts back the recorded ticks";
 }
 
@@ -528,16 +554,16 @@ TEST_F(BrowserTest, DeleteFolderRefusesTheRootTheHomeAndNothing) {
     for (const auto& c : cases) {
         TMainForm& form = Open(c.folder);
         MessageBoxAnswers answers({QMessageBox::Ok});
-        form.acDeleteFolder->trigger();
+        Part<QAction>(form, "deleteFolderAction").trigger();
         EXPECT_EQ(answers.texts(), QStringList{QString::fromLatin1(c.refusal)}) << c.what;
         EXPECT_TRUE(QFileInfo(c.folder).isDir()) << c.what;
     }
     // A start folder that is gone leaves the list without a folder (the window not yet shown,
     // before the tree offers one).
     TMainForm unbrowsed({QStringLiteral("-p"), home + QStringLiteral("/gone")});
-    ASSERT_TRUE(unbrowsed.CurrentFolder.isEmpty());
+    ASSERT_TRUE(unbrowsed.CurrentFolder().isEmpty());
     MessageBoxAnswers answers({QMessageBox::Ok});
-    unbrowsed.acDeleteFolder->trigger();
+    Part<QAction>(unbrowsed, "deleteFolderAction").trigger();
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("No folder is chosen.")});
 }
 
@@ -550,23 +576,23 @@ TEST_F(BrowserTest, DeleteFolderAsksMovesToTheTrashAndShowsTheParent) {
     TMainForm& form = Open(folder);
     {
         MessageBoxAnswers answers({QMessageBox::No});
-        form.acDeleteFolder->trigger();
+        Part<QAction>(form, "deleteFolderAction").trigger();
         ASSERT_EQ(answers.texts().size(), 1);
         EXPECT_TRUE(answers.texts()[0].contains(folder));
         EXPECT_TRUE(QFileInfo(folder).isDir()) << "cancelled";
-        EXPECT_EQ(form.CurrentFolder, folder + u'/');
+        EXPECT_EQ(form.CurrentFolder(), folder + u'/');
     }
     {
         MessageBoxAnswers answers({QMessageBox::Yes});
-        form.acDeleteFolder->trigger();
+        Part<QAction>(form, "deleteFolderAction").trigger();
         EXPECT_EQ(answers.texts().size(), 1) << "no further message after a success";
     }
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(
         QFileInfo::exists(home_.file(QStringLiteral("XDG_DATA_HOME/Trash/files/old/a.jpg"))))
         << "in the trash, with its content";
-    EXPECT_EQ(form.CurrentFolder, parent + u'/') << "the parent is shown";
-    EXPECT_EQ(form.StatusText, QStringLiteral("No Files"));
+    EXPECT_EQ(form.CurrentFolder(), parent + u'/') << "the parent is shown";
+    EXPECT_EQ(Part<QLabel>(form, "statusLabel").text(), QStringLiteral("No Files"));
 }
 
 TEST_F(BrowserTest, DeleteFolderReportsAFailure) {
@@ -575,10 +601,10 @@ TEST_F(BrowserTest, DeleteFolderReportsAFailure) {
     TMainForm& form = Open(folder);
     QDir(folder).removeRecursively(); // gone behind the program's back
     MessageBoxAnswers answers({QMessageBox::Yes, QMessageBox::Ok});
-    form.acDeleteFolder->trigger();
+    Part<QAction>(form, "deleteFolderAction").trigger();
     ASSERT_EQ(answers.texts().size(), 2);
     EXPECT_TRUE(answers.texts()[1].startsWith(QStringLiteral("Could not delete folder!")));
-    EXPECT_EQ(form.CurrentFolder, folder + u'/') << "nothing else happens";
+    EXPECT_EQ(form.CurrentFolder(), folder + u'/') << "nothing else happens";
 }
 
 TEST_F(BrowserTest, PreviewShowsTheFocusedSelectedPicture) {
@@ -586,7 +612,7 @@ TEST_F(BrowserTest, PreviewShowsTheFocusedSelectedPicture) {
     const QString wide = writeJpeg(folder, QStringLiteral("a-wide.jpg"), 400, 200);
     const QString tall = writeJpeg(folder, QStringLiteral("b-tall.jpg"), 200, 400);
     TMainForm& form = Open(folder.path());
-    TPreviewView& view = *form.ImageEnView1;
+    TPreviewView& view = Part<TPreviewView>(form, "previewView");
     const auto choose = [&](int item) {
         List().ClearSelection();
         List().SetSelected(item, true);
@@ -600,8 +626,8 @@ TEST_F(BrowserTest, PreviewShowsTheFocusedSelectedPicture) {
 
     choose(Item(wide));
     ASSERT_TRUE(shown(wide));
-    EXPECT_EQ(form.PreviewName, QStringLiteral("a-wide.jpg"));
-    EXPECT_EQ(form.PreviewPath, wide);
+    EXPECT_EQ(form.PreviewName(), QStringLiteral("a-wide.jpg"));
+    EXPECT_EQ(form.PreviewPath(), wide);
     EXPECT_GT(view.Picture().width(), view.Picture().height());
 
     choose(Item(tall));
@@ -617,17 +643,17 @@ TEST_F(BrowserTest, PreviewShowsTheFocusedSelectedPicture) {
     QApplication::processEvents();
     EXPECT_EQ(loaded, 1);
 
-    form.acPicturePreview->trigger(); // off
+    Part<QAction>(form, "previewAction").trigger(); // off
     choose(Item(wide));
-    ASSERT_TRUE(waitUntil([&] { return form.PreviewPath == wide; }));
+    ASSERT_TRUE(waitUntil([&] { return form.PreviewPath() == wide; }));
     EXPECT_TRUE(view.Picture().isNull()) << "the pane is off: nothing loaded";
     EXPECT_FALSE(view.IsLoading());
-    form.acPicturePreview->trigger(); // on again: the focused picture is loaded
+    Part<QAction>(form, "previewAction").trigger(); // on again: the focused picture is loaded
     EXPECT_TRUE(shown(wide));
 
     List().ClearSelection();
-    form.acRefresh->trigger();
-    EXPECT_TRUE(form.PreviewName.isEmpty()) << "a listing with nothing selected clears the pane";
+    Part<QAction>(form, "refreshAction").trigger();
+    EXPECT_TRUE(form.PreviewName().isEmpty()) << "a listing with nothing selected clears the pane";
     EXPECT_TRUE(view.Picture().isNull());
 }
 
@@ -646,13 +672,13 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
         options.BitBtn1Click();
         return options.result();
     };
-    ASSERT_TRUE(form.acOptions->isEnabled());
-    form.acOptions->trigger();
-    EXPECT_EQ(form.ShellList->ThumbnailSize(), QSize(200, 229));
-    EXPECT_EQ(form.tbThumbsize->value(), 200);
-    EXPECT_TRUE(form.ShellList->HideCaptions());
-    form.tbThumbsize->setValue(300);
-    EXPECT_EQ(form.ShellList->ThumbnailSize(), QSize(300, 344)) << "343.5 to the even neighbour";
+    ASSERT_TRUE(Part<QAction>(form, "optionsAction").isEnabled());
+    Part<QAction>(form, "optionsAction").trigger();
+    EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(200, 229));
+    EXPECT_EQ(Part<QSlider>(form, "thumbSizeSlider").value(), 200);
+    EXPECT_TRUE(form.PictureList().HideCaptions());
+    Part<QSlider>(form, "thumbSizeSlider").setValue(300);
+    EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(300, 344)) << "343.5 to the even neighbour";
     OptionsForm = nullptr;
     Options = TOptions();
 }
@@ -668,7 +694,7 @@ TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords)
 
     for (int item : {0, 1, 2})
         List().SetTicked(item, true);
-    form.acPrintLayout->trigger();
+    Part<QAction>(form, "printLayoutAction").trigger();
     EXPECT_EQ(shownFor, QStringList{folder.path()}) << "the folder without a trailing slash";
     ASSERT_EQ(Marked(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     // What the layout window did: b spans and turns, a copy of a, a blank cell.
@@ -679,7 +705,7 @@ TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords)
 
     List().SetTicked(2, false);
     List().SetTicked(3, true);
-    form.acPrintLayout->trigger();
+    Part<QAction>(form, "printLayoutAction").trigger();
     EXPECT_EQ(Marked(), (QStringList{"a.jpg", "b.jpg", "d.jpg"}))
         << "copies and blank cells collapse; c leaves, d comes";
     EXPECT_EQ(MarkedPictures[1].ColSpan, 2);
@@ -688,8 +714,8 @@ TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords)
     EXPECT_TRUE(PicturePool.isEmpty());
 
     // Nothing ticked still opens the window, over an empty list.
-    form.acMarkNone->trigger();
-    form.acPrintLayout->trigger();
+    Part<QAction>(form, "unmarkAllAction").trigger();
+    Part<QAction>(form, "printLayoutAction").trigger();
     EXPECT_EQ(shownFor.size(), 3);
     EXPECT_TRUE(MarkedPictures.isEmpty());
 }
@@ -701,7 +727,7 @@ TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures)
     for (const char* name : {"b1.jpg", "b2.jpg", "b3.jpg"})
         writeJpeg(b, QString::fromLatin1(name));
     TMainForm& form = Open(a.path());
-    form.acMultifolder->trigger();
+    Part<QAction>(form, "multiFolderAction").trigger();
     List().SetTicked(0, true);
 
     // A loaded layout: b1, a blank cell and b3.
@@ -713,7 +739,7 @@ TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures)
     EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
     EXPECT_EQ(MarkedPictures.size(), 3) << "the old folder's ticks were not merged in";
     EXPECT_FALSE(MultiFolderMode);
-    EXPECT_FALSE(form.acMultifolder->isChecked());
+    EXPECT_FALSE(Part<QAction>(form, "multiFolderAction").isChecked());
 
     struct Case {
         QString folder;
@@ -726,7 +752,7 @@ TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures)
         EXPECT_EQ(List().RootFolder(), b.path()) << "the list stays where it is";
         EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
         EXPECT_EQ(MultiFolderMode, c.multi);
-        EXPECT_EQ(form.acMultifolder->isChecked(), c.multi);
+        EXPECT_EQ(Part<QAction>(form, "multiFolderAction").isChecked(), c.multi);
     }
 }
 
@@ -741,7 +767,7 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineTakesTheWholeTreeOnce) {
     QStringList shownFor;
     form.ShowLayoutWindow = [&](const QString& dir) {
         shownFor << dir;
-        EXPECT_TRUE(form.ProgressBar1->isHidden());
+        EXPECT_TRUE(Part<QProgressBar>(form, "progressBar").isHidden());
     };
 
     form.PrintFolderFromCommandLine(tree.path());
@@ -756,8 +782,8 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineTakesTheWholeTreeOnce) {
     EXPECT_EQ(List().RootFolder(), QFileInfo(first).path());
     EXPECT_EQ(Ticked(), Names()) << "every item of the first picture's folder is ticked";
     EXPECT_TRUE(MultiFolderMode);
-    EXPECT_TRUE(form.acMultifolder->isChecked());
-    EXPECT_EQ(form.StatusPanel->text(), form.StatusText);
+    EXPECT_TRUE(Part<QAction>(form, "multiFolderAction").isChecked());
+    EXPECT_EQ(Part<QLabel>(form, "statusLabel").text(), FolderStatus());
 }
 
 TEST_F(BrowserTest, PrintFolderFromCommandLineWithoutPicturesOnlySwitchesMultiFolderOn) {
@@ -769,9 +795,9 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineWithoutPicturesOnlySwitchesMultiFo
         form.PrintFolderFromCommandLine(folder);
         EXPECT_FALSE(shown);
         EXPECT_TRUE(MarkedPictures.isEmpty());
-        EXPECT_TRUE(form.acMultifolder->isChecked());
+        EXPECT_TRUE(Part<QAction>(form, "multiFolderAction").isChecked());
         EXPECT_TRUE(MultiFolderMode);
-        EXPECT_TRUE(form.ProgressBar1->isHidden());
+        EXPECT_TRUE(Part<QProgressBar>(form, "progressBar").isHidden());
     }
 }
 

@@ -4,10 +4,11 @@
 #include "core/picturerec.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
-#include "shell/generalactions.h"
 #include "shell/language.h"
 #include "shell/picturelist.h"
+#include "shell/sortandlanguageactions.h"
 #include "testsupport.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,11 @@ class MainFormTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(TSettingsStore::StorePath().startsWith(home_.root())); }
     QString Home() const { return home_.home(); }
+    // What the window system sends when the window becomes the active one.
+    static void Activate(TMainForm& form) {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(&form, &activation);
+    }
 
     // Answers the next message box with OK and returns its text through the given string.
     static void AnswerMessageBox(QString* text) {
@@ -58,29 +64,30 @@ TEST_F(MainFormTest, FirstStartUsesEveryDefault) {
     const QRect expected = DefaultWindowGeometry(screen.width(), screen.height());
     EXPECT_EQ(form.pos(), expected.topLeft());
     EXPECT_EQ(form.size(), expected.size());
-    EXPECT_EQ(form.ListStyle, lsThumbnails);
-    EXPECT_TRUE(form.acThumbnails->isChecked());
-    EXPECT_EQ(form.ShellList->ThumbnailSize(), QSize(125, 143));
-    EXPECT_EQ(form.tbThumbsize->value(), 125);
-    EXPECT_TRUE(form.tbThumbsize->isEnabled());
-    EXPECT_TRUE(form.acPicturePreview->isChecked());
-    EXPECT_EQ(form.CurrentFolder, Home() + QStringLiteral("/Pictures/")) << "My Pictures";
+    EXPECT_EQ(form.ListStyle(), lsThumbnails);
+    EXPECT_TRUE(Part<QAction>(form, "thumbnailsStyleAction").isChecked());
+    EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(125, 143));
+    EXPECT_EQ(Part<QSlider>(form, "thumbSizeSlider").value(), 125);
+    EXPECT_TRUE(Part<QSlider>(form, "thumbSizeSlider").isEnabled());
+    EXPECT_TRUE(Part<QAction>(form, "previewAction").isChecked());
+    EXPECT_EQ(form.CurrentFolder(), Home() + QStringLiteral("/Pictures/")) << "My Pictures";
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillane 2.6"));
     EXPECT_FALSE(MultiFolderMode);
-    EXPECT_TRUE(form.acPrintLayout->isEnabled()) << "nothing ticked still opens the layout window";
+    EXPECT_TRUE(Part<QAction>(form, "printLayoutAction").isEnabled())
+        << "nothing ticked still opens the layout window";
 }
 
 TEST_F(MainFormTest, WithoutAPicturesFolderStartsAtHome) {
     TMainForm form({});
-    EXPECT_EQ(form.CurrentFolder, Home() + u'/');
+    EXPECT_EQ(form.CurrentFolder(), Home() + u'/');
 }
 
 TEST_F(MainFormTest, PrintArgumentOpensItsFolder) {
     TempFolder photos;
     TMainForm form({QStringLiteral("-p"), photos.path()});
-    EXPECT_EQ(form.CurrentFolder, photos.path() + u'/');
+    EXPECT_EQ(form.CurrentFolder(), photos.path() + u'/');
     TMainForm missing({QStringLiteral("-p"), photos.file(QStringLiteral("gone"))});
-    EXPECT_TRUE(missing.CurrentFolder.isEmpty()) << "an unknown folder leaves the list empty";
+    EXPECT_TRUE(missing.CurrentFolder().isEmpty()) << "an unknown folder leaves the list empty";
 }
 
 TEST_F(MainFormTest, StateSurvivesARestart) {
@@ -89,27 +96,28 @@ TEST_F(MainFormTest, StateSurvivesARestart) {
         TMainForm form({QStringLiteral("-p"), photos.path()});
         form.move(40, 30);
         form.resize(700, 500);
-        form.acFileDetails->trigger();
-        form.acThumbnails->trigger();
-        form.tbThumbsize->setValue(200);
-        EXPECT_EQ(form.ShellList->ThumbnailSize(), QSize(200, 229));
-        form.acPicturePreview->trigger();
+        Part<QAction>(form, "detailsStyleAction").trigger();
+        Part<QAction>(form, "thumbnailsStyleAction").trigger();
+        Part<QSlider>(form, "thumbSizeSlider").setValue(200);
+        EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(200, 229));
+        Part<QAction>(form, "previewAction").trigger();
         EXPECT_FALSE(Options.ShowPicture);
-        form.acList->trigger();
+        Part<QAction>(form, "listStyleAction").trigger();
         form.close();
     }
     Options.ShowPicture = true;
     TMainForm again({});
     EXPECT_EQ(again.pos(), QPoint(40, 30));
     EXPECT_EQ(again.size(), QSize(700, 500));
-    EXPECT_EQ(again.ListStyle, lsList);
-    EXPECT_TRUE(again.acList->isChecked());
-    EXPECT_FALSE(again.tbThumbsize->isEnabled()) << "the slider serves thumbnails only";
-    EXPECT_EQ(again.ShellList->ThumbnailSize(), QSize(200, 229));
-    EXPECT_EQ(again.tbThumbsize->value(), 200);
-    EXPECT_FALSE(again.acPicturePreview->isChecked());
-    EXPECT_TRUE(again.paPreviewPane->isHidden());
-    EXPECT_EQ(again.CurrentFolder, photos.path() + u'/') << "the last folder";
+    EXPECT_EQ(again.ListStyle(), lsList);
+    EXPECT_TRUE(Part<QAction>(again, "listStyleAction").isChecked());
+    EXPECT_FALSE(Part<QSlider>(again, "thumbSizeSlider").isEnabled())
+        << "the slider serves thumbnails only";
+    EXPECT_EQ(again.PictureList().ThumbnailSize(), QSize(200, 229));
+    EXPECT_EQ(Part<QSlider>(again, "thumbSizeSlider").value(), 200);
+    EXPECT_FALSE(Part<QAction>(again, "previewAction").isChecked());
+    EXPECT_TRUE(Part<QFrame>(again, "previewPane").isHidden());
+    EXPECT_EQ(again.CurrentFolder(), photos.path() + u'/') << "the last folder";
 }
 
 TEST_F(MainFormTest, ClosingMaximizedKeepsTheNormalGeometry) {
@@ -148,7 +156,7 @@ TEST_F(MainFormTest, SpecificFolderDeletesTheLastFolder) {
     }
     {
         TMainForm form({});
-        EXPECT_EQ(form.CurrentFolder, startup.path() + u'/');
+        EXPECT_EQ(form.CurrentFolder(), startup.path() + u'/');
         form.close();
     }
     EXPECT_FALSE(TSettingsStore().ValueExists("Restore", "LastFolder"));
@@ -173,15 +181,15 @@ TEST_F(MainFormTest, FirstActivationActsOnTheCommandLineOnce) {
     const auto record = [&requests](const TCommandLineRequest& r) { requests.append(r); };
     TMainForm form({QStringLiteral("/x/A.QLY")});
     QObject::connect(&form, &TMainForm::CommandLineRequested, record);
-    form.FormActivate();
-    form.FormActivate();
+    Activate(form);
+    Activate(form);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0], (TCommandLineRequest{TCommandLineRequest::OpenLayout, "/x/A.QLY"}));
 
     requests.clear();
     TMainForm plain({});
     QObject::connect(&plain, &TMainForm::CommandLineRequested, record);
-    plain.FormActivate();
+    Activate(plain);
     EXPECT_TRUE(requests.isEmpty());
 }
 
@@ -212,7 +220,7 @@ TEST_F(MainFormTest, AWindowNeverActivatedActsOnTheCommandLineOnce) {
     form.show();
     form.activateWindow();
     QApplication::processEvents();
-    form.FormActivate();
+    Activate(form);
     EXPECT_EQ(requests.size(), 1) << "a later showing or activation does nothing";
 }
 
@@ -271,11 +279,12 @@ TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
         InitLanguage(BuiltCatalogues());
         EXPECT_EQ(tr_("File"), QString::fromUtf8(c.file)) << c.lang << " / " << c.stored;
         EXPECT_EQ(DefaultLanguage, QLatin1String(c.defaultLanguage)) << c.lang;
-        TGeneralActionsModul module;
+        TSortAndLanguageActions module;
         module.CheckLanguageAction();
-        const std::pair<const char*, QAction*> actions[] = {{"en", module.acLanguageEnglish},
-                                                            {"de", module.acLanguageGerman},
-                                                            {"es", module.acLanguageSpanish}};
+        const std::pair<const char*, QAction*> actions[] = {
+            {"en", &Part<QAction>(module, "englishAction")},
+            {"de", &Part<QAction>(module, "germanAction")},
+            {"es", &Part<QAction>(module, "spanishAction")}};
         for (const auto& [code, action] : actions)
             EXPECT_EQ(action->isChecked(), qstrcmp(code, c.checked) == 0)
                 << c.lang << " / " << c.stored << ": " << code;
@@ -296,8 +305,8 @@ TEST_F(InitLanguageTest, MainWindowSpeaksTheLanguage) {
     SetLang("es_ES.UTF-8");
     InitLanguage(BuiltCatalogues());
     TMainForm form({});
-    EXPECT_EQ(form.acPicturePreview->text(), QStringLiteral("Vista previa"));
-    EXPECT_EQ(form.acAddNewFolder->text(), QStringLiteral("Carpeta nueva..."));
+    EXPECT_EQ(Part<QAction>(form, "previewAction").text(), QStringLiteral("Vista previa"));
+    EXPECT_EQ(Part<QAction>(form, "newFolderAction").text(), QStringLiteral("Carpeta nueva..."));
 }
 
 // Only "Print Layout" and "Viewer" carry their captions beside their glyphs; the other
@@ -310,7 +319,8 @@ TEST_F(InitLanguageTest, ToolbarsFitA1024PixelWindowInEveryLanguage) {
         form.resize(1024, 768);
         form.show();
         QApplication::processEvents();
-        for (const QToolBar* bar : {form.tbPrint, form.tbView}) {
+        for (const QToolBar* bar :
+             {&Part<QToolBar>(form, "printToolBar"), &Part<QToolBar>(form, "viewToolBar")}) {
             EXPECT_LE(bar->sizeHint().width(), form.width()) << lang;
             for (QAction* action : bar->actions()) {
                 const QWidget* widget = bar->widgetForAction(action);

@@ -87,3 +87,13 @@ QString ChooseStartFolder(const QStringList& arguments, bool specificFolder,
     const QString last = QString::fromUtf8(*lastFolder);
     return QFileInfo(last).isDir() ? last : myPictures;
 }
+
+QString WithoutTrailingSlash(const QString& folder) {
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        return folder.chopped(1);
+    return folder;
+}
+
+bool ListFollowsViewer(int start, int ended, int itemCount, int selectedCount) {
+    return ended >= 0 && ended != start && ended < itemCount && selectedCount <= 1;
+}

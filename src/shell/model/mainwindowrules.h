@@ -48,3 +48,11 @@ QString MyPicturesFolder();
 QString ChooseStartFolder(const QStringList& arguments, bool specificFolder,
                           const QString& startupFolder, const std::optional<QByteArray>& lastFolder,
                           const QString& myPictures);
+
+// A folder path without its trailing "/", except the root, which keeps it.
+QString WithoutTrailingSlash(const QString& folder);
+
+// Whether the list moves to the picture the viewer ended on, opened at start: only when it
+// ended on another item still in the list and the user had not chosen several pictures,
+// which stay chosen.
+bool ListFollowsViewer(int start, int ended, int itemCount, int selectedCount);

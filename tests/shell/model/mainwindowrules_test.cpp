@@ -102,4 +102,31 @@ TEST(MainFormRules, StartFolder) {
     EXPECT_EQ(ChooseStartFolder({"-P", "/x"}, false, "", block(last), pictures), last);
 }
 
+TEST(MainFormRules, TrailingSlashGoesExceptOnTheRoot) {
+    const struct {
+        const char* folder;
+        const char* expected;
+    } cases[] = {{"/a/b/", "/a/b"}, {"/a/b", "/a/b"}, {"/", "/"}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutTrailingSlash(QString::fromLatin1(c.folder)), c.expected) << c.folder;
+}
+
+TEST(MainFormRules, ListFollowsTheViewerOnlyToAnotherItemOfASingleChoice) {
+    const struct {
+        int start, ended, itemCount, selectedCount;
+        bool follows;
+        const char* what;
+    } cases[] = {
+        {0, 2, 5, 1, true, "ended on another item"},
+        {0, 2, 5, 0, true, "nothing was selected"},
+        {2, 2, 5, 1, false, "ended where it started"},
+        {0, -1, 5, 1, false, "nothing to show"},
+        {0, 5, 5, 1, false, "the item is gone from the list"},
+        {0, 2, 5, 2, false, "several pictures were chosen"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListFollowsViewer(c.start, c.ended, c.itemCount, c.selectedCount), c.follows)
+            << c.what;
+}
+
 } // namespace

@@ -1,8 +1,9 @@
 #include "messageboxes.h"
 #include "platform/settingsstore.h"
-#include "shell/generalactions.h"
 #include "shell/language.h"
+#include "shell/sortandlanguageactions.h"
 #include "testsupport.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QDir>
@@ -10,7 +11,7 @@
 
 namespace {
 
-class GeneralActionsTest : public testing::Test {
+class SortAndLanguageActionsTest : public testing::Test {
 protected:
     void TearDown() override { UseLanguage(QStringLiteral("en"), {}); }
     static QString Stored() {
@@ -18,10 +19,10 @@ protected:
                                            QStringLiteral("<none>"));
     }
     TemporaryUserFolders home_;
-    TGeneralActionsModul module_;
+    TSortAndLanguageActions module_;
 };
 
-TEST_F(GeneralActionsTest, LanguageChoiceIsStoredForTheNextStart) {
+TEST_F(SortAndLanguageActionsTest, LanguageChoiceIsStoredForTheNextStart) {
     const QString notice =
         QStringLiteral("Change will take effect the next time\nthe application starts");
     const struct {
@@ -29,10 +30,12 @@ TEST_F(GeneralActionsTest, LanguageChoiceIsStoredForTheNextStart) {
         QAction* action;
         const char* stored; // "<none>": the value is deleted
     } cases[] = {
-        {"de", module_.acLanguageGerman, "<none>"}, // the starting language anyway
-        {"de", module_.acLanguageEnglish, "en"},     {"de", module_.acLanguageSpanish, "es"},
-        {"en", module_.acLanguageEnglish, "<none>"}, {"es", module_.acLanguageSpanish, "<none>"},
-        {"fr", module_.acLanguageEnglish, "en"}, // a language without a catalogue
+        {"de", &Part<QAction>(module_, "germanAction"), "<none>"}, // the starting language anyway
+        {"de", &Part<QAction>(module_, "englishAction"), "en"},
+        {"de", &Part<QAction>(module_, "spanishAction"), "es"},
+        {"en", &Part<QAction>(module_, "englishAction"), "<none>"},
+        {"es", &Part<QAction>(module_, "spanishAction"), "<none>"},
+        {"fr", &Part<QAction>(module_, "englishAction"), "en"}, // a language without a catalogue
     };
     for (const auto& c : cases) {
         DefaultLanguage = QString::fromLatin1(c.defaultLanguage);
@@ -50,26 +53,26 @@ TEST_F(GeneralActionsTest, LanguageChoiceIsStoredForTheNextStart) {
     }
 }
 
-TEST_F(GeneralActionsTest, UnwritableSettingsAreReportedInsteadOfTheNotice) {
+TEST_F(SortAndLanguageActionsTest, UnwritableSettingsAreReportedInsteadOfTheNotice) {
     DefaultLanguage = QStringLiteral("en");
     QDir().mkpath(TSettingsStore::StorePath()); // a folder where the file should be
     MessageBoxAnswers answers({QMessageBox::Ok});
-    module_.acLanguageGerman->trigger();
+    Part<QAction>(module_, "germanAction").trigger();
     ASSERT_EQ(answers.texts().size(), 1);
     EXPECT_TRUE(answers.texts()[0].contains(TSettingsStore::StorePath()))
         << answers.texts()[0].toStdString();
 }
 
-TEST_F(GeneralActionsTest, CheckLanguageActionShowsTheRunningLanguage) {
+TEST_F(SortAndLanguageActionsTest, CheckLanguageActionShowsTheRunningLanguage) {
     const TempFolder noCatalogues;
     const struct {
         const char* running;
         QAction* checked;
     } cases[] = {
-        {"de", module_.acLanguageGerman},
-        {"es", module_.acLanguageSpanish},
-        {"en", module_.acLanguageEnglish},
-        {"fr", module_.acLanguageEnglish},
+        {"de", &Part<QAction>(module_, "germanAction")},
+        {"es", &Part<QAction>(module_, "spanishAction")},
+        {"en", &Part<QAction>(module_, "englishAction")},
+        {"fr", &Part<QAction>(module_, "englishAction")},
     };
     for (const auto& c : cases) {
         UseLanguage(QString::fromLatin1(c.running), {noCatalogues.path()});
