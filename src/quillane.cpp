@@ -125,7 +125,7 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
     }
     SaveWindowPicture(window, folder + QStringLiteral("/main.png"));
     OptionsForm->Prepare(QSize(Options.ThumbsWidth, Options.ThumbsHeight));
-    OptionsForm->PageControl1->setCurrentIndex(1);
+    OptionsForm->ShowPage(TOptionsForm::ThumbnailsPage);
     ReportDialog(*OptionsForm, folder, QStringLiteral("options"));
     // The slide show on the list's first picture, with its overlays and control panel
     // ("viewer.png"), once it is up; the show ends before its first step.

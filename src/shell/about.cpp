@@ -40,39 +40,39 @@ TAboutBox::TAboutBox(QWidget* parent)
     auto* logoPanel = new QFrame(bevel);
     logoPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* logoLayout = new QVBoxLayout(logoPanel);
-    auto* Image1 = new QLabel(logoPanel);
-    Image1->setPixmap(QIcon(QStringLiteral(":/quillane/quillane.svg")).pixmap(128, 128));
-    Image1->setAlignment(Qt::AlignCenter);
-    logoLayout->addWidget(Image1);
+    auto* logo = new QLabel(logoPanel);
+    logo->setPixmap(QIcon(QStringLiteral(":/quillane/quillane.svg")).pixmap(128, 128));
+    logo->setAlignment(Qt::AlignCenter);
+    logoLayout->addWidget(logo);
     layout->addWidget(logoPanel);
 
-    LA_Version = new QLabel(bevel);
-    LA_Version->setObjectName(QStringLiteral("LA_Version"));
-    LA_Version->setAlignment(Qt::AlignCenter);
-    QFont versionFont = LA_Version->font();
+    versionLabel_ = new QLabel(bevel);
+    versionLabel_->setObjectName(QStringLiteral("versionLabel"));
+    versionLabel_->setAlignment(Qt::AlignCenter);
+    QFont versionFont = versionLabel_->font();
     versionFont.setBold(true);
     versionFont.setPointSizeF(versionFont.pointSizeF() * 1.4);
-    LA_Version->setFont(versionFont);
-    auto* shadow = new QGraphicsDropShadowEffect(LA_Version);
+    versionLabel_->setFont(versionFont);
+    auto* shadow = new QGraphicsDropShadowEffect(versionLabel_);
     shadow->setColor(Qt::white);
     shadow->setOffset(1, 1);
     shadow->setBlurRadius(0);
-    LA_Version->setGraphicsEffect(shadow);
-    layout->addWidget(LA_Version);
+    versionLabel_->setGraphicsEffect(shadow);
+    layout->addWidget(versionLabel_);
 
     // The label shows our address as a link; a click opens the translated address.
-    LA_Website2 = LinkLabel(QStringLiteral("<a href=\"%1\" style=\"color: #000080\">%1</a>")
-                                .arg(QString::fromLatin1(HomepageAddress).toHtmlEscaped()),
-                            bevel);
-    LA_Website2->setObjectName(QStringLiteral("LA_Website2"));
-    LA_Website2->setTextFormat(Qt::RichText);
-    LA_Website2->setOpenExternalLinks(false);
-    connect(LA_Website2, &QLabel::linkActivated, this, &TAboutBox::LA_Website2Click);
-    layout->addWidget(LA_Website2);
-    LA_Support2 = LinkLabel(QString::fromLatin1(SupportAddress), bevel);
-    LA_Support2->setObjectName(QStringLiteral("LA_Support2"));
-    LA_Support2->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(LA_Support2);
+    auto* website = LinkLabel(QStringLiteral("<a href=\"%1\" style=\"color: #000080\">%1</a>")
+                                  .arg(QString::fromLatin1(HomepageAddress).toHtmlEscaped()),
+                              bevel);
+    website->setObjectName(QStringLiteral("websiteLabel"));
+    website->setTextFormat(Qt::RichText);
+    website->setOpenExternalLinks(false);
+    connect(website, &QLabel::linkActivated, this, [] { OpenHomepage(); });
+    layout->addWidget(website);
+    auto* support = LinkLabel(QString::fromLatin1(SupportAddress), bevel);
+    support->setObjectName(QStringLiteral("supportLabel"));
+    support->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(support);
 
     for (const char* notice : {N_("Copyright (C) The Quillane authors."),
                                N_("This program comes with ABSOLUTELY NO WARRANTY.")}) {
@@ -81,22 +81,15 @@ TAboutBox::TAboutBox(QWidget* parent)
         layout->addWidget(label);
     }
 
-    OKButton = new QPushButton(tr_("OK"), bevel);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(OKButton, 0, Qt::AlignHCenter);
+    auto* okButton = new QPushButton(tr_("OK"), bevel);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(okButton, 0, Qt::AlignHCenter);
 }
 
+// The version is put in at each showing, in the interface language of the moment.
 void TAboutBox::showEvent(QShowEvent* event) {
-    FormShow();
+    versionLabel_->setText(tr_("Version") + u' ' + QStringLiteral(QUILLANE_VERSION));
     QDialog::showEvent(event);
-}
-
-void TAboutBox::FormShow() {
-    LA_Version->setText(tr_("Version") + u' ' + QStringLiteral(QUILLANE_VERSION));
-}
-
-void TAboutBox::LA_Website2Click() {
-    OpenHomepage();
 }

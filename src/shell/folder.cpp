@@ -32,25 +32,27 @@ TFolderForm::TFolderForm(QWidget* parent)
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(tr_("Current directory:"), this), 0, 0);
-    LA_current = new QLabel(this);
-    LA_current->setObjectName(QStringLiteral("LA_current"));
-    LA_current->setTextFormat(Qt::PlainText);
-    grid->addWidget(LA_current, 0, 1);
+    currentFolderLabel_ = new QLabel(this);
+    currentFolderLabel_->setObjectName(QStringLiteral("currentFolderLabel"));
+    currentFolderLabel_->setTextFormat(Qt::PlainText);
+    grid->addWidget(currentFolderLabel_, 0, 1);
     grid->addWidget(new QLabel(tr_("New folder:"), this), 1, 0);
-    ED_folder = new QLineEdit(this);
-    ED_folder->setObjectName(QStringLiteral("ED_folder"));
-    ED_folder->setMinimumWidth(300);
-    grid->addWidget(ED_folder, 1, 1);
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->setObjectName(QStringLiteral("nameEdit"));
+    nameEdit_->setMinimumWidth(300);
+    grid->addWidget(nameEdit_, 1, 1);
 
-    BitBtn1 = new QPushButton(tr_("&OK"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(tr_("&Cancel"), this);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFolderForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    auto* okButton = new QPushButton(tr_("&OK"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    auto* cancelButton = new QPushButton(tr_("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(okButton, &QPushButton::clicked, this, &TFolderForm::CreateFolder);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -58,19 +60,16 @@ TFolderForm::TFolderForm(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+// Each showing starts with an empty name under the caller's folder.
 void TFolderForm::showEvent(QShowEvent* event) {
-    FormShow();
+    currentFolderLabel_->setText(QDir::toNativeSeparators(FolderPath));
+    nameEdit_->clear();
+    nameEdit_->setFocus();
     QDialog::showEvent(event);
 }
 
-void TFolderForm::FormShow() {
-    LA_current->setText(QDir::toNativeSeparators(FolderPath));
-    ED_folder->clear();
-    ED_folder->setFocus();
-}
-
-void TFolderForm::BitBtn1Click() {
-    if (CreateNewFolder(FolderPath, ED_folder->text())) {
+void TFolderForm::CreateFolder() {
+    if (CreateNewFolder(FolderPath, nameEdit_->text())) {
         accept();
         return;
     }

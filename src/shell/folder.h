@@ -5,7 +5,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // Creates the folder FolderPath + name, one level only: the parent must exist and the folder
 // must not. No separator is added and no blanks are trimmed, so an empty name means the folder
@@ -13,7 +12,8 @@ class QPushButton;
 bool CreateNewFolder(const QString& folderPath, const QString& name);
 
 // The new-folder dialog ("Add new folder"): the caller sets FolderPath (ending in "/") and
-// shows it modally; it returns Accepted when the folder was created.
+// shows it modally; it returns Accepted when the folder was created. Its parts are named
+// "currentFolderLabel", "nameEdit", "okButton" and "cancelButton".
 class TFolderForm : public QDialog {
     Q_OBJECT
 public:
@@ -21,17 +21,15 @@ public:
 
     QString FolderPath;
 
-    QLabel* LA_current;
-    QLineEdit* ED_folder;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-    void BitBtn1Click();
+    // Creates the folder and closes; a failure is reported and closes as a cancel.
+    void CreateFolder();
+
+    QLabel* currentFolderLabel_;
+    QLineEdit* nameEdit_;
 };
 
 extern TFolderForm* FolderForm;

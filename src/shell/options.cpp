@@ -26,100 +26,25 @@ TOptionsForm::TOptionsForm(TOptions& options, QWidget* parent)
     : QDialog(parent), options_(options) {
     setWindowTitle(tr_("Options"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    PageControl1 = new QTabWidget(this);
-
-    // Viewer
-    auto* viewer = new QWidget(PageControl1);
-    auto* viewerLayout = new QVBoxLayout(viewer);
-    auto* fit = new QGroupBox(tr_(" Fit to Screen "), viewer);
-    auto* fitLayout = new QVBoxLayout(fit);
-    CB_Reduce = new QCheckBox(tr_("Reduce if larger than screen"), fit);
-    CB_Magnify = new QCheckBox(tr_("Magnify if smaller than screen"), fit);
-    CB_ResetZoom = new QCheckBox(tr_("Reset zoom for each picture"), fit);
-    cbMouseZoom = new QCheckBox(tr_("Use mouse wheel for zooming"), fit);
-    for (QCheckBox* box : {CB_Reduce, CB_Magnify, CB_ResetZoom, cbMouseZoom})
-        fitLayout->addWidget(box);
-    auto* display = new QGroupBox(tr_(" &Display "), viewer);
-    auto* displayLayout = new QVBoxLayout(display);
-    CB_showfilename = new QCheckBox(tr_("Filename"), display);
-    CB_showfiledata = new QCheckBox(tr_("File data"), display);
-    CB_Printmark = new QCheckBox(tr_("Print mark"), display);
-    for (QCheckBox* box : {CB_showfilename, CB_showfiledata, CB_Printmark})
-        displayLayout->addWidget(box);
-    viewerLayout->addWidget(fit);
-    viewerLayout->addWidget(display);
-    viewerLayout->addStretch();
-    PageControl1->addTab(viewer, style()->standardIcon(QStyle::SP_DesktopIcon), tr_("Viewer"));
-
-    // Thumbnails
-    auto* thumbs = new QWidget(PageControl1);
-    auto* thumbsLayout = new QVBoxLayout(thumbs);
-    auto* size = new QGroupBox(tr_(" Thumbnail Size "), thumbs);
-    auto* sizeLayout = new QGridLayout(size);
-    seWidth = new QSpinBox(size);
-    seWidth->setRange(MinThumbWidth, MaxThumbWidth);
-    seHeight = new QSpinBox(size);
-    seHeight->setRange(MinThumbHeight, MaxThumbHeight);
-    btDefaultSize = new QPushButton(tr_("Default"), size);
-    connect(btDefaultSize, &QPushButton::clicked, this, &TOptionsForm::btDefaultSizeClick);
-    sizeLayout->addWidget(new QLabel(tr_("Width"), size), 0, 0);
-    sizeLayout->addWidget(seWidth, 0, 1);
-    sizeLayout->addWidget(new QLabel(tr_("Height"), size), 1, 0);
-    sizeLayout->addWidget(seHeight, 1, 1);
-    sizeLayout->addWidget(btDefaultSize, 0, 2, 2, 1);
-    auto* cache = new QGroupBox(tr_(" Cache "), thumbs);
-    auto* cacheLayout = new QVBoxLayout(cache);
-    cbThumbsCache = new QCheckBox(tr_("Cache thumbnails"), cache);
-    cbThumbsCompression = new QCheckBox(tr_("Use compression"), cache);
-    cbThumbsSingleFile = new QCheckBox(tr_("Store cache files in single folder"), cache);
-    bbCacheFileLocation = new QPushButton(tr_("Cache Folder..."), cache);
-    connect(cbThumbsCache, &QCheckBox::clicked, this, &TOptionsForm::cbThumbsCacheClick);
-    connect(cbThumbsSingleFile, &QCheckBox::clicked, this, &TOptionsForm::UpdateCacheControls);
-    connect(bbCacheFileLocation, &QPushButton::clicked, this,
-            &TOptionsForm::bbCacheFileLocationClick);
-    for (QCheckBox* box : {cbThumbsCache, cbThumbsCompression, cbThumbsSingleFile})
-        cacheLayout->addWidget(box);
-    cacheLayout->addWidget(bbCacheFileLocation, 0, Qt::AlignLeft);
-    cbExifThumbnails = new QCheckBox(tr_("Use embedded thumbnails"), thumbs);
-    cbThumbsAtOnce = new QCheckBox(tr_("Load all thumbnails at once"), thumbs);
-    cbThumbsHideCaption = new QCheckBox(tr_("Hide caption"), thumbs);
-    thumbsLayout->addWidget(size);
-    thumbsLayout->addWidget(cache);
-    for (QCheckBox* box : {cbExifThumbnails, cbThumbsAtOnce, cbThumbsHideCaption})
-        thumbsLayout->addWidget(box);
-    thumbsLayout->addStretch();
-    PageControl1->addTab(thumbs, tr_("Thumbnails"));
-
-    // Startup
-    auto* startup = new QWidget(PageControl1);
-    auto* startupLayout = new QVBoxLayout(startup);
-    auto* initial = new QGroupBox(tr_(" Initial Folder "), startup);
-    auto* initialLayout = new QGridLayout(initial);
-    RB_LastFolder = new QRadioButton(tr_("Last opened folder"), initial);
-    RB_SpecificFolder = new QRadioButton(tr_("Specific folder:"), initial);
-    ED_Startupfolder = new QLineEdit(initial);
-    ED_Startupfolder->setMinimumWidth(260);
-    BB_Startupfolder = new QPushButton(tr_("Browse..."), initial);
-    connect(RB_SpecificFolder, &QRadioButton::toggled, this, &TOptionsForm::UpdateStartupFolder);
-    connect(BB_Startupfolder, &QPushButton::clicked, this, &TOptionsForm::BB_StartupfolderClick);
-    initialLayout->addWidget(RB_LastFolder, 0, 0, 1, 2);
-    initialLayout->addWidget(RB_SpecificFolder, 1, 0, 1, 2);
-    initialLayout->addWidget(ED_Startupfolder, 2, 0);
-    initialLayout->addWidget(BB_Startupfolder, 2, 1);
-    startupLayout->addWidget(initial);
-    startupLayout->addStretch();
-    PageControl1->addTab(startup, tr_("Startup"));
-    PageControl1->setCurrentIndex(0);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->addTab(CreateViewerPage(), style()->standardIcon(QStyle::SP_DesktopIcon),
+                   tr_("Viewer"));
+    pages_->addTab(CreateThumbnailsPage(), tr_("Thumbnails"));
+    pages_->addTab(CreateStartupPage(), tr_("Startup"));
+    pages_->setCurrentIndex(ViewerPage);
 
     auto* buttons = new QDialogButtonBox(this);
-    BitBtn1 = buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole);
-    BitBtn2 = buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* ok = buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("okButton"));
+    QPushButton* cancel = buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &TOptionsForm::AcceptEdits);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
+    layout->addWidget(pages_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -131,66 +56,159 @@ TOptionsForm::TOptionsForm(TOptions& options, QWidget* parent)
     };
 }
 
+void TOptionsForm::ShowPage(TPage page) {
+    pages_->setCurrentIndex(page);
+}
+
+QCheckBox* TOptionsForm::CreateBox(const char* objectName, const char* caption,
+                                   bool TOptions::*option, QWidget* parent) {
+    auto* box = new QCheckBox(tr_(caption), parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    boxes_.append({box, option});
+    parent->layout()->addWidget(box);
+    return box;
+}
+
+QWidget* TOptionsForm::CreateViewerPage() {
+    auto* page = new QWidget(pages_);
+    auto* layout = new QVBoxLayout(page);
+    auto* fit = new QGroupBox(tr_(" Fit to Screen "), page);
+    new QVBoxLayout(fit);
+    CreateBox("reduceBox", N_("Reduce if larger than screen"), &TOptions::Reduce, fit);
+    CreateBox("magnifyBox", N_("Magnify if smaller than screen"), &TOptions::Magnify, fit);
+    CreateBox("resetZoomBox", N_("Reset zoom for each picture"), &TOptions::ResetZoom, fit);
+    CreateBox("wheelZoomBox", N_("Use mouse wheel for zooming"), &TOptions::MouseWheelZoom, fit);
+    auto* display = new QGroupBox(tr_(" &Display "), page);
+    new QVBoxLayout(display);
+    CreateBox("fileNameBox", N_("Filename"), &TOptions::ShowFilename, display);
+    CreateBox("fileDataBox", N_("File data"), &TOptions::ShowFileData, display);
+    CreateBox("printMarkBox", N_("Print mark"), &TOptions::ShowPrintMark, display);
+    layout->addWidget(fit);
+    layout->addWidget(display);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TOptionsForm::CreateThumbnailsPage() {
+    auto* page = new QWidget(pages_);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(CreateThumbnailSizeGroup(page));
+    layout->addWidget(CreateCacheGroup(page));
+    CreateBox("embeddedThumbsBox", N_("Use embedded thumbnails"), &TOptions::ExifThumbs, page);
+    CreateBox("loadAtOnceBox", N_("Load all thumbnails at once"), &TOptions::ReadThumbsAdvance,
+              page);
+    CreateBox("hideCaptionBox", N_("Hide caption"), &TOptions::ThumbsHideCaptions, page);
+    layout->addStretch();
+    return page;
+}
+
+QGroupBox* TOptionsForm::CreateThumbnailSizeGroup(QWidget* parent) {
+    auto* group = new QGroupBox(tr_(" Thumbnail Size "), parent);
+    auto* layout = new QGridLayout(group);
+    widthSpin_ = new QSpinBox(group);
+    widthSpin_->setObjectName(QStringLiteral("widthSpin"));
+    widthSpin_->setRange(MinThumbWidth, MaxThumbWidth);
+    heightSpin_ = new QSpinBox(group);
+    heightSpin_->setObjectName(QStringLiteral("heightSpin"));
+    heightSpin_->setRange(MinThumbHeight, MaxThumbHeight);
+    auto* defaultSize = new QPushButton(tr_("Default"), group);
+    defaultSize->setObjectName(QStringLiteral("defaultSizeButton"));
+    connect(defaultSize, &QPushButton::clicked, this, &TOptionsForm::UseDefaultSize);
+    layout->addWidget(new QLabel(tr_("Width"), group), 0, 0);
+    layout->addWidget(widthSpin_, 0, 1);
+    layout->addWidget(new QLabel(tr_("Height"), group), 1, 0);
+    layout->addWidget(heightSpin_, 1, 1);
+    layout->addWidget(defaultSize, 0, 2, 2, 1);
+    return group;
+}
+
+QGroupBox* TOptionsForm::CreateCacheGroup(QWidget* parent) {
+    auto* group = new QGroupBox(tr_(" Cache "), parent);
+    auto* layout = new QVBoxLayout(group);
+    cacheBox_ = CreateBox("cacheBox", N_("Cache thumbnails"), &TOptions::CacheThumbs, group);
+    compressionBox_ =
+        CreateBox("compressionBox", N_("Use compression"), &TOptions::ThumbsCompress, group);
+    singleFolderBox_ = CreateBox("singleFolderBox", N_("Store cache files in single folder"),
+                                 &TOptions::CacheSingleFile, group);
+    cacheFolderButton_ = new QPushButton(tr_("Cache Folder..."), group);
+    cacheFolderButton_->setObjectName(QStringLiteral("cacheFolderButton"));
+    layout->addWidget(cacheFolderButton_, 0, Qt::AlignLeft);
+    connect(cacheBox_, &QCheckBox::clicked, this, &TOptionsForm::UpdateCacheControls);
+    connect(singleFolderBox_, &QCheckBox::clicked, this, &TOptionsForm::UpdateCacheControls);
+    connect(cacheFolderButton_, &QPushButton::clicked, this, &TOptionsForm::ChooseCacheFolder);
+    return group;
+}
+
+QWidget* TOptionsForm::CreateStartupPage() {
+    auto* page = new QWidget(pages_);
+    auto* layout = new QVBoxLayout(page);
+    auto* initial = new QGroupBox(tr_(" Initial Folder "), page);
+    auto* grid = new QGridLayout(initial);
+    lastFolderRadio_ = new QRadioButton(tr_("Last opened folder"), initial);
+    lastFolderRadio_->setObjectName(QStringLiteral("lastFolderRadio"));
+    specificFolderRadio_ = new QRadioButton(tr_("Specific folder:"), initial);
+    specificFolderRadio_->setObjectName(QStringLiteral("specificFolderRadio"));
+    startupFolderEdit_ = new QLineEdit(initial);
+    startupFolderEdit_->setObjectName(QStringLiteral("startupFolderEdit"));
+    startupFolderEdit_->setMinimumWidth(260);
+    auto* browse = new QPushButton(tr_("Browse..."), initial);
+    browse->setObjectName(QStringLiteral("browseStartupFolderButton"));
+    connect(specificFolderRadio_, &QRadioButton::toggled, this, &TOptionsForm::UpdateStartupFolder);
+    connect(browse, &QPushButton::clicked, this, &TOptionsForm::ChooseStartupFolder);
+    grid->addWidget(lastFolderRadio_, 0, 0, 1, 2);
+    grid->addWidget(specificFolderRadio_, 1, 0, 1, 2);
+    grid->addWidget(startupFolderEdit_, 2, 0);
+    grid->addWidget(browse, 2, 1);
+    layout->addWidget(initial);
+    layout->addStretch();
+    return page;
+}
+
 void TOptionsForm::showEvent(QShowEvent* event) {
-    FormShow();
+    LoadControls();
     QDialog::showEvent(event);
 }
 
-void TOptionsForm::FormShow() {
-    Modified = false;
+void TOptionsForm::LoadControls() {
+    modified_ = false;
     const TOptions shown = OptionsForDialog(options_, thumbnailCell_);
-    CB_Reduce->setChecked(shown.Reduce);
-    CB_Magnify->setChecked(shown.Magnify);
-    CB_ResetZoom->setChecked(shown.ResetZoom);
-    cbMouseZoom->setChecked(shown.MouseWheelZoom);
-    CB_showfilename->setChecked(shown.ShowFilename);
-    CB_showfiledata->setChecked(shown.ShowFileData);
-    CB_Printmark->setChecked(shown.ShowPrintMark);
-    seWidth->setValue(shown.ThumbsWidth);
-    seHeight->setValue(shown.ThumbsHeight);
-    cbThumbsAtOnce->setChecked(shown.ReadThumbsAdvance);
-    cbThumbsSingleFile->setChecked(shown.CacheSingleFile);
-    cbThumbsCache->setChecked(shown.CacheThumbs);
-    cbExifThumbnails->setChecked(shown.ExifThumbs);
-    cbThumbsCompression->setChecked(shown.ThumbsCompress);
-    cbThumbsHideCaption->setChecked(shown.ThumbsHideCaptions);
+    for (const auto& [box, option] : std::as_const(boxes_))
+        box->setChecked(shown.*option);
+    widthSpin_->setValue(shown.ThumbsWidth);
+    heightSpin_->setValue(shown.ThumbsHeight);
     UpdateCacheControls();
-    (shown.SpecificFolder ? RB_SpecificFolder : RB_LastFolder)->setChecked(true);
+    (shown.SpecificFolder ? specificFolderRadio_ : lastFolderRadio_)->setChecked(true);
     UpdateStartupFolder();
-    ED_Startupfolder->setText(shown.StartupFolder);
-}
-
-void TOptionsForm::cbThumbsCacheClick() {
-    UpdateCacheControls();
+    startupFolderEdit_->setText(shown.StartupFolder);
 }
 
 void TOptionsForm::UpdateCacheControls() {
     const TCacheControls enabled =
-        CacheControlsEnabled(cbThumbsCache->isChecked(), cbThumbsSingleFile->isChecked());
-    cbThumbsCompression->setEnabled(enabled.Compression);
-    cbThumbsSingleFile->setEnabled(enabled.SingleFolder);
-    bbCacheFileLocation->setEnabled(enabled.FolderButton);
+        CacheControlsEnabled(cacheBox_->isChecked(), singleFolderBox_->isChecked());
+    compressionBox_->setEnabled(enabled.Compression);
+    singleFolderBox_->setEnabled(enabled.SingleFolder);
+    cacheFolderButton_->setEnabled(enabled.FolderButton);
 }
 
 void TOptionsForm::UpdateStartupFolder() {
-    ED_Startupfolder->setEnabled(RB_SpecificFolder->isChecked());
+    startupFolderEdit_->setEnabled(specificFolderRadio_->isChecked());
 }
 
-void TOptionsForm::btDefaultSizeClick() {
-    seWidth->setValue(DefaultThumbSize.width());
-    seHeight->setValue(DefaultThumbSize.height());
+void TOptionsForm::UseDefaultSize() {
+    widthSpin_->setValue(DefaultThumbSize.width());
+    heightSpin_->setValue(DefaultThumbSize.height());
 }
 
-void TOptionsForm::BB_StartupfolderClick() {
+void TOptionsForm::ChooseStartupFolder() {
     const QString chosen =
-        BrowseFolder(tr_("Select the desired initial folder"), ED_Startupfolder->text());
+        BrowseFolder(tr_("Select the desired initial folder"), startupFolderEdit_->text());
     if (chosen.isEmpty())
         return;
-    ED_Startupfolder->setText(chosen);
-    RB_SpecificFolder->setChecked(true);
+    startupFolderEdit_->setText(chosen);
+    specificFolderRadio_->setChecked(true);
 }
 
-void TOptionsForm::bbCacheFileLocationClick() {
+void TOptionsForm::ChooseCacheFolder() {
     const QString chosen = BrowseFolder(tr_("Select the desired location for the cache files"),
                                         CacheFolderChoiceStart(options_.CacheFileLocation));
     if (chosen.isEmpty())
@@ -215,32 +233,21 @@ void TOptionsForm::bbCacheFileLocationClick() {
 
 TOptions TOptionsForm::CollectOptions() const {
     TOptions edited = options_;
-    edited.Reduce = CB_Reduce->isChecked();
-    edited.Magnify = CB_Magnify->isChecked();
-    edited.ResetZoom = CB_ResetZoom->isChecked();
-    edited.MouseWheelZoom = cbMouseZoom->isChecked();
-    edited.ShowFilename = CB_showfilename->isChecked();
-    edited.ShowFileData = CB_showfiledata->isChecked();
-    edited.ShowPrintMark = CB_Printmark->isChecked();
-    seWidth->interpretText();
-    seHeight->interpretText();
-    edited.ThumbsWidth = seWidth->value();
-    edited.ThumbsHeight = seHeight->value();
-    edited.ReadThumbsAdvance = cbThumbsAtOnce->isChecked();
-    edited.CacheThumbs = cbThumbsCache->isChecked();
-    edited.ExifThumbs = cbExifThumbnails->isChecked();
-    edited.ThumbsHideCaptions = cbThumbsHideCaption->isChecked();
-    edited.ThumbsCompress = cbThumbsCompression->isChecked();
-    edited.CacheSingleFile = cbThumbsSingleFile->isChecked();
-    edited.SpecificFolder = RB_SpecificFolder->isChecked();
-    edited.StartupFolder = ED_Startupfolder->text();
+    for (const auto& [box, option] : boxes_)
+        edited.*option = box->isChecked();
+    widthSpin_->interpretText();
+    heightSpin_->interpretText();
+    edited.ThumbsWidth = widthSpin_->value();
+    edited.ThumbsHeight = heightSpin_->value();
+    edited.SpecificFolder = specificFolderRadio_->isChecked();
+    edited.StartupFolder = startupFolderEdit_->text();
     return edited;
 }
 
-void TOptionsForm::BitBtn1Click() {
+void TOptionsForm::AcceptEdits() {
     const TOptions before = OptionsForDialog(options_, thumbnailCell_);
     options_ = OptionsFromDialog(options_, CollectOptions());
-    Modified = options_ != before;
+    modified_ = options_ != before;
     if (OptionsApplied)
         OptionsApplied();
     try {

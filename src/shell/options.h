@@ -3,10 +3,13 @@
 #include "core/options.h"
 
 #include <QDialog>
+#include <QList>
 #include <QSize>
 #include <functional>
+#include <utility>
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -17,26 +20,22 @@ class QTabWidget;
 // and the folder the main window opens at start. Every showing loads the options in force;
 // OK puts the edits in force and saves them. A cache folder takes effect and is saved as soon
 // as it is chosen (when it can hold the cache).
+//
+// Its controls are named by the option they edit ("magnifyBox", "widthSpin",
+// "cacheFolderButton", "startupFolderEdit", "okButton", ...).
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
     explicit TOptionsForm(TOptions& options, QWidget* parent = nullptr);
 
+    enum TPage { ViewerPage, ThumbnailsPage, StartupPage };
+    void ShowPage(TPage page);
+
     // Before each showing: the picture list's thumbnail cell size now.
     void Prepare(QSize thumbnailCell) { thumbnailCell_ = thumbnailCell; }
 
     // After OK: whether an option changed.
-    bool Modified = false;
-
-    void FormShow();
-    void BitBtn1Click();
-    void cbThumbsCacheClick();
-    void btDefaultSizeClick();
-    void BB_StartupfolderClick();
-    void bbCacheFileLocationClick();
-
-    // The values the controls hold now, over the options in force.
-    TOptions CollectOptions() const;
+    bool Modified() const { return modified_; }
 
     // The main window puts the options in force: after OK, and after a new cache folder.
     std::function<void()> OptionsApplied;
@@ -46,40 +45,46 @@ public:
     std::function<QString(const QString& title, const QString& start)> BrowseFolder;
     std::function<void(const QString& message)> ShowError;
 
-    QTabWidget* PageControl1;
-    QCheckBox* CB_Reduce;
-    QCheckBox* CB_Magnify;
-    QCheckBox* CB_ResetZoom;
-    QCheckBox* cbMouseZoom;
-    QCheckBox* CB_showfilename;
-    QCheckBox* CB_showfiledata;
-    QCheckBox* CB_Printmark;
-    QSpinBox* seWidth;
-    QSpinBox* seHeight;
-    QPushButton* btDefaultSize;
-    QCheckBox* cbThumbsCache;
-    QCheckBox* cbThumbsCompression;
-    QCheckBox* cbThumbsSingleFile;
-    QPushButton* bbCacheFileLocation;
-    QCheckBox* cbExifThumbnails;
-    QCheckBox* cbThumbsAtOnce;
-    QCheckBox* cbThumbsHideCaption;
-    QRadioButton* RB_LastFolder;
-    QRadioButton* RB_SpecificFolder;
-    QLineEdit* ED_Startupfolder;
-    QPushButton* BB_Startupfolder;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* CreateViewerPage();
+    QWidget* CreateThumbnailsPage();
+    QGroupBox* CreateThumbnailSizeGroup(QWidget* parent);
+    QGroupBox* CreateCacheGroup(QWidget* parent);
+    QWidget* CreateStartupPage();
+    // A check box that edits one switch of the options.
+    QCheckBox* CreateBox(const char* objectName, const char* caption, bool TOptions::*option,
+                         QWidget* parent);
+
+    // Puts the options in force on the controls.
+    void LoadControls();
+    // The values the controls hold now, over the options in force.
+    TOptions CollectOptions() const;
+    void AcceptEdits();
+    void UseDefaultSize();
+    void ChooseStartupFolder();
+    void ChooseCacheFolder();
     void UpdateCacheControls();
     void UpdateStartupFolder();
 
     TOptions& options_;
     QSize thumbnailCell_;
+    bool modified_ = false;
+
+    // Every check box with the switch it edits: showing loads them, OK collects them.
+    QList<std::pair<QCheckBox*, bool TOptions::*>> boxes_;
+    QTabWidget* pages_;
+    QSpinBox* widthSpin_;
+    QSpinBox* heightSpin_;
+    QCheckBox* cacheBox_;
+    QCheckBox* compressionBox_;
+    QCheckBox* singleFolderBox_;
+    QPushButton* cacheFolderButton_;
+    QRadioButton* lastFolderRadio_;
+    QRadioButton* specificFolderRadio_;
+    QLineEdit* startupFolderEdit_;
 };
 
 // The dialog created at start, used by the main window's "Options...".

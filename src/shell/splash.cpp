@@ -21,9 +21,9 @@ TSplashForm::TSplashForm(QWidget* parent)
 
     QFrame* bevel = FillWithRaisedBevel(this);
 
-    auto* Image1 = new QLabel(bevel);
-    Image1->setPixmap(QIcon(QStringLiteral(":/quillane/quillane.svg")).pixmap(192, 192));
-    Image1->setAlignment(Qt::AlignCenter);
+    auto* logo = new QLabel(bevel);
+    logo->setPixmap(QIcon(QStringLiteral(":/quillane/quillane.svg")).pixmap(192, 192));
+    logo->setAlignment(Qt::AlignCenter);
     auto* name = new QLabel(QStringLiteral("Quillane"), bevel);
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 2.5);
@@ -32,17 +32,9 @@ TSplashForm::TSplashForm(QWidget* parent)
     name->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(bevel);
     layout->setContentsMargins(40, 32, 40, 32);
-    layout->addWidget(Image1);
+    layout->addWidget(logo);
     layout->addWidget(name);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TSplashForm::Timer1Timer);
-    Timer1->start();
-}
-
-void TSplashForm::Timer1Timer() {
-    Timer1->stop();
-    close();
+    QTimer::singleShot(1000, this, &QDialog::close);
 }

@@ -2,19 +2,12 @@
 
 #include <QDialog>
 
-class QTimer;
-
 // The splash window: shown modally at start and closed by its own timer one second after it
 // was created.
 class TSplashForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSplashForm(QWidget* parent = nullptr);
-
-    QTimer* Timer1;
-
-private:
-    void Timer1Timer();
 };
 
 extern TSplashForm* SplashForm;

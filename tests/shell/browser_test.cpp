@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeView>
@@ -665,11 +666,11 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     OptionsForm = &dialog;
     form.RunDialog = [](QDialog& shown) {
         auto& options = static_cast<TOptionsForm&>(shown);
-        options.FormShow();
-        options.seWidth->setValue(200);
-        options.seHeight->setValue(229);
-        options.cbThumbsHideCaption->click();
-        options.BitBtn1Click();
+        options.show();
+        Part<QSpinBox>(options, "widthSpin").setValue(200);
+        Part<QSpinBox>(options, "heightSpin").setValue(229);
+        Part<QCheckBox>(options, "hideCaptionBox").click();
+        Part<QPushButton>(options, "okButton").click();
         return options.result();
     };
     ASSERT_TRUE(Part<QAction>(form, "optionsAction").isEnabled());

@@ -1,5 +1,6 @@
 #include "shell/folder.h"
 #include "testsupport.h"
+#include "windowparts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,12 +48,12 @@ TEST(FolderForm, EachShowingStartsEmptyWithTheFolderShown) {
     TFolderForm form;
     form.FolderPath = QStringLiteral("/tmp/pictures/");
     form.show();
-    form.ED_folder->setText(QStringLiteral("typed before"));
+    Part<QLineEdit>(form, "nameEdit").setText(QStringLiteral("typed before"));
     form.hide();
     form.show();
-    EXPECT_TRUE(form.ED_folder->text().isEmpty());
-    EXPECT_EQ(form.LA_current->text(), QStringLiteral("/tmp/pictures/"));
-    EXPECT_EQ(form.focusWidget(), form.ED_folder);
+    EXPECT_TRUE(Part<QLineEdit>(form, "nameEdit").text().isEmpty());
+    EXPECT_EQ(Part<QLabel>(form, "currentFolderLabel").text(), QStringLiteral("/tmp/pictures/"));
+    EXPECT_EQ(form.focusWidget(), &Part<QLineEdit>(form, "nameEdit"));
     form.hide();
 }
 

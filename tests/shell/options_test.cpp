@@ -3,6 +3,7 @@
 #include "platform/settingsstore.h"
 #include "shell/model/optionsdialog.h"
 #include "testsupport.h"
+#include "windowparts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,7 +31,7 @@ protected:
     }
     void Show(QSize cell = QSize(150, 172)) {
         form.Prepare(cell);
-        form.FormShow();
+        form.show();
     }
 
     TemporaryUserFolders home_;
@@ -49,38 +50,38 @@ TEST_F(OptionsFormTest, ShowingLoadsTheOptionsAndTheListsCellSize) {
     options.SpecificFolder = true;
     options.StartupFolder = QStringLiteral("/photos");
     Show();
-    EXPECT_TRUE(form.CB_Magnify->isChecked());
-    EXPECT_EQ(form.seWidth->value(), 150);
-    EXPECT_EQ(form.seHeight->value(), 172);
-    EXPECT_TRUE(form.cbThumbsCompression->isEnabled());
-    EXPECT_FALSE(form.bbCacheFileLocation->isEnabled());
-    EXPECT_TRUE(form.RB_SpecificFolder->isChecked());
-    EXPECT_TRUE(form.ED_Startupfolder->isEnabled());
-    EXPECT_EQ(form.ED_Startupfolder->text(), QStringLiteral("/photos"));
+    EXPECT_TRUE(Part<QCheckBox>(form, "magnifyBox").isChecked());
+    EXPECT_EQ(Part<QSpinBox>(form, "widthSpin").value(), 150);
+    EXPECT_EQ(Part<QSpinBox>(form, "heightSpin").value(), 172);
+    EXPECT_TRUE(Part<QCheckBox>(form, "compressionBox").isEnabled());
+    EXPECT_FALSE(Part<QPushButton>(form, "cacheFolderButton").isEnabled());
+    EXPECT_TRUE(Part<QRadioButton>(form, "specificFolderRadio").isChecked());
+    EXPECT_TRUE(Part<QLineEdit>(form, "startupFolderEdit").isEnabled());
+    EXPECT_EQ(Part<QLineEdit>(form, "startupFolderEdit").text(), QStringLiteral("/photos"));
 }
 
 TEST_F(OptionsFormTest, TheCacheControlsFollowTheirBoxes) {
     Show();
-    ASSERT_TRUE(form.cbThumbsCache->isChecked());
-    form.cbThumbsCache->click();
-    EXPECT_FALSE(form.cbThumbsCompression->isEnabled());
-    EXPECT_FALSE(form.cbThumbsSingleFile->isEnabled());
-    EXPECT_FALSE(form.bbCacheFileLocation->isEnabled());
-    form.cbThumbsCache->click();
-    EXPECT_TRUE(form.bbCacheFileLocation->isEnabled());
-    form.cbThumbsSingleFile->click();
-    EXPECT_TRUE(form.cbThumbsCompression->isEnabled());
-    EXPECT_FALSE(form.bbCacheFileLocation->isEnabled());
+    ASSERT_TRUE(Part<QCheckBox>(form, "cacheBox").isChecked());
+    Part<QCheckBox>(form, "cacheBox").click();
+    EXPECT_FALSE(Part<QCheckBox>(form, "compressionBox").isEnabled());
+    EXPECT_FALSE(Part<QCheckBox>(form, "singleFolderBox").isEnabled());
+    EXPECT_FALSE(Part<QPushButton>(form, "cacheFolderButton").isEnabled());
+    Part<QCheckBox>(form, "cacheBox").click();
+    EXPECT_TRUE(Part<QPushButton>(form, "cacheFolderButton").isEnabled());
+    Part<QCheckBox>(form, "singleFolderBox").click();
+    EXPECT_TRUE(Part<QCheckBox>(form, "compressionBox").isEnabled());
+    EXPECT_FALSE(Part<QPushButton>(form, "cacheFolderButton").isEnabled());
 }
 
 TEST_F(OptionsFormTest, OkPutsTheEditsInForceAndSavesThem) {
     Show();
-    form.CB_Reduce->click();
-    form.seWidth->setValue(200);
-    form.seHeight->setValue(229);
-    form.cbThumbsHideCaption->click();
-    form.BitBtn1Click();
-    EXPECT_TRUE(form.Modified);
+    Part<QCheckBox>(form, "reduceBox").click();
+    Part<QSpinBox>(form, "widthSpin").setValue(200);
+    Part<QSpinBox>(form, "heightSpin").setValue(229);
+    Part<QCheckBox>(form, "hideCaptionBox").click();
+    Part<QPushButton>(form, "okButton").click();
+    EXPECT_TRUE(form.Modified());
     EXPECT_EQ(applied, 1);
     EXPECT_FALSE(options.Reduce);
     EXPECT_TRUE(options.ThumbsHideCaptions);
@@ -91,8 +92,8 @@ TEST_F(OptionsFormTest, OkPutsTheEditsInForceAndSavesThem) {
     EXPECT_DOUBLE_EQ(saved.ThumbsAspect, 1.145);
 
     Show(QSize(200, 229));
-    form.BitBtn1Click();
-    EXPECT_FALSE(form.Modified) << "OK without a change";
+    Part<QPushButton>(form, "okButton").click();
+    EXPECT_FALSE(form.Modified()) << "OK without a change";
 }
 
 TEST_F(OptionsFormTest, CancelKeepsEverythingButAChosenCacheFolder) {
@@ -100,11 +101,11 @@ TEST_F(OptionsFormTest, CancelKeepsEverythingButAChosenCacheFolder) {
     const QString chosen = home_.file(QStringLiteral("newcache"));
     chosenFolder = chosen;
     Show();
-    form.CB_Magnify->click();
-    form.btDefaultSizeClick();
-    EXPECT_EQ(form.seWidth->value(), 125);
-    EXPECT_EQ(form.seHeight->value(), 143);
-    form.bbCacheFileLocationClick();
+    Part<QCheckBox>(form, "magnifyBox").click();
+    Part<QPushButton>(form, "defaultSizeButton").click();
+    EXPECT_EQ(Part<QSpinBox>(form, "widthSpin").value(), 125);
+    EXPECT_EQ(Part<QSpinBox>(form, "heightSpin").value(), 143);
+    Part<QPushButton>(form, "cacheFolderButton").click();
     EXPECT_EQ(browsedFrom, DefaultThumbsFolder());
     EXPECT_TRUE(errors.isEmpty());
     form.reject();
@@ -124,7 +125,7 @@ TEST_F(OptionsFormTest, ACacheFolderThatCannotHoldTheCacheIsReportedAndNotTaken)
     file.close();
     chosenFolder = file.fileName();
     Show();
-    form.bbCacheFileLocationClick();
+    Part<QPushButton>(form, "cacheFolderButton").click();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(file.fileName()));
     EXPECT_EQ(options.CacheFileLocation, before);
@@ -133,19 +134,19 @@ TEST_F(OptionsFormTest, ACacheFolderThatCannotHoldTheCacheIsReportedAndNotTaken)
                                               QStringLiteral("CacheFileLocation")));
 
     chosenFolder.clear(); // cancelled
-    form.bbCacheFileLocationClick();
+    Part<QPushButton>(form, "cacheFolderButton").click();
     EXPECT_EQ(errors.size(), 1);
 }
 
 TEST_F(OptionsFormTest, BrowsingForTheStartFolderChoosesASpecificFolder) {
     Show();
-    ASSERT_TRUE(form.RB_LastFolder->isChecked());
-    EXPECT_FALSE(form.ED_Startupfolder->isEnabled());
+    ASSERT_TRUE(Part<QRadioButton>(form, "lastFolderRadio").isChecked());
+    EXPECT_FALSE(Part<QLineEdit>(form, "startupFolderEdit").isEnabled());
     chosenFolder = QStringLiteral("/photos/2024");
-    form.BB_StartupfolderClick();
-    EXPECT_TRUE(form.RB_SpecificFolder->isChecked());
-    EXPECT_TRUE(form.ED_Startupfolder->isEnabled());
-    EXPECT_EQ(form.ED_Startupfolder->text(), QStringLiteral("/photos/2024"));
+    Part<QPushButton>(form, "browseStartupFolderButton").click();
+    EXPECT_TRUE(Part<QRadioButton>(form, "specificFolderRadio").isChecked());
+    EXPECT_TRUE(Part<QLineEdit>(form, "startupFolderEdit").isEnabled());
+    EXPECT_EQ(Part<QLineEdit>(form, "startupFolderEdit").text(), QStringLiteral("/photos/2024"));
     form.reject();
     EXPECT_FALSE(options.SpecificFolder);
 }
