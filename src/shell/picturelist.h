@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <cstdint>
 
+class QAbstractItemView;
+class QHeaderView;
 class QItemSelectionModel;
 class QMenu;
 class QListView;
@@ -139,12 +141,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Building (picturelist.cpp).
+    void SetUpView(QAbstractItemView* view);
+    void SetUpHeader(QHeaderView* header);
+    void ConnectModel();
+
     void HeaderClicked(int column);
     void ShowSortIndicator();
     void SelectionTouched();
     // Selects by typed letters; false when the key is no letter to search with.
-    bool TypeAhead(const QString& text);
+    bool TypeAhead(const QString& text); // picturelistcommands.cpp
     QStringList SelectedPaths() const;
+    // The thumbnail box, the cell sizes and the columns (picturelistlayout.cpp).
     void ApplyThumbnailBox();
     // Gives the names the room they need in the style on view (see the delegates).
     void FitNames();

@@ -15,3 +15,15 @@ struct TSortInUse {
 constexpr TSortInUse SortInUse(int column, TSortDirection direction) {
     return direction == sdNone ? TSortInUse{0, sdAscending} : TSortInUse{column, direction};
 }
+
+// A stored direction beyond sdDescending stands for none.
+constexpr TSortDirection SortDirectionFromStored(int direction) {
+    return direction == sdAscending || direction == sdDescending ? TSortDirection(direction)
+                                                                 : sdNone;
+}
+
+// A click on a column header of the details: the sorted column turns its direction round,
+// another column sorts ascending.
+constexpr TSortDirection DirectionForHeaderClick(int column, TSortInUse inUse) {
+    return column != inUse.Column || inUse.Direction == sdDescending ? sdAscending : sdDescending;
+}

@@ -453,4 +453,25 @@ TEST_F(PictureListModelTest, CollectionTable) {
     }
 }
 
+TEST(SortDirection, StoredDirectionsAndHeaderClicks) {
+    for (const auto& [stored, direction] :
+         {std::pair{0, sdNone}, std::pair{1, sdAscending}, std::pair{2, sdDescending},
+          std::pair{3, sdNone}, std::pair{-1, sdNone}})
+        EXPECT_EQ(SortDirectionFromStored(stored), direction) << stored;
+
+    const struct {
+        int clicked;
+        TSortInUse inUse;
+        TSortDirection expected;
+        const char* what;
+    } clicks[] = {
+        {1, {1, sdAscending}, sdDescending, "the sorted column turns round"},
+        {1, {1, sdDescending}, sdAscending, "and back"},
+        {2, {1, sdDescending}, sdAscending, "another column sorts ascending"},
+        {0, SortInUse(3, sdNone), sdDescending, "no direction: names ascending are in use"},
+    };
+    for (const auto& c : clicks)
+        EXPECT_EQ(DirectionForHeaderClick(c.clicked, c.inUse), c.expected) << c.what;
+}
+
 } // namespace
