@@ -170,33 +170,8 @@ void TPictureListModel::Reread() {
     int leftOut = 0;
     QList<Item> fresh = listFolder(leftOut);
     const bool leftOutChanged = std::exchange(leftOut_, leftOut) != leftOut;
-    QHash<QString, const Item*> freshByName;
-    freshByName.reserve(fresh.size());
-    for (const Item& item : fresh)
-        freshByName.insert(item.name, &item);
-
-    // Items gone or changed leave; a changed file comes back below at its new place.
-    const auto stays = [&](const Item& item) {
-        const Item* now = freshByName.value(item.name);
-        return now && now->size == item.size && now->modifiedMs == item.modifiedMs;
-    };
     QSet<QString> changedTicked;
-    bool changed = false;
-    for (int row = static_cast<int>(items_.size()) - 1; row >= 0; --row) {
-        if (stays(items_[row]))
-            continue;
-        const int last = row;
-        while (row > 0 && !stays(items_[row - 1]))
-            --row;
-        for (int r = row; r <= last; ++r) {
-            if (items_[r].ticked)
-                changedTicked.insert(items_[r].name);
-        }
-        changed = true;
-        beginRemoveRows({}, row, last);
-        items_.remove(row, last - row + 1);
-        endRemoveRows();
-    }
+    const bool changed = removeChangedItems(fresh, changedTicked);
 
     QSet<QString> present;
     for (const Item& item : std::as_const(items_))
@@ -214,7 +189,44 @@ void TPictureListModel::Reread() {
     if (!changed && added.isEmpty() && !leftOutChanged)
         return;
     sortItems(added);
-    // Merge the sorted newcomers into the sorted list, one insertion per run of neighbours.
+    mergeNewcomers(added);
+    reindex();
+    handOverToThumbnails();
+    emit enumFinished();
+}
+
+// Items gone or changed leave, one removal per run of neighbours; a changed file comes back
+// at its new place with its tick (changedTicked).
+bool TPictureListModel::removeChangedItems(const QList<Item>& fresh, QSet<QString>& changedTicked) {
+    QHash<QString, const Item*> freshByName;
+    freshByName.reserve(fresh.size());
+    for (const Item& item : fresh)
+        freshByName.insert(item.name, &item);
+    const auto stays = [&](const Item& item) {
+        const Item* now = freshByName.value(item.name);
+        return now && now->size == item.size && now->modifiedMs == item.modifiedMs;
+    };
+    bool changed = false;
+    for (int row = static_cast<int>(items_.size()) - 1; row >= 0; --row) {
+        if (stays(items_[row]))
+            continue;
+        const int last = row;
+        while (row > 0 && !stays(items_[row - 1]))
+            --row;
+        for (int r = row; r <= last; ++r) {
+            if (items_[r].ticked)
+                changedTicked.insert(items_[r].name);
+        }
+        changed = true;
+        beginRemoveRows({}, row, last);
+        items_.remove(row, last - row + 1);
+        endRemoveRows();
+    }
+    return changed;
+}
+
+// Merges the sorted newcomers into the sorted list, one insertion per run of neighbours.
+void TPictureListModel::mergeNewcomers(QList<Item>& added) {
     int at = 0;
     for (qsizetype i = 0; i < added.size();) {
         while (at < items_.size() && !less(added[i], items_[at]))
@@ -230,9 +242,6 @@ void TPictureListModel::Reread() {
         at += static_cast<int>(end - i);
         i = end;
     }
-    reindex();
-    handOverToThumbnails();
-    emit enumFinished();
 }
 
 void TPictureListModel::watch(const QString& folder) {

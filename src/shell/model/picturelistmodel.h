@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -134,6 +135,9 @@ private:
     void sortItems(QList<Item>& items) const;
     void applySort();
     void reindex();
+    // The steps of Reread.
+    bool removeChangedItems(const QList<Item>& fresh, QSet<QString>& changedTicked);
+    void mergeNewcomers(QList<Item>& added);
     void watch(const QString& folder);
     void thumbnailArrived(const QString& name, const QImage& image);
     void thumbnailFailed(const QString& name, const QString& error);
