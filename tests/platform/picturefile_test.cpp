@@ -129,6 +129,59 @@ TEST_F(PictureFileTest, LoadedPicturesShowTheirContent) {
     EXPECT_EQ(QColor(faxLsb.pixel(1700, 5)), QColor(Qt::black));
 }
 
+// DICOM files as scanners and their software write them (tests/data/dicom, made by the
+// script there with GDCM's and DCMTK's tools), each loaded through the helper: grey ramps
+// along x and a red left half beside a blue right half.
+TEST_F(PictureFileTest, DicomFilesAsScannersWriteThemShowTheirPixels) {
+    struct Pixel {
+        int x;
+        QColor colour;
+    };
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    const auto grey = [](int v) { return QColor(v, v, v); };
+    const struct {
+        const char* name;
+        int bitsPerPixel;
+        std::vector<Pixel> pixels; // along row 4
+    } cases[] = {
+        // A TIFF header in the preamble: the DICOM marker after it decides.
+        {"dual-personality-tiff-preamble.dcm", 8, {{0, black}, {8, grey(136)}, {15, white}}},
+        // The data set deflated is smaller than its pixels.
+        {"deflated.dcm", 16, {{0, black}, {6, grey(102)}, {15, white}}},
+        // Two samples a pixel, stored; and decoded from JPEG, where GDCM leaves YCbCr.
+        {"ybr-full-422.dcm", 24, {{2, Qt::red}, {12, Qt::blue}}},
+        {"jpeg-ybr-full-422.dcm", 24, {{2, Qt::red}, {12, Qt::blue}}},
+        // The header still counts three frames; the first is all there is.
+        {"one-frame-of-multiframe.dcm", 16, {{0, black}, {6, grey(102)}, {15, white}}},
+        // 32-bit samples through the file's window (centre 0, width 1000000), which puts
+        // the ramp's fifth step at 102 where its own range would give 68.
+        {"int32-with-window.dcm", 32, {{0, black}, {4, grey(102)}, {12, white}}},
+        {"int32-window-in-functional-groups.dcm", 32, {{0, black}, {4, grey(102)}, {12, white}}},
+        // 32 bits without a window: their own range. GDCM's image reader asserts on this
+        // file's single grid frame offset.
+        {"rtdose.dcm", 32, {{0, black}, {6, grey(102)}, {15, white}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testDataFile(QStringLiteral("dicom/") + c.name);
+        const PictureInfo info = ProbePicture(path);
+        EXPECT_EQ(info.format.toStdString(), "dicom");
+        EXPECT_EQ(QSize(info.width, info.height), QSize(16, 8));
+        EXPECT_EQ(info.bitsPerPixel(), c.bitsPerPixel);
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(image.size(), QSize(16, 8));
+        for (const Pixel& p : c.pixels)
+            EXPECT_TRUE(near(image.pixelColor(p.x, 4), p.colour, 2))
+                << "x " << p.x << ": " << image.pixelColor(p.x, 4).name().toStdString();
+    }
+}
+
 // Bits per sample times samples per pixel for the pictures whose records are tested with
 // them: 24-bit colour, 8-bit grey, 8-bit palette, 1-bit.
 TEST_F(PictureFileTest, ProbeReportsBitsOfTheStoredPicture) {

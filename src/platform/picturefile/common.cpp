@@ -203,6 +203,10 @@ bool looksLikeTarga(const QByteArray& h) {
 
 Format detectFormat(const PictureFile& file) {
     const QByteArray& h = file.head();
+    // A DICOM file's 128-byte preamble is free for other uses: "dual-personality" files keep
+    // a TIFF header there, so the marker after it decides before any signature at the start.
+    if (startsWith(h, "DICM", 4, 128))
+        return Format::Dicom;
     if (startsWith(h, "\xFF\xD8\xFF", 3))
         return Format::Jpeg;
     if (startsWith(h, "\x89PNG\r\n\x1A\n", 8))
@@ -224,8 +228,6 @@ Format detectFormat(const PictureFile& file) {
         return Format::Dcx;
     if (looksLikePcx(h))
         return Format::Pcx;
-    if (startsWith(h, "DICM", 4, 128))
-        return Format::Dicom;
     if (le32(h, 0) == 1 && startsWith(h, " EMF", 4, 40))
         return Format::Emf;
     if (looksLikeWmf(h))
