@@ -157,6 +157,10 @@ TEST_F(PictureFileTest, DicomFilesAsScannersWriteThemShowTheirPixels) {
         // the ramp's fifth step at 102 where its own range would give 68.
         {"int32-with-window.dcm", 32, {{0, black}, {4, grey(102)}, {12, white}}},
         {"int32-window-in-functional-groups.dcm", 32, {{0, black}, {4, grey(102)}, {12, white}}},
+        // The 8-bit ramp through a palette of blue to red.
+        {"palette-colour.dcm", 8, {{0, Qt::blue}, {8, QColor(136, 0, 119)}, {15, Qt::red}}},
+        // A bare data set: no preamble, no marker, no file meta information.
+        {"no-preamble-implicit-vr.dcm", 16, {{0, black}, {6, grey(102)}, {15, white}}},
         // 32 bits without a window: their own range. GDCM's image reader asserts on this
         // file's single grid frame offset.
         {"rtdose.dcm", 32, {{0, black}, {6, grey(102)}, {15, white}}},

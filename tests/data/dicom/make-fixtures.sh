@@ -27,6 +27,10 @@ red, blue = (76, 85, 255), (29, 255, 107)
 pairs = [red if x < w // 2 else blue for y in range(h) for x in range(0, w, 2)]
 open('ybr422.raw', 'wb').write(bytes(v for y, cb, cr in pairs for v in (y, y, cb, cr)))
 open('rgb.raw', 'wb').write(bytes(w * h * 3))
+# A palette of 256 entries, 16 bits each: red rising, no green, blue falling.
+put('lut-red.raw', [i * 257 for i in range(256)], 'H')
+put('lut-green.raw', [0] * 256, 'H')
+put('lut-blue.raw', [(255 - i) * 257 for i in range(256)], 'H')
 open('redblue.ppm', 'wb').write(b'P6 16 8 255\n' + b''.join(
     bytes((255, 0, 0)) if x < w // 2 else bytes((0, 0, 255)) for y in range(h) for x in range(w)))
 PY
@@ -92,3 +96,15 @@ dcmodify -nb -i "(0008,0060)=RTDOSE" -i "(0028,0008)=1" -i "(0028,0009)=(3004,00
     -i "(3004,000a)=PLAN" -i "(0020,0032)=-10\\-20\\30" -i "(0020,0037)=1\\0\\0\\0\\1\\0" \
     -i "(0028,0030)=2.5\\2.5" dose.dcm
 cp dose.dcm "$here/rtdose.dcm"
+
+# PALETTE COLOR: the 8-bit ramp indexes the palette above (blue on the left, red on the
+# right).
+gdcmimg --size 16,8 --depth 8 -i ramp8.raw -o palette.dcm
+dcmodify -nb -m "(0028,0004)=PALETTE COLOR" -i "(0028,1101)=256\\0\\16" \
+    -i "(0028,1102)=256\\0\\16" -i "(0028,1103)=256\\0\\16" -if "(0028,1201)=lut-red.raw" \
+    -if "(0028,1202)=lut-green.raw" -if "(0028,1203)=lut-blue.raw" palette.dcm
+cp palette.dcm "$here/palette-colour.dcm"
+
+# A bare data set, implicit VR little endian, without preamble, marker or file meta
+# information, as ACR-NEMA and early DICOM software wrote files.
+dcmconv -F +ti ramp16.dcm "$here/no-preamble-implicit-vr.dcm"
