@@ -233,7 +233,7 @@ public:
         else
             bits_ = bytes_ * 8;
     }
-    int bytes() const { return bytes_; }
+    int bits() const { return bits_; }
     int64_t operator[](size_t i) const {
         uint32_t raw = 0;
         for (int b = 0; b < bytes_; ++b)
@@ -279,7 +279,7 @@ QImage greyImage(const Samples& samples, int width, int height, const GreyMappin
 QImage colourImage(const Samples& samples, int width, int height, bool planar, bool ybr,
                    bool halfChroma) {
     const size_t count = size_t(width) * size_t(height);
-    const int shift = (samples.bytes() - 1) * 8; // to 8 bits
+    const int shift = std::max(0, samples.bits() - 8);
     QImage out(width, height, QImage::Format_RGB32);
     if (out.isNull())
         return out;
@@ -335,10 +335,17 @@ QImage loadDicom(const PictureFile& file) {
         fail(file.path(), tr_("this kind of DICOM picture is not supported"));
     const size_t count = size_t(width) * size_t(height);
     const size_t sampleBytes = bitsAllocated <= 8 ? 1 : bitsAllocated <= 16 ? 2 : 4;
-    // Native YBR_FULL_422 holds two samples a pixel, which GDCM hands out as they are.
-    const bool halfChroma = samplesPerPixel == 3 && !syntax.IsEncapsulated() &&
-                            pi == gdcm::PhotometricInterpretation::YBR_FULL_422;
-    if (halfChroma && sampleBytes != 1)
+    // Uncompressed little-endian samples are read where they lie: GDCM's decoding would copy
+    // every frame where one is shown, and it hands out native YBR_FULL_422 (one Cb and one
+    // Cr for each pair of pixels) as stored anyway.
+    const bool native = syntax == gdcm::TransferSyntax::ImplicitVRLittleEndian ||
+                        syntax == gdcm::TransferSyntax::ExplicitVRLittleEndian ||
+                        syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
+    const bool direct = native && sampleBytes * 8 == size_t(bitsAllocated);
+    const bool halfChroma = samplesPerPixel == 3 &&
+                            pi == gdcm::PhotometricInterpretation::YBR_FULL_422 &&
+                            !syntax.IsEncapsulated();
+    if (halfChroma && (!direct || sampleBytes != 1))
         fail(file.path(), tr_("this kind of DICOM picture is not supported"));
     const size_t frameBytes =
         halfChroma ? (count + 1) / 2 * 4 : count * size_t(samplesPerPixel) * sampleBytes;
@@ -349,42 +356,45 @@ QImage loadDicom(const PictureFile& file) {
     const gdcm::ByteValue* stored = pixmap.GetDataElement().GetByteValue();
     if (!syntax.IsEncapsulated()) {
         const bool deflated = syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
-        if (!stored || stored->GetLength() < frameBytes ||
+        if (!stored || !stored->GetPointer() || stored->GetLength() < frameBytes ||
             (!deflated && file.size() - header.pixelDataOffset < int64_t(frameBytes)))
             fail(file.path(), tr_("the file is truncated"));
     }
-    std::vector<char> data;
-    if (halfChroma) {
-        data.assign(stored->GetPointer(), stored->GetPointer() + frameBytes);
+    const char* pixels = nullptr;
+    std::vector<char> decoded;
+    if (direct) {
+        pixels = stored->GetPointer();
     } else {
         // Every frame is decoded; the first is shown.
         const unsigned long length = pixmap.GetBufferLength();
         if (length < frameBytes || length > size_t(MaxPicturePixels) * 8)
             fail(file.path(), tr_("this kind of DICOM picture is not supported"));
-        data.resize(length);
-        if (!pixmap.GetBuffer(data.data()))
+        decoded.resize(length);
+        if (!pixmap.GetBuffer(decoded.data()))
             fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
+        pixels = decoded.data();
     }
 
     QImage out;
     if (samplesPerPixel == 1 && pi == gdcm::PhotometricInterpretation::PALETTE_COLOR) {
         const gdcm::LookupTable& lut = pixmap.GetLUT();
         std::vector<char> rgb(count * 3);
-        if (!lut.Initialized() || !lut.Decode8(rgb.data(), rgb.size(), data.data(), frameBytes))
+        if (!lut.Initialized() || !lut.Decode8(rgb.data(), rgb.size(), pixels, frameBytes))
             fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
         gdcm::PixelFormat rgb8(gdcm::PixelFormat::UINT8);
         out = colourImage(Samples(rgb.data(), rgb8), width, height, false, false, false);
     } else if (samplesPerPixel == 1) {
         const GreyMapping mapping = greyMapping(ds, pi);
-        // 8-bit pictures without a window of their own are shown as stored.
+        // Unsigned 8-bit samples that no rescale changes are grey levels as they are (when
+        // the file gives no window).
         const bool asStored = sampleBytes == 1 && pf.GetPixelRepresentation() == 0 &&
                               mapping.slope == 1 && mapping.intercept == 0;
-        out = greyImage(Samples(data.data(), pf), width, height, mapping, asStored);
+        out = greyImage(Samples(pixels, pf), width, height, mapping, asStored);
     } else {
         const bool ybr = pi == gdcm::PhotometricInterpretation::YBR_FULL ||
                          pi == gdcm::PhotometricInterpretation::YBR_FULL_422;
-        out = colourImage(Samples(data.data(), pf), width, height,
-                          pixmap.GetPlanarConfiguration() == 1, ybr, halfChroma);
+        out = colourImage(Samples(pixels, pf), width, height, pixmap.GetPlanarConfiguration() == 1,
+                          ybr, halfChroma);
     }
     if (out.isNull())
         fail(file.path(), tr_("not enough memory"));
