@@ -186,6 +186,108 @@ TEST_F(PictureFileTest, DicomFilesAsScannersWriteThemShowTheirPixels) {
     }
 }
 
+// Grey samples become grey levels as viewers show them: the rescale first, then the file's
+// window (the standard's linear function), else the samples' own range; MONOCHROME1 is
+// inverted; bits above the stored ones are no part of the value.
+TEST_F(PictureFileTest, DicomGreyLevelsFollowRescaleAndWindow) {
+    using Elements = std::vector<DicomElement>;
+    const auto ds = [](const char* text) { return QByteArray(text); };
+    const auto samples16 = [](std::initializer_list<int> values) {
+        Bytes b;
+        for (int v : values)
+            b.le16(v);
+        return b.data;
+    };
+    const struct {
+        const char* name;
+        int bitsAllocated, bitsStored, pixelRepresentation;
+        const char* photometric;
+        Elements more;     // after pixel representation, in tag order
+        QByteArray pixels; // four samples
+        std::vector<int> grey;
+    } cases[] = {
+        {"own range",
+         16,
+         16,
+         0,
+         "MONOCHROME2",
+         {},
+         samples16({0, 100, 200, 300}),
+         {0, 85, 170, 255}},
+        {"MONOCHROME1 is inverted",
+         16,
+         16,
+         0,
+         "MONOCHROME1",
+         {},
+         samples16({0, 100, 200, 300}),
+         {255, 170, 85, 0}},
+        {"rescaled to CT numbers, then windowed",
+         16,
+         16,
+         0,
+         "MONOCHROME2",
+         Elements{{0x0028, 0x1050, "DS", ds("40")},
+                  {0x0028, 0x1051, "DS", ds("400")},
+                  {0x0028, 0x1052, "DS", ds("-1024")},
+                  {0x0028, 0x1053, "DS", ds("1")}},
+         samples16({0, 1024, 1064, 2048}),
+         {0, 102, 128, 255}},
+        {"the first of several windows",
+         16,
+         16,
+         0,
+         "MONOCHROME2",
+         Elements{{0x0028, 0x1050, "DS", ds("100\\500")}, {0x0028, 0x1051, "DS", ds("1\\20")}},
+         samples16({0, 99, 100, 300}),
+         {0, 0, 255, 255}},
+        {"a window narrower than 1 is none",
+         16,
+         16,
+         0,
+         "MONOCHROME2",
+         Elements{{0x0028, 0x1050, "DS", ds("0")}, {0x0028, 0x1051, "DS", ds("0.5")}},
+         samples16({0, 100, 200, 300}),
+         {0, 85, 170, 255}},
+        {"8 bits through a window",
+         8,
+         8,
+         0,
+         "MONOCHROME2",
+         Elements{{0x0028, 0x1050, "DS", ds("128")}, {0x0028, 0x1051, "DS", ds("100")}},
+         QByteArray("\x00\x64\x96\xFF", 4),
+         {0, 57, 185, 255}},
+        {"overlay bits above 12 signed bits",
+         16,
+         12,
+         1,
+         "MONOCHROME2",
+         {},
+         samples16({0xA800, 0xAFFF, 0xA000, 0xA7FF}),
+         {0, 127, 128, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Elements elements = dicomGreyElements(4, 1, c.bitsAllocated, c.photometric);
+        elements.push_back({0x0028, 0x0101, "US", dicomUs(c.bitsStored)});
+        elements.push_back({0x0028, 0x0102, "US", dicomUs(c.bitsStored - 1)});
+        elements.push_back({0x0028, 0x0103, "US", dicomUs(c.pixelRepresentation)});
+        elements.insert(elements.end(), c.more.begin(), c.more.end());
+        const QString path =
+            write("grey.dcm", dicomFile(elements, c.pixels, c.bitsAllocated > 8 ? "OW" : "OB"));
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(image.size(), QSize(4, 1));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(qGray(image.pixel(x, 0)), c.grey[size_t(x)]) << "sample " << x;
+    }
+}
+
 // Bits per sample times samples per pixel for the pictures whose records are tested with
 // them: 24-bit colour, 8-bit grey, 8-bit palette, 1-bit.
 TEST_F(PictureFileTest, ProbeReportsBitsOfTheStoredPicture) {
