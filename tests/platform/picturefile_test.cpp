@@ -153,6 +153,9 @@ TEST_F(PictureFileTest, DicomFilesAsScannersWriteThemShowTheirPixels) {
         {"jpeg-ybr-full-422.dcm", 24, {{2, Qt::red}, {12, Qt::blue}}},
         // The header still counts three frames; the first is all there is.
         {"one-frame-of-multiframe.dcm", 16, {{0, black}, {6, grey(102)}, {15, white}}},
+        // Three frames of RLE, the first a ramp and the others reversed: only the first is
+        // decoded and shown.
+        {"rle-three-frames.dcm", 8, {{0, black}, {8, grey(136)}, {15, white}}},
         // 32-bit samples through the file's window (centre 0, width 1000000), which puts
         // the ramp's fifth step at 102 where its own range would give 68.
         {"int32-with-window.dcm", 32, {{0, black}, {4, grey(102)}, {12, white}}},

@@ -305,6 +305,24 @@ QImage colourImage(const Samples& samples, int width, int height, bool planar, b
     return out;
 }
 
+// The first frame alone of a picture compressed frame by frame, one fragment a frame (as
+// JPEG, JPEG-LS, JPEG 2000 and RLE files are written): a cine loop of hundreds of frames would
+// otherwise be decoded whole, past the helper's memory and time, to show one.
+std::optional<gdcm::Pixmap> firstFrameOnly(const gdcm::Pixmap& pixmap) {
+    const gdcm::SequenceOfFragments* fragments = pixmap.GetDataElement().GetSequenceOfFragments();
+    if (pixmap.GetNumberOfDimensions() < 3 || pixmap.GetDimension(2) < 2 || !fragments ||
+        fragments->GetNumberOfFragments() != pixmap.GetDimension(2))
+        return std::nullopt;
+    const gdcm::SmartPointer<gdcm::SequenceOfFragments> one = new gdcm::SequenceOfFragments;
+    one->AddFragment(fragments->GetFragment(0));
+    gdcm::DataElement element = pixmap.GetDataElement();
+    element.SetValue(*one);
+    gdcm::Pixmap first = pixmap;
+    first.SetNumberOfDimensions(2);
+    first.SetDataElement(element);
+    return first;
+}
+
 } // namespace
 
 QImage loadDicom(const PictureFile& file) {
@@ -365,12 +383,14 @@ QImage loadDicom(const PictureFile& file) {
     if (direct) {
         pixels = stored->GetPointer();
     } else {
-        // Every frame is decoded; the first is shown.
-        const unsigned long length = pixmap.GetBufferLength();
+        // Otherwise every frame is decoded, and the first shown.
+        const std::optional<gdcm::Pixmap> firstFrame = firstFrameOnly(pixmap);
+        const gdcm::Pixmap& source = firstFrame ? *firstFrame : pixmap;
+        const unsigned long length = source.GetBufferLength();
         if (length < frameBytes || length > size_t(MaxPicturePixels) * 8)
             fail(file.path(), tr_("this kind of DICOM picture is not supported"));
         decoded.resize(length);
-        if (!pixmap.GetBuffer(decoded.data()))
+        if (!source.GetBuffer(decoded.data()))
             fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
         pixels = decoded.data();
     }

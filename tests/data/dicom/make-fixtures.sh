@@ -21,6 +21,8 @@ put('ramp8.raw', ramp(lambda x: x * 17), 'B')            # 0 .. 255
 put('ramp16.raw', ramp(lambda x: x * 100), 'H')          # 0 .. 1500
 put('ramp32s.raw', ramp(lambda x: x * 100000 - 500000), 'i')  # -500000 .. 1000000
 put('dose32.raw', ramp(lambda x: x * 1000), 'I')         # 0 .. 15000
+put('frames8.raw', [x * 17 if k == 0 else 255 - x * 17 for k in range(3) for y in range(h)
+                    for x in range(w)], 'B')  # the first frame a ramp, the others reversed
 put('frames16.raw', [x * 100 + k * 1000 for k in range(3) for y in range(h) for x in range(w)], 'H')
 # YBR_FULL_422 as stored: Y1 Y2 Cb Cr for each pair of pixels (full-range red, blue).
 red, blue = (76, 85, 255), (29, 255, 107)
@@ -108,3 +110,7 @@ cp palette.dcm "$here/palette-colour.dcm"
 # A bare data set, implicit VR little endian, without preamble, marker or file meta
 # information, as ACR-NEMA and early DICOM software wrote files.
 dcmconv -F +ti ramp16.dcm "$here/no-preamble-implicit-vr.dcm"
+
+# Three frames compressed with RLE, one fragment each: the first frame is the one shown.
+gdcmimg --size 16,8,3 --depth 8 -i frames8.raw -o frames8.dcm
+gdcmconv --rle frames8.dcm "$here/rle-three-frames.dcm"
