@@ -216,8 +216,8 @@ GreyMapping greyMapping(const gdcm::DataSet& ds, const gdcm::PhotometricInterpre
     return m;
 }
 
-// The samples of one frame as GDCM hands them out: little-endian integers of 1, 2 or 4
-// bytes, of which the low bitsStored count.
+// The samples of one frame, stored or decoded: little-endian integers of 1, 2 or 4 bytes, of
+// which the low bitsStored count.
 class Samples {
 public:
     Samples(const char* data, const gdcm::PixelFormat& pf)
@@ -359,7 +359,8 @@ QImage loadDicom(const PictureFile& file) {
     const bool native = syntax == gdcm::TransferSyntax::ImplicitVRLittleEndian ||
                         syntax == gdcm::TransferSyntax::ExplicitVRLittleEndian ||
                         syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
-    const bool direct = native && sampleBytes * 8 == size_t(bitsAllocated);
+    const bool direct =
+        native && sampleBytes * 8 == size_t(bitsAllocated) && !pixmap.GetNeedByteSwap();
     const bool halfChroma = samplesPerPixel == 3 &&
                             pi == gdcm::PhotometricInterpretation::YBR_FULL_422 &&
                             !syntax.IsEncapsulated();
