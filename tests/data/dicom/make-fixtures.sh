@@ -3,7 +3,8 @@
 # libgdcm-tools, dcmtk, libjpeg-turbo-progs, python3), so that each shows one way in which
 # scanners and their software write files. The tests read the files as committed; run this
 # only to make them again:  tests/data/dicom/make-fixtures.sh
-# Every picture is 16 x 8 pixels; the tests check the pixels named here.
+# Every picture is 16 x 8 pixels; the tests check the pixels named here. Each run gives new
+# UIDs and dates, the same pixels.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
