@@ -471,6 +471,7 @@ bool TLayoutForm::HasPrinter() const {
 
 void TLayoutForm::ShowPrinter() {
     LA_Printer->setText(printer_.printerName());
+    UseDeviceResolution(printer_);
     Model.PrinterPage = ReadPrinterPage(printer_);
 }
 

@@ -36,6 +36,10 @@ namespace {
 const QString JobTitle = QStringLiteral("Quillane");
 const QString PdfCreator = QStringLiteral("Korvane Systems");
 
+// The options that Qt's CUPS engine passes with the job (and that its print dialog fills),
+// as name, value pairs.
+const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
 // The catalogue's texts carry C-style "%d" placeholders.
 QString WithNumber(const QString& text, int number) {
     QString result = text;
@@ -227,11 +231,9 @@ public:
         if (!active_)
             return;
         before_ = queue_.HeldJobs(printer.printerName(), printer.docName());
-        // The options that Qt's CUPS engine passes with the job, as name, value pairs.
-        const auto key = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-        QStringList options = printer.printEngine()->property(key).toStringList();
+        QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
         options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
-        printer.printEngine()->setProperty(key, options);
+        printer.printEngine()->setProperty(CupsOptionsKey, options);
     }
     CupsJobWithdrawal(const CupsJobWithdrawal&) = delete;
     CupsJobWithdrawal& operator=(const CupsJobWithdrawal&) = delete;
@@ -252,6 +254,28 @@ private:
 };
 
 } // namespace
+
+int PrinterDeviceResolution(const QPrinter& printer) {
+    const QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        if (options[i] == QLatin1String("Resolution"))
+            if (const int chosen = ResolutionFromChoice(options[i + 1]))
+                return chosen;
+    return TPrintQueue().DefaultResolution(printer.printerName());
+}
+
+void UseDeviceResolution(QPrinter& printer) {
+    const int dpi = PrinterDeviceResolution(printer);
+    if (dpi <= 0)
+        return;
+    const int bounded = std::clamp(dpi, 72, 2400);
+    if (printer.resolution() != bounded)
+        printer.setResolution(bounded);
+}
+
+TTargetPage ReadPrinterPage(const QPrinter& printer) {
+    return ReadPrinterPage(printer.pageLayout(), printer.resolution());
+}
 
 TOutputJob::TOutputJob(const TOutputSource& source)
     : pictures_(source.Pictures), layout_(source.Layout),
