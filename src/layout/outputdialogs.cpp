@@ -152,7 +152,9 @@ void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputPr
         const BusyWindow busy(hooks);
         const TOutputResult drawn = RenderImagePage(job, job.CurrentPage(), progress, image);
         ShowOutcome(parent, drawn);
-        if (drawn.Status == TOutputStatus::Failed)
+        // A page drawn only in part is not offered for saving, so that it can never take
+        // the place of an older file.
+        if (drawn.Status != TOutputStatus::Done)
             return;
     }
 

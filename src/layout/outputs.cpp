@@ -400,8 +400,11 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
         TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress);
     painter.end();
     progress.Finish();
-    // Aborted before the first page: there is nothing to keep.
-    if (result.Status == TOutputStatus::Aborted && result.PagesDone == 0) {
+    // A page that failed leaves a document the user did not ask for: it is discarded, and a
+    // file of that name from before stays as it was. Aborted before the first page, there
+    // is nothing to keep either.
+    if (result.Status == TOutputStatus::PageFailed ||
+        (result.Status == TOutputStatus::Aborted && result.PagesDone == 0)) {
         file.Cancel();
         return result;
     }

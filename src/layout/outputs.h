@@ -96,11 +96,13 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
                          TOutputProgress& progress);
 
 // Writes every page into one PDF file. The file only appears (or replaces an older one)
-// once it is complete; after Abort or a failed page it holds the pages drawn so far.
+// once it is complete; after Abort it holds the pages drawn so far. After a failed page
+// nothing is written: an older file of that name stays as it was.
 TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputProgress& progress);
 
 // Draws the page into a new image of the image settings' size, resolution and background.
-// Abort is not consulted. A page that fails still leaves the image as far as it was drawn.
+// Abort is not consulted. After a page that fails, the image is only as far as it was
+// drawn: it is not to be saved.
 TOutputResult RenderImagePage(const TOutputJob& job, int page, TOutputProgress& progress,
                               QImage& image);
 
