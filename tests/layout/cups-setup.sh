@@ -118,6 +118,8 @@ CONF
         -o "Resolution=${dpi}dpi" \
         2>"$folder/log/lpadmin.err" ||
         { stop_server; fail "lpadmin could not add the queue: $(cat "$folder/log/lpadmin.err")"; }
+    # The only queue of this server is its default, as a user's one printer would be.
+    lpadmin -d "$instance" 2>>"$folder/log/lpadmin.err" || true
     echo "$socket $instance $folder/pdf"
 }
 

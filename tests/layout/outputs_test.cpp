@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -534,6 +535,51 @@ TEST_F(OutputsTest, PrinterJobIsCancelledOnAbort) {
             EXPECT_EQ(folder_.read(QStringLiteral("printed.pdf")), before);
         EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"),
                   QStringList());
+    }
+}
+
+// The printer plans what it decodes ahead as the PDF does, at its own resolution: a
+// 12-megapixel photo in a cell of 2 x 3 on A4 is decoded at half size at 600 dpi (at a
+// quarter at 300 dpi), where a printer at the screen's resolution would take an eighth.
+TEST_F(OutputsTest, PrinterPlansItsDecodesAtItsResolution) {
+    layout_.Columns = 2;
+    layout_.Rows = 3;
+    layout_.DropShadow = false;
+    TPictureRec photo;
+    photo.FileName = folder_.file(QStringLiteral("photo-4000x3000.jpg"));
+    photo.Width = 4000;
+    photo.Height = 3000;
+    photo.ColSpan = photo.RowSpan = 1;
+    pictures_ << photo;
+    const struct {
+        const char* target;
+        int dpi;
+        int denominator;
+    } cases[] = {{"printer", 600, 2}, {"PDF", 600, 2}, {"printer", 300, 4}, {"printer", 96, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 at %2 dpi").arg(QLatin1String(c.target)).arg(c.dpi).toStdString());
+        const bool printer = QLatin1String(c.target) == QLatin1String("printer");
+        QPrinter device(QPrinter::HighResolution);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setOutputFileName(folder_.file(QStringLiteral("plan.pdf")));
+        device.setPageSize(QPageSize(QPageSize::A4));
+        device.setResolution(c.dpi);
+        const TOutputJob job(source());
+        QPainter painter(&device);
+        const TTargetPage page = ReadPrinterPage(device);
+        TRect rect{0, 0, page.PrintWidth, page.PrintHeight};
+        ApplyMargins(rect, layout_);
+        const TRenderContext context(job.Layout(), job.Pictures(), job.Grid(), job.LastPage());
+        const std::vector<TPictureJob> jobs = PlanPagePictures(
+            painter, rect, 0, printer ? TRenderTarget::Printer : TRenderTarget::Pdf, Qt::white,
+            context);
+        painter.end();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].Resolution, c.dpi);
+        const QSize picture(photo.Width, photo.Height);
+        EXPECT_EQ(picturefile::ReductionDenominator(picture, DecodeSizeFor(jobs[0], picture)),
+                  c.denominator);
     }
 }
 

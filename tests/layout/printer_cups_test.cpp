@@ -1,7 +1,11 @@
+#include "colouredpictures.h"
+#include "layout/layout.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -248,5 +252,35 @@ INSTANTIATE_TEST_SUITE_P(Queues, PrinterResolution, testing::Values(300, 600),
                          [](const testing::TestParamInfo<int>& info) {
                              return QStringLiteral("At%1dpi").arg(info.param).toStdString();
                          });
+
+// The layout window with a 600 dpi queue as its printer: the page geometry that the preview,
+// the cell sizes shown and the dimension wizard read is at 600 pixels per inch, not at the
+// screen's 96.
+TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
+    const TemporaryUserFolders home;
+    const CupsPdfQueue cups(600);
+    if (!cups.Unavailable().isEmpty())
+        GTEST_SKIP() << "no print server for this test: " << cups.Unavailable().toStdString();
+    ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
+    const TempFolder pictures;
+    TPictureList list = ColouredPictures(pictures);
+    TLayoutForm form(list);
+    form.RunDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(900, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.LA_Printer->text(), cups.Queue());
+    ASSERT_EQ(form.Model.Target, TOutputTarget::Printer);
+
+    EXPECT_EQ(form.Model.Geometry.Page.DpiX, 600);
+    EXPECT_EQ(form.Model.Geometry.Page.DpiY, 600);
+    // A4 is 8.27 inches wide: what the printer can reach of it is well above 4000 pixels at
+    // 600 dpi, and below 800 at the screen's resolution.
+    EXPECT_GT(form.Model.Geometry.Page.PrintWidth, 4000);
+    EXPECT_GT(form.Model.Measure.AvailWidth, 4000);
+    EXPECT_GT(form.Model.Measure.CellWidth, 1000);
+    form.close();
+}
 
 } // namespace
