@@ -265,10 +265,11 @@ int PrinterDeviceResolution(const QPrinter& printer) {
 }
 
 void UseDeviceResolution(QPrinter& printer) {
+    // Qt's high-resolution mode would otherwise draw at 1200 dpi: four times the pixels of
+    // 600 dpi for no visible gain, sixteen times those of the 300 dpi photos are printed at.
+    constexpr int unknown = 300;
     const int dpi = PrinterDeviceResolution(printer);
-    if (dpi <= 0)
-        return;
-    const int bounded = std::clamp(dpi, 72, 2400);
+    const int bounded = dpi > 0 ? std::clamp(dpi, 72, 2400) : unknown;
     if (printer.resolution() != bounded)
         printer.setResolution(bounded);
 }

@@ -82,7 +82,7 @@ struct TOutputResult {
 int PrinterDeviceResolution(const QPrinter& printer);
 
 // Sets the printer to its device resolution, so that pictures reach the queue at the
-// resolution it prints at; a printer whose resolution is not known keeps its own. A
+// resolution it prints at; a printer whose resolution is not known prints at 300 dpi. A
 // resolution outside 72 to 2400 is brought within: finer than 2400 no photo gains, and a
 // damaged queue must not make every page billions of pixels.
 void UseDeviceResolution(QPrinter& printer);

@@ -538,6 +538,17 @@ TEST_F(OutputsTest, PrinterJobIsCancelledOnAbort) {
     }
 }
 
+// A printer with no queue to ask (here one that writes a PDF file) is not left at the
+// 1200 dpi of Qt's high-resolution mode: it prints at 300 dpi, as photos usually are.
+TEST(PrinterWithoutQueue, PrintsAtThreeHundredDpi) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_EQ(PrinterDeviceResolution(printer), 0);
+    UseDeviceResolution(printer);
+    EXPECT_EQ(printer.resolution(), 300);
+    EXPECT_EQ(ReadPrinterPage(printer).DpiX, 300);
+}
+
 // The printer plans what it decodes ahead as the PDF does, at its own resolution: a
 // 12-megapixel photo in a cell of 2 x 3 on A4 is decoded at half size at 600 dpi (at a
 // quarter at 300 dpi), where a printer at the screen's resolution would take an eighth.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -252,6 +253,25 @@ INSTANTIATE_TEST_SUITE_P(Queues, PrinterResolution, testing::Values(300, 600),
                          [](const testing::TestParamInfo<int>& info) {
                              return QStringLiteral("At%1dpi").arg(info.param).toStdString();
                          });
+
+// A resolution chosen in the print dialog's properties for the job wins over the queue's.
+TEST(PrinterWindow, ResolutionChosenInTheDialogWinsOverTheQueues) {
+    const CupsPdfQueue cups(300);
+    if (!cups.Unavailable().isEmpty())
+        GTEST_SKIP() << "no print server for this test: " << cups.Unavailable().toStdString();
+    ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(cups.Queue());
+    ASSERT_TRUE(printer.isValid());
+    UseDeviceResolution(printer);
+    EXPECT_EQ(printer.resolution(), 300);
+    // Where Qt's print dialog puts the options chosen for the job, as name, value pairs.
+    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    printer.printEngine()->setProperty(
+        cupsOptions, QStringList{QStringLiteral("Resolution"), QStringLiteral("600dpi")});
+    UseDeviceResolution(printer);
+    EXPECT_EQ(printer.resolution(), 600);
+}
 
 // The layout window with a 600 dpi queue as its printer: the page geometry that the preview,
 // the cell sizes shown and the dimension wizard read is at 600 pixels per inch, not at the
