@@ -127,7 +127,7 @@ protected:
             ASSERT_TRUE(image.save(path));
             TPictureRec rec;
             InitPictureRec(rec, path);
-            lister << rec;
+            list_ << rec;
         }
         layout_.Columns = layout_.Rows = 1;
         printer_.setPrinterName(cups_.Queue());
@@ -137,14 +137,14 @@ protected:
     }
 
     TOutputResult print(int abortAt) {
-        const TOutputJob job(TOutputSource{lister, layout_, output_, pictures_.path(), 0});
+        const TOutputJob job(TOutputSource{list_, layout_, output_, pictures_.path(), 0});
         AbortingProgress progress(abortAt);
         return PrintPages(job, printer_, job.AllPages(), progress);
     }
 
     CupsPdfQueue cups_;
     TempFolder pictures_;
-    TPictureList lister;
+    TPictureList list_;
     TLayoutSettings layout_ = DefaultLayoutSettings();
     TOutputSettings output_;
     QPrinter printer_{QPrinter::HighResolution};
