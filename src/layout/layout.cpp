@@ -475,6 +475,7 @@ bool TLayoutForm::HasPrinter() const {
 
 void TLayoutForm::ShowPrinter() {
     LA_Printer->setText(printer_.printerName());
+    UseDeviceResolution(printer_);
     Model.PrinterPage = ReadPrinterPage(printer_);
 }
 

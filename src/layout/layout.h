@@ -207,7 +207,9 @@ private:
     void PaintBox1MouseMove(QPoint point);
     void ShowPictureLabeling(int index);
 
-    QPrinter printer_;
+    // Drawn at the printer's own resolution (set from its queue in ShowPrinter), never at
+    // the screen's.
+    QPrinter printer_{QPrinter::HighResolution};
     TPictureCache cache_;
     std::unique_ptr<TMarginsForm> margins_;
     std::unique_ptr<TPDFOptionsForm> pdfOptions_;

@@ -79,7 +79,8 @@ void OpenWithAssociatedProgram(const QString& fileName) {
 void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& source,
                      TOutputProgress& progress, const TOutputHooks& hooks) {
     const TOutputJob job(source);
-    const TTargetPage before = ReadPrinterPage(printer);
+    const QPageLayout pageBefore = printer.pageLayout();
+    const int resolutionBefore = printer.resolution();
     const QString printerBefore = printer.printerName();
 
     QPrintDialog dialog(&printer, parent);
@@ -96,9 +97,16 @@ void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& so
     const QList<int> pages =
         PagesToPrint(printer.printRange(), ranges, job.CurrentPage(), job.LastPage());
 
-    if (printer.printerName() != printerBefore && hooks.PrinterChanged)
+    // Another printer, or another resolution chosen in the dialog's properties: the page
+    // is now drawn at that printer's resolution, and the window measures at it too.
+    UseDeviceResolution(printer);
+    if ((printer.printerName() != printerBefore || printer.resolution() != resolutionBefore) &&
+        hooks.PrinterChanged)
         hooks.PrinterChanged();
-    const TTargetPage after = ReadPrinterPage(printer);
+    // Custom spacing is a share of the printable area, so only another area cancels it
+    // (paper, orientation, margins), not the same area at another resolution.
+    const TTargetPage before = ReadPrinterPage(pageBefore, resolutionBefore);
+    const TTargetPage after = ReadPrinterPage(printer.pageLayout(), resolutionBefore);
     if (job.Layout().CustomSpacing &&
         (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)) {
         if (hooks.CancelCustomSpacing)
@@ -144,7 +152,9 @@ void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputPr
         const BusyWindow busy(hooks);
         const TOutputResult drawn = RenderImagePage(job, job.CurrentPage(), progress, image);
         ShowOutcome(parent, drawn);
-        if (drawn.Status == TOutputStatus::Failed)
+        // A page drawn only in part is not offered for saving, so that it can never take
+        // the place of an older file.
+        if (drawn.Status != TOutputStatus::Done)
             return;
     }
 

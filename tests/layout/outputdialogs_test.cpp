@@ -9,8 +9,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -102,6 +104,8 @@ TEST(ProposedImageName, CountThenPageNumber) {
 }
 
 TEST_F(OutputDialogsTest, SavePdfProposesAlbumWritesOpensAndKeepsTheName) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (Debian package poppler-utils) is not installed";
     QString lastName;
     const QString file = folder_.file(QStringLiteral("mine.pdf"));
     QString proposed;
@@ -151,6 +155,24 @@ TEST_F(OutputDialogsTest, SaveImageProposesIndexNameAndSavesThePageOnView) {
     EXPECT_EQ(QSize(info.width, info.height), QSize(500, 700));
     EXPECT_EQ(busyCalls_, (QList<bool>{true, false}));
     EXPECT_TRUE(opened_.Urls.isEmpty());
+}
+
+// A picture on the page on view that cannot be read: the warning is shown, and the page
+// drawn only in part is never offered for saving, so no older file can be replaced by it.
+TEST_F(OutputDialogsTest, SaveImageOfAFailedPageShowsTheWarningAndSavesNothing) {
+    pictures_[1].FileName = folder_.write(QStringLiteral("damaged.png"), "not a picture at all");
+    QString warning;
+    Answer<QMessageBox> box([&](QMessageBox* b) {
+        warning = b->text();
+        b->accept();
+    });
+    Answer<QFileDialog> save([](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject"); });
+    SaveImageWithDialog(nullptr, source(1), progress_, hooks_);
+    EXPECT_TRUE(box.Seen);
+    EXPECT_EQ(warning, QStringLiteral("An error occured on page 2.\nProcess aborted."));
+    QApplication::processEvents();
+    EXPECT_FALSE(save.Seen);
+    EXPECT_EQ(busyCalls_, (QList<bool>{true, false}));
 }
 
 } // namespace
