@@ -37,9 +37,11 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -166,11 +168,11 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TLayoutForm::PopupMenu1Popup);
 
     auto* right = new QVBoxLayout;
-    auto* bars = new QHBoxLayout;
-    bars->addWidget(PresetBar);
-    bars->addWidget(LayoutBar);
-    bars->addStretch(1);
-    right->addLayout(bars);
+    toolbarRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    toolbarRow_->addWidget(PresetBar);
+    toolbarRow_->addWidget(LayoutBar);
+    toolbarRow_->addStretch(1);
+    right->addLayout(toolbarRow_);
     right->addWidget(PA_Paint, 1);
     auto* navigation = new QHBoxLayout;
     navigation->addStretch(1);
@@ -205,7 +207,7 @@ void TLayoutForm::CreateLeftColumn() {
     auto* column = new TColumnPanel(this);
     column->Resized = [this] { Panel1Resize(); };
     Panel1 = column;
-    Panel1->setFixedWidth(240);
+    Panel1->setFixedWidth(240); // widened to its content once that is made
     Panel1->setAutoFillBackground(true);
     QPalette grey = Panel1->palette();
     grey.setColor(QPalette::Window, QColor(160, 160, 160));
@@ -270,7 +272,7 @@ void TLayoutForm::CreateLeftColumn() {
     auto* cellLayout = new QGridLayout(paCellSize);
     cellLayout->addWidget(LA_SizeTitle, 0, 0, 1, 2);
     cellLayout->addWidget(LA_SizeInch, 1, 0);
-    cellLayout->addWidget(new QLabel(QStringLiteral("[inch]"), paCellSize), 1, 1);
+    cellLayout->addWidget(new QLabel(tr_("[inch]"), paCellSize), 1, 1);
     cellLayout->addWidget(LA_SizeMM, 2, 0);
     cellLayout->addWidget(new QLabel(QStringLiteral("[mm]"), paCellSize), 2, 1);
     cellLayout->addWidget(BitBtn1, 3, 0, 1, 2);
@@ -282,7 +284,9 @@ void TLayoutForm::CreateLeftColumn() {
     FashionPanel2->setPalette(palette());
     auto* outputLayout = new QVBoxLayout(FashionPanel2);
     apcOutput = new QTabWidget(FashionPanel2);
+    // Every tab shows its whole caption; the column widens to them (below).
     apcOutput->setUsesScrollButtons(false);
+    apcOutput->tabBar()->setElideMode(Qt::ElideNone);
     outputLayout->addWidget(apcOutput);
     CreateOutputTabs();
 
@@ -296,6 +300,8 @@ void TLayoutForm::CreateLeftColumn() {
     panels->addWidget(paCellSize);
     panels->addWidget(FashionPanel2);
     panels->addStretch(1);
+    // Wider where the texts of the language need it (the output tabs in Spanish).
+    Panel1->setFixedWidth(std::max(Panel1->width(), panels->minimumSize().width()));
 }
 
 void TLayoutForm::Panel1Resize() {
@@ -388,6 +394,9 @@ void TLayoutForm::CreateToolbars() {
     dxBarButton1 =
         LayoutBar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help"));
     dxBarButton1->setToolTip(tr_("Help"));
+    // The help button shows its icon only, its caption being the hint.
+    if (auto* helpButton = qobject_cast<QToolButton*>(LayoutBar->widgetForAction(dxBarButton1)))
+        helpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     dxbClose =
         LayoutBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr_("Back to Browser"));
     connect(dxBarButton1, &QAction::triggered, this, &TLayoutForm::dxBarButton1Click);
@@ -528,8 +537,19 @@ void TLayoutForm::done(int result) {
     QDialog::done(result);
 }
 
+void TLayoutForm::ArrangeToolbars() {
+    const int width = PA_Paint->width();
+    const int presets = PresetBar->sizeHint().width();
+    const int layouts = LayoutBar->sizeHint().width();
+    const bool oneRow = ToolbarsShareARow(width, toolbarRow_->spacing(), {presets, layouts});
+    toolbarRow_->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Stacked, each bar still shows all its items: the window keeps the width they need.
+    PA_Paint->setMinimumWidth(std::max(presets, layouts));
+}
+
 bool TLayoutForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PA_Paint && event->type() == QEvent::Resize) {
+        ArrangeToolbars();
         ComputePageGeometry();
     } else if (watched == RxED_Spacing &&
                (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -165,6 +166,8 @@ private:
     void CreateOutputTabs();
     void CreateToolbars();
     void CreatePreview();
+    // Both toolbars in one row where they fit whole, else one above the other.
+    void ArrangeToolbars();
     // Shows the tip only where it clears the "Output" panel.
     void Panel1Resize();
     void ReadStoredState();
@@ -220,6 +223,7 @@ private:
     std::unique_ptr<TDimensionForm> dimension_;
     std::unique_ptr<TReportForm> report_;
     std::array<QAction*, GridCommandCount> gridActions_{};
+    QBoxLayout* toolbarRow_ = nullptr;
     int menuIndex_ = -1; // the record the grid menu was opened on
     bool closing_ = false;
 };

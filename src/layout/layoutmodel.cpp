@@ -58,6 +58,14 @@ QString LayoutFontFamily(int screenPixelsPerInch, const QString& family) {
     return screenPixelsPerInch > 96 ? QStringLiteral("Arial") : family;
 }
 
+bool ToolbarsShareARow(int available, int spacing, std::initializer_list<int> widths) {
+    int needed = 0;
+    for (const int width : widths)
+        needed += width;
+    needed += spacing * std::max(0, int(widths.size()) - 1);
+    return needed <= available;
+}
+
 TPageNavigation PageNavigation(int currentPage, int lastPage) {
     TPageNavigation nav;
     nav.Label = QStringLiteral("%1 / %2").arg(currentPage + 1).arg(lastPage + 1);

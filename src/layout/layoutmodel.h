@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class TPictureCache;
@@ -51,6 +52,10 @@ inline constexpr qint64 PreviewCacheBytes = qint64(192) << 20;
 // On a screen of more than 96 pixels per inch the window takes "Arial"; otherwise it keeps
 // the family it has.
 QString LayoutFontFamily(int screenPixelsPerInch, const QString& family);
+
+// Whether toolbars of these widths fit side by side, with the spacing between them, into the
+// width available; otherwise they go one above the other, so that none hides an item.
+bool ToolbarsShareARow(int available, int spacing, std::initializer_list<int> widths);
 
 // The ranges of the spin edits; a value outside them never reaches the settings.
 inline constexpr int MinGrid = 1, MaxGrid = 15;

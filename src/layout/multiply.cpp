@@ -2,6 +2,7 @@
 
 #include "layout/engine/gridedit.h"
 #include "platform/i18n.h"
+#include "platform/widgets/smalldialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ int LastCount = MultiplyMin;
 
 TMultiplyForm::TMultiplyForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Multiply Picture"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(SmallDialogFlags);
 
     LA_Picture = new QLabel(this);
     LA_Picture->setTextFormat(Qt::PlainText);

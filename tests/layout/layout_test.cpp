@@ -1,9 +1,11 @@
 #include "colouredpictures.h"
 #include "layout/layout.h"
 
+#include "layout/addpreset.h"
 #include "layout/multiply.h"
 #include "layout/report.h"
 #include "platform/settingsstore.h"
+#include "platform/translation.h"
 #include "platform/widgets/spinedit.h"
 #include "testsupport.h"
 
@@ -15,14 +17,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +43,13 @@ protected:
         auto form = std::make_unique<TLayoutForm>(list_);
         form->RunDialog = [this](QDialog& dialog) {
             shown_ << dialog.windowTitle();
+            if (auto* add = qobject_cast<TdlgAddPreset*>(&dialog)) {
+                add->show();
+                add->rbAddNew->click();
+                add->edNew->setText(presetName_);
+                add->bbOKClick();
+                add->hide();
+            }
             if (auto* multiply = qobject_cast<TMultiplyForm*>(&dialog))
                 multiply->RxED_Multiply->setValue(multiplyBy_);
             if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
@@ -57,6 +71,7 @@ protected:
     TPictureList list_;
     QStringList shown_;
     int multiplyBy_ = 1;
+    QString presetName_;   // the name typed into the add/save preset dialog
     QString fileAnswer_;   // the file the file dialogs choose
     QStringList proposed_; // the names the file dialogs proposed
     QStringList messages_;
@@ -272,6 +287,70 @@ TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
     EXPECT_EQ(list_.size(), 3);
     EXPECT_TRUE(form->LayoutFileToOpen.isEmpty());
     EXPECT_EQ(form->Model.ProposedSaveName(), layout);
+}
+
+// Saving under a name that differs from a preset's only in letter case rewrites that preset:
+// one entry, spelt as typed last, in the list, the combo and the "Save existing" list.
+TEST_F(LayoutFormTest, APresetSavedInAnotherLetterCaseTakesTheNewSpelling) {
+    auto form = Open();
+    for (const char* name : {"Album", "ALBUM"}) {
+        presetName_ = QString::fromLatin1(name);
+        form->dxbAddPreset->trigger();
+    }
+    EXPECT_EQ(form->Model.Presets.PresetList(), (QStringList{NonePreset, QStringLiteral("ALBUM")}));
+    QStringList entries;
+    for (int i = 0; i < form->dxBarCombo1->count(); ++i)
+        entries << form->dxBarCombo1->itemText(i);
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("<None>"), QStringLiteral("ALBUM")}));
+    EXPECT_EQ(form->dxBarCombo1->currentText(), QStringLiteral("ALBUM"));
+    EXPECT_EQ(form->Model.Presets.NamedPresets(), QStringList{QStringLiteral("ALBUM")});
+}
+
+// The interface in a language for the time of a test; English again afterwards.
+class InLanguage {
+public:
+    explicit InLanguage(const QString& code) {
+        EXPECT_TRUE(code == QStringLiteral("en") ||
+                    UseLanguage(code, {QCoreApplication::applicationDirPath() +
+                                       QStringLiteral("/../locale")}))
+            << "no catalogue for " << code.toStdString();
+    }
+    ~InLanguage() { UseLanguage(QStringLiteral("en"), {}); }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+};
+
+// At the window's first size, 880 x 660, every toolbar item and every output tab shows
+// whole in each language: nothing behind an overflow button, no clipped tab.
+TEST_F(LayoutFormTest, ToolbarsAndOutputTabsShowWholeAtTheFirstSizeInEveryLanguage) {
+    for (const char* code : {"en", "de", "es"}) {
+        const InLanguage language(QString::fromLatin1(code));
+        auto form = Open();
+        form->resize(880, 660);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->size(), QSize(880, 660)) << code;
+        for (QToolBar* bar : {form->PresetBar, form->LayoutBar}) {
+            for (QAction* action : bar->actions()) {
+                const QWidget* item = bar->widgetForAction(action);
+                EXPECT_TRUE(item && item->isVisible())
+                    << code << ": " << action->text().toStdString() << " is hidden";
+            }
+            const auto* more =
+                bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_TRUE(!more || !more->isVisible()) << code << ": overflow button shown";
+            EXPECT_TRUE(form->rect().contains(bar->geometry())) << code;
+        }
+        const QTabBar* tabs = form->apcOutput->tabBar();
+        EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << code << ": an output tab is clipped";
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << code << " tab " << i;
+    }
+}
+
+TEST(ToolbarsShareARow, OnlyWhenTheirWidthsAndSpacingFit) {
+    EXPECT_TRUE(ToolbarsShareARow(600, 6, {300, 294}));
+    EXPECT_FALSE(ToolbarsShareARow(600, 6, {300, 295}));
+    EXPECT_TRUE(ToolbarsShareARow(300, 6, {300}));
 }
 
 } // namespace
