@@ -1,3 +1,4 @@
+#include "inlanguage.h"
 #include "layout/dimension.h"
 #include "layout/macro.h"
 #include "layout/picturelabeling.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -49,6 +51,21 @@ struct LabelingDialog {
     }
     ~LabelingDialog() { dialog.hide(); }
 };
+
+// The four tabs show their whole captions in every language ("Encabezado de página" in
+// Spanish is the longest): the dialog grows to them instead of offering scroll arrows.
+TEST(LabelingDialog, EveryTabCaptionShowsWholeInEveryLanguage) {
+    for (const char* code : InterfaceLanguages) {
+        const InLanguage language(QString::fromLatin1(code));
+        LabelingDialog d;
+        d.Show();
+        const QTabBar* tabs = d.dialog.PageControl1->tabBar();
+        EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << code;
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+                << code << ": " << tabs->tabText(i).toStdString();
+    }
+}
 
 TEST(LabelingDialog, ShowingLoadsTheSettings) {
     LabelingDialog d;

@@ -1,11 +1,11 @@
 #include "colouredpictures.h"
+#include "inlanguage.h"
 #include "layout/layout.h"
 
 #include "layout/addpreset.h"
 #include "layout/multiply.h"
 #include "layout/report.h"
 #include "platform/settingsstore.h"
-#include "platform/translation.h"
 #include "platform/widgets/spinedit.h"
 #include "testsupport.h"
 
@@ -306,24 +306,10 @@ TEST_F(LayoutFormTest, APresetSavedInAnotherLetterCaseTakesTheNewSpelling) {
     EXPECT_EQ(form->Model.Presets.NamedPresets(), QStringList{QStringLiteral("ALBUM")});
 }
 
-// The interface in a language for the time of a test; English again afterwards.
-class InLanguage {
-public:
-    explicit InLanguage(const QString& code) {
-        EXPECT_TRUE(code == QStringLiteral("en") ||
-                    UseLanguage(code, {QCoreApplication::applicationDirPath() +
-                                       QStringLiteral("/../locale")}))
-            << "no catalogue for " << code.toStdString();
-    }
-    ~InLanguage() { UseLanguage(QStringLiteral("en"), {}); }
-    InLanguage(const InLanguage&) = delete;
-    InLanguage& operator=(const InLanguage&) = delete;
-};
-
 // At the window's first size, 880 x 660, every toolbar item and every output tab shows
 // whole in each language: nothing behind an overflow button, no clipped tab.
 TEST_F(LayoutFormTest, ToolbarsAndOutputTabsShowWholeAtTheFirstSizeInEveryLanguage) {
-    for (const char* code : {"en", "de", "es"}) {
+    for (const char* code : InterfaceLanguages) {
         const InLanguage language(QString::fromLatin1(code));
         auto form = Open();
         form->resize(880, 660);
