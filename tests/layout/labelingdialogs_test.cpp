@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -329,6 +330,29 @@ TEST(DimensionDialog, OnlyDigitsAndSeparatorsCanBeTyped) {
     }
     EXPECT_EQ(d.dialog.ED_width->text(), QStringLiteral("1,.5"));
     EXPECT_FALSE(d.dialog.BB_OK->isEnabled()) << "no number in the box";
+}
+
+// Letters stay out of the size boxes, but the usual editing keys and shortcuts work there.
+TEST(DimensionDialog, EditingKeysAndShortcutsWorkWhileLettersStayOut) {
+    DimensionDialog d;
+    d.Show();
+    QLineEdit* box = d.dialog.ED_width;
+    box->setFocus();
+    box->setText(QStringLiteral("12.5"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("12.5")) << "Ctrl+A selects all";
+    QTest::keyClicks(box, QStringLiteral("3x 7"));
+    EXPECT_EQ(box->text(), QStringLiteral("37"));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("12.5")) << "Ctrl+Z undoes the typing";
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClicks(box, QStringLiteral(",b"));
+    EXPECT_EQ(box->text(), QStringLiteral("2,.5"));
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QStringLiteral("2,."));
 }
 
 } // namespace
