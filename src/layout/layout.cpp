@@ -874,7 +874,7 @@ void TLayoutForm::bbOutputPDFClick() {
 }
 
 void TLayoutForm::bbSaveImageClick() {
-    Guarded([&] { SaveImageWithDialog(this, Source(), Progress(), OutputHooks()); });
+    Guarded([&] { SaveImageWithDialog(this, LastImageName, Source(), Progress(), OutputHooks()); });
 }
 
 void TLayoutForm::bbPDFOptionsClick() {
@@ -1010,8 +1010,11 @@ void TLayoutForm::BB_OpenClick() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(LayoutFilter());
     dialog.setDefaultSuffix(QStringLiteral("qly"));
-    if (!Model.OpenDialogName.isEmpty())
-        dialog.selectFile(Model.OpenDialogName);
+    const TDialogStart start = DialogStart(Model.OpenDialogName, Model.SaveDialogName,
+                                           Model.CurrentDir, DefaultDialogFolder());
+    dialog.setDirectory(start.Folder);
+    if (!start.Name.isEmpty())
+        dialog.selectFile(start.Path());
     if (RunDialog(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);
@@ -1027,7 +1030,8 @@ void TLayoutForm::BB_SaveClick() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(LayoutFilter());
     dialog.setDefaultSuffix(QStringLiteral("qly"));
-    dialog.selectFile(Model.ProposedSaveName());
+    dialog.selectFile(
+        DialogStart(Model.ProposedSaveName(), {}, Model.CurrentDir, DefaultDialogFolder()).Path());
     if (RunDialog(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);

@@ -151,8 +151,10 @@ public:
     // The report of missing pictures; made at its first use and kept.
     TReportForm& Report();
 
-    // What the output save dialog proposes next (the name chosen last).
+    // The files chosen last in the PDF and the image save dialogs: the PDF dialog proposes its
+    // name again, both start in its folder.
     QString LastPdfName;
+    QString LastImageName;
 
 protected:
     void showEvent(QShowEvent* event) override;

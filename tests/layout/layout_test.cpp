@@ -54,6 +54,7 @@ protected:
                 multiply->RxED_Multiply->setValue(multiplyBy_);
             if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
                 proposed_ << QFileInfo(files->selectedFiles().value(0)).fileName();
+                folders_ << files->directory().absolutePath();
                 files->selectFile(fileAnswer_);
             }
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
@@ -74,6 +75,7 @@ protected:
     QString presetName_;   // the name typed into the add/save preset dialog
     QString fileAnswer_;   // the file the file dialogs choose
     QStringList proposed_; // the names the file dialogs proposed
+    QStringList folders_;  // and the folders they started in
     QStringList messages_;
 };
 
@@ -337,6 +339,18 @@ TEST(ToolbarsShareARow, OnlyWhenTheirWidthsAndSpacingFit) {
     EXPECT_TRUE(ToolbarsShareARow(600, 6, {300, 294}));
     EXPECT_FALSE(ToolbarsShareARow(600, 6, {300, 295}));
     EXPECT_TRUE(ToolbarsShareARow(300, 6, {300}));
+}
+
+// The layout dialogs start in the print list's folder, then where the last layout went.
+TEST_F(LayoutFormTest, LayoutDialogsStartInThePrintListsFolderThenTheLastOne) {
+    auto form = Open();
+    form->Model.CurrentDir = pictures_.path();
+    QDir().mkpath(pictures_.file(QStringLiteral("layouts")));
+    fileAnswer_ = pictures_.file(QStringLiteral("layouts/trip.qly"));
+    form->dxbSaveLayout->trigger();
+    form->dxbOpenLayout->trigger();
+    EXPECT_EQ(folders_, (QStringList{pictures_.path(), pictures_.file(QStringLiteral("layouts"))}));
+    EXPECT_EQ(proposed_.value(0), QStringLiteral("layout.qly"));
 }
 
 } // namespace
