@@ -53,6 +53,9 @@ namespace {
 const QString Restore = QStringLiteral("Restore");
 const QString Layout = QStringLiteral("Layout");
 const QString HelpTopic = QStringLiteral("Layout Window.htm");
+// The smallest window, unless the toolbars need more width in the language in use.
+constexpr int MinimumWidth = 665;
+constexpr int MinimumHeight = 565;
 
 TOutputTarget TargetOfTab(int index) {
     switch (index) {
@@ -144,7 +147,7 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     : QDialog(parent), Model(pictures), cache_(PreviewCacheBytes) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setMinimumSize(665, 565);
+    setMinimumSize(MinimumWidth, MinimumHeight);
     QFont windowFont = font();
     windowFont.setFamily(LayoutFontFamily(ScreenPixelsPerInch(*this), windowFont.family()));
     setFont(windowFont);
@@ -197,6 +200,9 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     Model.CustomSpacingCancelled = [this] { ShowCustomSpacingCancelled(); };
     Model.PresetSelectionReset = [this] { FillPresetCombo(); };
 
+    // Never so low that the left column's controls are squeezed below their own height.
+    setMinimumHeight(std::max(MinimumHeight, Panel1->layout()->minimumSize().height() +
+                                                 dxStatusBar1->sizeHint().height()));
     ReadStoredState();
     ShowOutputLabels();
 }
@@ -538,13 +544,14 @@ void TLayoutForm::done(int result) {
 }
 
 void TLayoutForm::ArrangeToolbars() {
-    const int width = PA_Paint->width();
+    const int available = PA_Paint->width();
     const int presets = PresetBar->sizeHint().width();
     const int layouts = LayoutBar->sizeHint().width();
-    const bool oneRow = ToolbarsShareARow(width, toolbarRow_->spacing(), {presets, layouts});
+    const bool oneRow = ToolbarsShareARow(available, toolbarRow_->spacing(), {presets, layouts});
     toolbarRow_->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     // Stacked, each bar still shows all its items: the window keeps the width they need.
-    PA_Paint->setMinimumWidth(std::max(presets, layouts));
+    const int besidePreview = width() - available;
+    setMinimumWidth(std::max(MinimumWidth, besidePreview + std::max(presets, layouts)));
 }
 
 bool TLayoutForm::eventFilter(QObject* watched, QEvent* event) {

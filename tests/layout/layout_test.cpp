@@ -309,29 +309,39 @@ TEST_F(LayoutFormTest, APresetSavedInAnotherLetterCaseTakesTheNewSpelling) {
 }
 
 // At the window's first size, 880 x 660, every toolbar item and every output tab shows
-// whole in each language: nothing behind an overflow button, no clipped tab.
+// whole in each language: nothing behind an overflow button, no clipped tab. Nor at the
+// smallest size the window allows, where the toolbars stand one above the other.
 TEST_F(LayoutFormTest, ToolbarsAndOutputTabsShowWholeAtTheFirstSizeInEveryLanguage) {
     for (const char* code : InterfaceLanguages) {
         const InLanguage language(QString::fromLatin1(code));
         auto form = Open();
-        form->resize(880, 660);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(form->size(), QSize(880, 660)) << code;
-        for (QToolBar* bar : {form->PresetBar, form->LayoutBar}) {
-            for (QAction* action : bar->actions()) {
-                const QWidget* item = bar->widgetForAction(action);
-                EXPECT_TRUE(item && item->isVisible())
-                    << code << ": " << action->text().toStdString() << " is hidden";
+        for (const QSize size : {QSize(880, 660), QSize(1, 1)}) {
+            form->resize(size);
+            QCoreApplication::processEvents();
+            const std::string where = code + (" at " + std::to_string(form->width())) + " x " +
+                                      std::to_string(form->height());
+            if (size.width() > 1) {
+                ASSERT_EQ(form->size(), size) << where;
             }
-            const auto* more =
-                bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-            EXPECT_TRUE(!more || !more->isVisible()) << code << ": overflow button shown";
-            EXPECT_TRUE(form->rect().contains(bar->geometry())) << code;
+            for (QToolBar* bar : {form->PresetBar, form->LayoutBar}) {
+                for (QAction* action : bar->actions()) {
+                    const QWidget* item = bar->widgetForAction(action);
+                    EXPECT_TRUE(item && item->isVisible())
+                        << where << ": " << action->text().toStdString() << " is hidden";
+                }
+                const auto* more =
+                    bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                EXPECT_TRUE(!more || !more->isVisible()) << where << ": overflow button shown";
+                EXPECT_TRUE(form->rect().contains(bar->geometry())) << where;
+            }
+            const QTabBar* tabs = form->apcOutput->tabBar();
+            EXPECT_GE(tabs->width(), tabs->sizeHint().width())
+                << where << ": an output tab is clipped";
+            for (int i = 0; i < tabs->count(); ++i)
+                EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << where << " tab " << i;
+            EXPECT_GE(form->RxED_Columns->height(), form->RxED_Columns->minimumSizeHint().height())
+                << where << ": the left column is squeezed";
         }
-        const QTabBar* tabs = form->apcOutput->tabBar();
-        EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << code << ": an output tab is clipped";
-        for (int i = 0; i < tabs->count(); ++i)
-            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << code << " tab " << i;
     }
 }
 
