@@ -6,6 +6,7 @@
 #include "layout/picturelabeling.h"
 #include "layout/settings.h"
 #include "platform/widgets/smalldialog.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -180,4 +182,41 @@ TEST(SmallDialogs, OfferOnlyACloseBoxAndKeepTheirSize) {
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << name;
         dialog->hide();
     }
+}
+
+// A number typed beyond a box's range is kept while typing and brought within the range when
+// the dialog takes it, by OK or by the Enter key.
+TEST(MarginsDialog, TypedMarginsAreTakenWithinTheirRange) {
+    const struct {
+        const char* typed;
+        Qt::Key confirm; // Enter, or Escape to cancel
+        int stored;
+    } cases[] = {
+        {"30", Qt::Key_Return, 25},
+        {"7", Qt::Key_Return, 7},
+        {"12", Qt::Key_Escape, 3},
+    };
+    for (const auto& c : cases) {
+        TLayoutSettings settings = DefaultLayoutSettings();
+        settings.MarginL = 3;
+        TMarginsForm dialog(settings);
+        dialog.show();
+        QCoreApplication::processEvents();
+        TSpinEdit* left = dialog.RxED_Left;
+        left->setFocus();
+        left->selectAll();
+        QTest::keyClicks(left, QString::fromLatin1(c.typed));
+        EXPECT_EQ(left->text(), QString::fromLatin1(c.typed)) << "kept while typing";
+        QTest::keyClick(left, c.confirm);
+        EXPECT_EQ(settings.MarginL, c.stored) << c.typed;
+        EXPECT_EQ(settings.MarginT, DefaultLayoutSettings().MarginT) << c.typed;
+    }
+}
+
+TEST(MultiplyDialog, ANumberTypedBeyondAHundredCountsAsAHundred) {
+    TMultiplyForm form;
+    form.RxED_Multiply->selectAll();
+    QTest::keyClicks(form.RxED_Multiply, QStringLiteral("150"));
+    EXPECT_EQ(form.RxED_Multiply->text(), QStringLiteral("150"));
+    EXPECT_EQ(form.Count(), 100);
 }
