@@ -1,6 +1,7 @@
 #include "layout/outputdialogs.h"
 
 #include "layout/engine/geometry.h"
+#include "layout/layoutmodel.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
 
@@ -128,7 +129,9 @@ void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSour
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setNameFilter(tr_("Adobe PDF Files (*.pdf)"));
-    dialog.selectFile(lastFileName.isEmpty() ? QStringLiteral("album.pdf") : lastFileName);
+    const QString proposed = lastFileName.isEmpty() ? QStringLiteral("album.pdf") : lastFileName;
+    dialog.selectFile(
+        DialogStart(proposed, lastFileName, source.CurrentDir, DefaultDialogFolder()).Path());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = dialog.selectedFiles().constFirst();
@@ -144,8 +147,8 @@ void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSour
         OpenWithAssociatedProgram(fileName);
 }
 
-void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputProgress& progress,
-                         const TOutputHooks& hooks) {
+void SaveImageWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
+                         TOutputProgress& progress, const TOutputHooks& hooks) {
     const TOutputJob job(source);
     QImage image;
     {
@@ -171,8 +174,11 @@ void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputPr
     QObject::connect(
         &dialog, &QFileDialog::filterSelected, &dialog,
         [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
-    dialog.selectFile(ProposedImageName(job.LastPage(), job.CurrentPage()));
+    dialog.selectFile(DialogStart(ProposedImageName(job.LastPage(), job.CurrentPage()),
+                                  lastFileName, source.CurrentDir, DefaultDialogFolder())
+                          .Path());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    ShowOutcome(parent, SaveImageFile(image, dialog.selectedFiles().constFirst()));
+    lastFileName = dialog.selectedFiles().constFirst();
+    ShowOutcome(parent, SaveImageFile(image, lastFileName));
 }

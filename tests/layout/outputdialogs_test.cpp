@@ -111,7 +111,8 @@ TEST_F(OutputDialogsTest, SavePdfProposesAlbumWritesOpensAndKeepsTheName) {
     QString proposed;
     Answer<QFileDialog> answer([&](QFileDialog* d) {
         proposed = d->selectedFiles().value(0);
-        d->selectFile(file);
+        // Typed, as selectFile leaves a name box that has the focus alone.
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
         QMetaObject::invokeMethod(d, "accept");
     });
     SavePdfWithDialog(nullptr, lastName, source(0), progress_, hooks_);
@@ -145,7 +146,8 @@ TEST_F(OutputDialogsTest, SaveImageProposesIndexNameAndSavesThePageOnView) {
         d->selectFile(chosen);
         QMetaObject::invokeMethod(d, "accept");
     });
-    SaveImageWithDialog(nullptr, source(1), progress_, hooks_);
+    QString lastName;
+    SaveImageWithDialog(nullptr, lastName, source(1), progress_, hooks_);
     ASSERT_TRUE(answer.Seen);
     EXPECT_EQ(proposed, QStringLiteral("index(3-2)"));
     // No extension typed: the chosen type's is added.
