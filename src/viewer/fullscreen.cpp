@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -124,8 +123,10 @@ void TFullScreenForm::ConnectActions() {
         {a.stretch, [this] { Zoom(TZoomCommand::Stretch); }},
         {a.rotateLeft, [this] { Rotate(-1); }},
         {a.rotateRight, [this] { Rotate(1); }},
-        {a.showFilename, [this] { ToggleFilename(); }},
-        {a.showFileData, [this] { ToggleFileData(); }},
+        {a.showFilename,
+         [this] { SwitchOverlay(TOverlay::FileName, actions_.showFilename->isChecked()); }},
+        {a.showFileData,
+         [this] { SwitchOverlay(TOverlay::FileData, actions_.showFileData->isChecked()); }},
         {a.showPrintMark, [this] { TogglePrintMark(); }},
         {a.restoreDefaultPosition, [this] { RestoreDefaultPositions(); }},
         {a.markForPrinting, [this] { MarkForPrinting(); }},
@@ -308,11 +309,9 @@ void TFullScreenForm::StartStopSlideShow() {
 }
 
 void TFullScreenForm::DeleteCurrent(bool permanent) {
-    const QString name = QFileInfo(shownPath_).fileName();
     TDeletionHooks hooks;
-    hooks.confirm = [this, &name](const QString&, bool forGood) {
-        return Confirm(forGood ? tr_("Delete \"%1\" for good? It cannot be restored.").arg(name)
-                               : tr_("Move \"%1\" to the trash?").arg(name));
+    hooks.confirm = [this](const QString& path, bool forGood) {
+        return Confirm(DeletionQuestion(path, forGood));
     };
     hooks.remove = RemoveFile;
     hooks.report = ReportError;
@@ -363,20 +362,12 @@ void TFullScreenForm::Rotate(int quarterTurns) {
     UpdateViewCursor();
 }
 
-void TFullScreenForm::ToggleFilename() {
-    Options.ShowFilename = actions_.showFilename->isChecked();
-    if (Options.ShowFilename)
+void TFullScreenForm::SwitchOverlay(TOverlay overlay, bool on) {
+    (overlay == TOverlay::FileName ? Options.ShowFilename : Options.ShowFileData) = on;
+    if (on)
         UpdateOverlays();
     else
-        overlays_->SetVisible(TOverlay::FileName, false);
-}
-
-void TFullScreenForm::ToggleFileData() {
-    Options.ShowFileData = actions_.showFileData->isChecked();
-    if (Options.ShowFileData)
-        UpdateOverlays();
-    else
-        overlays_->SetVisible(TOverlay::FileData, false);
+        overlays_->SetVisible(overlay, false);
 }
 
 void TFullScreenForm::TogglePrintMark() {

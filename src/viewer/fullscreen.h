@@ -3,6 +3,7 @@
 #include "platform/outcome.h"
 #include "viewer/input.h"
 #include "viewer/loadsequence.h"
+#include "viewer/overlaypanels.h"
 #include "viewer/viewermenu.h"
 #include "viewer/viewersettings.h"
 #include "viewer/zoom.h"
@@ -16,7 +17,6 @@
 
 class QMenu;
 class TImageView;
-class TOverlayPanels;
 class TPanelDragger;
 class TPictureSource;
 class TPrintMarkPanel;
@@ -106,8 +106,8 @@ private:
     void Run(TViewerCommand command);
     void EndRectangleZoom();
 
-    void ToggleFilename();
-    void ToggleFileData();
+    // "Show Filename" and "Show File Data".
+    void SwitchOverlay(TOverlayPanels::TOverlay overlay, bool on);
     void TogglePrintMark();
     void RestoreDefaultPositions();
     void MarkForPrinting();

@@ -11,11 +11,13 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -498,6 +500,50 @@ TEST_F(FullScreenTest, TurningTheViewBackWithShiftTabFitsThePictureAgain) {
     QTest::keyClick(&Form(), Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyRelease(&Form(), Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_DOUBLE_EQ(view.Zoom(), chosen);
+}
+
+// A press on a panel or on one of its texts picks it up, with the mouse as the window system
+// reports it; the panel's buttons keep their own clicks.
+TEST_F(FullScreenTest, PanelsFollowTheMouseOnAGridOfFive) {
+    OpenAt(0);
+    Form().StartStopSlideShow(); // the control panel shows
+    const auto mouse = [](QWidget* target, QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, target->mapFromGlobal(at), at, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const struct {
+        const char* handle;
+        const char* panel;
+        bool moves;
+    } cases[] = {
+        {"fileNameLabel", "fileNamePanel", true},     {"fileNamePanel", "fileNamePanel", true},
+        {"fileSizeLabel", "fileDataPanel", true},     {"slideShowPanel", "slideShowPanel", true},
+        {"printMarkPanel", "printMarkPanel", true},   {"stopButton", "slideShowPanel", false},
+        {"printMarkButton", "printMarkPanel", false},
+    };
+    for (const auto& c : cases) {
+        QWidget* handle = Find<QWidget>(c.handle);
+        QWidget* panel = Find<QWidget>(c.panel);
+        const QPoint start = panel->pos();
+        const QPoint grab = handle->mapToGlobal(QPoint(3, 3));
+        const QPoint moved(47, -21);
+        mouse(handle, QEvent::MouseButtonPress, grab);
+        mouse(handle, QEvent::MouseMove, grab + moved);
+        mouse(handle, QEvent::MouseButtonRelease, grab + moved);
+        mouse(handle, QEvent::MouseMove, grab + moved * 2);
+        if (!c.moves) {
+            EXPECT_EQ(panel->pos(), start) << c.handle;
+            continue;
+        }
+        EXPECT_EQ(panel->x() % 5, 0) << c.handle;
+        EXPECT_EQ(panel->y() % 5, 0) << c.handle;
+        // Both the grip and the place snap, so each may be a little off the mouse's way.
+        const QPoint off = panel->pos() - start - moved;
+        EXPECT_LE(std::abs(off.x()), 5) << c.handle << ": follows until the button comes up";
+        EXPECT_LE(std::abs(off.y()), 5) << c.handle << ": follows until the button comes up";
+    }
 }
 
 TEST_F(FullScreenTest, OverlayColourDialogsOpenOnTheColourInUse) {
