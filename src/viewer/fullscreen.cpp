@@ -97,12 +97,12 @@ void TFullScreenForm::CreatePanels() {
     connect(printMarkPanel_, &TPrintMarkPanel::Clicked, this, &TFullScreenForm::TickShown);
     slideShowPanel_ = new TSlideShowPanel(this);
     connect(slideShowPanel_, &TSlideShowPanel::NextSlide, this, &TFullScreenForm::ShowNextSlide);
-    dragger_ = new TPanelDragger(this);
+    auto* dragger = new TPanelDragger(this);
     for (QWidget* panel :
          {static_cast<QWidget*>(overlays_->Panel(TOverlay::FileName)),
           static_cast<QWidget*>(overlays_->Panel(TOverlay::FileData)),
           static_cast<QWidget*>(slideShowPanel_), static_cast<QWidget*>(printMarkPanel_)})
-        dragger_->Watch(panel);
+        dragger->Watch(panel);
 }
 
 void TFullScreenForm::ConnectActions() {

@@ -17,7 +17,6 @@
 
 class QMenu;
 class TImageView;
-class TPanelDragger;
 class TPictureSource;
 class TPrintMarkPanel;
 class TSlideShowPanel;
@@ -125,7 +124,6 @@ private:
     TOverlayPanels* overlays_ = nullptr;
     TPrintMarkPanel* printMarkPanel_ = nullptr;
     TSlideShowPanel* slideShowPanel_ = nullptr;
-    TPanelDragger* dragger_ = nullptr;
     TViewerActions actions_{};
     QMenu* contextMenu_ = nullptr;
 };
