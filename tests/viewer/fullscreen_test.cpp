@@ -61,8 +61,10 @@ protected:
         return found;
     }
     QAction* Action(const char* name) { return Find<QAction>(name); }
+    TImageView& View() { return *Find<TImageView>("imageView"); }
+    QTimer& SlideTimer() { return *Find<QTimer>("slideTimer"); }
     // The slide show's timer fires.
-    void Tick() { QMetaObject::invokeMethod(Find<QTimer>("slideTimer"), "timeout"); }
+    void Tick() { QMetaObject::invokeMethod(&SlideTimer(), "timeout"); }
     // Opens the viewer at an item as the main window does, with the picture read.
     void OpenAt(int index, QSize picture = QSize(400, 300)) {
         Form().CurrentIndex = index;
@@ -174,17 +176,17 @@ TEST_F(FullScreenTest, TheDirectionOutlastsClosingAndTheNextOpenReadsAheadBackwa
 
 TEST_F(FullScreenTest, AFailedReadShowsTheErrorNotThePreviousPicture) {
     OpenAt(0);
-    ASSERT_TRUE(Find<TImageView>("imageView")->HasPicture());
+    ASSERT_TRUE(View().HasPicture());
     Form().ShowNext();
     loader_->Complete(Shown, {}, true);
-    EXPECT_FALSE(Find<TImageView>("imageView")->HasPicture());
-    EXPECT_TRUE(Find<TImageView>("imageView")->Message().contains("b.jpg"));
+    EXPECT_FALSE(View().HasPicture());
+    EXPECT_TRUE(View().Message().contains("b.jpg"));
     EXPECT_EQ(Find<QLabel>("fileNameLabel")->text(), "b.jpg");
 }
 
 TEST_F(FullScreenTest, TheCtrlKeyTurnsStepsIntoZoomAndTheWheelFollowsTheOption) {
     OpenAt(0);
-    TImageView& view = *Find<TImageView>("imageView");
+    TImageView& view = View();
     const double fitted = view.Zoom();
 
     ctrl_ = true;
@@ -212,10 +214,10 @@ TEST_F(FullScreenTest, TheCtrlKeyTurnsStepsIntoZoomAndTheWheelFollowsTheOption) 
 TEST_F(FullScreenTest, ZoomFitAndRotation) {
     Form().Zoom(TZoomCommand::FitToWidth); // nothing shown yet
     Form().Zoom(TZoomCommand::ZoomIn);
-    EXPECT_FALSE(Find<TImageView>("imageView")->HasPicture());
+    EXPECT_FALSE(View().HasPicture());
 
     OpenAt(0, QSize(1600, 1200)); // larger than the view: shrunk to fit
-    TImageView& view = *Find<TImageView>("imageView");
+    TImageView& view = View();
     EXPECT_TRUE(view.AutoShrink());
     EXPECT_LT(view.FitZoom(), 100);
     EXPECT_DOUBLE_EQ(view.Zoom(), view.FitZoom());
@@ -249,7 +251,7 @@ TEST_F(FullScreenTest, ZoomingPastTheScreensReadGetsThePicturesOwnPixels) {
     Form().CurrentIndex = 0;
     ASSERT_TRUE(Form().ShowCurrent());
     loader_->Complete(Shown, QSize(1000, 750), false, QSize(4000, 3000)); // decoded at 1/4
-    TImageView& view = *Find<TImageView>("imageView");
+    TImageView& view = View();
     EXPECT_FALSE(loader_->Running(TLoadSlot::FullSize)) << "fitted: the screen's read serves";
     Action("rotateRightAction")->trigger();
     Form().Zoom(TZoomCommand::OriginalSize);
@@ -265,23 +267,23 @@ TEST_F(FullScreenTest, ShiftStartsTheRectangleZoomUntilItIsReleased) {
     OpenAt(0);
     // Shift's own press and release carry the state before them, as the keyboard reports.
     Key(Qt::Key_Shift);
-    EXPECT_EQ(Find<TImageView>("imageView")->Interaction(), TViewInteraction::ZoomRect);
-    EXPECT_TRUE(Find<TImageView>("imageView")->AutoShrink()) << "the fit mode holds until a zoom";
+    EXPECT_EQ(View().Interaction(), TViewInteraction::ZoomRect);
+    EXPECT_TRUE(View().AutoShrink()) << "the fit mode holds until a zoom";
     Key(Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("a.jpg"), true}}))
         << "Shift+Delete still deletes for good";
     QKeyEvent other(QEvent::KeyRelease, Qt::Key_Delete, Qt::ShiftModifier);
     QApplication::sendEvent(&Form(), &other);
-    EXPECT_EQ(Find<TImageView>("imageView")->Interaction(), TViewInteraction::ZoomRect)
+    EXPECT_EQ(View().Interaction(), TViewInteraction::ZoomRect)
         << "still held after another key's release";
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
     QApplication::sendEvent(&Form(), &release);
-    EXPECT_EQ(Find<TImageView>("imageView")->Interaction(), TViewInteraction::Scroll);
-    EXPECT_TRUE(Find<TImageView>("imageView")->AutoShrink());
+    EXPECT_EQ(View().Interaction(), TViewInteraction::Scroll);
+    EXPECT_TRUE(View().AutoShrink());
 
     // A rectangle zoomed into switches auto-fit off, so that the zoom stays.
     loader_->Complete(Shown, QSize(1600, 1200));
-    TImageView& view = *Find<TImageView>("imageView");
+    TImageView& view = View();
     const double fitted = view.Zoom();
     Key(Qt::Key_Shift);
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
@@ -329,11 +331,11 @@ TEST_F(FullScreenTest, DeletingTheOnlyItemClosesTheViewerAndStopsTheShow) {
     list_ = FakeSource({"only.jpg"});
     OpenAt(0);
     Form().StartStopSlideShow();
-    ASSERT_TRUE(Find<QTimer>("slideTimer")->isActive());
+    ASSERT_TRUE(SlideTimer().isActive());
     Action("deleteAction")->trigger();
     EXPECT_EQ(list_.Count(), 0);
     EXPECT_FALSE(Form().isVisible());
-    EXPECT_FALSE(Find<QTimer>("slideTimer")->isActive());
+    EXPECT_FALSE(SlideTimer().isActive());
     EXPECT_TRUE(Find<QToolButton>("stopButton")->isChecked());
 }
 
@@ -347,18 +349,17 @@ TEST_F(FullScreenTest, EveryWayOfClosingStopsTheShowAndAbandonsTheReads) {
     for (const auto& closeIt : ways) {
         OpenAt(0);
         Form().StartStopSlideShow();
-        ASSERT_TRUE(Find<QTimer>("slideTimer")->isActive());
+        ASSERT_TRUE(SlideTimer().isActive());
         ASSERT_TRUE(Find<QFrame>("slideShowPanel")->isVisible());
         Form().ShowNext(); // a read for the screen is running
         const ManualLoader::Read late = loader_->running[int(Shown)];
         closeIt(Form());
         EXPECT_FALSE(Form().isVisible());
-        EXPECT_FALSE(Find<QTimer>("slideTimer")->isActive());
+        EXPECT_FALSE(SlideTimer().isActive());
         EXPECT_TRUE(Find<QToolButton>("stopButton")->isChecked());
         EXPECT_FALSE(Find<QFrame>("slideShowPanel")->isVisible());
         loader_->Deliver(late);
-        EXPECT_FALSE(Find<TImageView>("imageView")->HasPicture())
-            << "a read finishing late is dropped";
+        EXPECT_FALSE(View().HasPicture()) << "a read finishing late is dropped";
         EXPECT_EQ(Form().Loads().Pending(), TLoadSequence::TPending::None);
     }
 }
@@ -367,7 +368,7 @@ TEST_F(FullScreenTest, SlideShowTicksDelayAndPanel) {
     OpenAt(0);
     Form().StartStopSlideShow();
     EXPECT_TRUE(Find<QToolButton>("startButton")->isChecked());
-    EXPECT_EQ(Find<QTimer>("slideTimer")->interval(), 3000);
+    EXPECT_EQ(SlideTimer().interval(), 3000);
     Form().ShowPrevious(); // Direction -1 ...
     Tick();                // ... but the show always moves on
     EXPECT_EQ(Form().Direction(), 1);
@@ -376,17 +377,17 @@ TEST_F(FullScreenTest, SlideShowTicksDelayAndPanel) {
     EXPECT_EQ(ShownName(), "b.jpg") << "moves on while the previous picture still loads";
 
     Find<QSpinBox>("slideDelayEdit")->setValue(5);
-    EXPECT_EQ(Find<QTimer>("slideTimer")->interval(), 5000);
-    EXPECT_TRUE(Find<QTimer>("slideTimer")->isActive());
+    EXPECT_EQ(SlideTimer().interval(), 5000);
+    EXPECT_TRUE(SlideTimer().isActive());
 
     Action("showControlPanelAction")->trigger(); // unchecked
     EXPECT_FALSE(Find<QFrame>("slideShowPanel")->isVisible());
-    EXPECT_TRUE(Find<QTimer>("slideTimer")->isActive());
+    EXPECT_TRUE(SlideTimer().isActive());
     Action("pauseAction")->trigger();
     EXPECT_TRUE(Find<QToolButton>("pauseButton")->isChecked());
-    EXPECT_FALSE(Find<QTimer>("slideTimer")->isActive());
+    EXPECT_FALSE(SlideTimer().isActive());
     Action("startStopAction")->trigger(); // paused with the panel hidden: resumes
-    EXPECT_TRUE(Find<QTimer>("slideTimer")->isActive());
+    EXPECT_TRUE(SlideTimer().isActive());
     EXPECT_EQ(Form().CurrentSettings().SlideshowDelay, 5000);
     EXPECT_FALSE(Form().CurrentSettings().ShowControlPanel);
 }
@@ -435,8 +436,7 @@ TEST_F(FullScreenTest, SettingsAreReadAtCreationAndWrittenAtDestruction) {
         store.WriteInteger(QStringLiteral("Viewer"), QStringLiteral("SlideshowDelay"), 0);
     }
     Make();
-    EXPECT_EQ(Find<QTimer>("slideTimer")->interval(), 1000)
-        << "a stored delay is brought into range";
+    EXPECT_EQ(SlideTimer().interval(), 1000) << "a stored delay is brought into range";
 }
 
 TEST_F(FullScreenTest, MenuShortcuts) {
@@ -476,7 +476,7 @@ TEST_F(FullScreenTest, TurningTheViewBackWithShiftTabFitsThePictureAgain) {
     OpenAt(0, QSize(1600, 1200));
     Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
-    TImageView& view = *Find<TImageView>("imageView");
+    TImageView& view = View();
     ASSERT_TRUE(view.AutoShrink());
     const double fitted = view.Zoom();
     ASSERT_DOUBLE_EQ(fitted, view.FitZoom());
