@@ -1,11 +1,14 @@
+#include "core/options.h"
 #include "core/picturerec.h"
 #include "layout/dimension.h"
 #include "layout/layout.h"
 #include "layout/macro.h"
 #include "layout/picturelabeling.h"
 #include "layout/settings.h"
+#include "platform/datafolders.h"
 #include "platform/i18n.h"
 #include "platform/memory.h"
+#include "platform/settingsstore.h"
 #include "shell/about.h"
 #include "shell/application.h"
 #include "shell/folder.h"
@@ -165,6 +168,9 @@ int main(int argc, char** argv) {
     GeneralActionsModul = generalActions.get();
     auto mainForm = std::make_unique<TMainForm>(QCoreApplication::arguments().mid(1));
     MainForm = mainForm.get();
+    // Once the options say where the thumbnail cache is.
+    RemoveLeftoversOfEarlierRuns({QFileInfo(TSettingsStore::StorePath()).absolutePath(),
+                                  UserDataFolder(), Options.CacheFileLocation});
     auto aboutBox = std::make_unique<TAboutBox>();
     AboutBox = aboutBox.get();
     // The viewer steps through the main window's list, seen through the list's adapter.

@@ -5,6 +5,7 @@
 #include "layout/engine/datafile.h"
 #include "layout/engine/layoutfile.h"
 #include "layout/engine/layoutsettings.h"
+#include "layout/engine/presets.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
 #include "platform/picturefile.h"
@@ -160,6 +161,19 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
             }
         };
     };
+    const auto savePresets = [](int count) {
+        return [count](const QString& path) {
+            TPresets presets(path);
+            TLayoutSettings settings = DefaultLayoutSettings();
+            try {
+                for (int i = 0; i < count; ++i)
+                    presets.AddPreset(QStringLiteral("Preset %1").arg(i), settings, std::nullopt);
+                return QString();
+            } catch (const DataFileError& e) {
+                return e.message();
+            }
+        };
+    };
     const auto fillRecords = [](TDataFile& file) {
         for (int i = 0; i < 40; ++i)
             file.WriteString(QStringLiteral("S"), QStringLiteral("k%1").arg(i), QString(200, u'r'));
@@ -187,6 +201,7 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
              {"settings", "Quillane/quillane.ini", storeSettings(10), storeSettings(50000)},
              {"album", "thumbs.album", saveAlbum(1), saveAlbum(40)},
              {"layout file", "job.qly", saveLayout(1), saveLayout(400)},
+             {"presets", "presets.dat", savePresets(6), savePresets(7)},
              {"record file rewrite", "presets.dat",
               [&](const QString& path) { return recordChange(path, fillRecords); },
               [](const QString& path) {
@@ -228,6 +243,24 @@ TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {
         others.removeAll(QFileInfo(path).fileName());
         EXPECT_EQ(others, QStringList()) << "a temporary file was left behind";
     }
+}
+
+// A layout is made beside its target: a full temporary folder does not stop a save to a
+// disk that has room.
+TEST_F(FullDiskTest, FullTemporaryFolderDoesNotStopALayoutSave) {
+    SmallDisk temporary;
+    if (!temporary.Mounted())
+        GTEST_SKIP() << temporary.SkipReason().toStdString();
+    temporary.Fill(0);
+    ScopedEnvironment environment;
+    environment.set("TMPDIR", QFile::encodeName(temporary.file(QString())));
+    const QString path = pictures_.file(QStringLiteral("job.qly"));
+    try {
+        WriteLayoutFile(path, list_, pictures_.path(), DefaultLayoutSettings(), std::nullopt);
+    } catch (const DataFileError& e) {
+        FAIL() << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadLayoutFile(path, DefaultLayoutSettings()).Pictures.size(), list_.size());
 }
 
 } // namespace

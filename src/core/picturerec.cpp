@@ -3,10 +3,12 @@
 #include "platform/filenames.h"
 #include "platform/picturefile.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 TPictureList MarkedPictures;
 TPictureList PicturePool;
@@ -64,12 +66,17 @@ void InitPictureRec(TPictureRec& rec, const QString& fileName) {
     rec.Colors = colorCount(rec.BitsPerPixel);
 }
 
-// Depth first, each folder's files by name (letter case ignored, so that the order does not
-// depend on the file system), then its sub-folders in the same order. Symbolic links to
-// folders are followed, since people link picture folders into their trees, but a folder
-// already walked (by its canonical path) is never entered again: a link back up the tree
-// cannot loop and no file is listed twice. Special files (devices, pipes, sockets) are left
-// out: reading a pipe named like a picture would block.
+bool FileNameRoundTrips(const QByteArray& name) {
+    return QFile::encodeName(QFile::decodeName(name)) == name;
+}
+
+// Depth first, each folder's entries by name (letter case ignored, so that the order does not
+// depend on the file system), a sub-folder walked where its name falls among the files.
+// Symbolic links to folders are followed, since people link picture folders into their trees,
+// but a folder already walked (by its canonical path) is never entered again: a link back up
+// the tree cannot loop and no file is listed twice. Special files (devices, pipes, sockets)
+// are left out: reading a pipe named like a picture would block. So are names that are not
+// valid UTF-8: the program could list them but never open them.
 static void walkFolder(QString folder, QStringList& result, const QStringList& extensions,
                        QSet<QString>& visited) {
     if (folder.endsWith(u'/'))
@@ -79,31 +86,42 @@ static void walkFolder(QString folder, QStringList& result, const QStringList& e
         return;
     visited.insert(canonical);
 
-    QStringList files;
-    QStringList folders;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo entry = it.fileInfo();
-        const QString name = entry.fileName();
-        if (entry.isDir()) {
-            if (!name.startsWith(u'.'))
-                folders.append(name);
-            continue;
-        }
-        if (extensions.contains(LowerExtension(name), Qt::CaseInsensitive))
-            files.append(name);
-    }
-    const auto byName = [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    struct Entry {
+        QString name;
+        bool folder;
     };
-    std::sort(files.begin(), files.end(), byName);
-    std::sort(folders.begin(), folders.end(), byName);
-    for (const QString& name : std::as_const(files))
-        result.append(folder + u'/' + name);
-    for (const QString& name : std::as_const(folders))
-        walkFolder(folder + u'/' + name, result, extensions, visited);
+    QList<Entry> entries;
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    const int fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == ".." || !FileNameRoundTrips(bytes))
+            continue;
+        struct stat st;
+        if (fstatat(fd, entry->d_name, &st, 0) != 0)
+            continue;
+        const QString name = QFile::decodeName(bytes);
+        if (S_ISDIR(st.st_mode)) {
+            if (!name.startsWith(u'.'))
+                entries.append({name, true});
+        } else if (S_ISREG(st.st_mode) &&
+                   extensions.contains(LowerExtension(name), Qt::CaseInsensitive)) {
+            entries.append({name, false});
+        }
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int c = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    for (const Entry& entry : std::as_const(entries)) {
+        if (entry.folder)
+            walkFolder(folder + u'/' + entry.name, result, extensions, visited);
+        else
+            result.append(folder + u'/' + entry.name);
+    }
 }
 
 void CollectPictureFiles(const QString& folder, QStringList& result,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -54,9 +55,15 @@ void InitPictureRec(TPictureRec& rec, const QString& fileName);
 // were when the file is not found.
 void GetFileInfo(const QString& fileName, QDateTime& lastWrite, QDateTime& creation, int64_t& size);
 
-// Every file under the folder (depth first, sub-folders whose names begin with "." skipped)
-// whose lower-case extension is in the list, as full paths.
+// Every file under the folder whose lower-case extension is in the list, as full paths: depth
+// first, each folder's files and sub-folders together in name order (letter case ignored),
+// sub-folders whose names begin with "." skipped, names that are not valid UTF-8 left out.
 void CollectPictureFiles(const QString& folder, QStringList& result, const QStringList& extensions);
+
+// Whether a file name, as a folder holds it, survives Qt's turning it into a string and back.
+// A name that is not valid UTF-8 does not: the string names no file, so such a file can be
+// listed but never opened.
+bool FileNameRoundTrips(const QByteArray& name);
 
 // The folder part of a path, up to and including its last "/"; empty for a blank cell.
 QString FolderPart(const QString& path);

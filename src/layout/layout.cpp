@@ -1,5 +1,6 @@
 #include "layout/layout.h"
 
+#include "core/storedplace.h"
 #include "layout/addpreset.h"
 #include "layout/dimension.h"
 #include "layout/imageoptions.h"
@@ -418,11 +419,14 @@ void TLayoutForm::ReadStoredState() {
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 880, 660);
-    const int height =
-        store.ReadInteger(Restore, QStringLiteral("LayoutHeight"), std::min(screen.height(), 660));
-    const int width =
-        store.ReadInteger(Restore, QStringLiteral("LayoutWidth"), std::min(screen.width(), 880));
-    resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
+    const QSize stored = StoredWindowRect(0, 0,
+                                          store.ReadInteger(Restore, QStringLiteral("LayoutWidth"),
+                                                            std::min(screen.width(), 880)),
+                                          store.ReadInteger(Restore, QStringLiteral("LayoutHeight"),
+                                                            std::min(screen.height(), 660)))
+                             .size()
+                             .boundedTo(screen.size());
+    resize(std::max(stored.width(), minimumWidth()), std::max(stored.height(), minimumHeight()));
     if (store.ReadBool(Restore, QStringLiteral("LayoutMaximized"), true))
         setWindowState(windowState() | Qt::WindowMaximized);
     const QString storedPreset =

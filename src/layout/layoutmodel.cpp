@@ -386,4 +386,7 @@ TLocatedLayout TLayoutModel::LoadLayout(const QString& fileName) {
 
 void TLayoutModel::SaveLayout(const QString& fileName, std::optional<bool> printerLandscape) {
     WriteLayoutFile(fileName, Pictures, CurrentDir, Settings(), printerLandscape);
+    // The file holds the printer's orientation, and so do the settings in use from now on.
+    if (printerLandscape)
+        Settings().Landscape = *printerLandscape;
 }

@@ -258,6 +258,7 @@ TOutputJob::TOutputJob(const TOutputSource& source)
       output_(ClampOutputSettings(source.Output)), currentDir_(source.CurrentDir) {
     // The grid points into the records: they must be this job's own, not shared.
     pictures_.detach();
+    ClampSpans(pictures_, layout_.Columns, layout_.Rows);
     PaginatePictures(pictures_, layout_.Columns, layout_.Rows, grid_, lastPage_);
     currentPage_ = std::clamp(source.CurrentPage, 0, int(lastPage_));
 }

@@ -4,14 +4,100 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<TSyncCall> syncCall{&::fsync};
+
+int syncFile(int fd) {
+    return syncCall.load()(fd) == 0 ? 0 : errno;
+}
+
+timespec now() {
+    timespec time{};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return time;
+}
+
+// Taken when the program is loaded: whatever was last written before it cannot be the work
+// of this process.
+const timespec processStart = now();
+
+bool olderThanProcess(const timespec& modified) {
+    return modified.tv_sec < processStart.tv_sec ||
+           (modified.tv_sec == processStart.tv_sec && modified.tv_nsec < processStart.tv_nsec);
+}
+
+// The random part of a writer's temporary name: a 32-bit number in base 36.
+bool isRandomPart(const char* text, size_t length) {
+    if (length == 0 || length > 13)
+        return false;
+    return std::all_of(text, text + length,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+constexpr char TemporarySuffix[] = ".tmp";
+constexpr qsizetype TemporarySuffixLength = sizeof TemporarySuffix - 1;
+
+// Whether name is a temporary name of a writer for a target whose name starts the temporary
+// name with prefix (".<target's name>."); with an empty prefix, of a writer for any target.
+bool isTemporaryName(const QByteArray& name, const QByteArray& prefix) {
+    if (!name.startsWith('.') || !name.endsWith(TemporarySuffix))
+        return false;
+    const qsizetype end = name.size() - TemporarySuffixLength;
+    if (!prefix.isEmpty()) {
+        return name.startsWith(prefix) && end > prefix.size() &&
+               isRandomPart(name.constData() + prefix.size(), size_t(end - prefix.size()));
+    }
+    const qsizetype dot = name.lastIndexOf('.', end - 1);
+    return dot > 1 && isRandomPart(name.constData() + dot + 1, size_t(end - dot - 1));
+}
+
+// Removes the file when it is the user's own regular file, older than this process and held
+// by no writer. The lock is tried on the file that was opened, and the name is removed only
+// while it still names that file.
+bool removeIfStale(int folder, const char* name) {
+    const int fd =
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat opened;
+    struct stat named;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        olderThanProcess(opened.st_mtim) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        removed = ::unlinkat(folder, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// Removes the stale files of the folder whose names pass the test.
+int removeStale(const QByteArray& folder, const std::function<bool(const QByteArray&)>& wanted) {
+    DIR* listing = ::opendir(folder.constData());
+    if (listing == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (wanted(name) && removeIfStale(::dirfd(listing), entry->d_name))
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
+}
 
 // 0 when all was written, else the errno of the write that failed.
 int writeAllAt(int fd, const char* data, qint64 count, qint64 offset) {
@@ -51,8 +137,8 @@ int syncFolder(const QByteArray& folder) {
         return errno;
     int result = 0;
     // Some file systems cannot sync a folder at all; there the rename is as safe as it gets.
-    if (::fsync(dir) != 0 && errno != EINVAL && errno != ENOTSUP)
-        result = errno;
+    if (const int error = syncFile(dir); error != 0 && error != EINVAL && error != ENOTSUP)
+        result = error;
     ::close(dir);
     return result;
 }
@@ -91,10 +177,13 @@ bool TSafeFileWriter::open(OpenMode mode) {
     const QFileInfo target(resolvedTarget(target_));
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     // Short enough that the longest name a folder takes still leaves room for the suffix.
-    const QByteArray base = QFile::encodeName(target.fileName()).left(200);
+    const QByteArray prefix = '.' + QFile::encodeName(target.fileName()).left(200) + '.';
+    removeStale(folder,
+                [&prefix](const QByteArray& name) { return isTemporaryName(name, prefix); });
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        tempPath_ = folder + "/." + base + '.' +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        tempPath_ = folder + '/' + prefix +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36) +
+                    TemporarySuffix;
         // The system's usual rights for a new file (umask applied); an existing file's own
         // rights are carried over below.
         fd_ = ::open(tempPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -107,6 +196,9 @@ bool TSafeFileWriter::open(OpenMode mode) {
         fail(error);
         return false;
     }
+    // Held until the file is renamed or removed, so that no clean-up takes it meanwhile;
+    // the system lets it go with the process, however that ends.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     struct stat old;
     if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0 &&
         S_ISREG(old.st_mode))
@@ -148,8 +240,8 @@ bool TSafeFileWriter::Commit() {
         discard();
         return false;
     }
-    if (::fsync(fd_) != 0) {
-        fail(errno);
+    if (const int error = syncTemporaryFile(); error != 0) {
+        fail(error);
         discard();
         return false;
     }
@@ -177,6 +269,22 @@ bool TSafeFileWriter::Commit() {
     return true;
 }
 
+int TSafeFileWriter::syncTemporaryFile() {
+    struct stat own;
+    struct stat named;
+    if (::fstat(fd_, &own) != 0 || ::lstat(tempPath_.constData(), &named) != 0)
+        return errno;
+    if (own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+        return syncFile(fd_);
+    // A library that writes by name has put a new file in the place of this writer's own.
+    const int other = ::open(tempPath_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (other < 0)
+        return errno;
+    const int error = syncFile(other);
+    ::close(other);
+    return error;
+}
+
 void TSafeFileWriter::Cancel() {
     discard();
 }
@@ -199,4 +307,32 @@ TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes) {
     if (!writer.open() || writer.write(bytes) != bytes.size() || !writer.Commit())
         return TOutcome::Failure(writer.errorString());
     return TOutcome::Success();
+}
+
+int RemoveStaleTemporaryFiles(const QString& folder, const QRegularExpression& targetNames) {
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(targetNames.pattern()),
+                                   targetNames.patternOptions());
+    const bool anyTarget = targetNames.pattern().isEmpty();
+    return removeStale(QFile::encodeName(folder), [&](const QByteArray& name) {
+        if (!isTemporaryName(name, {}))
+            return false;
+        if (anyTarget)
+            return true;
+        // ".<target>.<random>.tmp"
+        const qsizetype randomStart =
+            name.lastIndexOf('.', name.size() - TemporarySuffixLength - 1);
+        return whole.match(QFile::decodeName(name.mid(1, randomStart - 1))).hasMatch();
+    });
+}
+
+int RemoveStaleFiles(const QString& folder, const QRegularExpression& names) {
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(names.pattern()),
+                                   names.patternOptions());
+    return removeStale(QFile::encodeName(folder), [&whole](const QByteArray& name) {
+        return whole.match(QFile::decodeName(name)).hasMatch();
+    });
+}
+
+TSyncCall SetSyncCall(TSyncCall call) {
+    return syncCall.exchange(call);
 }

@@ -5,21 +5,29 @@
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QString>
 
 // Every file the program writes goes through TSafeFileWriter, so that a file on disk is
 // always either the old one, whole, or the new one, whole; never a cut-off mix.
 //
 // The bytes go into a temporary file beside the target (same folder, so the same file
-// system). Every write is checked to its last byte: a short write is carried on, and a
-// write the system refuses is an error with the system's own reason ("No space left on
-// device"). Commit syncs the file, renames it over the target and syncs the folder; on any
-// failure, or when the writer goes away without a commit, the temporary file is removed and
+// system), named ".<target's name>.<random>.tmp". Every write is checked to its last byte: a short
+// write is carried on, and a write the system refuses is an error with the system's own reason ("No
+// space left on device"). Commit syncs the file, renames it over the target and syncs the folder;
+// on any failure, or when the writer goes away without a commit, the temporary file is removed and
 // the target is left as it was.
 //
 // The writer is a QIODevice, so a library that streams into a device (QPdfWriter) can write
 // into it. Such libraries seldom look at what a write returns; the writer therefore keeps
 // its first failure, refuses every later write and makes Commit fail with it.
+//
+// A writer that never reaches its end (the program is killed, the machine goes down) cannot
+// remove its temporary file. So a writer removes the leftovers for its own target when it
+// opens, and the program clears its own folders at start (RemoveStaleTemporaryFiles). An
+// open writer holds a lock on its temporary file, and only files that no one holds, that
+// belong to the user and that were last written before this process started are taken:
+// never the file of a writer that is still at work, in this process or another.
 //
 // Not shared between threads; separate writers may run on any threads.
 class TSafeFileWriter : public QIODevice {
@@ -42,8 +50,10 @@ public:
 
     const QString& Target() const { return target_; }
     // The temporary file, once open, for a library that writes a file by name rather than
-    // into a device (Qt's print engine printing to a file). What it writes there passes no
-    // check of this writer's: the caller checks it before Commit.
+    // into a device (Qt's print engine printing to a file, the record file). What it writes
+    // there passes no check of this writer's: the caller checks it before Commit. Commit
+    // syncs and moves whatever file is at this path then, even one that the library put
+    // there in place of the writer's own.
     QString TemporaryPath() const { return QFile::decodeName(tempPath_); }
 
     bool isSequential() const override { return false; }
@@ -56,6 +66,7 @@ protected:
 private:
     void fail(int errorNumber);
     void discard();
+    int syncTemporaryFile();
 
     QString target_;
     QByteArray tempPath_;
@@ -79,3 +90,21 @@ QString UnreportedWriteFailure(const QString& path);
 
 // The system's text for an errno value, in the user's language where the system has it.
 QString SystemErrorText(int errorNumber);
+
+// Removes the temporary files that writers left in the folder (see TSafeFileWriter) when
+// they are older than this process and no live writer holds them; with a pattern for the
+// targets' names, only those of targets whose whole name matches it (for a folder that
+// other programs may write into too). Returns how many went.
+int RemoveStaleTemporaryFiles(const QString& folder,
+                              const QRegularExpression& targetNames = QRegularExpression());
+
+// The same for the files in the folder whose names match the whole pattern, such as the
+// temporary files of earlier versions of the program; they must be the user's own regular
+// files, older than this process and not held by a writer.
+int RemoveStaleFiles(const QString& folder, const QRegularExpression& names);
+
+// The system call that puts a file's or a folder's content on disk, fsync unless replaced;
+// a test puts its own in place to see what the writer syncs and when. Returns the call that
+// was in force.
+using TSyncCall = int (*)(int fd);
+TSyncCall SetSyncCall(TSyncCall call);

@@ -16,10 +16,12 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole + 1;
+constexpr int ChangeDelayMs = 250;
 constexpr int LoadedRole = Qt::UserRole + 2;
 const QDir::Filters FolderFilter = QDir::Dirs | QDir::NoDotAndDotDot;
 
@@ -88,8 +90,20 @@ TFolderTree::TFolderTree(QWidget* parent)
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     connect(this, &QTreeView::expanded, this, &TFolderTree::NodeExpanded);
+    connect(this, &QTreeView::collapsed, this, &TFolderTree::UpdateWatches);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { CurrentChanged(current); });
+            [this](const QModelIndex& current) {
+                UpdateWatches();
+                CurrentChanged(current);
+            });
+    changeTimer_.setSingleShot(true);
+    changeTimer_.setInterval(ChangeDelayMs);
+    connect(&changeTimer_, &QTimer::timeout, this, &TFolderTree::FoldersChanged);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        changed_.insert(path);
+        if (!changeTimer_.isActive())
+            changeTimer_.start();
+    });
 }
 
 void TFolderTree::Activate() {
@@ -129,9 +143,104 @@ void TFolderTree::LoadChildren(QStandardItem* item) {
     item->setData(true, LoadedRole);
 }
 
+void TFolderTree::SyncChildren(QStandardItem* item) {
+    const QString path = item->data(PathRole).toString();
+    if (!item->data(LoadedRole).toBool()) {
+        const bool hasSubFolder = HasSubFolder(path);
+        if (hasSubFolder && item->rowCount() == 0)
+            item->appendRow(new QStandardItem);
+        else if (!hasSubFolder && item->rowCount() > 0)
+            item->removeRows(0, item->rowCount());
+        return;
+    }
+    const QDir dir(path);
+    const QStringList names = dir.entryList(FolderFilter, QDir::Name | QDir::IgnoreCase);
+    const auto nameOf = [item](int row) {
+        return QFileInfo(item->child(row)->data(PathRole).toString()).fileName();
+    };
+    // The selection may sit on a node that goes: that is no choice of the user's.
+    const bool wasFollowing = std::exchange(following_, true);
+    for (int row = item->rowCount() - 1; row >= 0; --row) {
+        if (!names.contains(nameOf(row)))
+            item->removeRow(row);
+    }
+    // What is left is in the same order as the names, so the new ones go in between.
+    int row = 0;
+    for (const QString& name : names) {
+        if (row < item->rowCount() && nameOf(row) == name) {
+            SyncChildren(item->child(row));
+        } else {
+            item->insertRow(row, NewFolderItem(name, dir.filePath(name)));
+        }
+        ++row;
+    }
+    following_ = wasFollowing;
+}
+
+QList<QStandardItem*> TFolderTree::NodesOf(const QString& path) const {
+    QList<QStandardItem*> found;
+    QList<QStandardItem*> pending;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        pending.append(model_->item(row));
+    while (!pending.isEmpty()) {
+        QStandardItem* item = pending.takeLast();
+        const QString itemPath = item->data(PathRole).toString();
+        if (itemPath == path)
+            found.append(item);
+        if (item->data(LoadedRole).toBool() && IsInside(path, itemPath)) {
+            for (int row = 0; row < item->rowCount(); ++row)
+                pending.append(item->child(row));
+        }
+    }
+    return found;
+}
+
+void TFolderTree::UpdateWatches() {
+    QSet<QString> wanted;
+    QList<QStandardItem*> pending;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        pending.append(model_->item(row));
+    while (!pending.isEmpty()) {
+        QStandardItem* item = pending.takeLast();
+        if (!item->data(LoadedRole).toBool() || !isExpanded(item->index()))
+            continue;
+        wanted.insert(item->data(PathRole).toString());
+        for (int row = 0; row < item->rowCount(); ++row)
+            pending.append(item->child(row));
+    }
+    if (const QString current = FocusedFolder(); !current.isEmpty())
+        wanted.insert(current);
+    const QStringList watched = watcher_.directories();
+    QStringList gone;
+    for (const QString& path : watched) {
+        if (!wanted.contains(path))
+            gone.append(path);
+    }
+    if (!gone.isEmpty())
+        watcher_.removePaths(gone);
+    for (const QString& path : watched)
+        wanted.remove(path);
+    if (!wanted.isEmpty())
+        watcher_.addPaths(QStringList(wanted.begin(), wanted.end()));
+}
+
+void TFolderTree::FoldersChanged() {
+    const QSet<QString> changed = std::exchange(changed_, {});
+    for (const QString& path : changed) {
+        for (QStandardItem* item : NodesOf(path))
+            SyncChildren(item);
+    }
+    UpdateWatches();
+}
+
 void TFolderTree::NodeExpanded(const QModelIndex& index) {
-    if (QStandardItem* item = model_->itemFromIndex(index))
-        LoadChildren(item);
+    if (QStandardItem* item = model_->itemFromIndex(index)) {
+        if (item->data(LoadedRole).toBool())
+            SyncChildren(item);
+        else
+            LoadChildren(item);
+    }
+    UpdateWatches();
 }
 
 void TFolderTree::CurrentChanged(const QModelIndex& current) {
@@ -184,12 +293,17 @@ void TFolderTree::RereadFocusedNode() {
     QStandardItem* item = model_->itemFromIndex(currentIndex());
     if (!item)
         return;
-    const bool wasExpanded = isExpanded(item->index());
-    item->setData(false, LoadedRole);
-    item->removeRows(0, item->rowCount());
-    LoadChildren(item);
-    if (wasExpanded)
-        expand(item->index());
+    if (item->data(LoadedRole).toBool())
+        SyncChildren(item);
+    else
+        LoadChildren(item);
+    UpdateWatches();
+}
+
+void TFolderTree::Refresh() {
+    for (int row = 0; row < model_->rowCount(); ++row)
+        SyncChildren(model_->item(row));
+    UpdateWatches();
 }
 
 QString TFolderTree::DropFolder(const QPoint& at, const QMimeData* data) const {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QTreeView>
 #include <functional>
 
@@ -23,7 +26,9 @@ QList<TTreeRoot> TreeRoots(const QString& home, const QString& pictures,
 
 // The folder tree beside the picture list: folders only (no files, no hidden folders), read
 // one level at a time as nodes are opened. It follows the list: when the list shows another
-// folder, the tree opens the way to it and selects it.
+// folder, the tree opens the way to it and selects it. It follows the file system too: the
+// open folders and the selected one are watched, so a folder made or removed by another
+// program shows at once, and opening a node reads it again.
 class TFolderTree : public QTreeView {
     Q_OBJECT
 public:
@@ -37,6 +42,8 @@ public:
     QString FocusedFolder() const;
     // Reads the children of the selected node again (after a folder was made or removed).
     void RereadFocusedNode();
+    // "Refresh": reads every node read so far again. Open nodes stay open, the selection stays.
+    void Refresh();
 
     // Files dropped on a folder of the tree are moved there, or copied when Ctrl is held.
     // For a name the folder holds already, AskReplace decides (by default the user, asked
@@ -58,9 +65,22 @@ private:
     QString DropFolder(const QPoint& at, const QMimeData* data) const;
     QStandardItem* NewFolderItem(const QString& name, const QString& path) const;
     void LoadChildren(QStandardItem* item);
+    // Brings a node's children up to date with its folder, keeping the nodes that are still
+    // there as they are (open, read, selected); an unread node only gains or loses its
+    // expander.
+    void SyncChildren(QStandardItem* item);
+    // The nodes of a folder (a folder can be reached from two tops, Home and the file system).
+    QList<QStandardItem*> NodesOf(const QString& path) const;
+    // Watches exactly the open folders and the selected one.
+    void UpdateWatches();
+    void FoldersChanged();
     void NodeExpanded(const QModelIndex& index);
     void CurrentChanged(const QModelIndex& current);
 
     QStandardItemModel* model_;
     bool following_ = false;
+    QFileSystemWatcher watcher_;
+    // A burst of changes (a copy of a tree of folders) gives one re-read per interval.
+    QTimer changeTimer_;
+    QSet<QString> changed_;
 };

@@ -96,13 +96,13 @@ void TGeneralActionsModul::ShowListSortMarks() {
 }
 
 void TGeneralActionsModul::ShowSortMarks(int column, TSortDirection direction) {
-    const bool sorted = direction != sdNone;
-    acArrangeByName->setChecked(sorted && column == 0);
-    acArrangeBySize->setChecked(sorted && column == 1);
-    acArrangeByType->setChecked(sorted && column == 2);
-    acArrangeByModified->setChecked(sorted && column == 3);
-    acArrangeAscending->setChecked(direction == sdAscending);
-    acArrangeDescending->setChecked(direction == sdDescending);
+    const TSortInUse inUse = SortInUse(column, direction);
+    acArrangeByName->setChecked(inUse.Column == 0);
+    acArrangeBySize->setChecked(inUse.Column == 1);
+    acArrangeByType->setChecked(inUse.Column == 2);
+    acArrangeByModified->setChecked(inUse.Column == 3);
+    acArrangeAscending->setChecked(inUse.Direction == sdAscending);
+    acArrangeDescending->setChecked(inUse.Direction == sdDescending);
 }
 
 void TGeneralActionsModul::acArrangeByNameExecute() {

@@ -38,8 +38,8 @@ public:
     void CheckLanguageAction();
     // Makes the column the list's sort column; ascending when the list has no direction yet.
     void SortByColumn(int column);
-    // Checks the arrange-by actions that show a sort column and direction: a column is
-    // shown only while the list has a direction.
+    // Checks the arrange-by actions that show the order in use for a sort column and
+    // direction (names ascending while the list has no direction).
     void ShowSortMarks(int column, TSortDirection direction);
 
 private:

@@ -5,7 +5,10 @@
 QString DefaultLanguage;
 
 QString ChooseLanguage(const QString& startingLanguage, const QString& storedLanguage) {
-    return SupportedLanguages().contains(storedLanguage) ? storedLanguage : startingLanguage;
+    if (storedLanguage.trimmed().isEmpty())
+        return startingLanguage;
+    const QString stored = LanguageOfLocaleName(storedLanguage);
+    return SupportedLanguages().contains(stored) ? stored : QStringLiteral("en");
 }
 
 void InitLanguage(const QStringList& catalogueFolders) {

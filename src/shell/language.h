@@ -9,8 +9,10 @@
 extern QString DefaultLanguage;
 
 // The language the interface speaks for a starting language and the stored "Language" value:
-// the stored value when it is one of ours ("en", "de", "es"), else the starting language. A
-// value written by hand or by another version is not trusted beyond that.
+// the starting language when nothing is stored; else the stored language (its code, as from a
+// locale name) when it is one of ours ("en", "de", "es"), and the built-in English for any
+// other, whatever the starting language. A value written by hand or by another version is
+// never used to build a path.
 QString ChooseLanguage(const QString& startingLanguage, const QString& storedLanguage);
 
 // Runs once at start, before any window exists: records DefaultLanguage, reads "Language" of

@@ -38,6 +38,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -448,7 +449,7 @@ void TMainForm::acPicturePreviewExecute() {
 }
 
 void TMainForm::acRefreshExecute() {
-    ShellTree->RereadFocusedNode();
+    ShellTree->Refresh();
     ShellList->Rebuild();
 }
 
@@ -683,7 +684,8 @@ void TMainForm::ShellListEnumFinished() {
     nlDirectory->setEnabled(count > 0);
     if (ShellList->SelectedCount() == 0)
         ClearPreview();
-    StatusText = FolderStatusText(count, ShellList->Model()->TotalSize());
+    StatusText = FolderStatusText(count, ShellList->Model()->TotalSize(),
+                                  ShellList->Model()->LeftOutCount());
     UpdateViewerAction();
     StatusPanel->setText(StatusText);
     if (MultiFolderMode)
@@ -781,6 +783,15 @@ bool TMainForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QMainWindow::event(event);
+}
+
+// Without a window manager, or on a desktop that prevents focus stealing, the window may never
+// be activated: the command line is then acted on once the window is up and the event loop
+// has run, whichever comes first.
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FirstActivation)
+        QTimer::singleShot(0, this, &TMainForm::FormActivate);
 }
 
 void TMainForm::FormActivate() {

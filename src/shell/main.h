@@ -89,7 +89,8 @@ public:
     QString PreviewPath;
     QString StatusText;
 
-    // The window's first activation acts on the command line; later ones do nothing.
+    // The window's first activation acts on the command line; later ones do nothing. A window
+    // that is shown but never activated acts on it once the event loop has run.
     void FormActivate();
     // Saves the window's state; reports a failed write and goes on, so the window still closes.
     void FormClose();
@@ -133,12 +134,14 @@ public:
     void PrintFolderFromCommandLine(const QString& folder);
 
 signals:
-    // Raised once, at the first activation, when the command line asks the layout window for
-    // something; the layout window carries it out.
+    // Raised once, at the first activation (or once the shown window's event loop has run),
+    // when the command line asks the layout window for something; the layout window carries
+    // it out.
     void CommandLineRequested(const TCommandLineRequest& request);
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -293,6 +293,12 @@ TPictureListView::TPictureListView(QWidget* parent)
 
     connect(model_, &TPictureListModel::rootChanging, this, &TPictureListView::RootChanging);
     connect(model_, &TPictureListModel::rootChanged, this, &TPictureListView::RootChange);
+    // A view keeps its scroll position across a reset of its model: another folder would open
+    // somewhere in its middle, its first pictures off screen.
+    connect(model_, &TPictureListModel::rootChanged, this, [this] {
+        listView_->scrollToTop();
+        detailsView_->scrollToTop();
+    });
     connect(model_, &TPictureListModel::enumFinished, this, [this] {
         emit EnumFinished();
         emit EndUpdate();
@@ -577,19 +583,15 @@ TSortDirection TPictureListView::SortDirection() const {
 
 // A click on the sorted column turns its direction round; another column sorts ascending.
 void TPictureListView::HeaderClicked(int column) {
-    const bool same = column == model_->SortColumn() && model_->SortDir() != sdNone;
-    const bool ascending = !same || model_->SortDir() == sdDescending;
+    const TSortInUse inUse = SortInUse(model_->SortColumn(), model_->SortDir());
+    const bool ascending = column != inUse.Column || inUse.Direction == sdDescending;
     model_->SetSort(column, ascending ? sdAscending : sdDescending);
 }
 
 void TPictureListView::ShowSortIndicator() {
-    QHeaderView* header = detailsView_->header();
-    if (model_->SortDir() == sdNone)
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-    else
-        header->setSortIndicator(model_->SortColumn(), model_->SortDir() == sdAscending
-                                                           ? Qt::AscendingOrder
-                                                           : Qt::DescendingOrder);
+    const TSortInUse inUse = SortInUse(model_->SortColumn(), model_->SortDir());
+    detailsView_->header()->setSortIndicator(
+        inUse.Column, inUse.Direction == sdAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 // Moving the focus changes selection and focus one after the other; the handler runs once,

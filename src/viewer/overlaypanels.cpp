@@ -1,5 +1,6 @@
 #include "viewer/overlaypanels.h"
 
+#include "core/storedplace.h"
 #include "platform/i18n.h"
 #include "viewer/viewersettings.h"
 
@@ -152,8 +153,11 @@ void TOverlayPanels::SetVisible(TOverlay overlay, bool visible) {
 }
 
 void TOverlayPanels::Apply(const TViewerSettings& settings) {
-    fileNamePanel_->move(settings.FilenamePosLeft, settings.FilenamePosTop);
-    fileDataPanel_->move(settings.FiledataPosLeft, settings.FiledataPosTop);
+    const auto place = [](QFrame* panel, int32_t left, int32_t top) {
+        panel->move(StoredWindowRect(left, top, panel->width(), panel->height()).topLeft());
+    };
+    place(fileNamePanel_, settings.FilenamePosLeft, settings.FilenamePosTop);
+    place(fileDataPanel_, settings.FiledataPosLeft, settings.FiledataPosTop);
     SetBackground(fileNamePanel_, ColorFromStored(settings.FilenameColor));
     SetTransparent(TOverlay::FileName, settings.FilenameTransparent);
     SetBackground(fileDataPanel_, ColorFromStored(settings.FiledataColor));

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <algorithm>
 #include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -183,10 +186,6 @@ protected:
         CollectPictureFiles(folder, result, PictureExtensions());
         return result;
     }
-    static QStringList sorted(QStringList list) {
-        list.sort();
-        return list;
-    }
 
     TempFolder tree_;
     QString root_;
@@ -194,14 +193,15 @@ protected:
 
 TEST_F(CollectPictureFilesTest, ListsPicturesDepthFirstAndSkipsDotFolders) {
     const QStringList found = collect(root_);
-    EXPECT_EQ(sorted(found), sorted({root_ + "/a.JPG", root_ + "/b.Tif", root_ + "/sub/d.png",
-                                     root_ + "/outside/h.gif"}));
+    EXPECT_EQ(found, QStringList({root_ + "/a.JPG", root_ + "/b.Tif", root_ + "/outside/h.gif",
+                                  root_ + "/sub/d.png"}));
     EXPECT_EQ(collect(root_ + "/"), found) << "a trailing slash changes nothing";
 }
 
 // The file system's own order is arbitrary on Linux; a folder filled in reverse name order
-// still prints by name, letter case ignored, each folder's files before its sub-folders.
-TEST(CollectPictureFiles, ListsEachFolderByNameIgnoringCaseFilesBeforeSubFolders) {
+// still prints by name, letter case ignored, each sub-folder walked where its name falls
+// among the files.
+TEST(CollectPictureFiles, ListsEachFolderByNameIgnoringCaseWithSubFoldersAmongTheFiles) {
     TempFolder tree;
     for (const char* name :
          {"zsub/b.jpg", "zsub/A.jpg", "Msub/x.png", "z.jpg", "Y.jpg", "m.png", "B.jpg", "a.jpg"})
@@ -210,9 +210,36 @@ TEST(CollectPictureFiles, ListsEachFolderByNameIgnoringCaseFilesBeforeSubFolders
     CollectPictureFiles(tree.path(), found, PictureExtensions());
     QStringList expected;
     for (const char* name :
-         {"a.jpg", "B.jpg", "m.png", "Y.jpg", "z.jpg", "Msub/x.png", "zsub/A.jpg", "zsub/b.jpg"})
+         {"a.jpg", "B.jpg", "m.png", "Msub/x.png", "Y.jpg", "z.jpg", "zsub/A.jpg", "zsub/b.jpg"})
         expected.append(tree.path() + u'/' + QString::fromLatin1(name));
     EXPECT_EQ(found, expected);
+}
+
+// Qt makes a string of a name that is not valid UTF-8 which names no file: such a picture
+// could be listed but never read, so it is left out, and so is a folder of such a name.
+TEST(CollectPictureFiles, NamesThatAreNotUtf8AreLeftOut) {
+    TempFolder tree;
+    tree.write(QStringLiteral("good.jpg"), "x");
+    const QByteArray root = QFile::encodeName(tree.path());
+    // Qt cannot remove what it cannot name, so the test takes its own names away again.
+    const struct RawNames {
+        QByteArray root;
+        ~RawNames() {
+            ::unlink((root + "/dir\xff/inside.jpg").constData());
+            ::rmdir((root + "/dir\xff").constData());
+            ::unlink((root + "/bad\xff.jpg").constData());
+        }
+    } raw{root};
+    ASSERT_EQ(::close(::open((root + "/bad\xff.jpg").constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    ASSERT_EQ(::mkdir((root + "/dir\xff").constData(), 0755), 0);
+    ASSERT_EQ(::close(::open((root + "/dir\xff/inside.jpg").constData(), O_CREAT | O_WRONLY, 0644)),
+              0);
+    EXPECT_FALSE(FileNameRoundTrips("bad\xff.jpg"));
+    EXPECT_TRUE(FileNameRoundTrips("caf\xc3\xa9.jpg"));
+
+    QStringList found;
+    CollectPictureFiles(tree.path(), found, PictureExtensions());
+    EXPECT_EQ(found, QStringList{tree.file(QStringLiteral("good.jpg"))});
 }
 
 TEST_F(CollectPictureFilesTest, EmptyRootOrMissingFolderGiveNothing) {

@@ -36,6 +36,7 @@ int LayoutFile(const uint8_t* data, size_t size) {
             rec.FileName = absent;
     TPageGrid grid;
     int32_t lastPage = 0;
+    ClampSpans(layout.Pictures, settings.Columns, settings.Rows);
     PaginatePictures(layout.Pictures, settings.Columns, settings.Rows, grid, lastPage);
     QImage page(300, 400, QImage::Format_RGB32);
     page.fill(Qt::white);

@@ -4,7 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -14,6 +20,19 @@ protected:
     QStringList names() const {
         return QDir(folder_.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // A file as a writer killed in an earlier run left it: written an hour ago.
+    QString leftover(const QString& name) {
+        const QString path = folder_.write(name, "left over");
+        makeOld(path);
+        return path;
+    }
+    static void makeOld(const QString& path) {
+        const struct timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), anHourAgo,
+                              AT_SYMLINK_NOFOLLOW),
+                  0);
     }
 
     TempFolder folder_;
@@ -103,6 +122,161 @@ TEST_F(SafeFileTest, WritesLandWhereTheDeviceIsPositioned) {
     EXPECT_EQ(writer.size(), 10);
     ASSERT_TRUE(writer.Commit());
     EXPECT_EQ(folder_.read(QStringLiteral("target.dat")), QByteArray("01ab456789"));
+}
+
+// A crash during a write leaves the temporary file; the next write of the same target
+// takes it away, and nothing else.
+TEST_F(SafeFileTest, WritingATargetRemovesItsStaleTemporaryFilesOnly) {
+    leftover(QStringLiteral(".target.dat.1x2y3z.tmp"));
+    leftover(QStringLiteral(".target.dat.0.tmp"));
+    // Another target's, even one whose name starts with this one's.
+    leftover(QStringLiteral(".other.dat.1x2y3z.tmp"));
+    leftover(QStringLiteral(".target.dat.bak.1x2y3z.tmp"));
+    // Not a writer's name.
+    leftover(QStringLiteral(".target.dat.NOTOURS.tmp"));
+    // Written since this process started: it may be a live writer's.
+    folder_.write(QStringLiteral(".target.dat.fresh1.tmp"), "in use");
+    // Old, but held by a writer that is still at work.
+    TSafeFileWriter busy(target);
+    ASSERT_TRUE(busy.open());
+    makeOld(busy.TemporaryPath());
+    const QString busyName = QFileInfo(busy.TemporaryPath()).fileName();
+
+    ASSERT_TRUE(WriteFileSafely(target, "new"));
+    QStringList expected{".other.dat.1x2y3z.tmp",
+                         ".target.dat.NOTOURS.tmp",
+                         ".target.dat.bak.1x2y3z.tmp",
+                         ".target.dat.fresh1.tmp",
+                         busyName,
+                         "target.dat"};
+    expected.sort();
+    EXPECT_EQ(names(), expected);
+}
+
+// At start the program clears its own folders of every writer's leftovers.
+TEST_F(SafeFileTest, FolderSweepTakesStaleLeftoversOfEveryTargetAndNothingElse) {
+    leftover(QStringLiteral(".quillane.ini.k3j4.tmp"));
+    leftover(QStringLiteral(".presets.dat.zz9.tmp"));
+    leftover(QStringLiteral(".a.b.c.12.tmp"));
+    for (const char* kept : {".hidden.tmp", "visible.1x2.tmp", ".name.tmp.bak", "presets.dat"})
+        leftover(QString::fromLatin1(kept));
+    folder_.write(QStringLiteral(".fresh.dat.abc.tmp"), "in use");
+    // Only the user's regular files: not a folder, not a link (nor what it points at).
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral(".folder.dat.abc.tmp")));
+    makeOld(folder_.file(QStringLiteral(".folder.dat.abc.tmp")));
+    const QString pointedAt = leftover(QStringLiteral("pointed-at"));
+    ASSERT_TRUE(QFile::link(pointedAt, folder_.file(QStringLiteral(".link.dat.abc.tmp"))));
+    makeOld(folder_.file(QStringLiteral(".link.dat.abc.tmp")));
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder_.path()), 3);
+    QStringList expected{".fresh.dat.abc.tmp", ".folder.dat.abc.tmp", ".hidden.tmp",
+                         ".link.dat.abc.tmp",  ".name.tmp.bak",       "pointed-at",
+                         "presets.dat",        "visible.1x2.tmp"};
+    expected.sort();
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder_.file(QStringLiteral("missing"))), 0);
+}
+
+// In a folder shared with other programs, only the leftovers of the program's own targets.
+TEST_F(SafeFileTest, FolderSweepForSomeTargetsTakesOnlyTheirs) {
+    leftover(QStringLiteral(".pics-0a1b.album.k3j4.tmp"));
+    leftover(QStringLiteral(".AlbumList.txt.zz9.tmp"));
+    leftover(QStringLiteral(".notes.txt.k3j4.tmp"));
+    leftover(QStringLiteral(".my.album.bak.k3j4.tmp"));
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder_.path(), QRegularExpression(QStringLiteral(
+                                                            R"(.+\.album|AlbumList\.txt)"))),
+              2);
+    EXPECT_EQ(names(), QStringList({".my.album.bak.k3j4.tmp", ".notes.txt.k3j4.tmp"}));
+}
+
+TEST_F(SafeFileTest, SweepByPatternTakesOnlyWholeNamesThatMatch) {
+    leftover(QStringLiteral("presets.dat.Ab12Cd"));
+    leftover(QStringLiteral("presets.dat.Ab12Cd.keep"));
+    leftover(QStringLiteral("my-presets.dat.Ab12Cd"));
+    folder_.write(QStringLiteral("presets.dat.Fresh1"), "in use");
+    EXPECT_EQ(RemoveStaleFiles(folder_.path(), QRegularExpression(QStringLiteral(
+                                                   R"(presets\.dat\.[A-Za-z0-9]{6})"))),
+              1);
+    EXPECT_EQ(names(), QStringList({"my-presets.dat.Ab12Cd", "presets.dat.Ab12Cd.keep",
+                                    "presets.dat.Fresh1"}));
+}
+
+// What the writer syncs, in order: the file or folder synced, and what the target held then.
+struct SyncSeen {
+    bool folder;
+    ino_t inode;
+    QByteArray targetHeld;
+};
+std::vector<SyncSeen> syncsSeen;
+QString syncedTarget;
+
+int countingSync(int fd) {
+    struct stat info {};
+    ::fstat(fd, &info);
+    QFile target(syncedTarget);
+    syncsSeen.push_back({S_ISDIR(info.st_mode), info.st_ino,
+                         target.open(QIODevice::ReadOnly) ? target.readAll() : QByteArray()});
+    return ::fsync(fd);
+}
+
+int failingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_ino;
+}
+
+// Without the sync before the rename, a crash soon after a save can leave the new name on a
+// file whose content never reached the disk; without the one after, the rename itself.
+TEST_F(SafeFileTest, FileIsSyncedBeforeTheRenameAndTheFolderAfter) {
+    folder_.write(QStringLiteral("target.dat"), "old");
+    syncsSeen.clear();
+    syncedTarget = target;
+    const TSyncCall before = SetSyncCall(&countingSync);
+    const TOutcome written = WriteFileSafely(target, "new");
+    SetSyncCall(before);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(syncsSeen.size(), 2u);
+    EXPECT_FALSE(syncsSeen[0].folder);
+    EXPECT_EQ(syncsSeen[0].inode, inodeOf(target)) << "the new file was not the one synced";
+    EXPECT_EQ(syncsSeen[0].targetHeld, "old") << "synced only after the rename";
+    EXPECT_TRUE(syncsSeen[1].folder);
+    EXPECT_EQ(syncsSeen[1].inode, inodeOf(folder_.path()));
+    EXPECT_EQ(syncsSeen[1].targetHeld, "new") << "the folder synced before the rename";
+
+    SetSyncCall(&failingSync);
+    const TOutcome failed = WriteFileSafely(target, "newer");
+    SetSyncCall(before);
+    EXPECT_EQ(failed.Reason(), SystemErrorText(EIO));
+    EXPECT_EQ(folder_.read(QStringLiteral("target.dat")), QByteArray("new"));
+    EXPECT_EQ(names(), QStringList{"target.dat"});
+}
+
+// A library that writes by name may put a new file where the writer's was (the record file
+// does when it removes a record); that file is the one synced and put in place.
+TEST_F(SafeFileTest, FileReplacedUnderTheTemporaryNameIsTheOneSyncedAndCommitted) {
+    TSafeFileWriter writer(target);
+    ASSERT_TRUE(writer.open());
+    writer.write("first");
+    const QString replacement = folder_.write(QStringLiteral("replacement"), "second");
+    const ino_t replacementInode = inodeOf(replacement);
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(),
+                       QFile::encodeName(writer.TemporaryPath()).constData()),
+              0);
+    syncsSeen.clear();
+    syncedTarget = target;
+    const TSyncCall before = SetSyncCall(&countingSync);
+    const bool committed = writer.Commit();
+    SetSyncCall(before);
+    ASSERT_TRUE(committed);
+    ASSERT_FALSE(syncsSeen.empty());
+    EXPECT_EQ(syncsSeen.front().inode, replacementInode);
+    EXPECT_EQ(folder_.read(QStringLiteral("target.dat")), QByteArray("second"));
+    EXPECT_EQ(names(), QStringList{"target.dat"});
 }
 
 } // namespace

@@ -25,8 +25,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeView>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -360,6 +362,22 @@ TEST_F(BrowserTest, SelectAndMarkCommands) {
     EXPECT_TRUE(MarkedPictures.isEmpty()) << "the commands leave the print list alone";
 }
 
+// A picture whose name is not valid UTF-8 cannot be read, so the list leaves it out and the
+// status bar says why.
+TEST_F(BrowserTest, PicturesLeftOutForTheirNamesAreNamedInTheStatusBar) {
+    TempFolder folder;
+    writeJpeg(folder, QStringLiteral("good.jpg"));
+    const QByteArray bad = QFile::encodeName(folder.path()) + "/bad\xff.jpg";
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("good.jpg")), folder.file("copy.jpg")));
+    ASSERT_EQ(::rename(QFile::encodeName(folder.file("copy.jpg")).constData(), bad.constData()), 0);
+    TMainForm& form = Open(folder.path());
+    ::unlink(bad.constData()); // Qt cannot remove what it cannot name
+    EXPECT_EQ(Names(), QStringList{"good.jpg"});
+    EXPECT_TRUE(form.StatusPanel->text().endsWith(
+        QStringLiteral("1 picture left out: its name is not valid UTF-8")))
+        << form.StatusPanel->text().toStdString();
+}
+
 TEST_F(BrowserTest, ArrangeByActionsAndHeaderClicksMoveTheMarks) {
     TempFolder folder;
     const QDateTime base = QDateTime::currentDateTime().addDays(-1);
@@ -385,7 +403,8 @@ TEST_F(BrowserTest, ArrangeByActionsAndHeaderClicksMoveTheMarks) {
         }
         return checked.join(u' ');
     };
-    EXPECT_EQ(marks(), QString()) << "first start: no sort direction";
+    EXPECT_EQ(marks(), QStringLiteral("Name Ascending"))
+        << "first start: no sort direction, so the names in order";
 
     const auto clickHeader = [&](int column) {
         auto* details = qobject_cast<QTreeView*>(List().FocusWidget());

@@ -29,7 +29,9 @@ TEST(Language, StartingLanguageIsLangElseTheSystem) {
     EXPECT_EQ(StartingLanguage(QString(), QStringLiteral("es_ES")), QStringLiteral("es"));
 }
 
-TEST(Language, StoredChoiceWinsOnlyWhenItIsOneOfOurs) {
+// A stored choice always wins over the starting language; one we have no catalogue for gives
+// the built-in English, as the user would expect from a choice the program cannot honour.
+TEST(Language, StoredChoiceWinsAndAnUnknownOneGivesEnglish) {
     const struct {
         const char* starting;
         const char* stored;
@@ -38,10 +40,12 @@ TEST(Language, StoredChoiceWinsOnlyWhenItIsOneOfOurs) {
         {"de", "", "de"},   // nothing stored: the starting language
         {"de", "es", "es"}, // a stored choice overrides it
         {"de", "en", "en"}, // also back to the built-in English
-        {"es", "fr", "es"}, // a language we have no catalogue for is ignored
-        {"de", "DE", "de"}, // stored values are written by us, in lower case
-        {"de", "../../etc", "de"},
-        {"fr", "", "fr"}, // shown in English, but still the language in force
+        {"es", "fr", "en"}, // a language we have no catalogue for: English
+        {"de", "DE", "de"}, // written by hand
+        {"es", "de_AT.UTF-8", "de"},
+        {"de", "../../etc", "en"},
+        {"de", " ", "de"}, // blank is nothing stored
+        {"fr", "", "fr"},  // shown in English, but still the language in force
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChooseLanguage(QString::fromLatin1(c.starting), QString::fromLatin1(c.stored)),

@@ -4,6 +4,7 @@
 #include "core/picturerec.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
+#include "shell/generalactions.h"
 #include "shell/language.h"
 #include "shell/picturelist.h"
 #include "testsupport.h"
@@ -184,6 +185,37 @@ TEST_F(MainFormTest, FirstActivationActsOnTheCommandLineOnce) {
     EXPECT_TRUE(requests.isEmpty());
 }
 
+// Without a window manager (or with focus-stealing prevention) the window is shown but never
+// activated; the command line is still acted on, once, when the event loop has run.
+TEST_F(MainFormTest, AWindowNeverActivatedActsOnTheCommandLineOnce) {
+    // Swallows every activation, as an X server without a window manager gives none.
+    struct NoActivation : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            return event->type() == QEvent::WindowActivate ||
+                   event->type() == QEvent::ActivationChange;
+        }
+    } noActivation;
+    TempFolder photos;
+    TMainForm form({QStringLiteral("-p"), photos.path()});
+    form.installEventFilter(&noActivation);
+    QList<TCommandLineRequest> requests;
+    QObject::connect(&form, &TMainForm::CommandLineRequested,
+                     [&requests](const TCommandLineRequest& r) { requests.append(r); });
+    form.show();
+    EXPECT_TRUE(requests.isEmpty()) << "not before the event loop has run";
+    QApplication::processEvents();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0], (TCommandLineRequest{TCommandLineRequest::PrintFolder, photos.path()}));
+
+    form.removeEventFilter(&noActivation);
+    form.hide();
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    form.FormActivate();
+    EXPECT_EQ(requests.size(), 1) << "a later showing or activation does nothing";
+}
+
 TEST_F(MainFormTest, UnwritableSettingsAreReportedAndTheWindowStillCloses) {
     TMainForm form({});
     form.show();
@@ -219,12 +251,13 @@ TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
         const char* stored; // nullptr: nothing stored
         const char* file;   // how the interface says "File"
         const char* defaultLanguage;
+        const char* checked; // the language action checked
     } cases[] = {
-        {"de_DE.UTF-8", nullptr, "Datei", "de"},
-        {"de_DE.UTF-8", "es", "Archivo", "de"},
-        {"de_DE.UTF-8", "en", "File", "de"},
-        {"es_ES.UTF-8", "fr", "Archivo", "es"}, // an unknown stored language is ignored
-        {"fr_FR.UTF-8", nullptr, "File", "fr"}, // no catalogue: the built-in English
+        {"de_DE.UTF-8", nullptr, "Datei", "de", "de"},
+        {"de_DE.UTF-8", "es", "Archivo", "de", "es"},
+        {"de_DE.UTF-8", "en", "File", "de", "en"},
+        {"es_ES.UTF-8", "fr", "File", "es", "en"},    // no catalogue for the stored language
+        {"fr_FR.UTF-8", nullptr, "File", "fr", "en"}, // no catalogue: the built-in English
     };
     for (const auto& c : cases) {
         SetLang(c.lang);
@@ -238,6 +271,14 @@ TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
         InitLanguage(BuiltCatalogues());
         EXPECT_EQ(tr_("File"), QString::fromUtf8(c.file)) << c.lang << " / " << c.stored;
         EXPECT_EQ(DefaultLanguage, QLatin1String(c.defaultLanguage)) << c.lang;
+        TGeneralActionsModul module;
+        module.CheckLanguageAction();
+        const std::pair<const char*, QAction*> actions[] = {{"en", module.acLanguageEnglish},
+                                                            {"de", module.acLanguageGerman},
+                                                            {"es", module.acLanguageSpanish}};
+        for (const auto& [code, action] : actions)
+            EXPECT_EQ(action->isChecked(), qstrcmp(code, c.checked) == 0)
+                << c.lang << " / " << c.stored << ": " << code;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -89,6 +90,33 @@ TEST_F(PictureListTest, ListAndDetailsGiveEveryNameItsRoom) {
     for (int column = 0; column < header->count(); ++column)
         total += header->sectionSize(column);
     EXPECT_EQ(total, details.viewport()->width());
+}
+
+// Another folder opens at its top, in every style, wherever the previous one was scrolled to.
+TEST_F(PictureListTest, AnotherFolderOpensAtItsTop) {
+    TempFolder first, second;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        first.write(name, "x");
+        second.write(name, "x");
+    }
+    for (const int style : {lsThumbnails, lsList, lsDetails}) {
+        list_->SetViewStyle(style);
+        ASSERT_TRUE(list_->BrowseTo(first.path()));
+        QApplication::processEvents();
+        View().scrollToBottom();
+        QApplication::processEvents();
+        const QScrollBar* bars[] = {View().verticalScrollBar(), View().horizontalScrollBar()};
+        ASSERT_TRUE(bars[0]->value() > 0 || bars[1]->value() > 0) << style;
+
+        ASSERT_TRUE(list_->BrowseTo(second.path()));
+        QApplication::processEvents();
+        EXPECT_EQ(bars[0]->value(), 0) << style;
+        EXPECT_EQ(bars[1]->value(), 0) << style;
+        EXPECT_TRUE(
+            View().viewport()->rect().intersects(View().visualRect(list_->Model()->index(0, 0))))
+            << style << ": the first picture is on view";
+    }
 }
 
 // Thumbnail cells at every slider size, and a stored cell lower than it is wide: the caption

@@ -1,4 +1,5 @@
 #include "core/options.h"
+#include "core/storedplace.h"
 #include "fakesource.h"
 #include "platform/settingsstore.h"
 #include "platform/translation.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -434,9 +436,12 @@ TEST_F(FullScreenTest, SettingsAreReadAtCreationAndWrittenAtDestruction) {
     {
         TSettingsStore store;
         store.WriteInteger(QStringLiteral("Viewer"), QStringLiteral("SlideshowDelay"), 0);
+        store.WriteInteger(QStringLiteral("Viewer"), QStringLiteral("FilenamePosLeft"), INT32_MAX);
     }
     Make();
     EXPECT_EQ(SlideTimer().interval(), 1000) << "a stored delay is brought into range";
+    EXPECT_EQ(Find<QFrame>("fileNamePanel")->x(), MaxStoredExtent)
+        << "so is a place whose right edge would overflow";
 }
 
 TEST_F(FullScreenTest, MenuShortcuts) {

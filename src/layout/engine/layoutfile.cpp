@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -26,21 +26,24 @@ constexpr int TextsPerRecord = 6;
 // of them would hold the program for minutes; it is refused instead.
 constexpr int32_t MaxLayoutFileRecords = 1000;
 
-// Entry i of a stored array of 32-bit integers, or the fallback when the array is too short.
+// Entry i of a stored array of little-endian 32-bit integers, or the fallback when the array
+// is too short.
 class StoredIntegers {
 public:
     StoredIntegers(TDataFile& file, const QString& name, qsizetype count)
-        : values_(static_cast<size_t>(count), 0) {
-        const int32_t bytes = file.ReadData(Files, name, values_.data(),
-                                            static_cast<int32_t>(count * sizeof(int32_t)));
-        provided_ = std::max<int32_t>(bytes, 0) / static_cast<int32_t>(sizeof(int32_t));
+        : bytes_(static_cast<size_t>(count) * sizeof(int32_t), 0) {
+        const int32_t read =
+            file.ReadData(Files, name, bytes_.data(), static_cast<int32_t>(bytes_.size()));
+        provided_ = std::max<int32_t>(read, 0) / static_cast<int32_t>(sizeof(int32_t));
     }
     int32_t at(qsizetype i, int32_t fallback) const {
-        return i < provided_ ? values_[static_cast<size_t>(i)] : fallback;
+        return i < provided_
+                   ? qFromLittleEndian<int32_t>(bytes_.data() + size_t(i) * sizeof(int32_t))
+                   : fallback;
     }
 
 private:
-    std::vector<int32_t> values_;
+    std::vector<char> bytes_;
     qsizetype provided_ = 0;
 };
 
@@ -60,19 +63,22 @@ bool Storable(const QString& path) {
            !path.contains(QChar(0));
 }
 
+// Stored little-endian whatever the machine, so that a file reads the same everywhere.
 QByteArray IntegerBlock(const TPictureList& pictures, int32_t TPictureRec::*field) {
-    QByteArray block;
-    block.reserve(pictures.size() * qsizetype(sizeof(int32_t)));
+    QByteArray block(pictures.size() * qsizetype(sizeof(int32_t)), Qt::Uninitialized);
+    char* at = block.data();
     for (const TPictureRec& rec : pictures) {
-        const int32_t value = rec.*field;
-        block.append(reinterpret_cast<const char*>(&value), sizeof value);
+        qToLittleEndian<int32_t>(rec.*field, at);
+        at += sizeof(int32_t);
     }
     return block;
 }
 
-// The layout as record-file bytes, made in a scratch file that goes away with the call.
-QByteArray LayoutFileBytes(const TPictureList& pictures, const QString& currentDir,
-                           TLayoutSettings& settings, std::optional<bool> printerLandscape) {
+// Writes the records into the writer's file beside the target; the target is untouched
+// until the writer commits.
+void WriteLayoutRecords(const QString& fileName, const TPictureList& pictures,
+                        const QString& currentDir, const TLayoutSettings& settings,
+                        std::optional<bool> printerLandscape) {
     QStringList names;
     QStringList texts;
     names.reserve(pictures.size());
@@ -82,14 +88,17 @@ QByteArray LayoutFileBytes(const TPictureList& pictures, const QString& currentD
         for (const QString& text : rec.LabelTexts)
             texts.append(OneLine(text));
     }
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/quillane-layout-XXXXXX"));
-    if (!scratch.open())
-        throw DataFileError(scratch.errorString());
+    TSafeFileWriter writer(fileName);
+    if (!writer.open())
+        throw DataFileError(writer.errorString());
     {
-        TDataFile file(scratch.fileName());
+        // New, so it stays plain.
+        TDataFile file(writer.TemporaryPath());
         file.WriteInteger(QString(), QStringLiteral("Version"), LayoutFileVersion);
         file.WriteString(QString(), QStringLiteral("CurrentDir"), currentDir);
-        WriteLayoutSettings(file, QString(), 0, settings, printerLandscape);
+        // The file keeps the printer's orientation; the caller's settings stay as they are.
+        TLayoutSettings stored = settings;
+        WriteLayoutSettings(file, QString(), 0, stored, printerLandscape);
         file.WriteStrings(Files, FileNames, names);
         file.WriteStrings(Files, Texts, texts);
         for (const auto& [name, field] : {std::pair{ColSpans, &TPictureRec::ColSpan},
@@ -97,17 +106,8 @@ QByteArray LayoutFileBytes(const TPictureList& pictures, const QString& currentD
                                           std::pair{Rotations, &TPictureRec::Rotation}})
             file.WriteStream(Files, name, IntegerBlock(pictures, field));
     }
-    scratch.seek(0);
-    const QByteArray bytes = scratch.readAll();
-    if (scratch.error() != QFileDevice::NoError)
-        throw DataFileError(scratch.errorString());
-    return bytes;
-}
-
-// Puts the bytes in the file's place only once all of them are on disk beside it.
-void ReplaceFile(const QString& fileName, const QByteArray& bytes) {
-    if (const TOutcome written = WriteFileSafely(fileName, bytes); !written)
-        throw DataFileError(written.Reason());
+    if (!writer.Commit())
+        throw DataFileError(writer.errorString());
 }
 
 } // namespace
@@ -167,7 +167,7 @@ TLayoutFile ReadLayoutFile(const QString& fileName, const TLayoutSettings& base)
 }
 
 void WriteLayoutFile(const QString& fileName, const TPictureList& pictures,
-                     const QString& currentDir, TLayoutSettings& settings,
+                     const QString& currentDir, const TLayoutSettings& settings,
                      std::optional<bool> printerLandscape) {
     QStringList unstorable;
     if (!Storable(currentDir))
@@ -180,14 +180,7 @@ void WriteLayoutFile(const QString& fileName, const TPictureList& pictures,
             throw DataFileError(
                 tr_("These paths hold characters that a layout file cannot keep:\n%1")
                     .arg(unstorable.join(u'\n')));
-        const TLayoutSettings before = settings;
-        try {
-            ReplaceFile(fileName,
-                        LayoutFileBytes(pictures, currentDir, settings, printerLandscape));
-        } catch (...) {
-            settings = before;
-            throw;
-        }
+        WriteLayoutRecords(fileName, pictures, currentDir, settings, printerLandscape);
     } catch (const DataFileError& error) {
         throw DataFileError(
             tr_("The layout file \"%1\" cannot be saved. %2").arg(fileName, error.message()));

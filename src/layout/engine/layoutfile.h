@@ -37,13 +37,15 @@ struct TLayoutFile {
 // FIFO), is damaged or holds more than MaxLayoutRecords records raises; nothing is created.
 TLayoutFile ReadLayoutFile(const QString& fileName, const TLayoutSettings& base);
 
-// Writes the layout as a new, plain file in place of fileName: the file is made complete
-// beside it first, so a failure (a full disk, no rights) leaves an older file as it was.
-// With a printer (printerLandscape set) its orientation first becomes settings.Landscape.
+// Writes the layout as a new, plain file in place of fileName through the checked writer:
+// the file is made complete beside it first, so a failure (a full disk, no rights) leaves an
+// older file as it was. With a printer (printerLandscape set) the file keeps its orientation
+// as "Landscape"; the settings given are not changed (the caller applies the orientation).
+// Numbers are stored little-endian on every machine.
 // Paths that the file cannot keep (characters outside its code page, line breaks) are
 // refused before anything is written; line breaks in label texts are stored as spaces.
 void WriteLayoutFile(const QString& fileName, const TPictureList& pictures,
-                     const QString& currentDir, TLayoutSettings& settings,
+                     const QString& currentDir, const TLayoutSettings& settings,
                      std::optional<bool> printerLandscape);
 
 // The pictures of a read layout where they are now.

@@ -16,8 +16,10 @@ struct TLayoutState {
     THitList HitList;
     int SelectedHit = -1; // index into HitList of the cell under the mouse, or -1
 
-    // Flows the print list into PageGrid and LastPage with the settings' grid size.
+    // Flows the print list into PageGrid and LastPage with the settings' grid size; spans
+    // too large for the grid are lowered in the list for good.
     void Paginate(TPictureList& pictures) {
+        ClampSpans(pictures, Settings.Columns, Settings.Rows);
         PaginatePictures(pictures, Settings.Columns, Settings.Rows, PageGrid, LastPage);
     }
     void ClearHits() { ClearHitList(HitList, SelectedHit); }

@@ -64,7 +64,16 @@ private:
 
 } // namespace
 
-void PaginatePictures(TPictureList& pictures, int columns, int rows, TPageGrid& grid,
+void ClampSpans(TPictureList& pictures, int columns, int rows) {
+    const int C = std::max(1, columns);
+    const int R = std::max(1, rows);
+    for (TPictureRec& rec : pictures) {
+        rec.ColSpan = std::clamp(rec.ColSpan, 1, C);
+        rec.RowSpan = std::clamp(rec.RowSpan, 1, R);
+    }
+}
+
+void PaginatePictures(const TPictureList& pictures, int columns, int rows, TPageGrid& grid,
                       int32_t& lastPage) {
     const int C = std::max(1, columns);
     const int R = std::max(1, rows);
@@ -75,27 +84,26 @@ void PaginatePictures(TPictureList& pictures, int columns, int rows, TPageGrid& 
     int curPage = 0, curCol = 0, curRow = 0;
 
     for (int k = 0; k < N; ++k) {
-        TPictureRec& rec = pictures[k];
-        rec.ColSpan = std::clamp(rec.ColSpan, 1, C);
-        rec.RowSpan = std::clamp(rec.RowSpan, 1, R);
+        const int colSpan = std::clamp(pictures[k].ColSpan, 1, C);
+        const int rowSpan = std::clamp(pictures[k].RowSpan, 1, R);
 
         int page = curPage, col = curCol, row = curRow;
         for (;;) {
-            if (col + rec.ColSpan > C) {
+            if (col + colSpan > C) {
                 col = 0;
                 ++row;
             }
-            if (row + rec.RowSpan > R) {
+            if (row + rowSpan > R) {
                 row = 0;
                 col = 0;
                 ++page;
             }
-            if (occupied.blockFree(page, col, row, rec.ColSpan, rec.RowSpan))
+            if (occupied.blockFree(page, col, row, colSpan, rowSpan))
                 break;
             ++col;
         }
         grid.set(page, col, row, k);
-        occupied.cover(page, col, row, rec.ColSpan, rec.RowSpan);
+        occupied.cover(page, col, row, colSpan, rowSpan);
         lastPage = std::max(lastPage, page);
 
         if (k == N - 1)

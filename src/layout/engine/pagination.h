@@ -31,9 +31,15 @@ private:
     std::vector<int> cells_;
 };
 
+// Brings every record's spans into the grid for good: spans wider or taller than the grid
+// are lowered, so that they stay lowered when the grid grows again (and are saved so), and
+// spans below 1, which only a damaged file can hold, become 1. A grid size below 1 counts
+// as 1. The layout window runs it before every pagination of its print list.
+void ClampSpans(TPictureList& pictures, int columns, int rows);
+
 // Flows the records, in list order, into the first place (page by page, row by row, column
-// by column) where the whole block of each is free. Spans wider or taller than the grid are
-// lowered in place for good. A grid size or a span below 1, which only a damaged file can
-// hold, counts as 1 (the span is raised in place).
-void PaginatePictures(TPictureList& pictures, int columns, int rows, TPageGrid& grid,
+// by column) where the whole block of each is free. The list is left as it is: a span
+// outside the grid is placed as if clamped (see ClampSpans), and a grid size below 1
+// counts as 1.
+void PaginatePictures(const TPictureList& pictures, int columns, int rows, TPageGrid& grid,
                       int32_t& lastPage);

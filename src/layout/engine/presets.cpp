@@ -4,17 +4,12 @@
 #include "layout/engine/datafile.h"
 #include "layout/engine/layoutsettings.h"
 #include "platform/i18n.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,23 +37,15 @@ void CreateIfMissing(const QString& fileName) {
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder))
         throw DataFileError(tr_("Cannot create folder \"%1\".").arg(folder));
-    TDataFile created(fileName);
+    // An empty file is a presets file without presets.
+    if (const TOutcome created = WriteFileSafely(fileName, QByteArray()); !created)
+        throw DataFileError(created.Reason());
 }
 
-void SyncToDisk(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        throw DataFileError(QString::fromLocal8Bit(std::strerror(error)));
-    }
-    ::close(fd);
-}
-
-// Makes a change on a complete copy of the file beside it and puts the copy in the file's
-// place only when the change succeeded and the copy is on disk: a damaged file, a full disk
-// or a crash leave the old file whole.
+// Makes a change on a complete copy of the file, written by the checked writer beside it,
+// which puts the copy in the file's place (through a link, to the file that it names) only
+// when the change succeeded and the copy is on disk: a damaged file, a full disk or a crash
+// leave the old file whole.
 template <typename Change> void ChangeFile(const QString& fileName, Change change) {
     try {
         CreateIfMissing(fileName);
@@ -70,21 +57,15 @@ template <typename Change> void ChangeFile(const QString& fileName, Change chang
             throw DataFileError(original.errorString());
         original.close();
 
-        QTemporaryFile copy(fileName + QStringLiteral(".XXXXXX"));
-        if (!copy.open() || copy.write(content) != content.size() || !copy.flush())
+        TSafeFileWriter copy(fileName);
+        if (!copy.open() || copy.write(content) != content.size())
             throw DataFileError(copy.errorString());
-        copy.setPermissions(original.permissions());
-        copy.close();
         {
-            const auto file = OpenChecked(copy.fileName(), TDataFile::OpenMode::ReadWrite);
+            const auto file = OpenChecked(copy.TemporaryPath(), TDataFile::OpenMode::ReadWrite);
             change(*file);
         }
-        SyncToDisk(copy.fileName(), O_RDONLY);
-        if (std::rename(QFile::encodeName(copy.fileName()).constData(),
-                        QFile::encodeName(fileName).constData()) != 0)
-            throw DataFileError(QString::fromLocal8Bit(std::strerror(errno)));
-        copy.setAutoRemove(false);
-        SyncToDisk(QFileInfo(fileName).absolutePath(), O_RDONLY | O_DIRECTORY);
+        if (!copy.Commit())
+            throw DataFileError(copy.errorString());
     } catch (const DataFileError& error) {
         ReportSaving(fileName, error.message());
     }

@@ -33,9 +33,13 @@ QPoint CentredWindowPlace(QSize screen, QSize window) {
                   (screen.height() - 30 - window.height()) / 2);
 }
 
-QRect PlaceOnScreens(const QRect& window, const QList<QRect>& screens) {
+QRect PlaceOnScreens(const QRect& stored, const QList<QRect>& screens) {
     if (screens.isEmpty())
-        return window;
+        return stored;
+    QRect desktop;
+    for (const QRect& screen : screens)
+        desktop |= screen;
+    const QRect window(stored.topLeft(), stored.size().boundedTo(desktop.size()));
     const QRect* nearest = &screens.front();
     for (const QRect& screen : screens) {
         if (screen.intersects(window))

@@ -20,8 +20,8 @@ QPoint CentredWindowPlace(QSize screen, QSize window);
 
 // A stored window place that lies on no connected screen (a monitor since removed) is moved
 // onto the nearest screen, keeping its size as far as the screen allows; a place that lies on
-// some screen is kept as it is.
-QRect PlaceOnScreens(const QRect& window, const QList<QRect>& screens);
+// some screen is kept as it is. A window larger than all screens together shrinks to them.
+QRect PlaceOnScreens(const QRect& stored, const QList<QRect>& screens);
 
 // The thumbnail cell height for a width: width x aspect, rounded to the nearest integer with
 // halves going to the even neighbour.

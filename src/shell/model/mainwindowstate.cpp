@@ -1,5 +1,6 @@
 #include "shell/model/mainwindowstate.h"
 
+#include "core/storedplace.h"
 #include "platform/settingsstore.h"
 #include "shell/model/mainwindowrules.h"
 
@@ -89,10 +90,19 @@ TMainWindowState ReadMainWindowState(const TSettingsStore& store, QSize screen,
                                      bool specificFolder) {
     TMainWindowState state = DefaultMainWindowState(screen);
     ReadKeys(store, state, true);
-    const QPoint centred = CentredWindowPlace(screen, QSize(state.Width, state.Height));
+    const QSize size = StoredWindowRect(0, 0, state.Width, state.Height).size();
+    const QPoint centred = CentredWindowPlace(screen, size);
     state.Left = centred.x();
     state.Top = centred.y();
     ReadKeys(store, state, false);
+    const QRect place = StoredWindowRect(state.Left, state.Top, size.width(), size.height());
+    state.Left = place.left();
+    state.Top = place.top();
+    state.Width = place.width();
+    state.Height = place.height();
+    const QSize splits = StoredWindowRect(0, 0, state.Split1, state.Split2).size();
+    state.Split1 = splits.width();
+    state.Split2 = splits.height();
     if (!specificFolder)
         state.LastFolder = store.ReadBlock(Restore, LastFolderKey);
     return state;

@@ -31,7 +31,8 @@ struct TMainWindowState {
 // nothing else stored.
 TMainWindowState DefaultMainWindowState(QSize screen);
 
-// Every value with its default when missing or unreadable. The defaults of Top and Left
+// Every value with its default when missing or unreadable. Places and sizes are brought into
+// range (StoredWindowRect) before anything works with them. The defaults of Top and Left
 // centre the size as read; the last folder is read only when no specific start folder is
 // chosen.
 TMainWindowState ReadMainWindowState(const TSettingsStore& store, QSize screen,

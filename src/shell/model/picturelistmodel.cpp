@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <numeric>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -75,8 +76,9 @@ TPictureListModel::~TPictureListModel() = default;
 
 // One pass over the directory; only the entries whose names pass the filter are looked at
 // further, with one stat each. Nothing reads the pictures themselves.
-QList<TPictureListModel::Item> TPictureListModel::listFolder() const {
+QList<TPictureListModel::Item> TPictureListModel::listFolder(int& leftOut) const {
     QList<Item> items;
+    leftOut = 0;
     DIR* dir = opendir(QFile::encodeName(folder_).constData());
     if (!dir)
         return items;
@@ -94,6 +96,12 @@ QList<TPictureListModel::Item> TPictureListModel::listFolder() const {
         struct stat st;
         if (fstatat(fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
             continue;
+        // Qt turns a name that is not valid UTF-8 into a string that names no file: such a
+        // picture could be shown but never read, so it is counted and left out.
+        if (!FileNameRoundTrips(QByteArray(entry->d_name))) {
+            ++leftOut;
+            continue;
+        }
         Item item;
         item.name = QFile::decodeName(entry->d_name);
         item.size = st.st_size;
@@ -118,7 +126,7 @@ bool TPictureListModel::BrowseTo(const QString& folder) {
         emit rootChanging();
     beginResetModel();
     folder_ = clean;
-    items_ = listFolder();
+    items_ = listFolder(leftOut_);
     sortItems(items_);
     reindex();
     endResetModel();
@@ -133,7 +141,7 @@ void TPictureListModel::Rebuild() {
     if (folder_.isEmpty())
         return;
     rereadTimer_.stop();
-    QList<Item> fresh = listFolder();
+    QList<Item> fresh = listFolder(leftOut_);
     for (Item& item : fresh) {
         const int old = rowOfName_.value(item.name, -1);
         if (old < 0)
@@ -159,7 +167,9 @@ void TPictureListModel::Reread() {
     if (folder_.isEmpty())
         return;
     rereadTimer_.stop();
-    QList<Item> fresh = listFolder();
+    int leftOut = 0;
+    QList<Item> fresh = listFolder(leftOut);
+    const bool leftOutChanged = std::exchange(leftOut_, leftOut) != leftOut;
     QHash<QString, const Item*> freshByName;
     freshByName.reserve(fresh.size());
     for (const Item& item : fresh)
@@ -201,7 +211,7 @@ void TPictureListModel::Reread() {
     watch(folder_);
     // A change that leaves the list as it was (a file that is not a picture, the album
     // written into the folder) is no new listing: it must not put ticks back.
-    if (!changed && added.isEmpty())
+    if (!changed && added.isEmpty() && !leftOutChanged)
         return;
     sortItems(added);
     // Merge the sorted newcomers into the sorted list, one insertion per run of neighbours.
@@ -362,8 +372,9 @@ void TPictureListModel::SortByColumn(int column) {
 }
 
 void TPictureListModel::SetSortDirection(TSortDirection direction) {
-    if (direction != sortDir_)
-        SetSort(sortColumn_, direction);
+    const TSortInUse inUse = SortInUse(sortColumn_, sortDir_);
+    if (direction != inUse.Direction)
+        SetSort(inUse.Column, direction);
 }
 
 void TPictureListModel::sort(int column, Qt::SortOrder order) {
@@ -596,22 +607,32 @@ Qt::DropActions TPictureListModel::supportedDragActions() const {
     return Qt::CopyAction | Qt::MoveAction;
 }
 
-QString FolderStatusText(qsizetype count, int64_t totalBytes) {
+QString FolderStatusText(qsizetype count, int64_t totalBytes, int leftOut) {
+    QString text;
+    if (count <= 0) {
+        text = tr_("No Files");
+    } else {
+        // Tenths of a megabyte in integers, rounded to the nearest with ties to even, so that
+        // the figure is exact however large the folder is.
+        constexpr int64_t MB = 1048576;
+        const int64_t scaled = std::max<int64_t>(totalBytes, 0);
+        int64_t tenths = scaled / MB * 10 + (scaled % MB) * 10 / MB;
+        const int64_t rest = (scaled % MB) * 10 % MB;
+        if (rest * 2 > MB || (rest * 2 == MB && tenths % 2 == 1))
+            ++tenths;
+        text = QStringLiteral("%1 %2 (%3.%4 MB)  ")
+                   .arg(count)
+                   .arg(count == 1 ? tr_("file") : tr_("files"))
+                   .arg(tenths / 10)
+                   .arg(tenths % 10);
+    }
+    if (leftOut <= 0)
+        return text;
     if (count <= 0)
-        return tr_("No Files");
-    // Tenths of a megabyte in integers, rounded to the nearest with ties to even, so that
-    // the figure is exact however large the folder is.
-    constexpr int64_t MB = 1048576;
-    const int64_t scaled = std::max<int64_t>(totalBytes, 0);
-    int64_t tenths = scaled / MB * 10 + (scaled % MB) * 10 / MB;
-    const int64_t rest = (scaled % MB) * 10 % MB;
-    if (rest * 2 > MB || (rest * 2 == MB && tenths % 2 == 1))
-        ++tenths;
-    return QStringLiteral("%1 %2 (%3.%4 MB)  ")
-        .arg(count)
-        .arg(count == 1 ? tr_("file") : tr_("files"))
-        .arg(tenths / 10)
-        .arg(tenths % 10);
+        text += QStringLiteral("  ");
+    return text + (leftOut == 1
+                       ? tr_("1 picture left out: its name is not valid UTF-8")
+                       : tr_("%1 pictures left out: their names are not valid UTF-8").arg(leftOut));
 }
 
 void ApplyMarkedTicks(TPictureListModel& list, const TPictureList& marked) {

@@ -63,6 +63,9 @@ public:
     int IndexOfPath(const QString& path) const;
     // Sum of all sizes, 64-bit.
     int64_t TotalSize() const;
+    // Pictures of the folder left out of the list because their names are not valid UTF-8:
+    // Qt cannot name such a file, so it could be shown but never read.
+    int LeftOutCount() const { return leftOut_; }
 
     bool IsTicked(int row) const { return items_[row].ticked; }
     void SetTicked(int row, bool ticked);
@@ -81,7 +84,8 @@ public:
     // "Arrange by" a column: a column beyond the list's columns does nothing; without a
     // direction the list sorts ascending, otherwise it keeps its direction.
     void SortByColumn(int column);
-    // "Ascending"/"Descending": nothing when the list already sorts that way.
+    // "Ascending"/"Descending": nothing when the list already sorts that way. A list without a
+    // direction sorts its names ascending, so "Descending" then sorts the names descending.
     void SetSortDirection(TSortDirection direction);
 
     TThumbnailManager& Thumbnails() { return thumbs_; }
@@ -120,7 +124,7 @@ private:
         QString thumbnailError; // not empty when the thumbnail could not be made
     };
 
-    QList<Item> listFolder() const;
+    QList<Item> listFolder(int& leftOut) const;
     // Negative, zero or positive as a sorts before, with or after b in the list's order.
     // byType and byName compare the two types and names; sorting passes faster forms of them.
     template <typename ByType, typename ByName>
@@ -139,6 +143,7 @@ private:
 
     QString folder_;
     QList<Item> items_;
+    int leftOut_ = 0;
     QHash<QString, int> rowOfName_;
     int sortColumn_ = NameColumn;
     TSortDirection sortDir_ = sdAscending;
@@ -149,8 +154,9 @@ private:
 };
 
 // The status bar's folder summary: "No Files", or the count, "file"/"files" and the total in
-// megabytes with one decimal, e.g. "1 file (1.5 MB)  " (with its two trailing spaces).
-QString FolderStatusText(qsizetype count, int64_t totalBytes);
+// megabytes with one decimal, e.g. "1 file (1.5 MB)  " (with its two trailing spaces); then,
+// when pictures were left out for their names, how many and why.
+QString FolderStatusText(qsizetype count, int64_t totalBytes, int leftOut = 0);
 
 // Multi-folder mode after a listing: an item is ticked exactly when its path is in marked.
 void ApplyMarkedTicks(TPictureListModel& list, const TPictureList& marked);

@@ -76,12 +76,15 @@ protected:
 };
 
 TEST_F(LayoutFile, RoundTripKeepsEveryStoredField) {
+    ASSERT_FALSE(settings.Landscape);
+    const TLayoutSettings given = settings;
     Save();
-    EXPECT_TRUE(settings.Landscape) << "the printer's orientation is stored";
+    EXPECT_EQ(settings, given) << "saving changed the settings it was given";
     const TLayoutFile read = Read(layoutPath);
     EXPECT_EQ(StoredOf(read.Pictures), StoredOf(pictures));
     EXPECT_EQ(read.CurrentDir, folder);
     TLayoutSettings expected = settings;
+    expected.Landscape = true;                 // the printer's orientation is stored
     expected.TextPH2 = QStringLiteral("kept"); // no key: the reader's own stays
     EXPECT_EQ(read.Settings, expected);
 
@@ -93,6 +96,38 @@ TEST_F(LayoutFile, RoundTripKeepsEveryStoredField) {
     EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden),
               QStringList({"a.jpg", "b.jpg", "layout.qly"}))
         << "no temporary file is left behind";
+}
+
+// The same bytes on every machine: every number little-endian. The list's records close the
+// file; here they are written out byte by byte.
+TEST_F(LayoutFile, ListRecordsAreStoredByteForByte) {
+    pictures = {Record(QStringLiteral("/p/a.jpg"), 2, 1, 3), Record(QString(), 1, 258, 0)};
+    Save();
+    // Magic 274, section and name each in 36 bytes with NUL padding, payload size.
+    const auto header = [](const char* name, const char* size) {
+        QByteArray bytes = QByteArray::fromHex("12010000");
+        bytes += QByteArray("Files").leftJustified(36, '\0');
+        bytes += QByteArray(name).leftJustified(36, '\0');
+        return bytes + QByteArray::fromHex(size);
+    };
+    const QByteArray expected =
+        header("Filenames", "0c000000") + QByteArray("/p/a.jpg\r\n\r\n") +
+        header("Texts", "18000000") + QByteArray("\r\n").repeated(12) +
+        header("nCols", "08000000") + QByteArray::fromHex("0200000001000000") +
+        header("nRows", "08000000") + QByteArray::fromHex("0100000002010000") +
+        header("Rotateset", "08000000") + QByteArray::fromHex("0300000000000000");
+    const QByteArray file = root.read(QStringLiteral("trip/layout.qly"));
+    ASSERT_GT(file.size(), expected.size());
+    EXPECT_EQ(file.right(expected.size()).toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(StoredOf(Read(layoutPath).Pictures), StoredOf(pictures));
+}
+
+// The file is made beside its target, so a save does not depend on the temporary folder.
+TEST_F(LayoutFile, SavingNeedsNoTemporaryFolder) {
+    ScopedEnvironment environment;
+    environment.set("TMPDIR", QFile::encodeName(root.file(QStringLiteral("no-such-folder"))));
+    Save();
+    EXPECT_EQ(StoredOf(Read(layoutPath).Pictures), StoredOf(pictures));
 }
 
 TEST_F(LayoutFile, ScrambledFileReadsLikeAPlainOne) {

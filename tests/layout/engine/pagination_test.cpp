@@ -1,3 +1,4 @@
+#include "layout/engine/layoutstate.h"
 #include "layout/engine/pagination.h"
 
 #include <gtest/gtest.h>
@@ -101,20 +102,57 @@ INSTANTIATE_TEST_SUITE_P(
         PaginationCase{"ZeroGridAndSpans", 0, 0, {{0, 0}, {1, 1}}, {{0, 0, 0}, {1, 0, 0}}, 1}),
     [](const testing::TestParamInfo<PaginationCase>& info) { return info.param.name; });
 
+// The layout window's pagination lowers a span for good: it stays lowered when the grid
+// grows again.
 TEST(Pagination, SpansLoweredForGoodAndBlankCellsPlacedLikePictures) {
     TPictureList list{Rec("/a.jpg", 5, 4), Rec(QString()), Rec("/b.jpg")};
+    TLayoutState state;
+    state.Settings.Columns = 3;
+    state.Settings.Rows = 2;
+    state.Paginate(list);
+    EXPECT_EQ(list[0].ColSpan, 3);
+    EXPECT_EQ(list[0].RowSpan, 2);
+    EXPECT_EQ(state.PageGrid.at(1, 0, 0), 1); // the blank cell opens page 2 like a picture
+    EXPECT_EQ(state.PageGrid.at(1, 1, 0), 2);
+
+    state.Settings.Columns = 5;
+    state.Settings.Rows = 4;
+    state.Paginate(list);
+    EXPECT_EQ(list[0].ColSpan, 3);
+    EXPECT_EQ(list[0].RowSpan, 2);
+    EXPECT_EQ(state.PageGrid.at(0, 3, 0), 1);
+}
+
+// The outputs and the window paginate lists that others hold too; the routine itself only
+// reads them, and places a span outside the grid as if clamped.
+TEST(Pagination, LeavesTheListAsItWas) {
+    const TPictureList original{Rec("/wide.jpg", 5, 4), Rec("/zero.jpg", 0, -2), Rec(QString()),
+                                Rec("/b.jpg", 2, 1)};
+    TPictureList list = original;
+    list.detach();
     TPageGrid grid;
     int32_t lastPage = 0;
     PaginatePictures(list, 3, 2, grid, lastPage);
-    EXPECT_EQ(list[0].ColSpan, 3);
-    EXPECT_EQ(list[0].RowSpan, 2);
-    EXPECT_EQ(grid.at(1, 0, 0), 1); // the blank cell opens page 2 like a picture
-    EXPECT_EQ(grid.at(1, 1, 0), 2);
+    ASSERT_EQ(list.size(), original.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].FileName, original[i].FileName);
+        EXPECT_EQ(list[i].ColSpan, original[i].ColSpan);
+        EXPECT_EQ(list[i].RowSpan, original[i].RowSpan);
+    }
+    EXPECT_EQ(Placements(list, grid),
+              (std::vector<Placement>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}}));
+    EXPECT_EQ(lastPage, 1);
+}
 
-    PaginatePictures(list, 5, 4, grid, lastPage);
-    EXPECT_EQ(list[0].ColSpan, 3);
-    EXPECT_EQ(list[0].RowSpan, 2);
-    EXPECT_EQ(grid.at(0, 3, 0), 1);
+TEST(Pagination, ClampSpansBringsEverySpanIntoTheGrid) {
+    TPictureList list{Rec("/wide.jpg", 5, 4), Rec("/zero.jpg", 0, -2), Rec("/fits.jpg", 2, 1)};
+    ClampSpans(list, 3, 2);
+    EXPECT_EQ(std::tuple(list[0].ColSpan, list[0].RowSpan), std::tuple(3, 2));
+    EXPECT_EQ(std::tuple(list[1].ColSpan, list[1].RowSpan), std::tuple(1, 1));
+    EXPECT_EQ(std::tuple(list[2].ColSpan, list[2].RowSpan), std::tuple(2, 1));
+    ClampSpans(list, 0, 0); // a damaged grid size counts as 1
+    EXPECT_EQ(std::tuple(list[0].ColSpan, list[0].RowSpan), std::tuple(1, 1));
 }
 
 TEST(Pagination, CoveredCellsAndLaterPagesReadEmpty) {
@@ -145,6 +183,8 @@ TEST(Pagination, RandomListsTakeTheFirstFreePlace) {
         int32_t lastPage = 0;
         PaginatePictures(list, C, R, grid, lastPage);
         const std::vector<Placement> placed = Placements(list, grid);
+        // The rule applies to the spans as the window keeps them: within the grid.
+        ClampSpans(list, C, R);
 
         std::vector<std::vector<bool>> covered;
         auto isCovered = [&](int p, int c, int r) {

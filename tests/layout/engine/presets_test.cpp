@@ -49,7 +49,8 @@ protected:
         }
     }
     QStringList filesInFolder() const {
-        return QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files);
+        // Hidden ones too: the checked writer's temporary files are.
+        return QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden);
     }
 };
 
@@ -314,4 +315,29 @@ TEST_F(Presets, WindowOpensOnTheDefaultsWhenTheFileCannotBeRead) {
     EXPECT_EQ(settings.Columns, DefaultLayoutSettings().Columns);
     EXPECT_EQ(settings.TextPH2, "kept");
     EXPECT_EQ(QFileInfo(path()).size(), 100);
+}
+
+// A presets file kept elsewhere (a synchronised folder) through a link stays linked: the
+// change reaches the file the link names, as with every other file the program writes.
+TEST_F(Presets, SavingThroughALinkKeepsTheLink) {
+    const QString elsewhere = user.file(QStringLiteral("synced"));
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    const QString real = elsewhere + QStringLiteral("/presets.dat");
+    ASSERT_TRUE(QFile::link(real, path()));
+    writeFileWithPreset("Album", 3, {});
+    ASSERT_TRUE(QFileInfo(real).isFile());
+
+    presets.Open("Album", settings);
+    settings.Columns = 8;
+    presets.AddPreset("Album", settings, std::nullopt);
+    presets.AddPreset("Cards", settings, std::nullopt);
+    presets.RemoveCurrentPreset();
+
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(QFileInfo(path()).symLinkTarget(), real);
+    EXPECT_EQ(columnsInFile("Album"), 8);
+    EXPECT_EQ(sectionsInFile(), QStringList({"Album"}));
+    EXPECT_EQ(filesInFolder(), QStringList{"presets.dat"});
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList{"presets.dat"});
 }

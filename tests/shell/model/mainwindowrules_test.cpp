@@ -35,6 +35,8 @@ TEST(MainFormRules, PlaceOffEveryScreenMovesOntoTheNearest) {
         {"left of the first screen", QRect(-3000, 900, 800, 600), QRect(0, 480, 800, 600)},
         {"below, larger than the nearest screen", QRect(2000, 3000, 1600, 1200),
          QRect(320, 0, 1600, 1080)},
+        {"wider than both screens", QRect(0, 100, 16777215, 600), QRect(0, 100, 3200, 600)},
+        {"higher than every screen", QRect(100, 0, 800, 16777215), QRect(100, 0, 800, 1080)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlaceOnScreens(c.stored, screens), c.expected) << c.what;

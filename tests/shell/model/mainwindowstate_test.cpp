@@ -1,3 +1,4 @@
+#include "core/storedplace.h"
 #include "platform/settingsstore.h"
 #include "shell/model/mainwindowstate.h"
 #include "testsupport.h"
@@ -113,6 +114,37 @@ TEST_F(MainWindowStateTest, UnreadableValuesGiveTheirDefaults) {
     EXPECT_EQ(state.Split1, 300);
     EXPECT_FALSE(state.Maximized);
     EXPECT_EQ(state.ListStyle, 4);
+}
+
+// The settings file can be edited by hand: places and sizes that would overflow the window's
+// rectangle are brought into range as they are read.
+TEST_F(MainWindowStateTest, PlacesAndSizesOutOfRangeAreBroughtIntoIt) {
+    constexpr int32_t M = MaxStoredExtent;
+    const struct {
+        const char* key;
+        int32_t stored;
+        int32_t TMainWindowState::*field;
+        int32_t expected;
+    } cases[] = {
+        {"Left", INT32_MAX, &TMainWindowState::Left, M},
+        {"Top", INT32_MIN, &TMainWindowState::Top, -M},
+        {"Width", INT32_MAX, &TMainWindowState::Width, M},
+        {"Height", -1, &TMainWindowState::Height, 0},
+        {"Split1", INT32_MIN, &TMainWindowState::Split1, 0},
+        {"Split2", INT32_MAX, &TMainWindowState::Split2, M},
+    };
+    for (const auto& c : cases) {
+        Write(Changed());
+        TSettingsStore().WriteInteger("Restore", QLatin1String(c.key), c.stored);
+        EXPECT_EQ(Read().*c.field, c.expected) << c.key;
+    }
+    // A width out of range no longer overflows the centring of a place that is not stored.
+    {
+        TSettingsStore store;
+        store.DeleteValue("Restore", "Left");
+        store.WriteInteger("Restore", "Width", INT32_MIN);
+    }
+    EXPECT_EQ(Read().Left, Screen.width() / 2);
 }
 
 } // namespace

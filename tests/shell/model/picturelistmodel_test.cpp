@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,8 +104,11 @@ TEST(FolderStatusText, CountsAndMegabytesWithOneDecimal) {
         qsizetype count;
         int64_t bytes;
         const char* text;
+        int leftOut = 0;
     } cases[] = {
         {0, 0, "No Files"},
+        {0, 0, "No Files  1 picture left out: its name is not valid UTF-8", 1},
+        {2, 1572864, "2 files (1.5 MB)  3 pictures left out: their names are not valid UTF-8", 3},
         {1, 1572864, "1 file (1.5 MB)  "},
         {3, 300, "3 files (0.0 MB)  "},
         {2, int64_t{5} << 30, "2 files (5120.0 MB)  "},            // past 4 GB
@@ -113,7 +118,38 @@ TEST(FolderStatusText, CountsAndMegabytesWithOneDecimal) {
         {12345, int64_t{1} << 40, "12345 files (1048576.0 MB)  "}, // no thousands separator
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FolderStatusText(c.count, c.bytes), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(FolderStatusText(c.count, c.bytes, c.leftOut), QString::fromLatin1(c.text))
+            << c.text;
+}
+
+// Qt makes a string of a name that is not valid UTF-8 which names no file: such a picture is
+// left out of the list and counted, the count following the folder as it changes.
+TEST_F(PictureListModelTest, NamesThatAreNotUtf8AreLeftOutAndCounted) {
+    touch(QStringLiteral("good.jpg"));
+    const QByteArray bad = QFile::encodeName(folder_.path()) + "/bad\xff.jpg";
+    const QByteArray notPicture = QFile::encodeName(folder_.path()) + "/other\xff.txt";
+    // Qt cannot remove what it cannot name, so the test takes its own names away again.
+    const struct RawNames {
+        QList<QByteArray> names;
+        ~RawNames() {
+            for (const QByteArray& name : names)
+                ::unlink(name.constData());
+        }
+    } raw{{bad, notPicture}};
+    for (const QByteArray& name : raw.names)
+        ASSERT_EQ(::close(::open(name.constData(), O_CREAT | O_WRONLY, 0644)), 0);
+
+    ASSERT_TRUE(model_.BrowseTo(folder_.path()));
+    EXPECT_EQ(names(), QStringList{"good.jpg"});
+    EXPECT_EQ(model_.LeftOutCount(), 1) << "only pictures count";
+
+    int listings = 0;
+    QObject::connect(&model_, &TPictureListModel::enumFinished, [&] { ++listings; });
+    ASSERT_EQ(::unlink(bad.constData()), 0);
+    model_.Reread();
+    EXPECT_EQ(model_.LeftOutCount(), 0);
+    EXPECT_EQ(listings, 1) << "the status bar must hear of it";
+    EXPECT_EQ(names(), QStringList{"good.jpg"});
 }
 
 TEST_F(PictureListModelTest, TotalSizeIsRightPastFourGigabytes) {
@@ -244,6 +280,9 @@ TEST_F(PictureListModelTest, ArrangeByActionsFollowTheirRules) {
         {2, D::sdAscending, [&] { model_.SetSortDirection(D::sdAscending); }, 2, D::sdAscending, 0},
         {3, D::sdAscending, [&] { model_.SetSortDirection(D::sdDescending); }, 3, D::sdDescending,
          1},
+        // Without a direction the names are in order: that is the order the two act on.
+        {2, D::sdNone, [&] { model_.SetSortDirection(D::sdAscending); }, 2, D::sdNone, 0},
+        {2, D::sdNone, [&] { model_.SetSortDirection(D::sdDescending); }, 0, D::sdDescending, 1},
     };
     for (const auto& c : cases) {
         model_.SetSort(c.column, c.direction);
