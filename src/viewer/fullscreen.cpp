@@ -99,9 +99,8 @@ void TFullScreenForm::CreatePanels() {
     connect(slideShowPanel_, &TSlideShowPanel::NextSlide, this, &TFullScreenForm::ShowNextSlide);
     auto* dragger = new TPanelDragger(this);
     for (QWidget* panel :
-         {static_cast<QWidget*>(overlays_->Panel(TOverlay::FileName)),
-          static_cast<QWidget*>(overlays_->Panel(TOverlay::FileData)),
-          static_cast<QWidget*>(slideShowPanel_), static_cast<QWidget*>(printMarkPanel_)})
+         QList<QWidget*>{overlays_->Panel(TOverlay::FileName), overlays_->Panel(TOverlay::FileData),
+                         slideShowPanel_, printMarkPanel_})
         dragger->Watch(panel);
 }
 
@@ -127,7 +126,7 @@ void TFullScreenForm::ConnectActions() {
          [this] { SwitchOverlay(TOverlay::FileName, actions_.showFilename->isChecked()); }},
         {a.showFileData,
          [this] { SwitchOverlay(TOverlay::FileData, actions_.showFileData->isChecked()); }},
-        {a.showPrintMark, [this] { TogglePrintMark(); }},
+        {a.showPrintMark, [this] { SwitchPrintMark(actions_.showPrintMark->isChecked()); }},
         {a.restoreDefaultPosition, [this] { RestoreDefaultPositions(); }},
         {a.markForPrinting, [this] { MarkForPrinting(); }},
         {a.deleteFile, [this] { DeleteCurrent(false); }},
@@ -370,9 +369,9 @@ void TFullScreenForm::SwitchOverlay(TOverlay overlay, bool on) {
         overlays_->SetVisible(overlay, false);
 }
 
-void TFullScreenForm::TogglePrintMark() {
-    Options.ShowPrintMark = actions_.showPrintMark->isChecked();
-    printMarkPanel_->setVisible(Options.ShowPrintMark);
+void TFullScreenForm::SwitchPrintMark(bool on) {
+    Options.ShowPrintMark = on;
+    printMarkPanel_->setVisible(on);
 }
 
 void TFullScreenForm::RestoreDefaultPositions() {

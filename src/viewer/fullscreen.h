@@ -105,9 +105,9 @@ private:
     void Run(TViewerCommand command);
     void EndRectangleZoom();
 
-    // "Show Filename" and "Show File Data".
+    // "Show Filename", "Show File Data" and "Show Print Mark".
     void SwitchOverlay(TOverlayPanels::TOverlay overlay, bool on);
-    void TogglePrintMark();
+    void SwitchPrintMark(bool on);
     void RestoreDefaultPositions();
     void MarkForPrinting();
     void TickShown(bool ticked);
