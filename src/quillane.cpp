@@ -128,7 +128,7 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
     if (window->acFullscreen->isEnabled()) {
         QTimer::singleShot(1000, FullScreenForm, [folder] {
             SaveWindowPicture(FullScreenForm, folder + QStringLiteral("/viewer.png"));
-            FullScreenForm->ExitFullscreenMode1Click();
+            FullScreenForm->CloseViewer();
         });
         window->acSlideShow->trigger();
     }
