@@ -91,8 +91,8 @@ void BM_NextWithReadAheadDone(benchmark::State& state) {
         WaitForReadAhead(*viewer);
         QElapsedTimer timer;
         timer.start();
-        viewer->Forward1Click();
-        viewer->ImageEnView1->repaint();
+        viewer->ShowNext();
+        viewer->findChild<TImageView*>(QStringLiteral("imageView"))->repaint();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
@@ -107,11 +107,11 @@ void BM_NextFromTheFile(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         // A step against the read ahead's direction reads the file.
-        viewer->Back1Click();
+        viewer->ShowPrevious();
         viewer->WaitForShown();
-        viewer->ImageEnView1->repaint();
+        viewer->findChild<TImageView*>(QStringLiteral("imageView"))->repaint();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        viewer->Forward1Click(); // back to where the read ahead runs forward again
+        viewer->ShowNext(); // back to where the read ahead runs forward again
         viewer->WaitForShown();
     }
 }

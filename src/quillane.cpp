@@ -132,7 +132,7 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
     if (action("viewerAction")->isEnabled()) {
         QTimer::singleShot(1000, FullScreenForm, [folder] {
             SaveWindowPicture(FullScreenForm, folder + QStringLiteral("/viewer.png"));
-            FullScreenForm->ExitFullscreenMode1Click();
+            FullScreenForm->CloseViewer();
         });
         action("slideShowAction")->trigger();
     }

@@ -2,6 +2,7 @@
 
 #include "layout/engine/presets.h"
 #include "platform/i18n.h"
+#include "platform/widgets/smalldialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,7 +14,7 @@
 
 TdlgAddPreset::TdlgAddPreset(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Add/Save Layout Preset"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(SmallDialogFlags);
 
     rbAddNew = new QRadioButton(tr_("Add new preset"), this);
     rbAddNew->setChecked(true);
@@ -47,6 +48,9 @@ TdlgAddPreset::TdlgAddPreset(QWidget* parent) : QDialog(parent) {
     layout->addWidget(cbExisting);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough for the caption in every language, which is longer than the controls.
+    const QMargins margins = layout->contentsMargins();
+    edNew->setMinimumWidth(CaptionWidth(*this) - margins.left() - margins.right());
 
     ShowRefusal = [this](const QString& message) {
         QMessageBox::warning(this, windowTitle(), message);
@@ -78,6 +82,9 @@ void TdlgAddPreset::FormShow() {
     edNew->clear();
     UpdateEnabling();
     bbOK->setEnabled(!ActiveText().isEmpty());
+    // On every opening, so that the first keys typed go into the name, not to the control
+    // that had the focus when the dialog last closed.
+    (rbAddNew->isChecked() ? static_cast<QWidget*>(edNew) : cbExisting)->setFocus();
 }
 
 void TdlgAddPreset::rbAddNewClick() {

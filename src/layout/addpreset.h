@@ -23,7 +23,8 @@ public:
     // case ignored), else "Add new preset" is checked.
     void Prepare(const QStringList& namedPresets, const QString& lastPreset);
 
-    // What showing the dialog does: the edit emptied, the enabling of the controls set.
+    // What showing the dialog does: the edit emptied, the enabling of the controls set, the
+    // focus in the active choice.
     void FormShow();
     // OK: takes the active choice's text as PresetName and closes with OK, unless the name is
     // refused.

@@ -35,6 +35,20 @@ void ColorCaption(QLabel* caption, bool exceeded) {
     caption->setPalette(palette);
 }
 
+// A key that would type a character the size boxes do not take (a letter, a blank, a sign).
+// Shortcuts (Ctrl+A, Ctrl+V, Ctrl+Z) and editing keys (arrows, Home, End, Delete, Backspace)
+// type nothing of their own and reach the box.
+bool DiscardsKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    // Ctrl with Alt is AltGr on many keyboards, which types characters.
+    const bool shortcut =
+        (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !(modifiers & Qt::AltModifier);
+    const QString text = key.text();
+    if (shortcut || text.size() != 1 || !text.front().isPrint())
+        return false;
+    return !TDimensionWizard::AcceptsKey(text.front());
+}
+
 } // namespace
 
 TDimensionForm::TDimensionForm(QWidget* parent) : QDialog(parent) {
@@ -135,21 +149,9 @@ void TDimensionForm::showEvent(QShowEvent* event) {
 }
 
 bool TDimensionForm::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == ED_width || watched == ED_height) && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-        case Qt::Key_Delete:
-            break;
-        default:
-            if (!key->text().isEmpty() && !TDimensionWizard::AcceptsKey(key->text().front()))
-                return true;
-        }
-    }
+    if ((watched == ED_width || watched == ED_height) && event->type() == QEvent::KeyPress &&
+        DiscardsKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -38,9 +38,11 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -52,6 +54,9 @@ namespace {
 const QString Restore = QStringLiteral("Restore");
 const QString Layout = QStringLiteral("Layout");
 const QString HelpTopic = QStringLiteral("Layout Window.htm");
+// The smallest window, unless the toolbars need more width in the language in use.
+constexpr int MinimumWidth = 665;
+constexpr int MinimumHeight = 565;
 
 TOutputTarget TargetOfTab(int index) {
     switch (index) {
@@ -143,7 +148,7 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     : QDialog(parent), Model(pictures), cache_(PreviewCacheBytes) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setMinimumSize(665, 565);
+    setMinimumSize(MinimumWidth, MinimumHeight);
     QFont windowFont = font();
     windowFont.setFamily(LayoutFontFamily(ScreenPixelsPerInch(*this), windowFont.family()));
     setFont(windowFont);
@@ -167,11 +172,11 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TLayoutForm::PopupMenu1Popup);
 
     auto* right = new QVBoxLayout;
-    auto* bars = new QHBoxLayout;
-    bars->addWidget(PresetBar);
-    bars->addWidget(LayoutBar);
-    bars->addStretch(1);
-    right->addLayout(bars);
+    toolbarRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    toolbarRow_->addWidget(PresetBar);
+    toolbarRow_->addWidget(LayoutBar);
+    toolbarRow_->addStretch(1);
+    right->addLayout(toolbarRow_);
     right->addWidget(PA_Paint, 1);
     auto* navigation = new QHBoxLayout;
     navigation->addStretch(1);
@@ -196,6 +201,9 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     Model.CustomSpacingCancelled = [this] { ShowCustomSpacingCancelled(); };
     Model.PresetSelectionReset = [this] { FillPresetCombo(); };
 
+    // Never so low that the left column's controls are squeezed below their own height.
+    setMinimumHeight(std::max(MinimumHeight, Panel1->layout()->minimumSize().height() +
+                                                 dxStatusBar1->sizeHint().height()));
     ReadStoredState();
     ShowOutputLabels();
 }
@@ -206,7 +214,7 @@ void TLayoutForm::CreateLeftColumn() {
     auto* column = new TColumnPanel(this);
     column->Resized = [this] { Panel1Resize(); };
     Panel1 = column;
-    Panel1->setFixedWidth(240);
+    Panel1->setFixedWidth(240); // widened to its content once that is made
     Panel1->setAutoFillBackground(true);
     QPalette grey = Panel1->palette();
     grey.setColor(QPalette::Window, QColor(160, 160, 160));
@@ -271,7 +279,7 @@ void TLayoutForm::CreateLeftColumn() {
     auto* cellLayout = new QGridLayout(paCellSize);
     cellLayout->addWidget(LA_SizeTitle, 0, 0, 1, 2);
     cellLayout->addWidget(LA_SizeInch, 1, 0);
-    cellLayout->addWidget(new QLabel(QStringLiteral("[inch]"), paCellSize), 1, 1);
+    cellLayout->addWidget(new QLabel(tr_("[inch]"), paCellSize), 1, 1);
     cellLayout->addWidget(LA_SizeMM, 2, 0);
     cellLayout->addWidget(new QLabel(QStringLiteral("[mm]"), paCellSize), 2, 1);
     cellLayout->addWidget(BitBtn1, 3, 0, 1, 2);
@@ -283,7 +291,9 @@ void TLayoutForm::CreateLeftColumn() {
     FashionPanel2->setPalette(palette());
     auto* outputLayout = new QVBoxLayout(FashionPanel2);
     apcOutput = new QTabWidget(FashionPanel2);
+    // Every tab shows its whole caption; the column widens to them (below).
     apcOutput->setUsesScrollButtons(false);
+    apcOutput->tabBar()->setElideMode(Qt::ElideNone);
     outputLayout->addWidget(apcOutput);
     CreateOutputTabs();
 
@@ -297,6 +307,8 @@ void TLayoutForm::CreateLeftColumn() {
     panels->addWidget(paCellSize);
     panels->addWidget(FashionPanel2);
     panels->addStretch(1);
+    // Wider where the texts of the language need it (the output tabs in Spanish).
+    Panel1->setFixedWidth(std::max(Panel1->width(), panels->minimumSize().width()));
 }
 
 void TLayoutForm::Panel1Resize() {
@@ -389,6 +401,9 @@ void TLayoutForm::CreateToolbars() {
     dxBarButton1 =
         LayoutBar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help"));
     dxBarButton1->setToolTip(tr_("Help"));
+    // The help button shows its icon only, its caption being the hint.
+    if (auto* helpButton = qobject_cast<QToolButton*>(LayoutBar->widgetForAction(dxBarButton1)))
+        helpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     dxbClose =
         LayoutBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr_("Back to Browser"));
     connect(dxBarButton1, &QAction::triggered, this, &TLayoutForm::dxBarButton1Click);
@@ -475,6 +490,7 @@ bool TLayoutForm::HasPrinter() const {
 
 void TLayoutForm::ShowPrinter() {
     LA_Printer->setText(printer_.printerName());
+    UseDeviceResolution(printer_);
     Model.PrinterPage = ReadPrinterPage(printer_);
 }
 
@@ -532,8 +548,20 @@ void TLayoutForm::done(int result) {
     QDialog::done(result);
 }
 
+void TLayoutForm::ArrangeToolbars() {
+    const int available = PA_Paint->width();
+    const int presets = PresetBar->sizeHint().width();
+    const int layouts = LayoutBar->sizeHint().width();
+    const bool oneRow = ToolbarsShareARow(available, toolbarRow_->spacing(), {presets, layouts});
+    toolbarRow_->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Stacked, each bar still shows all its items: the window keeps the width they need.
+    const int besidePreview = width() - available;
+    setMinimumWidth(std::max(MinimumWidth, besidePreview + std::max(presets, layouts)));
+}
+
 bool TLayoutForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PA_Paint && event->type() == QEvent::Resize) {
+        ArrangeToolbars();
         ComputePageGeometry();
     } else if (watched == RxED_Spacing &&
                (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
@@ -858,7 +886,7 @@ void TLayoutForm::bbOutputPDFClick() {
 }
 
 void TLayoutForm::bbSaveImageClick() {
-    Guarded([&] { SaveImageWithDialog(this, Source(), Progress(), OutputHooks()); });
+    Guarded([&] { SaveImageWithDialog(this, LastImageName, Source(), Progress(), OutputHooks()); });
 }
 
 void TLayoutForm::bbPDFOptionsClick() {
@@ -994,8 +1022,11 @@ void TLayoutForm::BB_OpenClick() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(LayoutFilter());
     dialog.setDefaultSuffix(QStringLiteral("qly"));
-    if (!Model.OpenDialogName.isEmpty())
-        dialog.selectFile(Model.OpenDialogName);
+    const TDialogStart start = DialogStart(Model.OpenDialogName, Model.SaveDialogName,
+                                           Model.CurrentDir, DefaultDialogFolder());
+    dialog.setDirectory(start.Folder);
+    if (!start.Name.isEmpty())
+        dialog.selectFile(start.Path());
     if (RunDialog(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);
@@ -1011,7 +1042,8 @@ void TLayoutForm::BB_SaveClick() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(LayoutFilter());
     dialog.setDefaultSuffix(QStringLiteral("qly"));
-    dialog.selectFile(Model.ProposedSaveName());
+    dialog.selectFile(
+        DialogStart(Model.ProposedSaveName(), {}, Model.CurrentDir, DefaultDialogFolder()).Path());
     if (RunDialog(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);

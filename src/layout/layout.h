@@ -14,6 +14,7 @@
 #include <optional>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -150,8 +151,10 @@ public:
     // The report of missing pictures; made at its first use and kept.
     TReportForm& Report();
 
-    // What the output save dialog proposes next (the name chosen last).
+    // The files chosen last in the PDF and the image save dialogs: the PDF dialog proposes its
+    // name again, both start in its folder.
     QString LastPdfName;
+    QString LastImageName;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -165,6 +168,8 @@ private:
     void CreateOutputTabs();
     void CreateToolbars();
     void CreatePreview();
+    // Both toolbars in one row where they fit whole, else one above the other.
+    void ArrangeToolbars();
     // Shows the tip only where it clears the "Output" panel.
     void Panel1Resize();
     void ReadStoredState();
@@ -207,7 +212,9 @@ private:
     void PaintBox1MouseMove(QPoint point);
     void ShowPictureLabeling(int index);
 
-    QPrinter printer_;
+    // Drawn at the printer's own resolution (set from its queue in ShowPrinter), never at
+    // the screen's.
+    QPrinter printer_{QPrinter::HighResolution};
     TPictureCache cache_;
     std::unique_ptr<TMarginsForm> margins_;
     std::unique_ptr<TPDFOptionsForm> pdfOptions_;
@@ -220,6 +227,7 @@ private:
     std::unique_ptr<TDimensionForm> dimension_;
     std::unique_ptr<TReportForm> report_;
     std::array<QAction*, GridCommandCount> gridActions_{};
+    QBoxLayout* toolbarRow_ = nullptr;
     int menuIndex_ = -1; // the record the grid menu was opened on
     bool closing_ = false;
 };

@@ -4,8 +4,11 @@
 #include "layout/engine/rounding.h"
 #include "platform/i18n.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
+#include <QStandardPaths>
 #include <algorithm>
 #include <utility>
 
@@ -56,6 +59,38 @@ TChangeRule ChangeRuleOf(TSettingChange change) {
 
 QString LayoutFontFamily(int screenPixelsPerInch, const QString& family) {
     return screenPixelsPerInch > 96 ? QStringLiteral("Arial") : family;
+}
+
+TDialogStart DialogStart(const QString& proposed, const QString& lastChosen,
+                         const QString& currentDir, const QString& fallbackFolder) {
+    const auto existingFolder = [](const QString& folder) {
+        return !folder.isEmpty() && QFileInfo(folder).isDir() ? QDir::cleanPath(folder) : QString();
+    };
+    const auto folderOf = [](const QString& file) {
+        return QFileInfo(file).isAbsolute() ? QFileInfo(file).absolutePath() : QString();
+    };
+    TDialogStart start;
+    start.Name = QFileInfo(proposed).fileName();
+    for (const QString& candidate :
+         {folderOf(proposed), folderOf(lastChosen), currentDir, fallbackFolder}) {
+        start.Folder = existingFolder(candidate);
+        if (!start.Folder.isEmpty())
+            break;
+    }
+    return start;
+}
+
+QString DefaultDialogFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+bool ToolbarsShareARow(int available, int spacing, std::initializer_list<int> widths) {
+    int needed = 0;
+    for (const int width : widths)
+        needed += width;
+    needed += spacing * std::max(0, int(widths.size()) - 1);
+    return needed <= available;
 }
 
 TPageNavigation PageNavigation(int currentPage, int lastPage) {

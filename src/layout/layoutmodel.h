@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class TPictureCache;
@@ -51,6 +52,28 @@ inline constexpr qint64 PreviewCacheBytes = qint64(192) << 20;
 // On a screen of more than 96 pixels per inch the window takes "Arial"; otherwise it keeps
 // the family it has.
 QString LayoutFontFamily(int screenPixelsPerInch, const QString& family);
+
+// Where a save or open dialog of the layout window (layouts, PDF, image) starts: the folder it
+// shows and the file name it proposes.
+struct TDialogStart {
+    QString Folder;
+    QString Name; // empty: the dialog proposes no name
+    // The name in the folder, for QFileDialog::selectFile; the folder alone without a name.
+    QString Path() const { return Name.isEmpty() ? Folder : Folder + u'/' + Name; }
+    bool operator==(const TDialogStart&) const = default;
+};
+// proposed: the name the dialog proposes, bare ("album.pdf") or with the folder of an earlier
+// choice; lastChosen: the file chosen last in that dialog, or empty. The folder is the first
+// that exists of: the proposal's own folder, the last choice's folder, the print list's folder
+// (currentDir), and the fallback folder; never the folder the program was started in.
+TDialogStart DialogStart(const QString& proposed, const QString& lastChosen,
+                         const QString& currentDir, const QString& fallbackFolder);
+// The fallback for DialogStart: the user's Pictures folder, or the home folder without one.
+QString DefaultDialogFolder();
+
+// Whether toolbars of these widths fit side by side, with the spacing between them, into the
+// width available; otherwise they go one above the other, so that none hides an item.
+bool ToolbarsShareARow(int available, int spacing, std::initializer_list<int> widths);
 
 // The ranges of the spin edits; a value outside them never reaches the settings.
 inline constexpr int MinGrid = 1, MaxGrid = 15;

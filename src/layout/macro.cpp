@@ -2,6 +2,7 @@
 
 #include "layout/engine/macrolist.h"
 #include "platform/i18n.h"
+#include "platform/widgets/smalldialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 TMacroForm::TMacroForm(QWidget* parent) : QDialog(parent) {
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(SmallDialogFlags);
 
     Label1 = new QLabel(tr_("Select a text macro from the list:"), this);
     ListBox1 = new QTreeWidget(this);

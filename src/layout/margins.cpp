@@ -2,6 +2,7 @@
 
 #include "layout/layoutmodel.h"
 #include "platform/i18n.h"
+#include "platform/widgets/smalldialog.h"
 #include "platform/widgets/spinedit.h"
 
 #include <QDialogButtonBox>
@@ -13,7 +14,7 @@
 TMarginsForm::TMarginsForm(TLayoutSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setWindowTitle(tr_("Page Margins"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(SmallDialogFlags);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr_("Proportional offset values within the printable area:")));
     auto* grid = new QGridLayout;

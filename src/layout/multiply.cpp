@@ -2,12 +2,13 @@
 
 #include "layout/engine/gridedit.h"
 #include "platform/i18n.h"
+#include "platform/widgets/smalldialog.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -17,11 +18,12 @@ int LastCount = MultiplyMin;
 
 TMultiplyForm::TMultiplyForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Multiply Picture"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(SmallDialogFlags);
 
     LA_Picture = new QLabel(this);
     LA_Picture->setTextFormat(Qt::PlainText);
-    RxED_Multiply = new QSpinBox(this);
+    // Takes "150" as typed (on its way to 100) rather than stopping at "15".
+    RxED_Multiply = new TSpinEdit(this);
     RxED_Multiply->setRange(MultiplyMin, MultiplyMax);
     RxED_Multiply->setValue(LastCount);
     connect(RxED_Multiply, &QSpinBox::valueChanged, this, [](int value) { LastCount = value; });

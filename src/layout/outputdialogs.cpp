@@ -1,6 +1,7 @@
 #include "layout/outputdialogs.h"
 
 #include "layout/engine/geometry.h"
+#include "layout/layoutmodel.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
 
@@ -79,7 +80,8 @@ void OpenWithAssociatedProgram(const QString& fileName) {
 void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& source,
                      TOutputProgress& progress, const TOutputHooks& hooks) {
     const TOutputJob job(source);
-    const TTargetPage before = ReadPrinterPage(printer);
+    const QPageLayout pageBefore = printer.pageLayout();
+    const int resolutionBefore = printer.resolution();
     const QString printerBefore = printer.printerName();
 
     QPrintDialog dialog(&printer, parent);
@@ -96,9 +98,16 @@ void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& so
     const QList<int> pages =
         PagesToPrint(printer.printRange(), ranges, job.CurrentPage(), job.LastPage());
 
-    if (printer.printerName() != printerBefore && hooks.PrinterChanged)
+    // Another printer, or another resolution chosen in the dialog's properties: the page
+    // is now drawn at that printer's resolution, and the window measures at it too.
+    UseDeviceResolution(printer);
+    if ((printer.printerName() != printerBefore || printer.resolution() != resolutionBefore) &&
+        hooks.PrinterChanged)
         hooks.PrinterChanged();
-    const TTargetPage after = ReadPrinterPage(printer);
+    // Custom spacing is a share of the printable area, so only another area cancels it
+    // (paper, orientation, margins), not the same area at another resolution.
+    const TTargetPage before = ReadPrinterPage(pageBefore, resolutionBefore);
+    const TTargetPage after = ReadPrinterPage(printer.pageLayout(), resolutionBefore);
     if (job.Layout().CustomSpacing &&
         (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)) {
         if (hooks.CancelCustomSpacing)
@@ -120,7 +129,9 @@ void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSour
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setNameFilter(tr_("Adobe PDF Files (*.pdf)"));
-    dialog.selectFile(lastFileName.isEmpty() ? QStringLiteral("album.pdf") : lastFileName);
+    const QString proposed = lastFileName.isEmpty() ? QStringLiteral("album.pdf") : lastFileName;
+    dialog.selectFile(
+        DialogStart(proposed, lastFileName, source.CurrentDir, DefaultDialogFolder()).Path());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = dialog.selectedFiles().constFirst();
@@ -136,15 +147,17 @@ void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSour
         OpenWithAssociatedProgram(fileName);
 }
 
-void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputProgress& progress,
-                         const TOutputHooks& hooks) {
+void SaveImageWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
+                         TOutputProgress& progress, const TOutputHooks& hooks) {
     const TOutputJob job(source);
     QImage image;
     {
         const BusyWindow busy(hooks);
         const TOutputResult drawn = RenderImagePage(job, job.CurrentPage(), progress, image);
         ShowOutcome(parent, drawn);
-        if (drawn.Status == TOutputStatus::Failed)
+        // A page drawn only in part is not offered for saving, so that it can never take
+        // the place of an older file.
+        if (drawn.Status != TOutputStatus::Done)
             return;
     }
 
@@ -161,8 +174,11 @@ void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputPr
     QObject::connect(
         &dialog, &QFileDialog::filterSelected, &dialog,
         [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
-    dialog.selectFile(ProposedImageName(job.LastPage(), job.CurrentPage()));
+    dialog.selectFile(DialogStart(ProposedImageName(job.LastPage(), job.CurrentPage()),
+                                  lastFileName, source.CurrentDir, DefaultDialogFolder())
+                          .Path());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    ShowOutcome(parent, SaveImageFile(image, dialog.selectedFiles().constFirst()));
+    lastFileName = dialog.selectedFiles().constFirst();
+    ShowOutcome(parent, SaveImageFile(image, lastFileName));
 }

@@ -41,9 +41,11 @@ void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& so
 void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
                        TOutputProgress& progress, const TOutputHooks& hooks);
 
-// "Save Image File...": the page on view drawn, then the save dialog.
-void SaveImageWithDialog(QWidget* parent, const TOutputSource& source, TOutputProgress& progress,
-                         const TOutputHooks& hooks);
+// "Save Image File...": the page on view drawn, then the save dialog (starting in the folder
+// of lastFileName, which keeps the file chosen); a page that could not be drawn whole ends
+// with its warning, and nothing is saved.
+void SaveImageWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
+                         TOutputProgress& progress, const TOutputHooks& hooks);
 
 // Opens the file with the program associated with its type.
 void OpenWithAssociatedProgram(const QString& fileName);

@@ -36,6 +36,10 @@ namespace {
 const QString JobTitle = QStringLiteral("Quillane");
 const QString PdfCreator = QStringLiteral("Korvane Systems");
 
+// The options that Qt's CUPS engine passes with the job (and that its print dialog fills),
+// as name, value pairs.
+const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
 // The catalogue's texts carry C-style "%d" placeholders.
 QString WithNumber(const QString& text, int number) {
     QString result = text;
@@ -227,11 +231,9 @@ public:
         if (!active_)
             return;
         before_ = queue_.HeldJobs(printer.printerName(), printer.docName());
-        // The options that Qt's CUPS engine passes with the job, as name, value pairs.
-        const auto key = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-        QStringList options = printer.printEngine()->property(key).toStringList();
+        QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
         options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
-        printer.printEngine()->setProperty(key, options);
+        printer.printEngine()->setProperty(CupsOptionsKey, options);
     }
     CupsJobWithdrawal(const CupsJobWithdrawal&) = delete;
     CupsJobWithdrawal& operator=(const CupsJobWithdrawal&) = delete;
@@ -252,6 +254,29 @@ private:
 };
 
 } // namespace
+
+int PrinterDeviceResolution(const QPrinter& printer) {
+    const QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        if (options[i] == QLatin1String("Resolution"))
+            if (const int chosen = ResolutionFromChoice(options[i + 1]))
+                return chosen;
+    return TPrintQueue().DefaultResolution(printer.printerName());
+}
+
+void UseDeviceResolution(QPrinter& printer) {
+    // Qt's high-resolution mode would otherwise draw at 1200 dpi: four times the pixels of
+    // 600 dpi for no visible gain, sixteen times those of the 300 dpi photos are printed at.
+    constexpr int unknown = 300;
+    const int dpi = PrinterDeviceResolution(printer);
+    const int bounded = dpi > 0 ? std::clamp(dpi, 72, 2400) : unknown;
+    if (printer.resolution() != bounded)
+        printer.setResolution(bounded);
+}
+
+TTargetPage ReadPrinterPage(const QPrinter& printer) {
+    return ReadPrinterPage(printer.pageLayout(), printer.resolution());
+}
 
 TOutputJob::TOutputJob(const TOutputSource& source)
     : pictures_(source.Pictures), layout_(source.Layout),
@@ -377,8 +402,11 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
         TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress);
     painter.end();
     progress.Finish();
-    // Aborted before the first page: there is nothing to keep.
-    if (result.Status == TOutputStatus::Aborted && result.PagesDone == 0) {
+    // A page that failed leaves a document the user did not ask for: it is discarded, and a
+    // file of that name from before stays as it was. Aborted before the first page, there
+    // is nothing to keep either.
+    if (result.Status == TOutputStatus::PageFailed ||
+        (result.Status == TOutputStatus::Aborted && result.PagesDone == 0)) {
         file.Cancel();
         return result;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/picturerec.h"
+#include "layout/engine/geometry.h"
 #include "layout/engine/layoutsettings.h"
 #include "layout/engine/outputsettings.h"
 #include "layout/engine/pagination.h"
@@ -75,17 +76,33 @@ struct TOutputResult {
     bool FileWritten = false;
 };
 
+// The printer's device resolution in pixels per inch: what the print dialog chose for its
+// queue, else this user's or the queue's default; 0 when none of them is known (no print
+// server, or a printer that writes to a file with no queue behind it).
+int PrinterDeviceResolution(const QPrinter& printer);
+
+// Sets the printer to its device resolution, so that pictures reach the queue at the
+// resolution it prints at; a printer whose resolution is not known prints at 300 dpi. A
+// resolution outside 72 to 2400 is brought within: finer than 2400 no photo gains, and a
+// damaged queue must not make every page billions of pixels.
+void UseDeviceResolution(QPrinter& printer);
+
+// The printer's sheet and printable area at its resolution, in its device pixels.
+TTargetPage ReadPrinterPage(const QPrinter& printer);
+
 // Prints the pages on the printer in one job titled with the program's name. After Abort
 // or a failed page the job is cancelled, never ended.
 TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<int>& pages,
                          TOutputProgress& progress);
 
 // Writes every page into one PDF file. The file only appears (or replaces an older one)
-// once it is complete; after Abort or a failed page it holds the pages drawn so far.
+// once it is complete; after Abort it holds the pages drawn so far. After a failed page
+// nothing is written: an older file of that name stays as it was.
 TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputProgress& progress);
 
 // Draws the page into a new image of the image settings' size, resolution and background.
-// Abort is not consulted. A page that fails still leaves the image as far as it was drawn.
+// Abort is not consulted. After a page that fails, the image is only as far as it was
+// drawn: it is not to be saved.
 TOutputResult RenderImagePage(const TOutputJob& job, int page, TOutputProgress& progress,
                               QImage& image);
 

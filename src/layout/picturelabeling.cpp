@@ -3,6 +3,7 @@
 #include "layout/engine/labeling.h"
 #include "layout/textmark.h"
 #include "platform/i18n.h"
+#include "platform/widgets/smalldialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -16,7 +17,7 @@
 
 TPictureLabelingForm::TPictureLabelingForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Picture Labeling"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(SmallDialogFlags);
 
     PageControl1 = new QTabWidget(this);
     const std::array<const char*, 2> tabs = {N_("Picture Header"), N_("Picture Footer")};

@@ -2,12 +2,16 @@
 
 #include "platform/i18n.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TProgressForm::TProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -53,6 +57,26 @@ void TProgressForm::Start(int maximum) {
     } else {
         show();
     }
+    PaintNow();
+}
+
+void TProgressForm::PaintNow() {
+    // The outputs let events through only between pages, so a window left to paint itself
+    // would show nothing (or what the print dialog left behind) until the first page is
+    // drawn, and no Abort button to press. A window just shown reaches the screen only once
+    // the window system has exposed it: wait for that, briefly, and paint it whole at once.
+    // Waiting lets the window below repaint where a dialog closed, too; the user's own
+    // input waits for the loop.
+    QWindow* window = windowHandle();
+    QTimer wake;
+    wake.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    while (window && !window->isExposed() && clock.elapsed() < ExposeWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
 }
 
 void TProgressForm::SetText(const QString& text) {

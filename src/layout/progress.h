@@ -13,7 +13,7 @@ class TOutputProgress {
 public:
     virtual ~TOutputProgress() = default;
     // Shows the display with an empty text, the bar's maximum and its position at 1, and
-    // clears a previous abort.
+    // clears a previous abort. The display is on screen, painted, when it returns.
     virtual void Start(int maximum) = 0;
     virtual void SetText(const QString& text) = 0;
     // One picture drawn.
@@ -44,5 +44,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // How long Start waits at most for the window system to put a new window on screen.
+    static constexpr int ExposeWaitMs = 1000;
+
     void BB_AbortClick();
+    void PaintNow();
 };

@@ -3,6 +3,7 @@
 #include "layout/macro.h"
 #include "layout/textmark.h"
 #include "platform/i18n.h"
+#include "platform/widgets/smalldialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -59,10 +61,14 @@ QString ColorName(int32_t value) {
 TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setWindowTitle(tr_("Labeling"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(SmallDialogFlags);
     MacroForm = new TMacroForm(this);
 
     PageControl1 = new QTabWidget(this);
+    // Every tab shows its whole caption (long ones in Spanish): the dialog grows to fit them
+    // rather than offering scroll arrows.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
     for (int band = 0; band < LabelBandCount; ++band)
         PageControl1->addTab(MakeTab(static_cast<TLabelBand>(band)), tr_(TabCaptions[band]));
     PageControl1->setCurrentIndex(static_cast<int>(TLabelBand::CellFooter));

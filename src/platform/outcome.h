@@ -11,7 +11,6 @@ public:
     static TOutcome Success() { return TOutcome(true, {}); }
     static TOutcome Failure(QString reason) { return TOutcome(false, std::move(reason)); }
 
-    bool Succeeded() const { return succeeded_; }
     explicit operator bool() const { return succeeded_; }
     // Empty on success.
     const QString& Reason() const { return reason_; }

@@ -1,5 +1,8 @@
 #include "platform/printqueue.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <cups/cups.h>
 #include <dlfcn.h>
 
@@ -9,6 +12,13 @@ struct TPrintQueue::Library {
     using GetJobs = int (*)(cups_job_t**, const char*, int, int);
     using FreeJobs = void (*)(int, cups_job_t*);
     using CancelJob = int (*)(const char*, int);
+    using GetNamedDest = cups_dest_t* (*)(http_t*, const char*, const char*);
+    using FreeDests = void (*)(int, cups_dest_t*);
+    using GetOption = const char* (*)(const char*, int, cups_option_t*);
+    using CopyDestInfo = cups_dinfo_t* (*)(http_t*, cups_dest_t*);
+    using FreeDestInfo = void (*)(cups_dinfo_t*);
+    using FindDestDefault = ipp_attribute_t* (*)(http_t*, cups_dest_t*, cups_dinfo_t*, const char*);
+    using GetResolution = int (*)(ipp_attribute_t*, int, int*, ipp_res_t*);
 
     Library() : handle(dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
         if (!handle)
@@ -16,6 +26,13 @@ struct TPrintQueue::Library {
         getJobs = reinterpret_cast<GetJobs>(dlsym(handle, "cupsGetJobs"));
         freeJobs = reinterpret_cast<FreeJobs>(dlsym(handle, "cupsFreeJobs"));
         cancelJob = reinterpret_cast<CancelJob>(dlsym(handle, "cupsCancelJob"));
+        getNamedDest = reinterpret_cast<GetNamedDest>(dlsym(handle, "cupsGetNamedDest"));
+        freeDests = reinterpret_cast<FreeDests>(dlsym(handle, "cupsFreeDests"));
+        getOption = reinterpret_cast<GetOption>(dlsym(handle, "cupsGetOption"));
+        copyDestInfo = reinterpret_cast<CopyDestInfo>(dlsym(handle, "cupsCopyDestInfo"));
+        freeDestInfo = reinterpret_cast<FreeDestInfo>(dlsym(handle, "cupsFreeDestInfo"));
+        findDestDefault = reinterpret_cast<FindDestDefault>(dlsym(handle, "cupsFindDestDefault"));
+        getResolution = reinterpret_cast<GetResolution>(dlsym(handle, "ippGetResolution"));
     }
     ~Library() {
         if (handle)
@@ -25,11 +42,22 @@ struct TPrintQueue::Library {
     Library& operator=(const Library&) = delete;
 
     bool complete() const { return getJobs && freeJobs && cancelJob; }
+    bool readsDestinations() const {
+        return getNamedDest && freeDests && getOption && copyDestInfo && freeDestInfo &&
+               findDestDefault && getResolution;
+    }
 
     void* handle;
     GetJobs getJobs = nullptr;
     FreeJobs freeJobs = nullptr;
     CancelJob cancelJob = nullptr;
+    GetNamedDest getNamedDest = nullptr;
+    FreeDests freeDests = nullptr;
+    GetOption getOption = nullptr;
+    CopyDestInfo copyDestInfo = nullptr;
+    FreeDestInfo freeDestInfo = nullptr;
+    FindDestDefault findDestDefault = nullptr;
+    GetResolution getResolution = nullptr;
 };
 
 TPrintQueue::TPrintQueue() : library_(std::make_unique<Library>()) {}
@@ -62,4 +90,51 @@ void TPrintQueue::Cancel(const QString& printer, const QSet<int>& jobs) const {
     const QByteArray dest = printer.toLocal8Bit();
     for (int id : jobs)
         library_->cancelJob(dest.constData(), id);
+}
+
+int TPrintQueue::DefaultResolution(const QString& printer) const {
+    if (!library_->readsDestinations() || printer.isEmpty())
+        return 0;
+    const Library& cups = *library_;
+    // "queue/instance" names an instance with options of its own.
+    const QByteArray name = printer.section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray instance = printer.section(u'/', 1).toLocal8Bit();
+    cups_dest_t* dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
+                                          instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest)
+        return 0;
+    int dpi = 0;
+    // The user's own default (lpoptions) comes with the destination's options.
+    if (const char* own = cups.getOption("Resolution", dest->num_options, dest->options))
+        dpi = ResolutionFromChoice(QString::fromLatin1(own));
+    if (dpi == 0) {
+        if (cups_dinfo_t* info = cups.copyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+            if (ipp_attribute_t* attr =
+                    cups.findDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+                int y = 0;
+                ipp_res_t units = IPP_RES_PER_INCH;
+                const int x = cups.getResolution(attr, 0, &y, &units);
+                const int finer = std::max(x, y);
+                dpi = units == IPP_RES_PER_CM ? int(std::lround(finer * 2.54)) : finer;
+            }
+            cups.freeDestInfo(info);
+        }
+    }
+    cups.freeDests(1, dest);
+    return std::max(0, dpi);
+}
+
+int ResolutionFromChoice(const QString& choice) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{1,6})(?:x(\\d{1,6}))?(dpi|dpcm)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(choice);
+    if (!match.hasMatch())
+        return 0;
+    int finer = match.captured(1).toInt();
+    if (match.hasCaptured(2))
+        finer = std::max(finer, match.captured(2).toInt());
+    if (match.captured(3).compare(QLatin1String("dpcm"), Qt::CaseInsensitive) == 0)
+        finer = int(std::lround(finer * 2.54));
+    return finer;
 }

@@ -21,8 +21,15 @@ public:
     QSet<int> HeldJobs(const QString& printer, const QString& title) const;
     // Withdraws the jobs from the printer's queue.
     void Cancel(const QString& printer, const QSet<int>& jobs) const;
+    // The resolution the printer prints at unless a job asks otherwise, in pixels per inch:
+    // this user's own default for the queue, else the queue's; 0 when it cannot be learnt.
+    int DefaultResolution(const QString& printer) const;
 
 private:
     struct Library;
     std::unique_ptr<Library> library_;
 };
+
+// A printer's resolution as the print server's options write it ("600dpi", "300x600dpi",
+// "118dpcm"), in pixels per inch; the finer direction counts. 0 for anything else.
+int ResolutionFromChoice(const QString& choice);

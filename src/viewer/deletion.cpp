@@ -37,6 +37,12 @@ TDeletionResult DeleteShownFile(TPictureSource& list, const QString& path, bool 
     return TDeletionResult::Deleted;
 }
 
+QString DeletionQuestion(const QString& path, bool permanent) {
+    const QString name = QFileInfo(path).fileName();
+    return permanent ? tr_("Delete \"%1\" for good? It cannot be restored.").arg(name)
+                     : tr_("Move \"%1\" to the trash?").arg(name);
+}
+
 TOutcome RemoveFile(const QString& path, bool permanent) {
     if (!permanent)
         return MoveToTrash(path);

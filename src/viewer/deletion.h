@@ -28,5 +28,8 @@ enum class TDeletionResult { Declined, Failed, Deleted };
 TDeletionResult DeleteShownFile(TPictureSource& list, const QString& path, bool permanent,
                                 int& index, const TDeletionHooks& hooks);
 
+// What the user is asked before the file at path goes to the trash, or for good.
+QString DeletionQuestion(const QString& path, bool permanent);
+
 // The platform's deletion: to the trash, or removed for good.
 TOutcome RemoveFile(const QString& path, bool permanent);

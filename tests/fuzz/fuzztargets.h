@@ -32,15 +32,19 @@ int LayoutFile(const uint8_t* data, size_t size);
 int PresetsFile(const uint8_t* data, size_t size);
 // A PDF file whose index is checked after the printer wrote it.
 int PdfIndex(const uint8_t* data, size_t size);
+// A printer's resolution as the print server or the print dialog writes it.
+int PrinterResolution(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name; // the folder of its seeds and crash inputs, and of its fuzzer
     int (*entry)(const uint8_t*, size_t);
 };
 inline constexpr Target Targets[] = {
-    {"datafile", DataFile},     {"picturefile", PictureFile},    {"decodereply", DecodeReply},
-    {"thumbcache", AlbumCache}, {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
-    {"layoutfile", LayoutFile}, {"presets", PresetsFile},        {"pdfcheck", PdfIndex},
+    {"datafile", DataFile},          {"picturefile", PictureFile},
+    {"decodereply", DecodeReply},    {"thumbcache", AlbumCache},
+    {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
+    {"layoutfile", LayoutFile},      {"presets", PresetsFile},
+    {"pdfcheck", PdfIndex},          {"printerresolution", PrinterResolution},
 };
 
 // Writes the bytes to a file of that name in this process's own scratch folder (removed at

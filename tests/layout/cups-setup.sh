@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # A private CUPS server with one cups-pdf queue, for the printer tests and benchmarks.
 #
-#   cups-setup.sh start <folder>   starts cupsd on a socket in <folder>, adds the queue and
-#                                  prints "<socket> <queue> <pdf folder>"
+#   cups-setup.sh start <folder> [dpi]
+#                                  starts cupsd on a socket in <folder>, adds the queue
+#                                  (printing at dpi, default 300) and prints
+#                                  "<socket> <queue> <pdf folder>"
 #   cups-setup.sh wait <folder> [seconds]
 #                                  waits until the queue has no unfinished job and prints
 #                                  the PDF files it wrote, one a line
+#   cups-setup.sh received <folder>
+#                                  prints the documents the queue received, as they came,
+#                                  one a line (kept by the server after their jobs ended)
 #   cups-setup.sh stop <folder>    stops that cupsd and removes what start added
 #
 # The server is our own: it never touches a cupsd that may run on the machine, and stop
@@ -43,6 +48,8 @@ find_model() {
 lp_env() { export CUPS_SERVER=$socket; }
 
 start() {
+    local dpi=${1:-300}
+    [[ "$dpi" =~ ^[0-9]+$ ]] || fail "the resolution must be a number of dots per inch: $dpi"
     [[ $(id -u) -eq 0 ]] || unavailable "cupsd and the cups-pdf backend need root; running as $(id -un)"
     command -v cupsd >/dev/null || unavailable "cupsd is not installed (Debian package cups)"
     [[ -x /usr/lib/cups/backend/cups-pdf ]] ||
@@ -57,6 +64,7 @@ start() {
     cat > "$folder/conf/cupsd.conf" <<CONF
 Listen $socket
 LogLevel debug
+PreserveJobFiles Yes
 WebInterface No
 Browsing No
 DefaultAuthType None
@@ -107,8 +115,11 @@ CONF
     local model
     model=$(retry find_model) || { stop_server; fail "no cups-pdf model is listed by lpinfo -m"; }
     retry lpadmin -p "$instance" -v "cups-pdf:/$instance" -E -m "$model" -o PageSize=A4 \
+        -o "Resolution=${dpi}dpi" \
         2>"$folder/log/lpadmin.err" ||
         { stop_server; fail "lpadmin could not add the queue: $(cat "$folder/log/lpadmin.err")"; }
+    # The only queue of this server is its default, as a user's one printer would be.
+    lpadmin -d "$instance" 2>>"$folder/log/lpadmin.err" || true
     echo "$socket $instance $folder/pdf"
 }
 
@@ -154,8 +165,13 @@ wait_jobs() {
     find "$folder/pdf" -name '*.pdf' -type f | sort
 }
 
+received() {
+    find "$folder/spool" -name 'd*' -type f | sort
+}
+
 case "$command" in
-start) start ;;
+start) start "${3:-}" ;;
+received) received ;;
 wait) wait_jobs "${3:-60}" ;;
 stop) stop_server ;;
 *) echo "unknown command $command" >&2; exit 1 ;;

@@ -1,13 +1,23 @@
+#include "inlanguage.h"
 #include "layout/addpreset.h"
+#include "layout/macro.h"
+#include "layout/margins.h"
 #include "layout/multiply.h"
+#include "layout/picturelabeling.h"
+#include "layout/settings.h"
+#include "platform/widgets/smalldialog.h"
+#include "platform/widgets/spinedit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -113,4 +123,100 @@ TEST(MultiplyDialog, KeepsTheLastNumberForTheRun) {
     }
     TMultiplyForm second;
     EXPECT_EQ(second.Count(), 7);
+}
+
+// Opened again after the user had moved the focus elsewhere, the dialog still puts the first
+// typed keys into the name (or, saving an existing preset, into its list).
+TEST(AddPresetDialog, EveryOpeningFocusesTheActiveChoice) {
+    TdlgAddPreset dialog;
+    const struct {
+        const char* lastPreset;
+        bool nameBox;
+    } openings[] = {{"", true}, {"", true}, {"Album", false}, {"", true}};
+    for (const auto& opening : openings) {
+        dialog.Prepare({"Album"}, QString::fromLatin1(opening.lastPreset));
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QWidget* expected =
+            opening.nameBox ? static_cast<QWidget*>(dialog.edNew) : dialog.cbExisting;
+        EXPECT_EQ(dialog.focusWidget(), expected) << opening.lastPreset;
+        dialog.bbCancel->setFocus(); // the user tabs away, then cancels
+        dialog.hide();
+    }
+}
+
+TEST(AddPresetDialog, IsWideEnoughForItsCaptionInEveryLanguage) {
+    for (const char* code : InterfaceLanguages) {
+        const InLanguage language(QString::fromLatin1(code));
+        TdlgAddPreset dialog;
+        dialog.Prepare({}, {});
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(dialog.width(), CaptionWidth(dialog))
+            << code << ": " << dialog.windowTitle().toStdString();
+        dialog.hide();
+    }
+}
+
+// The small dialogs of the layout window have a caption and a close box, keep their size and
+// offer nothing to minimise or maximise.
+TEST(SmallDialogs, OfferOnlyACloseBoxAndKeepTheirSize) {
+    TLayoutSettings settings = DefaultLayoutSettings();
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<TdlgAddPreset>());
+    dialogs.push_back(std::make_unique<TMultiplyForm>());
+    dialogs.push_back(std::make_unique<TMacroForm>());
+    dialogs.push_back(std::make_unique<TPictureLabelingForm>());
+    dialogs.push_back(std::make_unique<TMarginsForm>(settings));
+    dialogs.push_back(std::make_unique<TSettingsForm>(settings));
+    for (const auto& dialog : dialogs) {
+        const std::string name = dialog->metaObject()->className();
+        dialog->show();
+        QCoreApplication::processEvents();
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << name;
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << name;
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << name;
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint)
+            << name << ": the buttons are not left to the system";
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << name;
+        dialog->hide();
+    }
+}
+
+// A number typed beyond a box's range is kept while typing and brought within the range when
+// the dialog takes it, by OK or by the Enter key.
+TEST(MarginsDialog, TypedMarginsAreTakenWithinTheirRange) {
+    const struct {
+        const char* typed;
+        Qt::Key confirm; // Enter, or Escape to cancel
+        int stored;
+    } cases[] = {
+        {"30", Qt::Key_Return, 25},
+        {"7", Qt::Key_Return, 7},
+        {"12", Qt::Key_Escape, 3},
+    };
+    for (const auto& c : cases) {
+        TLayoutSettings settings = DefaultLayoutSettings();
+        settings.MarginL = 3;
+        TMarginsForm dialog(settings);
+        dialog.show();
+        QCoreApplication::processEvents();
+        TSpinEdit* left = dialog.RxED_Left;
+        left->setFocus();
+        left->selectAll();
+        QTest::keyClicks(left, QString::fromLatin1(c.typed));
+        EXPECT_EQ(left->text(), QString::fromLatin1(c.typed)) << "kept while typing";
+        QTest::keyClick(left, c.confirm);
+        EXPECT_EQ(settings.MarginL, c.stored) << c.typed;
+        EXPECT_EQ(settings.MarginT, DefaultLayoutSettings().MarginT) << c.typed;
+    }
+}
+
+TEST(MultiplyDialog, ANumberTypedBeyondAHundredCountsAsAHundred) {
+    TMultiplyForm form;
+    form.RxED_Multiply->selectAll();
+    QTest::keyClicks(form.RxED_Multiply, QStringLiteral("150"));
+    EXPECT_EQ(form.RxED_Multiply->text(), QStringLiteral("150"));
+    EXPECT_EQ(form.Count(), 100);
 }

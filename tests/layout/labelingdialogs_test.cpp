@@ -1,3 +1,4 @@
+#include "inlanguage.h"
 #include "layout/dimension.h"
 #include "layout/macro.h"
 #include "layout/picturelabeling.h"
@@ -12,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -49,6 +52,21 @@ struct LabelingDialog {
     }
     ~LabelingDialog() { dialog.hide(); }
 };
+
+// The four tabs show their whole captions in every language ("Encabezado de página" in
+// Spanish is the longest): the dialog grows to them instead of offering scroll arrows.
+TEST(LabelingDialog, EveryTabCaptionShowsWholeInEveryLanguage) {
+    for (const char* code : InterfaceLanguages) {
+        const InLanguage language(QString::fromLatin1(code));
+        LabelingDialog d;
+        d.Show();
+        const QTabBar* tabs = d.dialog.PageControl1->tabBar();
+        EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << code;
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+                << code << ": " << tabs->tabText(i).toStdString();
+    }
+}
 
 TEST(LabelingDialog, ShowingLoadsTheSettings) {
     LabelingDialog d;
@@ -312,6 +330,29 @@ TEST(DimensionDialog, OnlyDigitsAndSeparatorsCanBeTyped) {
     }
     EXPECT_EQ(d.dialog.ED_width->text(), QStringLiteral("1,.5"));
     EXPECT_FALSE(d.dialog.BB_OK->isEnabled()) << "no number in the box";
+}
+
+// Letters stay out of the size boxes, but the usual editing keys and shortcuts work there.
+TEST(DimensionDialog, EditingKeysAndShortcutsWorkWhileLettersStayOut) {
+    DimensionDialog d;
+    d.Show();
+    QLineEdit* box = d.dialog.ED_width;
+    box->setFocus();
+    box->setText(QStringLiteral("12.5"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("12.5")) << "Ctrl+A selects all";
+    QTest::keyClicks(box, QStringLiteral("3x 7"));
+    EXPECT_EQ(box->text(), QStringLiteral("37"));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("12.5")) << "Ctrl+Z undoes the typing";
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClicks(box, QStringLiteral(",b"));
+    EXPECT_EQ(box->text(), QStringLiteral("2,.5"));
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QStringLiteral("2,."));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "colouredpictures.h"
+#include "inlanguage.h"
 #include "layout/layout.h"
 
+#include "layout/addpreset.h"
 #include "layout/multiply.h"
 #include "layout/report.h"
 #include "platform/settingsstore.h"
@@ -15,14 +17,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,10 +43,18 @@ protected:
         auto form = std::make_unique<TLayoutForm>(list_);
         form->RunDialog = [this](QDialog& dialog) {
             shown_ << dialog.windowTitle();
+            if (auto* add = qobject_cast<TdlgAddPreset*>(&dialog)) {
+                add->show();
+                add->rbAddNew->click();
+                add->edNew->setText(presetName_);
+                add->bbOKClick();
+                add->hide();
+            }
             if (auto* multiply = qobject_cast<TMultiplyForm*>(&dialog))
                 multiply->RxED_Multiply->setValue(multiplyBy_);
             if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
                 proposed_ << QFileInfo(files->selectedFiles().value(0)).fileName();
+                folders_ << files->directory().absolutePath();
                 files->selectFile(fileAnswer_);
             }
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
@@ -57,8 +72,10 @@ protected:
     TPictureList list_;
     QStringList shown_;
     int multiplyBy_ = 1;
+    QString presetName_;   // the name typed into the add/save preset dialog
     QString fileAnswer_;   // the file the file dialogs choose
     QStringList proposed_; // the names the file dialogs proposed
+    QStringList folders_;  // and the folders they started in
     QStringList messages_;
 };
 
@@ -272,6 +289,78 @@ TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
     EXPECT_EQ(list_.size(), 3);
     EXPECT_TRUE(form->LayoutFileToOpen.isEmpty());
     EXPECT_EQ(form->Model.ProposedSaveName(), layout);
+}
+
+// Saving under a name that differs from a preset's only in letter case rewrites that preset:
+// one entry, spelt as typed last, in the list, the combo and the "Save existing" list.
+TEST_F(LayoutFormTest, APresetSavedInAnotherLetterCaseTakesTheNewSpelling) {
+    auto form = Open();
+    for (const char* name : {"Album", "ALBUM"}) {
+        presetName_ = QString::fromLatin1(name);
+        form->dxbAddPreset->trigger();
+    }
+    EXPECT_EQ(form->Model.Presets.PresetList(), (QStringList{NonePreset, QStringLiteral("ALBUM")}));
+    QStringList entries;
+    for (int i = 0; i < form->dxBarCombo1->count(); ++i)
+        entries << form->dxBarCombo1->itemText(i);
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("<None>"), QStringLiteral("ALBUM")}));
+    EXPECT_EQ(form->dxBarCombo1->currentText(), QStringLiteral("ALBUM"));
+    EXPECT_EQ(form->Model.Presets.NamedPresets(), QStringList{QStringLiteral("ALBUM")});
+}
+
+// At the window's first size, 880 x 660, every toolbar item and every output tab shows
+// whole in each language: nothing behind an overflow button, no clipped tab. Nor at the
+// smallest size the window allows, where the toolbars stand one above the other.
+TEST_F(LayoutFormTest, ToolbarsAndOutputTabsShowWholeAtTheFirstSizeInEveryLanguage) {
+    for (const char* code : InterfaceLanguages) {
+        const InLanguage language(QString::fromLatin1(code));
+        auto form = Open();
+        for (const QSize size : {QSize(880, 660), QSize(1, 1)}) {
+            form->resize(size);
+            QCoreApplication::processEvents();
+            const std::string where = code + (" at " + std::to_string(form->width())) + " x " +
+                                      std::to_string(form->height());
+            if (size.width() > 1) {
+                ASSERT_EQ(form->size(), size) << where;
+            }
+            for (QToolBar* bar : {form->PresetBar, form->LayoutBar}) {
+                for (QAction* action : bar->actions()) {
+                    const QWidget* item = bar->widgetForAction(action);
+                    EXPECT_TRUE(item && item->isVisible())
+                        << where << ": " << action->text().toStdString() << " is hidden";
+                }
+                const auto* more =
+                    bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                EXPECT_TRUE(!more || !more->isVisible()) << where << ": overflow button shown";
+                EXPECT_TRUE(form->rect().contains(bar->geometry())) << where;
+            }
+            const QTabBar* tabs = form->apcOutput->tabBar();
+            EXPECT_GE(tabs->width(), tabs->sizeHint().width())
+                << where << ": an output tab is clipped";
+            for (int i = 0; i < tabs->count(); ++i)
+                EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << where << " tab " << i;
+            EXPECT_GE(form->RxED_Columns->height(), form->RxED_Columns->minimumSizeHint().height())
+                << where << ": the left column is squeezed";
+        }
+    }
+}
+
+TEST(ToolbarsShareARow, OnlyWhenTheirWidthsAndSpacingFit) {
+    EXPECT_TRUE(ToolbarsShareARow(600, 6, {300, 294}));
+    EXPECT_FALSE(ToolbarsShareARow(600, 6, {300, 295}));
+    EXPECT_TRUE(ToolbarsShareARow(300, 6, {300}));
+}
+
+// The layout dialogs start in the print list's folder, then where the last layout went.
+TEST_F(LayoutFormTest, LayoutDialogsStartInThePrintListsFolderThenTheLastOne) {
+    auto form = Open();
+    form->Model.CurrentDir = pictures_.path();
+    QDir().mkpath(pictures_.file(QStringLiteral("layouts")));
+    fileAnswer_ = pictures_.file(QStringLiteral("layouts/trip.qly"));
+    form->dxbSaveLayout->trigger();
+    form->dxbOpenLayout->trigger();
+    EXPECT_EQ(folders_, (QStringList{pictures_.path(), pictures_.file(QStringLiteral("layouts"))}));
+    EXPECT_EQ(proposed_.value(0), QStringLiteral("layout.qly"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -456,6 +457,77 @@ TEST_F(LayoutPreviewTest, TheImageTabShowsItsBackgroundInThePrintableArea) {
     EXPECT_EQ(model_.RenderPreview(model_.Geometry.Preview.PaintBox.size())
                   .pixelColor(2, image.height() / 2),
               QColor(Qt::white));
+}
+
+// The save and open dialogs start in a folder that exists, preferring the choice made last,
+// then the print list's folder; never in the folder the program was started in.
+TEST(DialogStart, FolderAndNameOfTheSaveAndOpenDialogs) {
+    TempFolder home;
+    for (const char* folder : {"pictures", "out", "layouts", "fallback"})
+        QDir().mkpath(home.file(QString::fromLatin1(folder)));
+    const auto at = [&](const char* name) { return home.file(QString::fromLatin1(name)); };
+    const struct {
+        const char* what;
+        QString proposed;
+        QString lastChosen;
+        QString currentDir;
+        TDialogStart start;
+    } cases[] = {
+        {"first PDF: the print list's folder",
+         "album.pdf",
+         "",
+         at("pictures"),
+         {at("pictures"), "album.pdf"}},
+        {"PDF again: the name and folder chosen last",
+         at("out/mine.pdf"),
+         at("out/mine.pdf"),
+         at("pictures"),
+         {at("out"), "mine.pdf"}},
+        {"the last choice's folder is gone",
+         at("gone/mine.pdf"),
+         at("gone/mine.pdf"),
+         at("pictures"),
+         {at("pictures"), "mine.pdf"}},
+        {"image: a fresh name in the last folder",
+         "index(3-2)",
+         at("out/index(1-1).png"),
+         at("pictures"),
+         {at("out"), "index(3-2)"}},
+        {"no print list folder", "layout.qly", "", "", {at("fallback"), "layout.qly"}},
+        {"a print list folder that is gone",
+         "layout.qly",
+         "",
+         at("gone"),
+         {at("fallback"), "layout.qly"}},
+        {"a folder with a trailing separator",
+         "layout.qly",
+         "",
+         at("pictures") + u'/',
+         {at("pictures"), "layout.qly"}},
+        {"open: no name, the layout saved last",
+         "",
+         at("layouts/trip.qly"),
+         at("pictures"),
+         {at("layouts"), ""}},
+        {"open: the layout opened last",
+         at("layouts/trip.qly"),
+         "layout.qly",
+         at("pictures"),
+         {at("layouts"), "trip.qly"}},
+        {"a bare name chosen last says nothing of a folder",
+         "",
+         "layout.qly",
+         at("pictures"),
+         {at("pictures"), ""}},
+    };
+    for (const auto& c : cases) {
+        const TDialogStart start =
+            DialogStart(c.proposed, c.lastChosen, c.currentDir, at("fallback"));
+        EXPECT_EQ(start.Folder, c.start.Folder) << c.what;
+        EXPECT_EQ(start.Name, c.start.Name) << c.what;
+    }
+    EXPECT_EQ((TDialogStart{at("out"), "a.pdf"}).Path(), at("out/a.pdf"));
+    EXPECT_EQ((TDialogStart{at("out"), ""}).Path(), at("out"));
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -102,12 +104,15 @@ TEST(ProposedImageName, CountThenPageNumber) {
 }
 
 TEST_F(OutputDialogsTest, SavePdfProposesAlbumWritesOpensAndKeepsTheName) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (Debian package poppler-utils) is not installed";
     QString lastName;
     const QString file = folder_.file(QStringLiteral("mine.pdf"));
     QString proposed;
     Answer<QFileDialog> answer([&](QFileDialog* d) {
         proposed = d->selectedFiles().value(0);
-        d->selectFile(file);
+        // Typed, as selectFile leaves a name box that has the focus alone.
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
         QMetaObject::invokeMethod(d, "accept");
     });
     SavePdfWithDialog(nullptr, lastName, source(0), progress_, hooks_);
@@ -141,7 +146,8 @@ TEST_F(OutputDialogsTest, SaveImageProposesIndexNameAndSavesThePageOnView) {
         d->selectFile(chosen);
         QMetaObject::invokeMethod(d, "accept");
     });
-    SaveImageWithDialog(nullptr, source(1), progress_, hooks_);
+    QString lastName;
+    SaveImageWithDialog(nullptr, lastName, source(1), progress_, hooks_);
     ASSERT_TRUE(answer.Seen);
     EXPECT_EQ(proposed, QStringLiteral("index(3-2)"));
     // No extension typed: the chosen type's is added.
@@ -151,6 +157,25 @@ TEST_F(OutputDialogsTest, SaveImageProposesIndexNameAndSavesThePageOnView) {
     EXPECT_EQ(QSize(info.width, info.height), QSize(500, 700));
     EXPECT_EQ(busyCalls_, (QList<bool>{true, false}));
     EXPECT_TRUE(opened_.Urls.isEmpty());
+}
+
+// A picture on the page on view that cannot be read: the warning is shown, and the page
+// drawn only in part is never offered for saving, so no older file can be replaced by it.
+TEST_F(OutputDialogsTest, SaveImageOfAFailedPageShowsTheWarningAndSavesNothing) {
+    pictures_[1].FileName = folder_.write(QStringLiteral("damaged.png"), "not a picture at all");
+    QString warning;
+    Answer<QMessageBox> box([&](QMessageBox* b) {
+        warning = b->text();
+        b->accept();
+    });
+    Answer<QFileDialog> save([](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject"); });
+    QString lastName;
+    SaveImageWithDialog(nullptr, lastName, source(1), progress_, hooks_);
+    EXPECT_TRUE(box.Seen);
+    EXPECT_EQ(warning, QStringLiteral("An error occured on page 2.\nProcess aborted."));
+    QApplication::processEvents();
+    EXPECT_FALSE(save.Seen);
+    EXPECT_EQ(busyCalls_, (QList<bool>{true, false}));
 }
 
 } // namespace

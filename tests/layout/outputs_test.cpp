@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -46,6 +48,22 @@ private:
     bool aborted_ = false;
 };
 
+// Why a test cannot run here: the PDF tools it reads the output with are missing.
+QString MissingTools(const QStringList& programs) {
+    QStringList missing;
+    for (const QString& program : programs)
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            missing << program;
+    if (missing.isEmpty())
+        return {};
+    return missing.join(QStringLiteral(", ")) +
+           QStringLiteral(" not installed (Debian packages poppler-utils, qpdf)");
+}
+
+#define SKIP_WITHOUT(...)                                                                          \
+    if (const QString missing = MissingTools({__VA_ARGS__}); !missing.isEmpty())                   \
+    GTEST_SKIP() << missing.toStdString()
+
 QString RunTool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
@@ -77,26 +95,26 @@ QList<int> ImagesPerPage(const QString& file, int pages) {
     return counts;
 }
 
+// Noise, so that the pictures weigh in the PDF as photos do.
+QString NoisePicture(const TempFolder& folder, const QString& name) {
+    QImage image(120, 80, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 251, (x * y) % 253, (x ^ y) & 0xFF));
+    const QString path = folder.file(name);
+    image.save(path);
+    return path;
+}
+
 // A print list of small pictures (or blank cells, "") in a temporary folder.
 class OutputsTest : public testing::Test {
 protected:
     void SetUp() override { layout_ = DefaultLayoutSettings(); }
 
-    // Noise, so that the pictures weigh in the PDF as photos do.
-    QString picture(const QString& name) {
-        QImage image(120, 80, QImage::Format_RGB888);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb((x * 37 + y * 11) % 251, (x * y) % 253, (x ^ y) & 0xFF));
-        const QString path = folder_.file(name);
-        image.save(path);
-        return path;
-    }
-
     void addPictures(int count) {
         for (int i = 0; i < count; ++i) {
             TPictureRec rec;
-            InitPictureRec(rec, picture(QStringLiteral("p%1.png").arg(i)));
+            InitPictureRec(rec, NoisePicture(folder_, QStringLiteral("p%1.png").arg(i)));
             pictures_ << rec;
         }
     }
@@ -156,35 +174,95 @@ TEST_F(OutputsTest, JobKeepsItsOwnCopyOfTheList) {
     EXPECT_EQ(job.OccupiedCells({0}), 3);
 }
 
-TEST_F(OutputsTest, PdfHasEveryPageTheCreatorAndIsValid) {
-    layout_.Columns = 2;
-    layout_.Rows = 1;
-    addPictures(5);
-    pictures_.insert(1, TPictureRec{});
-    pictures_[1].ColSpan = pictures_[1].RowSpan = 1;
-    const QString file = folder_.file(QStringLiteral("album.pdf"));
-    const TOutputJob job(source());
-    const TOutputResult result = WritePdf(job, file, progress_);
-    EXPECT_EQ(result.Status, TOutputStatus::Done);
-    EXPECT_TRUE(result.FileWritten);
-    EXPECT_EQ(result.PagesDone, 3);
-    EXPECT_EQ(progress_.Maximum, 6 + 1);
-    EXPECT_EQ(progress_.Steps, 5); // pictures only, not the blank cell
-    EXPECT_EQ(progress_.Texts,
-              (QStringList{"Printing page 1", "Printing page 2", "Printing page 3"}));
-    EXPECT_TRUE(progress_.Finished);
+// One album written once: three pages of 2 x 1 cells holding five pictures and a blank cell
+// (page 1: a picture and the blank cell).
+struct WrittenAlbum {
+    WrittenAlbum() {
+        TLayoutSettings layout = DefaultLayoutSettings();
+        layout.Columns = 2;
+        layout.Rows = 1;
+        TPictureList pictures;
+        for (int i = 0; i < 5; ++i) {
+            TPictureRec rec;
+            InitPictureRec(rec, NoisePicture(Folder, QStringLiteral("p%1.png").arg(i)));
+            pictures << rec;
+        }
+        TPictureRec blank;
+        blank.ColSpan = blank.RowSpan = 1;
+        pictures.insert(1, blank);
+        File = Folder.file(QStringLiteral("album.pdf"));
+        const TOutputJob job(TOutputSource{pictures, layout, TOutputSettings{}, Folder.path(), 0});
+        Result = WritePdf(job, File, Progress);
+    }
+    static const WrittenAlbum& Get() {
+        static const WrittenAlbum album;
+        return album;
+    }
 
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
-    EXPECT_EQ(InfoField(info, QStringLiteral("Pages")), QStringLiteral("3"));
-    EXPECT_EQ(InfoField(info, QStringLiteral("Creator")), QStringLiteral("Korvane Systems"));
-    EXPECT_EQ(ImagesPerPage(file, 3), (QList<int>{1, 2, 2}));
-    QProcess check;
-    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    TempFolder Folder;
+    QString File;
+    RecordingProgress Progress;
+    TOutputResult Result;
+};
+
+// What the album must be, one behaviour a case; a case that reads the file with a tool
+// names it, and is skipped where the tool is missing.
+struct AlbumCase {
+    const char* behaviour;
+    const char* tool; // nullptr: none
+    std::function<void(const WrittenAlbum&)> check;
+};
+
+const AlbumCase AlbumCases[] = {
+    {"EveryPageIsWrittenAndTheFileKept", nullptr,
+     [](const WrittenAlbum& a) {
+         EXPECT_EQ(a.Result.Status, TOutputStatus::Done) << a.Result.Message.toStdString();
+         EXPECT_TRUE(a.Result.FileWritten);
+         EXPECT_EQ(a.Result.PagesDone, 3);
+     }},
+    {"ProgressCountsCellsStepsPicturesAndNamesEachPage", nullptr,
+     [](const WrittenAlbum& a) {
+         EXPECT_EQ(a.Progress.Maximum, 6 + 1);
+         EXPECT_EQ(a.Progress.Steps, 5); // pictures only, not the blank cell
+         EXPECT_EQ(a.Progress.Texts,
+                   (QStringList{"Printing page 1", "Printing page 2", "Printing page 3"}));
+         EXPECT_TRUE(a.Progress.Finished);
+     }},
+    {"PageCountAndCreator", "pdfinfo",
+     [](const WrittenAlbum& a) {
+         const QString info = RunTool(QStringLiteral("pdfinfo"), {a.File});
+         EXPECT_EQ(InfoField(info, QStringLiteral("Pages")), QStringLiteral("3"));
+         EXPECT_EQ(InfoField(info, QStringLiteral("Creator")), QStringLiteral("Korvane Systems"));
+     }},
+    {"EachPageHoldsItsPicturesAndNoBlankCell", "pdfimages",
+     [](const WrittenAlbum& a) {
+         EXPECT_EQ(ImagesPerPage(a.File, 3), (QList<int>{1, 2, 2}));
+     }},
+    {"FileIsAValidPdf", "qpdf",
+     [](const WrittenAlbum& a) {
+         QProcess check;
+         check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), a.File});
+         ASSERT_TRUE(check.waitForFinished(60000));
+         EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+     }},
+};
+
+class WrittenPdf : public testing::TestWithParam<AlbumCase> {};
+
+TEST_P(WrittenPdf, Is) {
+    const AlbumCase& c = GetParam();
+    if (c.tool)
+        SKIP_WITHOUT(QString::fromLatin1(c.tool));
+    c.check(WrittenAlbum::Get());
 }
 
+INSTANTIATE_TEST_SUITE_P(Album, WrittenPdf, testing::ValuesIn(AlbumCases),
+                         [](const testing::TestParamInfo<AlbumCase>& info) {
+                             return std::string(info.param.behaviour);
+                         });
+
 TEST_F(OutputsTest, PdfPageSizeOfEveryPageSizeRow) {
+    SKIP_WITHOUT(QStringLiteral("pdfinfo"));
     const struct {
         const char* name;
         int w, h;
@@ -212,6 +290,7 @@ TEST_F(OutputsTest, PdfPageSizeOfEveryPageSizeRow) {
 }
 
 TEST_F(OutputsTest, AbortAfterPageTwoLeavesTwoPages) {
+    SKIP_WITHOUT(QStringLiteral("pdfinfo"));
     layout_.Columns = layout_.Rows = 1;
     addPictures(5);
     const QString file = folder_.file(QStringLiteral("album.pdf"));
@@ -237,22 +316,57 @@ TEST_F(OutputsTest, AbortBeforeTheFirstPageKeepsTheOlderFile) {
     EXPECT_EQ(folder_.read(QStringLiteral("album.pdf")), QByteArray("older"));
 }
 
-// A picture that cannot be read on page 2: the warning names page 2, the loop stops there,
-// and the file holds page 1 and page 2 with the pictures that could be drawn.
-TEST_F(OutputsTest, MissingPictureOnPageTwoStopsWithTheWarning) {
+// A picture that cannot be read stops the output at its page with the warning, and the
+// document drawn so far is discarded: a PDF of that name from before stays byte for byte,
+// whether it is saved as a PDF or printed to a file. 2 x 1 cells: picture 0 is on page 1,
+// picture 3 on page 2.
+TEST_F(OutputsTest, FailedPageKeepsTheOlderFile) {
     layout_.Columns = 2;
     layout_.Rows = 1;
     addPictures(6);
-    QFile::remove(pictures_[3].FileName);
-    const QString file = folder_.file(QStringLiteral("album.pdf"));
-    const TOutputJob job(source());
-    const TOutputResult result = WritePdf(job, file, progress_);
-    EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
-    EXPECT_EQ(result.Message, QStringLiteral("An error occured on page 2.\r\nPrinting aborted."));
-    EXPECT_TRUE(result.Details.contains(QFileInfo(pictures_[3].FileName).fileName()));
-    EXPECT_EQ(result.PagesDone, 1);
-    EXPECT_TRUE(result.FileWritten);
-    EXPECT_EQ(ImagesPerPage(file, PdfPages(file)), (QList<int>{2, 1}));
+    const QByteArray older = "%PDF-1.4\n% the album printed last week\n%%EOF\n";
+    const struct {
+        const char* output;
+        bool printed;
+        int unreadable;
+        int page;
+    } cases[] = {
+        {"PDF", false, 0, 1},
+        {"PDF", false, 3, 2},
+        {"printed to a file", true, 0, 1},
+        {"printed to a file", true, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1, page %2").arg(QLatin1String(c.output)).arg(c.page).toStdString());
+        TPictureList pictures = pictures_;
+        pictures[c.unreadable].FileName =
+            folder_.write(QStringLiteral("damaged.png"), "not a picture at all");
+        const QString file = folder_.write(QStringLiteral("album.pdf"), older);
+        const TOutputJob job(TOutputSource{pictures, layout_, output_, folder_.path(), 0});
+        TOutputResult result;
+        if (c.printed) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            result = PrintPages(job, printer, job.AllPages(), progress_);
+            EXPECT_EQ(printer.outputFileName(), file);
+        } else {
+            result = WritePdf(job, file, progress_);
+        }
+        EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
+        EXPECT_EQ(result.Message,
+                  QStringLiteral("An error occured on page %1.\r\nPrinting aborted.").arg(c.page));
+        EXPECT_TRUE(result.Details.contains(QStringLiteral("damaged.png")))
+            << result.Details.toStdString();
+        EXPECT_EQ(result.PagesDone, c.page - 1);
+        EXPECT_FALSE(result.FileWritten);
+        EXPECT_TRUE(progress_.Finished);
+        EXPECT_EQ(folder_.read(QStringLiteral("album.pdf")), older);
+        EXPECT_EQ(
+            QDir(folder_.path()).entryList({QStringLiteral("*album*")}, QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("album.pdf")});
+    }
 }
 
 TEST_F(OutputsTest, UnwritableFolderIsReportedAndLeavesNoFile) {
@@ -378,6 +492,7 @@ TEST_F(OutputsTest, ImageSaveFailureIsReported) {
 
 // The printer loop on a PDF-format printer (no print server needed): pages 2 to 3 of 5.
 TEST_F(OutputsTest, PrinterPrintsTheChosenPagesInOneJob) {
+    SKIP_WITHOUT(QStringLiteral("pdfinfo"));
     layout_.Columns = layout_.Rows = 1;
     addPictures(5);
     QPrinter printer(QPrinter::HighResolution);
@@ -420,6 +535,62 @@ TEST_F(OutputsTest, PrinterJobIsCancelledOnAbort) {
             EXPECT_EQ(folder_.read(QStringLiteral("printed.pdf")), before);
         EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"),
                   QStringList());
+    }
+}
+
+// A printer with no queue to ask (here one that writes a PDF file) is not left at the
+// 1200 dpi of Qt's high-resolution mode: it prints at 300 dpi, as photos usually are.
+TEST(PrinterWithoutQueue, PrintsAtThreeHundredDpi) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_EQ(PrinterDeviceResolution(printer), 0);
+    UseDeviceResolution(printer);
+    EXPECT_EQ(printer.resolution(), 300);
+    EXPECT_EQ(ReadPrinterPage(printer).DpiX, 300);
+}
+
+// The printer plans what it decodes ahead as the PDF does, at its own resolution: a
+// 12-megapixel photo in a cell of 2 x 3 on A4 is decoded at half size at 600 dpi (at a
+// quarter at 300 dpi), where a printer at the screen's resolution would take an eighth.
+TEST_F(OutputsTest, PrinterPlansItsDecodesAtItsResolution) {
+    layout_.Columns = 2;
+    layout_.Rows = 3;
+    layout_.DropShadow = false;
+    TPictureRec photo;
+    photo.FileName = folder_.file(QStringLiteral("photo-4000x3000.jpg"));
+    photo.Width = 4000;
+    photo.Height = 3000;
+    photo.ColSpan = photo.RowSpan = 1;
+    pictures_ << photo;
+    const struct {
+        const char* target;
+        int dpi;
+        int denominator;
+    } cases[] = {{"printer", 600, 2}, {"PDF", 600, 2}, {"printer", 300, 4}, {"printer", 96, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 at %2 dpi").arg(QLatin1String(c.target)).arg(c.dpi).toStdString());
+        const bool printer = QLatin1String(c.target) == QLatin1String("printer");
+        QPrinter device(QPrinter::HighResolution);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setOutputFileName(folder_.file(QStringLiteral("plan.pdf")));
+        device.setPageSize(QPageSize(QPageSize::A4));
+        device.setResolution(c.dpi);
+        const TOutputJob job(source());
+        QPainter painter(&device);
+        const TTargetPage page = ReadPrinterPage(device);
+        TRect rect{0, 0, page.PrintWidth, page.PrintHeight};
+        ApplyMargins(rect, layout_);
+        const TRenderContext context(job.Layout(), job.Pictures(), job.Grid(), job.LastPage());
+        const std::vector<TPictureJob> jobs = PlanPagePictures(
+            painter, rect, 0, printer ? TRenderTarget::Printer : TRenderTarget::Pdf, Qt::white,
+            context);
+        painter.end();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].Resolution, c.dpi);
+        const QSize picture(photo.Width, photo.Height);
+        EXPECT_EQ(picturefile::ReductionDenominator(picture, DecodeSizeFor(jobs[0], picture)),
+                  c.denominator);
     }
 }
 

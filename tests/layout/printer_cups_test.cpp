@@ -1,10 +1,16 @@
+#include "colouredpictures.h"
+#include "layout/layout.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -28,12 +34,14 @@ void UseCupsServer(const QByteArray& socket) {
     }
 }
 
-// A private CUPS server with a cups-pdf queue for one test; stopped and removed with it.
+// A private CUPS server with a cups-pdf queue for one test, printing at dpi; stopped and
+// removed with it.
 class CupsPdfQueue {
 public:
-    CupsPdfQueue() {
+    explicit CupsPdfQueue(int dpi = 300) {
         QProcess p;
-        p.start(QStringLiteral("bash"), {SetupScript, QStringLiteral("start"), folder_.path()});
+        p.start(QStringLiteral("bash"),
+                {SetupScript, QStringLiteral("start"), folder_.path(), QString::number(dpi)});
         if (!p.waitForFinished(60000)) {
             error_ = QStringLiteral("the set-up script did not finish");
             return;
@@ -72,6 +80,15 @@ public:
             error = QString::fromLocal8Bit(p.readAllStandardError());
             return {};
         }
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The documents the queue received, as the program handed them over.
+    QStringList Received() const {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {SetupScript, QStringLiteral("received"), folder_.path()});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {};
         return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -162,6 +179,128 @@ TEST_F(PrinterOutput, AbortedJobPrintsNothing) {
     EXPECT_EQ(result.PagesDone, 1);
     QString error;
     EXPECT_EQ(cups_.WaitForPdfs(error), QStringList()) << error.toStdString();
+}
+
+// A queue printing at 300 or 600 dpi and a printer built as the layout window builds it:
+// the printer takes the queue's resolution, and the picture reaches the queue at the size of
+// its cell at that resolution, not at the screen's 96 pixels per inch.
+class PrinterResolution : public testing::TestWithParam<int> {
+protected:
+    PrinterResolution() : cups_(GetParam()) {}
+
+    CupsPdfQueue cups_;
+    TempFolder pictures_;
+};
+
+TEST_P(PrinterResolution, PicturesReachTheQueueAtItsResolution) {
+    if (!cups_.Unavailable().isEmpty())
+        GTEST_SKIP() << "no print server for this test: " << cups_.Unavailable().toStdString();
+    ASSERT_TRUE(cups_.Error().isEmpty()) << cups_.Error().toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages (Debian package poppler-utils) is not installed";
+    const int dpi = GetParam();
+
+    // Wider than the page at 600 dpi, so that its own pixels never limit what is embedded.
+    QImage wide(6000, 1500, QImage::Format_RGB888);
+    wide.fill(Qt::darkCyan);
+    const QString path = pictures_.file(QStringLiteral("wide.png"));
+    ASSERT_TRUE(wide.save(path));
+    TPictureRec rec;
+    InitPictureRec(rec, path);
+    TPictureList list{rec};
+    TLayoutSettings layout = DefaultLayoutSettings();
+    layout.Columns = layout.Rows = 1;
+    layout.Spacing = 0;
+    layout.PictureBorder = 0;
+    layout.DropShadow = false;
+    layout.RotateBestFit = false;
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(cups_.Queue());
+    ASSERT_TRUE(printer.isValid());
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    UseDeviceResolution(printer);
+    EXPECT_EQ(printer.resolution(), dpi);
+    EXPECT_EQ(ReadPrinterPage(printer).DpiX, dpi);
+
+    const TOutputJob job(TOutputSource{list, layout, TOutputSettings{}, pictures_.path(), 0});
+    AbortingProgress progress(0);
+    const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
+    ASSERT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
+    QString error;
+    ASSERT_EQ(cups_.WaitForPdfs(error).size(), 1) << error.toStdString();
+
+    const QStringList received = cups_.Received();
+    ASSERT_EQ(received.size(), 1);
+    QProcess lister;
+    lister.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), received.first()});
+    ASSERT_TRUE(lister.waitForFinished(60000));
+    const QStringList lines =
+        QString::fromLocal8Bit(lister.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+    const QStringList columns = lines[2].split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(columns.size(), 14);
+    // The one cell spans the printable width: the picture fills it, height by its aspect.
+    const int cellWidth = printer.pageLayout().paintRectPixels(dpi).width();
+    EXPECT_NEAR(columns[3].toInt(), cellWidth, 1) << lines[2].toStdString();
+    EXPECT_NEAR(columns[4].toInt(), cellWidth / 4, 1) << lines[2].toStdString();
+    EXPECT_NEAR(columns[12].toInt(), dpi, 1) << lines[2].toStdString();
+    EXPECT_NEAR(columns[13].toInt(), dpi, 1) << lines[2].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, PrinterResolution, testing::Values(300, 600),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return QStringLiteral("At%1dpi").arg(info.param).toStdString();
+                         });
+
+// A resolution chosen in the print dialog's properties for the job wins over the queue's.
+TEST(PrinterWindow, ResolutionChosenInTheDialogWinsOverTheQueues) {
+    const CupsPdfQueue cups(300);
+    if (!cups.Unavailable().isEmpty())
+        GTEST_SKIP() << "no print server for this test: " << cups.Unavailable().toStdString();
+    ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(cups.Queue());
+    ASSERT_TRUE(printer.isValid());
+    UseDeviceResolution(printer);
+    EXPECT_EQ(printer.resolution(), 300);
+    // Where Qt's print dialog puts the options chosen for the job, as name, value pairs.
+    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    printer.printEngine()->setProperty(
+        cupsOptions, QStringList{QStringLiteral("Resolution"), QStringLiteral("600dpi")});
+    UseDeviceResolution(printer);
+    EXPECT_EQ(printer.resolution(), 600);
+}
+
+// The layout window with a 600 dpi queue as its printer: the page geometry that the preview,
+// the cell sizes shown and the dimension wizard read is at 600 pixels per inch, not at the
+// screen's 96.
+TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
+    const TemporaryUserFolders home;
+    const CupsPdfQueue cups(600);
+    if (!cups.Unavailable().isEmpty())
+        GTEST_SKIP() << "no print server for this test: " << cups.Unavailable().toStdString();
+    ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
+    const TempFolder pictures;
+    TPictureList list = ColouredPictures(pictures);
+    TLayoutForm form(list);
+    form.RunDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(900, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.LA_Printer->text(), cups.Queue());
+    ASSERT_EQ(form.Model.Target, TOutputTarget::Printer);
+
+    EXPECT_EQ(form.Model.Geometry.Page.DpiX, 600);
+    EXPECT_EQ(form.Model.Geometry.Page.DpiY, 600);
+    // A4 is 8.27 inches wide: what the printer can reach of it is well above 4000 pixels at
+    // 600 dpi, and below 800 at the screen's resolution.
+    EXPECT_GT(form.Model.Geometry.Page.PrintWidth, 4000);
+    EXPECT_GT(form.Model.Measure.AvailWidth, 4000);
+    EXPECT_GT(form.Model.Measure.CellWidth, 1000);
+    form.close();
 }
 
 } // namespace

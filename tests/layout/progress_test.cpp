@@ -1,8 +1,11 @@
 #include "layout/progress.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 // An abort left over from the previous output must not stop the next one.
@@ -35,5 +38,38 @@ TEST(ProgressForm, StartShowsAnEmptyTextAndTheBarAtOne) {
     for (int i = 0; i < 5; ++i)
         form.Step();
     EXPECT_EQ(form.ProgressBar1->value(), 4);
+    form.Finish();
+}
+
+namespace {
+
+// Counts the paint events that reach each widget it watches.
+class PaintCounter : public QObject {
+public:
+    QMap<QObject*, int> Paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++Paints[watched];
+        return false;
+    }
+};
+
+} // namespace
+
+// The outputs let events through only between pages: the text, the bar and the Abort button
+// must be painted by the time Start returns, not when the first page is done.
+TEST(ProgressForm, StartPaintsTextBarAndAbortButtonAtOnce) {
+    TProgressForm form;
+    PaintCounter counter;
+    const QList<QWidget*> parts{&form, form.LA_Progress, form.ProgressBar1, form.BB_Abort};
+    for (QWidget* part : parts)
+        part->installEventFilter(&counter);
+    form.Start(4);
+    ASSERT_NE(form.windowHandle(), nullptr);
+    EXPECT_TRUE(form.windowHandle()->isExposed());
+    for (QWidget* part : parts)
+        EXPECT_GE(counter.Paints.value(part), 1) << part->metaObject()->className();
     form.Finish();
 }

@@ -129,6 +129,168 @@ TEST_F(PictureFileTest, LoadedPicturesShowTheirContent) {
     EXPECT_EQ(QColor(faxLsb.pixel(1700, 5)), QColor(Qt::black));
 }
 
+// DICOM files as scanners and their software write them (tests/data/dicom, made by the
+// script there with GDCM's and DCMTK's tools), each loaded through the helper: grey ramps
+// along x and a red left half beside a blue right half.
+TEST_F(PictureFileTest, DicomFilesAsScannersWriteThemShowTheirPixels) {
+    struct Pixel {
+        int x;
+        QColor colour;
+    };
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    const auto grey = [](int v) { return QColor(v, v, v); };
+    const struct {
+        const char* name;
+        int bitsPerPixel;
+        std::vector<Pixel> pixels; // along row 4
+    } cases[] = {
+        // A TIFF header in the preamble: the DICOM marker after it decides.
+        {"dual-personality-tiff-preamble.dcm", 8, {{0, black}, {8, grey(136)}, {15, white}}},
+        // The data set deflated is smaller than its pixels.
+        {"deflated.dcm", 16, {{0, black}, {6, grey(102)}, {15, white}}},
+        // Two samples a pixel, stored; and decoded from JPEG, where GDCM leaves YCbCr.
+        {"ybr-full-422.dcm", 24, {{2, Qt::red}, {12, Qt::blue}}},
+        {"jpeg-ybr-full-422.dcm", 24, {{2, Qt::red}, {12, Qt::blue}}},
+        // The header still counts three frames; the first is all there is.
+        {"one-frame-of-multiframe.dcm", 16, {{0, black}, {6, grey(102)}, {15, white}}},
+        // Three frames of RLE, the first a ramp and the others reversed: only the first is
+        // decoded and shown.
+        {"rle-three-frames.dcm", 8, {{0, black}, {8, grey(136)}, {15, white}}},
+        // 32-bit samples through the file's window (centre 0, width 1000000), which puts
+        // the ramp's fifth step at 102 where its own range would give 68.
+        {"int32-with-window.dcm", 32, {{0, black}, {4, grey(102)}, {12, white}}},
+        {"int32-window-in-functional-groups.dcm", 32, {{0, black}, {4, grey(102)}, {12, white}}},
+        // The 8-bit ramp through a palette of blue to red.
+        {"palette-colour.dcm", 8, {{0, Qt::blue}, {8, QColor(136, 0, 119)}, {15, Qt::red}}},
+        // A bare data set: no preamble, no marker, no file meta information.
+        {"no-preamble-implicit-vr.dcm", 16, {{0, black}, {6, grey(102)}, {15, white}}},
+        // 32 bits without a window: their own range. GDCM's image reader asserts on this
+        // file's single grid frame offset.
+        {"rtdose.dcm", 32, {{0, black}, {6, grey(102)}, {15, white}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testDataFile(QStringLiteral("dicom/") + c.name);
+        const PictureInfo info = ProbePicture(path);
+        EXPECT_EQ(info.format.toStdString(), "dicom");
+        EXPECT_EQ(QSize(info.width, info.height), QSize(16, 8));
+        EXPECT_EQ(info.bitsPerPixel(), c.bitsPerPixel);
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(image.size(), QSize(16, 8));
+        for (const Pixel& p : c.pixels)
+            EXPECT_TRUE(near(image.pixelColor(p.x, 4), p.colour, 2))
+                << "x " << p.x << ": " << image.pixelColor(p.x, 4).name().toStdString();
+    }
+}
+
+// Grey samples become grey levels as viewers show them: the rescale first, then the file's
+// window (the standard's linear function), else the samples' own range; MONOCHROME1 is
+// inverted; bits above the stored ones are no part of the value.
+TEST_F(PictureFileTest, DicomGreyLevelsFollowRescaleAndWindow) {
+    using Elements = std::vector<DicomElement>;
+    const auto ds = [](const char* text) { return QByteArray(text); };
+    const auto samples16 = [](std::initializer_list<int> values) {
+        Bytes b;
+        for (int v : values)
+            b.le16(v);
+        return b.data;
+    };
+    const struct {
+        const char* name;
+        int bitsAllocated, bitsStored, pixelRepresentation;
+        const char* photometric;
+        Elements more;     // after pixel representation, in tag order
+        QByteArray pixels; // four samples
+        std::vector<int> grey;
+    } cases[] = {
+        {"own range",
+         16,
+         16,
+         0,
+         "MONOCHROME2",
+         {},
+         samples16({0, 100, 200, 300}),
+         {0, 85, 170, 255}},
+        {"MONOCHROME1 is inverted",
+         16,
+         16,
+         0,
+         "MONOCHROME1",
+         {},
+         samples16({0, 100, 200, 300}),
+         {255, 170, 85, 0}},
+        {"rescaled to CT numbers, then windowed",
+         16,
+         16,
+         0,
+         "MONOCHROME2",
+         Elements{{0x0028, 0x1050, "DS", ds("40")},
+                  {0x0028, 0x1051, "DS", ds("400")},
+                  {0x0028, 0x1052, "DS", ds("-1024")},
+                  {0x0028, 0x1053, "DS", ds("1")}},
+         samples16({0, 1024, 1064, 2048}),
+         {0, 102, 128, 255}},
+        {"the first of several windows",
+         16,
+         16,
+         0,
+         "MONOCHROME2",
+         Elements{{0x0028, 0x1050, "DS", ds("100\\500")}, {0x0028, 0x1051, "DS", ds("1\\20")}},
+         samples16({0, 99, 100, 300}),
+         {0, 0, 255, 255}},
+        {"a window narrower than 1 is none",
+         16,
+         16,
+         0,
+         "MONOCHROME2",
+         Elements{{0x0028, 0x1050, "DS", ds("0")}, {0x0028, 0x1051, "DS", ds("0.5")}},
+         samples16({0, 100, 200, 300}),
+         {0, 85, 170, 255}},
+        {"8 bits through a window",
+         8,
+         8,
+         0,
+         "MONOCHROME2",
+         Elements{{0x0028, 0x1050, "DS", ds("128")}, {0x0028, 0x1051, "DS", ds("100")}},
+         QByteArray("\x00\x64\x96\xFF", 4),
+         {0, 57, 185, 255}},
+        {"overlay bits above 12 signed bits",
+         16,
+         12,
+         1,
+         "MONOCHROME2",
+         {},
+         samples16({0xA800, 0xAFFF, 0xA000, 0xA7FF}),
+         {0, 127, 128, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Elements elements = dicomGreyElements(4, 1, c.bitsAllocated, c.photometric);
+        elements.push_back({0x0028, 0x0101, "US", dicomUs(c.bitsStored)});
+        elements.push_back({0x0028, 0x0102, "US", dicomUs(c.bitsStored - 1)});
+        elements.push_back({0x0028, 0x0103, "US", dicomUs(c.pixelRepresentation)});
+        elements.insert(elements.end(), c.more.begin(), c.more.end());
+        const QString path =
+            write("grey.dcm", dicomFile(elements, c.pixels, c.bitsAllocated > 8 ? "OW" : "OB"));
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(image.size(), QSize(4, 1));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(qGray(image.pixel(x, 0)), c.grey[size_t(x)]) << "sample " << x;
+    }
+}
+
 // Bits per sample times samples per pixel for the pictures whose records are tested with
 // them: 24-bit colour, 8-bit grey, 8-bit palette, 1-bit.
 TEST_F(PictureFileTest, ProbeReportsBitsOfTheStoredPicture) {

@@ -142,37 +142,68 @@ inline QByteArray psdRgb(int width, int height, QColor colour) {
     return b.data;
 }
 
-// A DICOM file: 8-bit grey, explicit VR little endian, secondary capture.
-inline QByteArray dicomGrey(int width, int height, int value) {
-    auto element = [](Bytes& b, int group, int elem, const char* vr, const QByteArray& v) {
-        b.le16(group).le16(elem).text(vr);
-        if (QByteArray(vr) == "OB")
+// One element of a DICOM data set: tag, value representation and value (padded to an even
+// length here).
+struct DicomElement {
+    int group;
+    int element;
+    const char* vr;
+    QByteArray value;
+};
+
+// A 16-bit unsigned value of a DICOM element.
+inline QByteArray dicomUs(int v) {
+    return Bytes().le16(v).data;
+}
+
+// A DICOM file, explicit VR little endian, secondary capture: the preamble, the file meta
+// information, the elements given (in tag order) and the pixel data.
+inline QByteArray dicomFile(const std::vector<DicomElement>& elements, const QByteArray& pixels,
+                            const char* pixelVr = "OB") {
+    auto put = [](Bytes& b, const DicomElement& e) {
+        const QByteArray vr(e.vr);
+        QByteArray v = e.value;
+        if (v.size() % 2)
+            v.append(vr == "UI" || vr == "OB" || vr == "OW" ? '\0' : ' ');
+        b.le16(e.group).le16(e.element).text(vr);
+        if (vr == "OB" || vr == "OW")
             b.le16(0).le32(quint32(v.size()));
         else
             b.le16(int(v.size()));
         b.text(v);
     };
-    auto us = [](int v) { return Bytes().le16(v).data; };
     Bytes meta;
-    element(meta, 0x0002, 0x0001, "OB", QByteArray("\0\1", 2));
-    element(meta, 0x0002, 0x0002, "UI", QByteArray("1.2.840.10008.5.1.4.1.1.7", 26));
-    element(meta, 0x0002, 0x0003, "UI", QByteArray("1.2.3.4", 8));
-    element(meta, 0x0002, 0x0010, "UI", QByteArray("1.2.840.10008.1.2.1", 20));
+    put(meta, {0x0002, 0x0001, "OB", QByteArray("\0\1", 2)});
+    put(meta, {0x0002, 0x0002, "UI", "1.2.840.10008.5.1.4.1.1.7"});
+    put(meta, {0x0002, 0x0003, "UI", "1.2.3.4"});
+    put(meta, {0x0002, 0x0010, "UI", "1.2.840.10008.1.2.1"});
     Bytes b;
     b.zeros(128).text("DICM");
-    element(b, 0x0002, 0x0000, "UL", Bytes().le32(quint32(meta.data.size())).data);
+    put(b, {0x0002, 0x0000, "UL", Bytes().le32(quint32(meta.data.size())).data});
     b.text(meta.data);
-    element(b, 0x0028, 0x0002, "US", us(1));
-    element(b, 0x0028, 0x0004, "CS", "MONOCHROME2 ");
-    element(b, 0x0028, 0x0010, "US", us(height));
-    element(b, 0x0028, 0x0011, "US", us(width));
-    element(b, 0x0028, 0x0100, "US", us(8));
-    element(b, 0x0028, 0x0101, "US", us(8));
-    element(b, 0x0028, 0x0102, "US", us(7));
-    element(b, 0x0028, 0x0103, "US", us(0));
-    element(b, 0x7FE0, 0x0010, "OB",
-            QByteArray(width * height + (width * height) % 2, char(value)));
+    for (const DicomElement& e : elements)
+        put(b, e);
+    put(b, {0x7FE0, 0x0010, pixelVr, pixels});
     return b.data;
+}
+
+// The picture elements of a grey DICOM picture (tag order, up to bits stored).
+inline std::vector<DicomElement> dicomGreyElements(int width, int height, int bitsAllocated,
+                                                   const char* photometric = "MONOCHROME2") {
+    return {{0x0028, 0x0002, "US", dicomUs(1)},
+            {0x0028, 0x0004, "CS", photometric},
+            {0x0028, 0x0010, "US", dicomUs(height)},
+            {0x0028, 0x0011, "US", dicomUs(width)},
+            {0x0028, 0x0100, "US", dicomUs(bitsAllocated)}};
+}
+
+// A DICOM file: 8-bit grey, explicit VR little endian, secondary capture.
+inline QByteArray dicomGrey(int width, int height, int value) {
+    std::vector<DicomElement> elements = dicomGreyElements(width, height, 8);
+    elements.push_back({0x0028, 0x0101, "US", dicomUs(8)});
+    elements.push_back({0x0028, 0x0102, "US", dicomUs(7)});
+    elements.push_back({0x0028, 0x0103, "US", dicomUs(0)});
+    return dicomFile(elements, QByteArray(width * height, char(value)));
 }
 
 // A placeable Windows metafile, width x height at 96 units per inch, one red rectangle

@@ -16,6 +16,33 @@ TEST(PrintQueue, WithoutTheClientLibraryFindsAndWithdrawsNothing) {
     EXPECT_FALSE(queue.IsAvailable());
     EXPECT_TRUE(queue.HeldJobs(QStringLiteral("any"), QStringLiteral("Quillane")).isEmpty());
     queue.Cancel(QStringLiteral("any"), {1, 2});
+    EXPECT_EQ(queue.DefaultResolution(QStringLiteral("any")), 0);
+}
+
+// What a queue's or a dialog's resolution choice says, in pixels per inch; anything that is
+// not a resolution gives 0, so that the printer keeps the one it has.
+TEST(PrintQueue, ResolutionChoices) {
+    const struct {
+        const char* choice;
+        int dpi;
+    } cases[] = {
+        {"600dpi", 600},
+        {"300DPI", 300},
+        {"300x600dpi", 600},
+        {"1200x600dpi", 1200},
+        {"118dpcm", 300},
+        {" 600dpi ", 600},
+        {"600", 0},
+        {"dpi", 0},
+        {"-600dpi", 0},
+        {"600 dpi", 0},
+        {"", 0},
+        {"600x", 0},
+        {"99999999999dpi", 0},
+        {"600dpix", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolutionFromChoice(QString::fromLatin1(c.choice)), c.dpi) << c.choice;
 }
 
 } // namespace

@@ -178,4 +178,24 @@ TEST_F(Screenshot, ListAndDetailsInGerman) {
     }
 }
 
+// The layout window at its first size, 880 x 660, rather than maximised, where long Spanish and
+// German texts are tightest: kept as layout-es-880.png and layout-de-880.png for a person to
+// look at (every toolbar item, the output tabs, the cell panel's units).
+TEST_F(Screenshot, LayoutWindowAtItsFirstSizeInSpanishAndGerman) {
+    const QString settings = home_.file(QStringLiteral("config/Quillane/quillane.ini"));
+    for (const char* lang : {"es_ES", "de_DE"}) {
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Restore/LayoutMaximized"), QStringLiteral("0"));
+            ini.setValue(QStringLiteral("Restore/LayoutWidth"), QStringLiteral("880"));
+            ini.setValue(QStringLiteral("Restore/LayoutHeight"), QStringLiteral("660"));
+        }
+        Run(QString::fromLatin1(lang), QStringLiteral("-880"));
+        const QString code = QString::fromLatin1(lang).left(2);
+        const QImage layout(buildFolder_ + QStringLiteral("/test-artifacts/layout-") + code +
+                            QStringLiteral("-880.png"));
+        EXPECT_EQ(layout.size(), QSize(880, 660)) << lang;
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/options.h"
+#include "core/storedplace.h"
 #include "fakesource.h"
 #include "platform/settingsstore.h"
 #include "platform/translation.h"
@@ -6,15 +7,19 @@
 #include "testsupport.h"
 #include "viewer/fullscreen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -51,6 +56,17 @@ protected:
         };
     }
     TFullScreenForm& Form() { return *form_; }
+    // The window's parts by the names it gives them.
+    template <class T> T* Find(const char* name) {
+        T* found = form_->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QAction* Action(const char* name) { return Find<QAction>(name); }
+    TImageView& View() { return *Find<TImageView>("imageView"); }
+    QTimer& SlideTimer() { return *Find<QTimer>("slideTimer"); }
+    // The slide show's timer fires.
+    void Tick() { QMetaObject::invokeMethod(&SlideTimer(), "timeout"); }
     // Opens the viewer at an item as the main window does, with the picture read.
     void OpenAt(int index, QSize picture = QSize(400, 300)) {
         Form().CurrentIndex = index;
@@ -96,37 +112,38 @@ TEST_F(FullScreenTest, StepsShowOverlaysAndTheTickOfTheShownItem) {
     list_.items[2].modified = QDateTime();
     OpenAt(0);
     EXPECT_EQ(ShownName(), "a.jpg");
-    EXPECT_EQ(Form().LA_filename->text(), "a.jpg");
-    EXPECT_FALSE(Form().LA_Filedate->text().isEmpty());
-    EXPECT_EQ(Form().LA_Size->text(), QStringLiteral("1,234,567")) << "an English interface";
-    EXPECT_TRUE(Form().paFilename->isVisible());
-    EXPECT_TRUE(Form().paFiledata->isVisible());
-    EXPECT_FALSE(Form().SB_Print->isChecked());
+    EXPECT_EQ(Find<QLabel>("fileNameLabel")->text(), "a.jpg");
+    EXPECT_FALSE(Find<QLabel>("fileDateLabel")->text().isEmpty());
+    EXPECT_EQ(Find<QLabel>("fileSizeLabel")->text(), QStringLiteral("1,234,567"))
+        << "an English interface";
+    EXPECT_TRUE(Find<QFrame>("fileNamePanel")->isVisible());
+    EXPECT_TRUE(Find<QFrame>("fileDataPanel")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("printMarkButton")->isChecked());
     EXPECT_EQ(loader_->RunningPath(Prefetch), FakeSource::PathOf("b.jpg"));
 
     Key(Qt::Key_Space);
     EXPECT_EQ(ShownName(), "b.jpg");
-    EXPECT_TRUE(Form().SB_Print->isChecked()) << "the mark mirrors b's tick";
-    Form().Forward1->trigger();
+    EXPECT_TRUE(Find<QToolButton>("printMarkButton")->isChecked()) << "the mark mirrors b's tick";
+    Action("nextAction")->trigger();
     EXPECT_EQ(ShownName(), "c.jpg");
-    EXPECT_TRUE(Form().LA_Filedate->text().isEmpty()) << "no time known";
-    EXPECT_TRUE(Form().LA_Filetime->text().isEmpty());
-    EXPECT_FALSE(Form().LA_Size->text().isEmpty());
+    EXPECT_TRUE(Find<QLabel>("fileDateLabel")->text().isEmpty()) << "no time known";
+    EXPECT_TRUE(Find<QLabel>("fileTimeLabel")->text().isEmpty());
+    EXPECT_FALSE(Find<QLabel>("fileSizeLabel")->text().isEmpty());
 
     Key(Qt::Key_Backspace);
     EXPECT_EQ(ShownName(), "b.jpg");
-    EXPECT_EQ(Form().Direction, -1);
-    Form().Back1->trigger();
-    Form().Back1->trigger();
+    EXPECT_EQ(Form().Direction(), -1);
+    Action("previousAction")->trigger();
+    Action("previousAction")->trigger();
     EXPECT_EQ(ShownName(), "d.jpg") << "wraps backward";
 
-    Form().ShowFilename1->trigger(); // off
+    Action("showFilenameAction")->trigger(); // off
     EXPECT_FALSE(Options.ShowFilename);
-    EXPECT_FALSE(Form().paFilename->isVisible());
-    Form().ShowFileData1->trigger();
-    EXPECT_FALSE(Form().paFiledata->isVisible());
-    Form().ShowFilename1->trigger(); // on again
-    EXPECT_TRUE(Form().paFilename->isVisible());
+    EXPECT_FALSE(Find<QFrame>("fileNamePanel")->isVisible());
+    Action("showFileDataAction")->trigger();
+    EXPECT_FALSE(Find<QFrame>("fileDataPanel")->isVisible());
+    Action("showFilenameAction")->trigger(); // on again
+    EXPECT_TRUE(Find<QFrame>("fileNamePanel")->isVisible());
 }
 
 // The file data as a user of each language reads it: the interface's language chooses the
@@ -145,15 +162,15 @@ TEST_F(FullScreenTest, FileDataInEachLanguage) {
         UseLanguage(QString::fromLatin1(c.language), {});
         Make();
         OpenAt(0);
-        EXPECT_EQ(Form().LA_Filedate->text().toStdString(), c.date) << c.language;
-        EXPECT_EQ(Form().LA_Size->text().toStdString(), c.size) << c.language;
+        EXPECT_EQ(Find<QLabel>("fileDateLabel")->text().toStdString(), c.date) << c.language;
+        EXPECT_EQ(Find<QLabel>("fileSizeLabel")->text().toStdString(), c.size) << c.language;
     }
 }
 
 TEST_F(FullScreenTest, TheDirectionOutlastsClosingAndTheNextOpenReadsAheadBackward) {
     OpenAt(2);
-    Form().Back1->trigger();
-    Form().ExitFullscreenMode1Click();
+    Action("previousAction")->trigger();
+    Form().CloseViewer();
     loader_->started.clear();
     OpenAt(2);
     EXPECT_EQ(loader_->RunningPath(Prefetch), FakeSource::PathOf("b.jpg"));
@@ -161,17 +178,17 @@ TEST_F(FullScreenTest, TheDirectionOutlastsClosingAndTheNextOpenReadsAheadBackwa
 
 TEST_F(FullScreenTest, AFailedReadShowsTheErrorNotThePreviousPicture) {
     OpenAt(0);
-    ASSERT_TRUE(Form().ImageEnView1->HasPicture());
-    Form().Forward1Click();
+    ASSERT_TRUE(View().HasPicture());
+    Form().ShowNext();
     loader_->Complete(Shown, {}, true);
-    EXPECT_FALSE(Form().ImageEnView1->HasPicture());
-    EXPECT_TRUE(Form().ImageEnView1->Message().contains("b.jpg"));
-    EXPECT_EQ(Form().LA_filename->text(), "b.jpg");
+    EXPECT_FALSE(View().HasPicture());
+    EXPECT_TRUE(View().Message().contains("b.jpg"));
+    EXPECT_EQ(Find<QLabel>("fileNameLabel")->text(), "b.jpg");
 }
 
 TEST_F(FullScreenTest, TheCtrlKeyTurnsStepsIntoZoomAndTheWheelFollowsTheOption) {
     OpenAt(0);
-    TImageView& view = *Form().ImageEnView1;
+    TImageView& view = View();
     const double fitted = view.Zoom();
 
     ctrl_ = true;
@@ -199,10 +216,10 @@ TEST_F(FullScreenTest, TheCtrlKeyTurnsStepsIntoZoomAndTheWheelFollowsTheOption) 
 TEST_F(FullScreenTest, ZoomFitAndRotation) {
     Form().Zoom(TZoomCommand::FitToWidth); // nothing shown yet
     Form().Zoom(TZoomCommand::ZoomIn);
-    EXPECT_FALSE(Form().ImageEnView1->HasPicture());
+    EXPECT_FALSE(View().HasPicture());
 
     OpenAt(0, QSize(1600, 1200)); // larger than the view: shrunk to fit
-    TImageView& view = *Form().ImageEnView1;
+    TImageView& view = View();
     EXPECT_TRUE(view.AutoShrink());
     EXPECT_LT(view.FitZoom(), 100);
     EXPECT_DOUBLE_EQ(view.Zoom(), view.FitZoom());
@@ -216,18 +233,18 @@ TEST_F(FullScreenTest, ZoomFitAndRotation) {
     Key(Qt::Key_Equal);
     EXPECT_NEAR(view.Zoom(), 438.9, 1e-9) << "at the limit";
 
-    Form().RotateView90Right1->trigger();
+    Action("rotateRightAction")->trigger();
     EXPECT_EQ(view.SourceSize(), QSize(1200, 1600));
-    Form().RotateView90Left1->trigger();
-    Form().RotateView90Left1->trigger();
+    Action("rotateLeftAction")->trigger();
+    Action("rotateLeftAction")->trigger();
     EXPECT_EQ(view.SourceSize(), QSize(1200, 1600));
 
     Form().Zoom(TZoomCommand::FitToScreen);
     EXPECT_TRUE(view.AutoShrink());
     EXPECT_TRUE(view.AutoStretch());
     loader_->Complete(Prefetch);
-    Form().Forward1Click();
-    Form().Back1Click();
+    Form().ShowNext();
+    Form().ShowPrevious();
     loader_->Complete(Shown, QSize(1600, 1200));
     EXPECT_EQ(view.SourceSize(), QSize(1600, 1200)) << "stepping back shows it unrotated";
 }
@@ -236,9 +253,9 @@ TEST_F(FullScreenTest, ZoomingPastTheScreensReadGetsThePicturesOwnPixels) {
     Form().CurrentIndex = 0;
     ASSERT_TRUE(Form().ShowCurrent());
     loader_->Complete(Shown, QSize(1000, 750), false, QSize(4000, 3000)); // decoded at 1/4
-    TImageView& view = *Form().ImageEnView1;
+    TImageView& view = View();
     EXPECT_FALSE(loader_->Running(TLoadSlot::FullSize)) << "fitted: the screen's read serves";
-    Form().RotateView90Right1->trigger();
+    Action("rotateRightAction")->trigger();
     Form().Zoom(TZoomCommand::OriginalSize);
     ASSERT_EQ(loader_->RunningPath(TLoadSlot::FullSize), FakeSource::PathOf("a.jpg"));
     const QPoint scroll = view.ScrollPosition();
@@ -252,23 +269,23 @@ TEST_F(FullScreenTest, ShiftStartsTheRectangleZoomUntilItIsReleased) {
     OpenAt(0);
     // Shift's own press and release carry the state before them, as the keyboard reports.
     Key(Qt::Key_Shift);
-    EXPECT_EQ(Form().ImageEnView1->Interaction(), TViewInteraction::ZoomRect);
-    EXPECT_TRUE(Form().ImageEnView1->AutoShrink()) << "the fit mode holds until a zoom";
+    EXPECT_EQ(View().Interaction(), TViewInteraction::ZoomRect);
+    EXPECT_TRUE(View().AutoShrink()) << "the fit mode holds until a zoom";
     Key(Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("a.jpg"), true}}))
         << "Shift+Delete still deletes for good";
     QKeyEvent other(QEvent::KeyRelease, Qt::Key_Delete, Qt::ShiftModifier);
     QApplication::sendEvent(&Form(), &other);
-    EXPECT_EQ(Form().ImageEnView1->Interaction(), TViewInteraction::ZoomRect)
+    EXPECT_EQ(View().Interaction(), TViewInteraction::ZoomRect)
         << "still held after another key's release";
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
     QApplication::sendEvent(&Form(), &release);
-    EXPECT_EQ(Form().ImageEnView1->Interaction(), TViewInteraction::Scroll);
-    EXPECT_TRUE(Form().ImageEnView1->AutoShrink());
+    EXPECT_EQ(View().Interaction(), TViewInteraction::Scroll);
+    EXPECT_TRUE(View().AutoShrink());
 
     // A rectangle zoomed into switches auto-fit off, so that the zoom stays.
     loader_->Complete(Shown, QSize(1600, 1200));
-    TImageView& view = *Form().ImageEnView1;
+    TImageView& view = View();
     const double fitted = view.Zoom();
     Key(Qt::Key_Shift);
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
@@ -290,7 +307,7 @@ TEST_F(FullScreenTest, DeletionActsOnThePictureOnScreen) {
     // Another file arrives before the shown one while the viewer is open.
     list_.items.insert(0, FakeSource::Item{"0.jpg"});
     removed_.clear();
-    Form().Delete1->trigger();
+    Action("deleteAction")->trigger();
     EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("c.jpg"), false}}))
         << "by its path, not by the index it was shown from";
     EXPECT_EQ(list_.Names(), QStringList({"0.jpg", "a.jpg", "d.jpg"}));
@@ -298,14 +315,14 @@ TEST_F(FullScreenTest, DeletionActsOnThePictureOnScreen) {
 
     answer_ = false;
     removed_.clear();
-    Form().Delete1->trigger();
+    Action("deleteAction")->trigger();
     EXPECT_TRUE(removed_.isEmpty()) << "declined";
     EXPECT_EQ(ShownName(), "d.jpg");
     EXPECT_EQ(loader_->RunningPath(Shown), FakeSource::PathOf("d.jpg")) << "read again";
 
     answer_ = true;
     removeSucceeds_ = false;
-    Form().Delete1->trigger();
+    Action("deleteAction")->trigger();
     EXPECT_EQ(reports_.size(), 1) << "a failure is reported";
     EXPECT_EQ(removed_, (QList<std::pair<QString, bool>>{{FakeSource::PathOf("d.jpg"), false}}))
         << "and never retried for good";
@@ -315,143 +332,146 @@ TEST_F(FullScreenTest, DeletionActsOnThePictureOnScreen) {
 TEST_F(FullScreenTest, DeletingTheOnlyItemClosesTheViewerAndStopsTheShow) {
     list_ = FakeSource({"only.jpg"});
     OpenAt(0);
-    Form().StartStop1Click();
-    ASSERT_TRUE(Form().Timer1->isActive());
-    Form().Delete1->trigger();
+    Form().StartStopSlideShow();
+    ASSERT_TRUE(SlideTimer().isActive());
+    Action("deleteAction")->trigger();
     EXPECT_EQ(list_.Count(), 0);
     EXPECT_FALSE(Form().isVisible());
-    EXPECT_FALSE(Form().Timer1->isActive());
-    EXPECT_TRUE(Form().SB_Stop->isChecked());
+    EXPECT_FALSE(SlideTimer().isActive());
+    EXPECT_TRUE(Find<QToolButton>("stopButton")->isChecked());
 }
 
 TEST_F(FullScreenTest, EveryWayOfClosingStopsTheShowAndAbandonsTheReads) {
     const std::function<void(TFullScreenForm&)> ways[] = {
-        [](TFullScreenForm& f) { f.ExitFullscreenMode1->trigger(); },
+        [this](TFullScreenForm&) { Action("closeAction")->trigger(); },
         [](TFullScreenForm& f) { f.close(); },
         [](TFullScreenForm& f) { f.reject(); },
         [this](TFullScreenForm&) { Key(Qt::Key_Return); },
     };
     for (const auto& closeIt : ways) {
         OpenAt(0);
-        Form().StartStop1Click();
-        ASSERT_TRUE(Form().Timer1->isActive());
-        ASSERT_TRUE(Form().paSlideshow->isVisible());
-        Form().Forward1Click(); // a read for the screen is running
+        Form().StartStopSlideShow();
+        ASSERT_TRUE(SlideTimer().isActive());
+        ASSERT_TRUE(Find<QFrame>("slideShowPanel")->isVisible());
+        Form().ShowNext(); // a read for the screen is running
         const ManualLoader::Read late = loader_->running[int(Shown)];
         closeIt(Form());
         EXPECT_FALSE(Form().isVisible());
-        EXPECT_FALSE(Form().Timer1->isActive());
-        EXPECT_TRUE(Form().SB_Stop->isChecked());
-        EXPECT_FALSE(Form().paSlideshow->isVisible());
+        EXPECT_FALSE(SlideTimer().isActive());
+        EXPECT_TRUE(Find<QToolButton>("stopButton")->isChecked());
+        EXPECT_FALSE(Find<QFrame>("slideShowPanel")->isVisible());
         loader_->Deliver(late);
-        EXPECT_FALSE(Form().ImageEnView1->HasPicture()) << "a read finishing late is dropped";
+        EXPECT_FALSE(View().HasPicture()) << "a read finishing late is dropped";
         EXPECT_EQ(Form().Loads().Pending(), TLoadSequence::TPending::None);
     }
 }
 
 TEST_F(FullScreenTest, SlideShowTicksDelayAndPanel) {
     OpenAt(0);
-    Form().StartStop1Click();
-    EXPECT_TRUE(Form().SB_Start->isChecked());
-    EXPECT_EQ(Form().Timer1->interval(), 3000);
-    Form().Back1Click();  // Direction -1 ...
-    Form().Timer1Timer(); // ... but the show always moves on
-    EXPECT_EQ(Form().Direction, 1);
+    Form().StartStopSlideShow();
+    EXPECT_TRUE(Find<QToolButton>("startButton")->isChecked());
+    EXPECT_EQ(SlideTimer().interval(), 3000);
+    Form().ShowPrevious(); // Direction -1 ...
+    Tick();                // ... but the show always moves on
+    EXPECT_EQ(Form().Direction(), 1);
     EXPECT_EQ(ShownName(), "a.jpg");
-    Form().Timer1Timer();
+    Tick();
     EXPECT_EQ(ShownName(), "b.jpg") << "moves on while the previous picture still loads";
 
-    Form().RxSpinEdit1->setValue(5);
-    EXPECT_EQ(Form().Timer1->interval(), 5000);
-    EXPECT_TRUE(Form().Timer1->isActive());
+    Find<QSpinBox>("slideDelayEdit")->setValue(5);
+    EXPECT_EQ(SlideTimer().interval(), 5000);
+    EXPECT_TRUE(SlideTimer().isActive());
 
-    Form().ShowControlPanel1->trigger(); // unchecked
-    EXPECT_FALSE(Form().paSlideshow->isVisible());
-    EXPECT_TRUE(Form().Timer1->isActive());
-    Form().Pause1->trigger();
-    EXPECT_TRUE(Form().SB_Pause->isChecked());
-    EXPECT_FALSE(Form().Timer1->isActive());
-    Form().StartStop1->trigger(); // paused with the panel hidden: resumes
-    EXPECT_TRUE(Form().Timer1->isActive());
+    Action("showControlPanelAction")->trigger(); // unchecked
+    EXPECT_FALSE(Find<QFrame>("slideShowPanel")->isVisible());
+    EXPECT_TRUE(SlideTimer().isActive());
+    Action("pauseAction")->trigger();
+    EXPECT_TRUE(Find<QToolButton>("pauseButton")->isChecked());
+    EXPECT_FALSE(SlideTimer().isActive());
+    Action("startStopAction")->trigger(); // paused with the panel hidden: resumes
+    EXPECT_TRUE(SlideTimer().isActive());
     EXPECT_EQ(Form().CurrentSettings().SlideshowDelay, 5000);
     EXPECT_FALSE(Form().CurrentSettings().ShowControlPanel);
 }
 
 TEST_F(FullScreenTest, ThePrintMarkTicksTheShownPicture) {
     OpenAt(2);
-    Form().SB_Print->click();
+    Find<QToolButton>("printMarkButton")->click();
     EXPECT_TRUE(list_.items[2].ticked);
-    Form().SB_Print->click();
+    Find<QToolButton>("printMarkButton")->click();
     EXPECT_FALSE(list_.items[2].ticked);
 
-    Form().ShowPrintMark1->trigger(); // hidden
+    Action("showPrintMarkAction")->trigger(); // hidden
     EXPECT_FALSE(Options.ShowPrintMark);
-    EXPECT_FALSE(Form().paPrint->isVisible());
-    Form().Markforprinting1->trigger();
+    EXPECT_FALSE(Find<QFrame>("printMarkPanel")->isVisible());
+    Action("markForPrintingAction")->trigger();
     EXPECT_TRUE(list_.items[2].ticked) << "F12 works with the mark hidden";
-    EXPECT_TRUE(Form().SB_Print->isChecked());
+    EXPECT_TRUE(Find<QToolButton>("printMarkButton")->isChecked());
 
     list_.items.removeAt(0); // the list moved under the viewer
-    Form().Markforprinting1->trigger();
+    Action("markForPrintingAction")->trigger();
     EXPECT_FALSE(list_.items[1].ticked) << "the shown picture, found by its path";
 }
 
 TEST_F(FullScreenTest, SettingsAreReadAtCreationAndWrittenAtDestruction) {
-    Form().paFilename->move(125, 40);
+    Find<QFrame>("fileNamePanel")->move(125, 40);
     Form().ChooseColor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 200)); };
-    Form().Color1->trigger();
-    Form().miFiledataTransparent->trigger(); // off
-    Form().RxSpinEdit1->setValue(7);
+    Action("fileNameColorAction")->trigger();
+    Action("fileDataTransparentAction")->trigger(); // off
+    Find<QSpinBox>("slideDelayEdit")->setValue(7);
     const TViewerSettings written = Form().CurrentSettings();
     Make(); // destroys the first viewer, which writes, and creates one that reads
     EXPECT_EQ(Form().CurrentSettings(), written);
-    EXPECT_EQ(Form().paFilename->pos(), QPoint(125, 40));
-    EXPECT_EQ(Form().paFilename->palette().color(QPalette::Window), QColor(0, 0, 200));
-    EXPECT_TRUE(Form().paFiledata->autoFillBackground());
-    EXPECT_EQ(Form().RxSpinEdit1->value(), 7);
+    EXPECT_EQ(Find<QFrame>("fileNamePanel")->pos(), QPoint(125, 40));
+    EXPECT_EQ(Find<QFrame>("fileNamePanel")->palette().color(QPalette::Window), QColor(0, 0, 200));
+    EXPECT_TRUE(Find<QFrame>("fileDataPanel")->autoFillBackground());
+    EXPECT_EQ(Find<QSpinBox>("slideDelayEdit")->value(), 7);
 
-    Form().RestoreDefaultPosition1->trigger();
-    EXPECT_EQ(Form().paFilename->pos(), QPoint(10, 5));
-    EXPECT_EQ(Form().paFiledata->pos(), QPoint(10, 30));
-    EXPECT_EQ(Form().paFilename->palette().color(QPalette::Window), QColor(0, 0, 200));
+    Action("restoreDefaultPositionAction")->trigger();
+    EXPECT_EQ(Find<QFrame>("fileNamePanel")->pos(), QPoint(10, 5));
+    EXPECT_EQ(Find<QFrame>("fileDataPanel")->pos(), QPoint(10, 30));
+    EXPECT_EQ(Find<QFrame>("fileNamePanel")->palette().color(QPalette::Window), QColor(0, 0, 200));
 
     form_.reset();
     {
         TSettingsStore store;
         store.WriteInteger(QStringLiteral("Viewer"), QStringLiteral("SlideshowDelay"), 0);
+        store.WriteInteger(QStringLiteral("Viewer"), QStringLiteral("FilenamePosLeft"), INT32_MAX);
     }
     Make();
-    EXPECT_EQ(Form().Timer1->interval(), 1000) << "a stored delay is brought into range";
+    EXPECT_EQ(SlideTimer().interval(), 1000) << "a stored delay is brought into range";
+    EXPECT_EQ(Find<QFrame>("fileNamePanel")->x(), MaxStoredExtent)
+        << "so is a place whose right edge would overflow";
 }
 
 TEST_F(FullScreenTest, MenuShortcuts) {
     const struct {
-        QAction* TFullScreenForm::*action;
+        const char* action;
         QKeySequence key;
     } cases[] = {
-        {&TFullScreenForm::Forward1, QKeySequence(Qt::Key_PageDown)},
-        {&TFullScreenForm::Back1, QKeySequence(Qt::Key_PageUp)},
-        {&TFullScreenForm::StartStop1, QKeySequence(Qt::Key_F8)},
-        {&TFullScreenForm::Pause1, QKeySequence(Qt::Key_P)},
-        {&TFullScreenForm::ZoomIn1, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
-        {&TFullScreenForm::ZoomOut1, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)},
-        {&TFullScreenForm::FittoScreen1, QKeySequence(Qt::Key_0)},
-        {&TFullScreenForm::OriginalSize1, QKeySequence(Qt::Key_1)},
-        {&TFullScreenForm::RotateView90Right1, QKeySequence(Qt::Key_Tab)},
-        {&TFullScreenForm::RotateView90Left1, QKeySequence(Qt::SHIFT | Qt::Key_Tab)},
-        {&TFullScreenForm::ShowFilename1, QKeySequence(Qt::Key_F1)},
-        {&TFullScreenForm::ShowFileData1, QKeySequence(Qt::Key_F2)},
-        {&TFullScreenForm::ShowPrintMark1, QKeySequence(Qt::Key_F5)},
-        {&TFullScreenForm::Markforprinting1, QKeySequence(Qt::Key_F12)},
-        {&TFullScreenForm::ExitFullscreenMode1, QKeySequence(Qt::Key_Escape)},
+        {"nextAction", QKeySequence(Qt::Key_PageDown)},
+        {"previousAction", QKeySequence(Qt::Key_PageUp)},
+        {"startStopAction", QKeySequence(Qt::Key_F8)},
+        {"pauseAction", QKeySequence(Qt::Key_P)},
+        {"zoomInAction", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
+        {"zoomOutAction", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)},
+        {"fitToScreenAction", QKeySequence(Qt::Key_0)},
+        {"originalSizeAction", QKeySequence(Qt::Key_1)},
+        {"rotateRightAction", QKeySequence(Qt::Key_Tab)},
+        {"rotateLeftAction", QKeySequence(Qt::SHIFT | Qt::Key_Tab)},
+        {"showFilenameAction", QKeySequence(Qt::Key_F1)},
+        {"showFileDataAction", QKeySequence(Qt::Key_F2)},
+        {"showPrintMarkAction", QKeySequence(Qt::Key_F5)},
+        {"markForPrintingAction", QKeySequence(Qt::Key_F12)},
+        {"closeAction", QKeySequence(Qt::Key_Escape)},
     };
     for (const auto& c : cases) {
-        QAction* action = Form().*(c.action);
+        QAction* action = Action(c.action);
         EXPECT_TRUE(action->shortcuts().contains(c.key)) << action->text().toStdString();
     }
-    EXPECT_TRUE(Form().Delete1->shortcut().isEmpty()) << "Delete is the key handler's";
+    EXPECT_TRUE(Action("deleteAction")->shortcut().isEmpty()) << "Delete is the key handler's";
     // The menu shows an action's first shortcut.
-    EXPECT_EQ(Form().RotateView90Left1->shortcut().toString(QKeySequence::NativeText),
+    EXPECT_EQ(Action("rotateLeftAction")->shortcut().toString(QKeySequence::NativeText),
               QStringLiteral("Shift+Tab"));
 }
 
@@ -461,7 +481,7 @@ TEST_F(FullScreenTest, TurningTheViewBackWithShiftTabFitsThePictureAgain) {
     OpenAt(0, QSize(1600, 1200));
     Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
-    TImageView& view = *Form().ImageEnView1;
+    TImageView& view = View();
     ASSERT_TRUE(view.AutoShrink());
     const double fitted = view.Zoom();
     ASSERT_DOUBLE_EQ(fitted, view.FitZoom());
@@ -487,6 +507,50 @@ TEST_F(FullScreenTest, TurningTheViewBackWithShiftTabFitsThePictureAgain) {
     EXPECT_DOUBLE_EQ(view.Zoom(), chosen);
 }
 
+// A press on a panel or on one of its texts picks it up, with the mouse as the window system
+// reports it; the panel's buttons keep their own clicks.
+TEST_F(FullScreenTest, PanelsFollowTheMouseOnAGridOfFive) {
+    OpenAt(0);
+    Form().StartStopSlideShow(); // the control panel shows
+    const auto mouse = [](QWidget* target, QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, target->mapFromGlobal(at), at, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const struct {
+        const char* handle;
+        const char* panel;
+        bool moves;
+    } cases[] = {
+        {"fileNameLabel", "fileNamePanel", true},     {"fileNamePanel", "fileNamePanel", true},
+        {"fileSizeLabel", "fileDataPanel", true},     {"slideShowPanel", "slideShowPanel", true},
+        {"printMarkPanel", "printMarkPanel", true},   {"stopButton", "slideShowPanel", false},
+        {"printMarkButton", "printMarkPanel", false},
+    };
+    for (const auto& c : cases) {
+        QWidget* handle = Find<QWidget>(c.handle);
+        QWidget* panel = Find<QWidget>(c.panel);
+        const QPoint start = panel->pos();
+        const QPoint grab = handle->mapToGlobal(QPoint(3, 3));
+        const QPoint moved(47, -21);
+        mouse(handle, QEvent::MouseButtonPress, grab);
+        mouse(handle, QEvent::MouseMove, grab + moved);
+        mouse(handle, QEvent::MouseButtonRelease, grab + moved);
+        mouse(handle, QEvent::MouseMove, grab + moved * 2);
+        if (!c.moves) {
+            EXPECT_EQ(panel->pos(), start) << c.handle;
+            continue;
+        }
+        EXPECT_EQ(panel->x() % 5, 0) << c.handle;
+        EXPECT_EQ(panel->y() % 5, 0) << c.handle;
+        // Both the grip and the place snap, so each may be a little off the mouse's way.
+        const QPoint off = panel->pos() - start - moved;
+        EXPECT_LE(std::abs(off.x()), 5) << c.handle << ": follows until the button comes up";
+        EXPECT_LE(std::abs(off.y()), 5) << c.handle << ": follows until the button comes up";
+    }
+}
+
 TEST_F(FullScreenTest, OverlayColourDialogsOpenOnTheColourInUse) {
     QStringList offered;
     std::optional<QColor> answer;
@@ -495,15 +559,15 @@ TEST_F(FullScreenTest, OverlayColourDialogsOpenOnTheColourInUse) {
         return answer;
     };
     const QString stored = QColor(64, 0, 0).name();
-    Form().Color1->trigger(); // cancelled
-    EXPECT_EQ(Form().paFilename->palette().color(QPalette::Window).name(), stored);
+    Action("fileNameColorAction")->trigger(); // cancelled
+    EXPECT_EQ(Find<QFrame>("fileNamePanel")->palette().color(QPalette::Window).name(), stored);
     answer = QColor(0, 0, 200);
-    Form().Color1->trigger();
-    Form().Color1->trigger();
-    Form().Color2->trigger();
+    Action("fileNameColorAction")->trigger();
+    Action("fileNameColorAction")->trigger();
+    Action("fileDataColorAction")->trigger();
     EXPECT_EQ(offered, QStringList({stored, stored, QStringLiteral("#0000c8"), stored}))
         << "each panel's own colour, not the last one chosen";
-    EXPECT_EQ(Form().paFiledata->palette().color(QPalette::Window), QColor(0, 0, 200));
+    EXPECT_EQ(Find<QFrame>("fileDataPanel")->palette().color(QPalette::Window), QColor(0, 0, 200));
 }
 
 } // namespace

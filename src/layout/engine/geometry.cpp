@@ -4,7 +4,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
-#include <QPrinter>
+#include <QPageLayout>
 #include <algorithm>
 
 const std::array<TPageSize, 11> PageSizes{{
@@ -27,14 +27,12 @@ const TPageSize& PageSizeAt(int index) {
     return PageSizes[static_cast<size_t>(index)];
 }
 
-TTargetPage ReadPrinterPage(const QPrinter& printer) {
-    const QPageLayout layout = printer.pageLayout();
-    const int resolution = printer.resolution();
+TTargetPage ReadPrinterPage(const QPageLayout& layout, int resolution) {
     const QRect full = layout.fullRectPixels(resolution);
     const QRect paint = layout.paintRectPixels(resolution);
     TTargetPage page;
-    page.DpiX = printer.logicalDpiX();
-    page.DpiY = printer.logicalDpiY();
+    page.DpiX = resolution;
+    page.DpiY = resolution;
     page.PageWidth = full.width();
     page.PageHeight = full.height();
     page.OffsetX = paint.left();

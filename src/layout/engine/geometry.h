@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class QImage;
-class QPrinter;
+class QPageLayout;
 
 // A rectangle in target pixels: Right and Bottom lie one past the last pixel.
 struct TRect {
@@ -60,8 +60,10 @@ struct TTargetPage {
     bool operator==(const TTargetPage&) const = default;
 };
 
-// Resolution, sheet and printable area of a printer, in its device pixels.
-TTargetPage ReadPrinterPage(const QPrinter& printer);
+// Resolution, sheet and printable area of a printer's page at its device resolution (pixels
+// per inch), in device pixels. The engine takes the page, not the printer, so that it needs
+// no print support.
+TTargetPage ReadPrinterPage(const QPageLayout& layout, int resolution);
 
 // The page of the target. The printer's page is passed in (ReadPrinterPage); the PDF page
 // comes from the page-size table, the resolution and the orientation, the image from its

@@ -195,8 +195,15 @@ bool TPresets::AddPreset(const QString& name, TLayoutSettings& settings,
         WriteLayoutSettings(file, name, 0, settings, printerLandscape);
     });
     current_ = name;
-    if (list_.contains(name, Qt::CaseInsensitive))
+    // A name that differs only in letter case rewrote that preset's section, which now has
+    // the new spelling: the list takes it too.
+    const auto same = std::find_if(list_.begin(), list_.end(),
+                                   [&](const QString& entry) { return SameName(entry, name); });
+    if (same != list_.end()) {
+        *same = name;
+        SortPresets(list_);
         return false;
+    }
     list_.append(name);
     SortPresets(list_);
     return true;

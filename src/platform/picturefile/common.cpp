@@ -180,6 +180,17 @@ bool looksLikeAliasPix(const QByteArray& h) {
     return h.size() >= 10 && be16(h, 0) > 0 && be16(h, 2) > 0 && (bits == 8 || bits == 24);
 }
 
+// A DICOM data set written without the preamble and its marker, as ACR-NEMA and early
+// DICOM software did: it begins with an element of group 0002 or 0008, its value
+// representation spelt out or its length within the file.
+bool looksLikeBareDicom(const QByteArray& h, int64_t fileSize) {
+    const uint32_t group = le16(h, 0);
+    if (h.size() < 8 || (group != 0x0002 && group != 0x0008))
+        return false;
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return (upper(h[4]) && upper(h[5])) || int64_t(le32(h, 4)) < fileSize;
+}
+
 } // namespace
 
 bool looksLikeTarga(const QByteArray& h) {
@@ -203,6 +214,10 @@ bool looksLikeTarga(const QByteArray& h) {
 
 Format detectFormat(const PictureFile& file) {
     const QByteArray& h = file.head();
+    // A DICOM file's 128-byte preamble is free for other uses: "dual-personality" files keep
+    // a TIFF header there, so the marker after it decides before any signature at the start.
+    if (startsWith(h, "DICM", 4, 128))
+        return Format::Dicom;
     if (startsWith(h, "\xFF\xD8\xFF", 3))
         return Format::Jpeg;
     if (startsWith(h, "\x89PNG\r\n\x1A\n", 8))
@@ -224,8 +239,6 @@ Format detectFormat(const PictureFile& file) {
         return Format::Dcx;
     if (looksLikePcx(h))
         return Format::Pcx;
-    if (startsWith(h, "DICM", 4, 128))
-        return Format::Dicom;
     if (le32(h, 0) == 1 && startsWith(h, " EMF", 4, 40))
         return Format::Emf;
     if (looksLikeWmf(h))
@@ -240,6 +253,8 @@ Format detectFormat(const PictureFile& file) {
     if (ext == QLatin1String(".fax") || ext == QLatin1String(".g3n") ||
         ext == QLatin1String(".g3f"))
         return Format::Fax;
+    if (ext == QLatin1String(".dcm") && looksLikeBareDicom(h, file.size()))
+        return Format::Dicom;
     if (looksLikeTarga(h))
         return Format::Targa;
     if (ext == QLatin1String(".pix") && looksLikeAliasPix(h))

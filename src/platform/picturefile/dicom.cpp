@@ -1,17 +1,22 @@
 // DICOM files through GDCM: the probe parses the data set up to the pixel data element and
 // skips its value; a load decodes the first frame (every transfer syntax that GDCM knows:
-// uncompressed, RLE, JPEG, JPEG-LS, JPEG 2000) and maps its stored range onto 8 bits.
+// uncompressed, deflated, RLE, JPEG, JPEG-LS, JPEG 2000) and shows grey values of any depth
+// through the file's window, else their own range, as viewers do.
 
 #include "platform/picturefile/internal.h"
+#include "platform/picturefile/ycbcr.h"
 
 #include "platform/i18n.h"
 
+#include <cmath>
 #include <gdcmAttribute.h>
-#include <gdcmImageReader.h>
+#include <gdcmPixmapReader.h>
 #include <gdcmReader.h>
+#include <gdcmSequenceOfItems.h>
 #include <gdcmTrace.h>
 #include <istream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <streambuf>
 #include <vector>
@@ -117,6 +122,209 @@ PictureInfo probeDicom(const PictureFile& file) {
     return readHeader(file);
 }
 
+namespace {
+
+// The first value of a text element (DS, IS), blanks and padding trimmed; empty when the
+// element is missing or holds no text.
+QByteArray firstText(const gdcm::DataSet& ds, const gdcm::Tag& tag) {
+    if (!ds.FindDataElement(tag))
+        return {};
+    const gdcm::ByteValue* value = ds.GetDataElement(tag).GetByteValue();
+    if (!value || !value->GetPointer())
+        return {};
+    QByteArray text(value->GetPointer(), int(std::min<uint32_t>(value->GetLength(), 256)));
+    if (const int end = int(text.indexOf('\\')); end >= 0)
+        text.truncate(end);
+    return text.replace('\0', ' ').trimmed();
+}
+
+// The data set of the first item of a sequence; empty when there is none. A copy, since a
+// sequence that GDCM parses only on request lives no longer than its smart pointer.
+gdcm::DataSet firstItem(const gdcm::DataSet& ds, const gdcm::Tag& sequence) {
+    if (!ds.FindDataElement(sequence))
+        return {};
+    const gdcm::SmartPointer<gdcm::SequenceOfItems> items =
+        ds.GetDataElement(sequence).GetValueAsSQ();
+    if (!items || items->GetNumberOfItems() == 0)
+        return {};
+    return items->GetItem(1).GetNestedDataSet();
+}
+
+// A number of the data set, read from its text rather than through gdcm::Attribute, which
+// asserts on a value count it does not expect. Enhanced multi-frame files keep it in a
+// functional group instead (macro): the one shared by all frames, else the first frame's.
+std::optional<double> number(const gdcm::DataSet& ds, const gdcm::Tag& tag,
+                             const gdcm::Tag& macro) {
+    const auto parse = [&tag](const gdcm::DataSet& set) -> std::optional<double> {
+        bool ok = false;
+        const double v = firstText(set, tag).toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    };
+    if (const auto v = parse(ds))
+        return v;
+    for (const gdcm::Tag& groups : {gdcm::Tag(0x5200, 0x9229), gdcm::Tag(0x5200, 0x9230)})
+        if (const auto v = parse(firstItem(firstItem(ds, groups), macro)))
+            return v;
+    return std::nullopt;
+}
+
+// How stored grey values become the 8 bits shown: the modality's rescale, then the file's
+// window, else the frame's own range.
+struct GreyMapping {
+    double slope = 1;
+    double intercept = 0;
+    std::optional<double> windowCentre, windowWidth;
+    bool inverted = false; // MONOCHROME1: the lowest value is white
+
+    uchar operator()(double stored, double lo, double hi) const {
+        const double v = stored * slope + intercept;
+        double grey = 0;
+        if (windowCentre) {
+            // The linear window of the standard's VOI LUT function.
+            const double c = *windowCentre - 0.5, w = *windowWidth - 1;
+            if (v <= c - w / 2)
+                grey = 0;
+            else if (v > c + w / 2)
+                grey = 255;
+            else
+                grey = ((v - c) / w + 0.5) * 255;
+        } else if (hi > lo) {
+            grey = (v - lo) / (hi - lo) * 255;
+        }
+        const int level = std::clamp(int(std::lround(grey)), 0, 255);
+        return uchar(inverted ? 255 - level : level);
+    }
+};
+
+GreyMapping greyMapping(const gdcm::DataSet& ds, const gdcm::PhotometricInterpretation& pi) {
+    GreyMapping m;
+    const gdcm::Tag rescale(0x0028, 0x9145), voi(0x0028, 0x9132);
+    const auto slope = number(ds, gdcm::Tag(0x0028, 0x1053), rescale);
+    if (slope && *slope != 0) {
+        m.slope = *slope;
+        m.intercept = number(ds, gdcm::Tag(0x0028, 0x1052), rescale).value_or(0);
+    }
+    const auto centre = number(ds, gdcm::Tag(0x0028, 0x1050), voi);
+    const auto width = number(ds, gdcm::Tag(0x0028, 0x1051), voi);
+    if (centre && width && *width >= 1) { // a narrower window is no window
+        m.windowCentre = centre;
+        m.windowWidth = width;
+    }
+    m.inverted = pi == gdcm::PhotometricInterpretation::MONOCHROME1;
+    return m;
+}
+
+// The samples of one frame, stored or decoded: little-endian integers of 1, 2 or 4 bytes, of
+// which the low bitsStored count.
+class Samples {
+public:
+    Samples(const char* data, const gdcm::PixelFormat& pf)
+        : data_(reinterpret_cast<const uchar*>(data)), bytes_(pf.GetBitsAllocated() <= 8    ? 1
+                                                              : pf.GetBitsAllocated() <= 16 ? 2
+                                                                                            : 4),
+          signed_(pf.GetPixelRepresentation() == 1) {
+        // Bits above the stored ones may hold overlays; they are cut off and the sign is
+        // taken from the highest stored bit. A high bit elsewhere is left as GDCM gives it.
+        const int stored = pf.GetBitsStored();
+        if (stored > 0 && stored < bytes_ * 8 && pf.GetHighBit() == stored - 1)
+            bits_ = stored;
+        else
+            bits_ = bytes_ * 8;
+    }
+    int bits() const { return bits_; }
+    int64_t operator[](size_t i) const {
+        uint32_t raw = 0;
+        for (int b = 0; b < bytes_; ++b)
+            raw |= uint32_t(data_[i * size_t(bytes_) + size_t(b)]) << (8 * b);
+        const uint64_t mask = (uint64_t(1) << bits_) - 1;
+        const int64_t v = int64_t(raw & mask);
+        return signed_ && (v >> (bits_ - 1)) != 0 ? v - (int64_t(1) << bits_) : v;
+    }
+
+private:
+    const uchar* data_;
+    int bytes_;
+    bool signed_;
+    int bits_;
+};
+
+QImage greyImage(const Samples& samples, int width, int height, const GreyMapping& mapping,
+                 bool asStored) {
+    const size_t count = size_t(width) * size_t(height);
+    double lo = 0, hi = 255;
+    if (!mapping.windowCentre && !asStored) {
+        lo = hi = double(samples[0]) * mapping.slope + mapping.intercept;
+        for (size_t i = 1; i < count; ++i) {
+            const double v = double(samples[i]) * mapping.slope + mapping.intercept;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    QImage out(width, height, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = out.scanLine(y);
+        const size_t row = size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            line[x] = mapping(double(samples[row + size_t(x)]), lo, hi);
+    }
+    return out;
+}
+
+// Colour samples to RGB; chroma of YBR_FULL_422 stored natively is shared by each pair of
+// pixels (Y1 Y2 Cb Cr), everything else has three samples a pixel.
+QImage colourImage(const Samples& samples, int width, int height, bool planar, bool ybr,
+                   bool halfChroma) {
+    const size_t count = size_t(width) * size_t(height);
+    const int shift = std::max(0, samples.bits() - 8);
+    QImage out(width, height, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const size_t p = size_t(y) * size_t(width) + size_t(x);
+            int c[3];
+            for (int s = 0; s < 3; ++s) {
+                size_t at = planar ? size_t(s) * count + p : p * 3 + size_t(s);
+                if (halfChroma)
+                    at = (p / 2) * 4 + (s == 0 ? p % 2 : size_t(s) + 1);
+                c[s] = int(samples[at] >> shift);
+            }
+            if (ybr) {
+                const Rgb8 rgb = ycbcrToRgb(c[0], c[1], c[2]);
+                line[x] = qRgb(rgb.red, rgb.green, rgb.blue);
+            } else {
+                line[x] = qRgb(c[0], c[1], c[2]);
+            }
+        }
+    }
+    return out;
+}
+
+// The first frame alone of a picture compressed frame by frame, one fragment a frame (as
+// JPEG, JPEG-LS, JPEG 2000 and RLE files are written): a cine loop of hundreds of frames would
+// otherwise be decoded whole, past the helper's memory and time, to show one.
+std::optional<gdcm::Pixmap> firstFrameOnly(const gdcm::Pixmap& pixmap) {
+    const gdcm::SequenceOfFragments* fragments = pixmap.GetDataElement().GetSequenceOfFragments();
+    if (pixmap.GetNumberOfDimensions() < 3 || pixmap.GetDimension(2) < 2 || !fragments ||
+        fragments->GetNumberOfFragments() != pixmap.GetDimension(2))
+        return std::nullopt;
+    const gdcm::SmartPointer<gdcm::SequenceOfFragments> one = new gdcm::SequenceOfFragments;
+    one->AddFragment(fragments->GetFragment(0));
+    gdcm::DataElement element = pixmap.GetDataElement();
+    element.SetValue(*one);
+    gdcm::Pixmap first = pixmap;
+    first.SetNumberOfDimensions(2);
+    first.SetDataElement(element);
+    return first;
+}
+
+} // namespace
+
 QImage loadDicom(const PictureFile& file) {
     // The header first: the limit applies before the pixel data is read at all.
     const DicomHeader header = readHeader(file);
@@ -125,85 +333,92 @@ QImage loadDicom(const PictureFile& file) {
     checkPictureSize(file.path(), header.width, header.height);
     FileStreamBuf buffer(file);
     std::istream stream(&buffer);
-    gdcm::ImageReader reader;
+    // The pixel map reader, not gdcm::ImageReader: the latter also works out the spacing and
+    // the origin, and asserts where those are odd (an RT dose file with a single grid frame
+    // offset), though a picture needs neither.
+    gdcm::PixmapReader reader;
     reader.SetStream(stream);
     if (!reader.Read())
         fail(file.path(), tr_("the DICOM picture cannot be read"));
-    const gdcm::Image& image = reader.GetImage();
-    const unsigned int* dims = image.GetDimensions();
-    const int width = int(dims[0]), height = int(dims[1]);
+    const gdcm::Pixmap& pixmap = reader.GetPixmap();
+    const gdcm::DataSet& ds = reader.GetFile().GetDataSet();
+    const int width = int(pixmap.GetDimension(0)), height = int(pixmap.GetDimension(1));
     checkPictureSize(file.path(), width, height);
-    const gdcm::PixelFormat& pf = image.GetPixelFormat();
-    const int samples = pf.GetSamplesPerPixel();
-    const int bytesPerSample = pf.GetBitsAllocated() > 8 ? 2 : 1;
-    const size_t frameBytes = size_t(width) * size_t(height) * size_t(samples * bytesPerSample);
-    const unsigned long length = image.GetBufferLength();
-    // Uncompressed pixels must all be in the file; GDCM would hand out a cut frame.
-    if (!image.GetTransferSyntax().IsEncapsulated() &&
-        file.size() - header.pixelDataOffset < int64_t(frameBytes))
-        fail(file.path(), tr_("the file is truncated"));
-    if ((samples != 1 && samples != 3) || pf.GetBitsAllocated() > 16 || length < frameBytes ||
-        length > size_t(MaxPicturePixels) * 8)
+    const gdcm::PixelFormat& pf = pixmap.GetPixelFormat();
+    const gdcm::PhotometricInterpretation pi = pixmap.GetPhotometricInterpretation();
+    const gdcm::TransferSyntax& syntax = pixmap.GetTransferSyntax();
+    const int samplesPerPixel = pf.GetSamplesPerPixel();
+    const int bitsAllocated = pf.GetBitsAllocated();
+    if ((samplesPerPixel != 1 && samplesPerPixel != 3) || bitsAllocated < 8 || bitsAllocated > 32)
         fail(file.path(), tr_("this kind of DICOM picture is not supported"));
-    std::vector<char> data(length);
-    if (!image.GetBuffer(data.data()))
-        fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
+    const size_t count = size_t(width) * size_t(height);
+    const size_t sampleBytes = bitsAllocated <= 8 ? 1 : bitsAllocated <= 16 ? 2 : 4;
+    // Uncompressed little-endian samples are read where they lie: GDCM's decoding would copy
+    // every frame where one is shown, and it hands out native YBR_FULL_422 (one Cb and one
+    // Cr for each pair of pixels) as stored anyway.
+    const bool native = syntax == gdcm::TransferSyntax::ImplicitVRLittleEndian ||
+                        syntax == gdcm::TransferSyntax::ExplicitVRLittleEndian ||
+                        syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
+    const bool direct =
+        native && sampleBytes * 8 == size_t(bitsAllocated) && !pixmap.GetNeedByteSwap();
+    const bool halfChroma = samplesPerPixel == 3 &&
+                            pi == gdcm::PhotometricInterpretation::YBR_FULL_422 &&
+                            !syntax.IsEncapsulated();
+    if (halfChroma && (!direct || sampleBytes != 1))
+        fail(file.path(), tr_("this kind of DICOM picture is not supported"));
+    const size_t frameBytes =
+        halfChroma ? (count + 1) / 2 * 4 : count * size_t(samplesPerPixel) * sampleBytes;
 
-    QImage out(width, height, samples == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    // Uncompressed pixels of the first frame must all be in the file: GDCM would hand out a
+    // frame cut short. A deflated file is smaller than its pixels; the value inflated is
+    // what counts there.
+    const gdcm::ByteValue* stored = pixmap.GetDataElement().GetByteValue();
+    if (!syntax.IsEncapsulated()) {
+        const bool deflated = syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
+        if (!stored || !stored->GetPointer() || stored->GetLength() < frameBytes ||
+            (!deflated && file.size() - header.pixelDataOffset < int64_t(frameBytes)))
+            fail(file.path(), tr_("the file is truncated"));
+    }
+    const char* pixels = nullptr;
+    std::vector<char> decoded;
+    if (direct) {
+        pixels = stored->GetPointer();
+    } else {
+        // Otherwise every frame is decoded, and the first shown.
+        const std::optional<gdcm::Pixmap> firstFrame = firstFrameOnly(pixmap);
+        const gdcm::Pixmap& source = firstFrame ? *firstFrame : pixmap;
+        const unsigned long length = source.GetBufferLength();
+        if (length < frameBytes || length > size_t(MaxPicturePixels) * 8)
+            fail(file.path(), tr_("this kind of DICOM picture is not supported"));
+        decoded.resize(length);
+        if (!source.GetBuffer(decoded.data()))
+            fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
+        pixels = decoded.data();
+    }
+
+    QImage out;
+    if (samplesPerPixel == 1 && pi == gdcm::PhotometricInterpretation::PALETTE_COLOR) {
+        const gdcm::LookupTable& lut = pixmap.GetLUT();
+        std::vector<char> rgb(count * 3);
+        if (!lut.Initialized() || !lut.Decode8(rgb.data(), rgb.size(), pixels, frameBytes))
+            fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
+        gdcm::PixelFormat rgb8(gdcm::PixelFormat::UINT8);
+        out = colourImage(Samples(rgb.data(), rgb8), width, height, false, false, false);
+    } else if (samplesPerPixel == 1) {
+        const GreyMapping mapping = greyMapping(ds, pi);
+        // Unsigned 8-bit samples that no rescale changes are grey levels as they are (when
+        // the file gives no window).
+        const bool asStored = sampleBytes == 1 && pf.GetPixelRepresentation() == 0 &&
+                              mapping.slope == 1 && mapping.intercept == 0;
+        out = greyImage(Samples(pixels, pf), width, height, mapping, asStored);
+    } else {
+        const bool ybr = pi == gdcm::PhotometricInterpretation::YBR_FULL ||
+                         pi == gdcm::PhotometricInterpretation::YBR_FULL_422;
+        out = colourImage(Samples(pixels, pf), width, height, pixmap.GetPlanarConfiguration() == 1,
+                          ybr, halfChroma);
+    }
     if (out.isNull())
         fail(file.path(), tr_("not enough memory"));
-    const size_t count = size_t(width) * size_t(height);
-    const bool isSigned = pf.GetPixelRepresentation() == 1;
-    auto value = [&](size_t i) -> int {
-        if (bytesPerSample == 1)
-            return isSigned ? int(int8_t(data[i])) : int(uint8_t(data[i]));
-        const auto raw = uint16_t(uint8_t(data[2 * i]) | uint8_t(data[2 * i + 1]) << 8);
-        return isSigned ? int(int16_t(raw)) : int(raw);
-    };
-    if (samples == 1) {
-        // The stored range spread over the grey levels (no window is applied).
-        int lo = value(0), hi = lo;
-        for (size_t i = 1; i < count; ++i) {
-            lo = std::min(lo, value(i));
-            hi = std::max(hi, value(i));
-        }
-        const bool inverted =
-            image.GetPhotometricInterpretation() == gdcm::PhotometricInterpretation::MONOCHROME1;
-        if (bytesPerSample == 1 && !isSigned) { // 8-bit pictures are shown as stored
-            lo = 0;
-            hi = 255;
-        }
-        const int span = std::max(1, hi - lo);
-        for (int y = 0; y < height; ++y) {
-            uchar* line = out.scanLine(y);
-            for (int x = 0; x < width; ++x) {
-                const int v = (value(size_t(y) * size_t(width) + size_t(x)) - lo) * 255 / span;
-                line[x] = uchar(inverted ? 255 - v : v);
-            }
-        }
-        return out;
-    }
-    const bool planar = image.GetPlanarConfiguration() == 1;
-    const bool ybr =
-        image.GetPhotometricInterpretation() == gdcm::PhotometricInterpretation::YBR_FULL;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const size_t p = size_t(y) * size_t(width) + size_t(x);
-            int c[3];
-            for (int s = 0; s < 3; ++s) {
-                const int v = planar ? value(size_t(s) * count + p) : value(p * 3 + size_t(s));
-                c[s] = bytesPerSample == 2 ? v >> 8 : v;
-            }
-            if (ybr) {
-                const int luma = c[0], cb = c[1] - 128, cr = c[2] - 128;
-                c[0] = std::clamp(luma + int(1.402 * cr), 0, 255);
-                c[1] = std::clamp(luma - int(0.344136 * cb + 0.714136 * cr), 0, 255);
-                c[2] = std::clamp(luma + int(1.772 * cb), 0, 255);
-            }
-            line[x] = qRgb(c[0], c[1], c[2]);
-        }
-    }
     return out;
 }
 

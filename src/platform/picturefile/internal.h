@@ -101,6 +101,15 @@ struct JpegLoad {
     QSize thumbBox;             // ...which must fill this box
 };
 QImage loadJpeg(const PictureFile& file, const JpegLoad& load);
+// What a JPEG's EXIF block (an APP1 segment, from its "Exif\0\0" on) says about the
+// orientation and the embedded thumbnail; orientation 1 and no thumbnail for whatever is
+// missing or malformed, since the picture itself is still fine.
+struct Exif {
+    int orientation = 1;
+    const uint8_t* thumb = nullptr; // JPEG data inside the segment; valid as long as it is
+    size_t thumbLength = 0;
+};
+Exif parseExif(const uint8_t* data, size_t length);
 QByteArray encodeJpeg(const QImage& image, int quality);
 
 // --- PNG (libpng) ---

@@ -3,6 +3,7 @@
 // and saving writes a lossless file or code stream.
 
 #include "platform/picturefile/internal.h"
+#include "platform/picturefile/ycbcr.h"
 
 #include "platform/i18n.h"
 
@@ -149,10 +150,10 @@ QImage toImage(const opj_image_t& image, const QString& path) {
                 g = sample(1, x, y);
                 b = sample(2, x, y);
                 if (ycc) {
-                    const int cb = g - 128, cr = b - 128, luma = r;
-                    r = std::clamp(luma + int(1.402 * cr), 0, 255);
-                    g = std::clamp(luma - int(0.344136 * cb + 0.714136 * cr), 0, 255);
-                    b = std::clamp(luma + int(1.772 * cb), 0, 255);
+                    const Rgb8 rgb = ycbcrToRgb(r, g, b);
+                    r = rgb.red;
+                    g = rgb.green;
+                    b = rgb.blue;
                 }
             } else {
                 r = g = b = sample(0, x, y);

@@ -4,8 +4,8 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
 
 namespace {
 
@@ -74,17 +74,14 @@ TEST(TargetPage, PrinterPageIsTakenFromThePrinter) {
     const TTargetPage printer{600, 600, 4960, 7016, 100, 120, 4760, 6776};
     EXPECT_EQ(TargetPage(TOutputTarget::Printer, Pdf(1, 150), true, printer), printer);
 
-    QPrinter qprinter(QPrinter::HighResolution);
-    qprinter.setOutputFormat(QPrinter::PdfFormat);
-    qprinter.setResolution(300);
-    qprinter.setPageSize(QPageSize(QPageSize::A4));
-    qprinter.setPageMargins(QMarginsF(10, 20, 10, 20), QPageLayout::Millimeter);
-    const TTargetPage read = ReadPrinterPage(qprinter);
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 20, 10, 20),
+                         QPageLayout::Millimeter);
+    const TTargetPage read = ReadPrinterPage(a4, 300);
     EXPECT_EQ(read.DpiX, 300);
     EXPECT_EQ(read.DpiY, 300);
     EXPECT_NEAR(read.PageWidth, 2480, 1);
     EXPECT_NEAR(read.PageHeight, 3508, 1);
-    // 10 and 20 mm; Qt keeps margins in whole points.
+    // 10 and 20 mm; Qt converts pixel rectangles through whole points.
     EXPECT_NEAR(read.OffsetX, 118, 3);
     EXPECT_NEAR(read.OffsetY, 236, 3);
     EXPECT_NEAR(read.PrintWidth, read.PageWidth - 2 * read.OffsetX, 1);

@@ -164,8 +164,8 @@ TEST_F(Presets, SavingUnderAnotherLetterCaseRewritesThePreset) {
     settings.Columns = 7;
     EXPECT_FALSE(presets.AddPreset("ALBUM", settings, std::nullopt));
     EXPECT_EQ(presets.CurrentPreset(), "ALBUM");
-    EXPECT_EQ(presets.NamedPresets().size(), 1);
-    EXPECT_EQ(presets.ComboIndexOfCurrent(), presets.PresetList().indexOf("Album"));
+    EXPECT_EQ(presets.NamedPresets(), QStringList{"ALBUM"}) << "the list takes the new spelling";
+    EXPECT_EQ(presets.ComboIndexOfCurrent(), presets.PresetList().indexOf("ALBUM"));
     EXPECT_EQ(columnsInFile("album"), 7);
     EXPECT_EQ(sectionsInFile().size(), 1) << "a named preset saved: <None> is not written";
 }

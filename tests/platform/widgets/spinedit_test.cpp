@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST_F(SpinEditTest, ATypedValueOutsideTheRangeIsNeverTakenAndCorrectedAtFocusLo
         int afterFocusLoss;
     } cases[] = {
         {"0", 2, 1},
-        {"16", 1, 1}, // "1" is taken on the way; the box refuses the "6"
+        {"16", 1, 15}, // "1" is taken on the way; 16 only once the focus leaves, as 15
         {"9", 9, 9},
     };
     for (const auto& c : cases) {
@@ -100,6 +101,46 @@ TEST_F(SpinEditTest, ATypedValueOutsideTheRangeIsNeverTakenAndCorrectedAtFocusLo
         for (int value : settled_)
             EXPECT_TRUE(value >= 1 && value <= 15) << c.typed << " reported " << value;
     }
+}
+
+// A margin box (0 to 25) holding 3: the "0" of "30" must not be swallowed, or the user who
+// typed 30 gets 3.
+TEST_F(SpinEditTest, DigitsBeyondTheRangeStayUntilTheFocusLeaves) {
+    edit_->setRange(0, 25);
+    edit_->SetValueSilently(3);
+    const struct {
+        const char* typed;
+        const char* shown;
+        int afterFocusLoss;
+    } cases[] = {
+        {"30", "30", 25},
+        {"7", "7", 7},
+        {"250", "25", 25}, // more digits than the maximum has: the last one is refused
+        {"3a", "3", 3},
+    };
+    for (const auto& c : cases) {
+        edit_->SetValueSilently(3);
+        settled_.clear();
+        edit_->setFocus();
+        edit_->selectAll();
+        QTest::keyClicks(edit_, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit_->text(), QString::fromLatin1(c.shown)) << c.typed;
+        pause(TSpinEdit::SettleTime + 100);
+        for (int value : settled_)
+            EXPECT_TRUE(value >= 0 && value <= 25) << c.typed << " reported " << value;
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit_, &out);
+        EXPECT_EQ(edit_->value(), c.afterFocusLoss) << c.typed;
+    }
+}
+
+TEST_F(SpinEditTest, ANumberStillOutOfRangeIsBroughtInWhenTheWindowCloses) {
+    edit_->selectAll();
+    QTest::keyClicks(edit_, QStringLiteral("20"));
+    pause(TSpinEdit::SettleTime + 100);
+    EXPECT_TRUE(settled_.isEmpty()) << "20 is outside 1 to 15 and never reported";
+    edit_->Flush();
+    EXPECT_EQ(settled_, QList<int>{15});
 }
 
 } // namespace

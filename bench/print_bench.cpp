@@ -1,0 +1,111 @@
+// Printing at the printer's resolution: the 200 photos of noisyphotos.h, 2 x 3 per A4 page,
+// printed on a 600 dpi queue until the print server holds the job, against the same pages
+// written as a PDF at 600 dpi. bench/print_compare.sh sets up the queue and alternates the
+// two, one run a process.
+#include "benchsupport.h"
+#include "layout/outputs.h"
+#include "layout/progress.h"
+#include "noisyphotos.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int PhotoCount = 200;
+constexpr int Dpi = 600;
+
+QStringList Photos() {
+    static const QStringList paths = NoisyPhotos(PhotoCount);
+    return paths;
+}
+
+// A longer list repeats the photos in order.
+TPictureList PrintList(int count) {
+    TPictureList list;
+    const QStringList photos = Photos();
+    for (int i = 0; i < count; ++i) {
+        TPictureRec rec;
+        InitPictureRec(rec, photos[i % photos.size()]);
+        list << rec;
+    }
+    return list;
+}
+
+TLayoutSettings Layout() {
+    TLayoutSettings layout = DefaultLayoutSettings();
+    layout.Columns = 2;
+    layout.Rows = 3;
+    layout.DropShadow = false;
+    return layout;
+}
+
+class SilentProgress : public TOutputProgress {
+public:
+    void Start(int) override {}
+    void SetText(const QString&) override {}
+    void Step() override {}
+    bool IsAborted() const override { return false; }
+    void Finish() override {}
+};
+
+// The queue named by $QUILLANE_BENCH_QUEUE on the server of $CUPS_SERVER, at the resolution
+// it reports, as the layout window takes it; it must print at 600 dpi.
+void BM_PrintAt600(benchmark::State& state) {
+    const QString queue = qEnvironmentVariable("QUILLANE_BENCH_QUEUE");
+    if (queue.isEmpty()) {
+        state.SkipWithError("set QUILLANE_BENCH_QUEUE (bench/print_compare.sh does)");
+        return;
+    }
+    const TPictureList list = PrintList(int(state.range(0)));
+    const TLayoutSettings layout = Layout();
+    SilentProgress progress;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(queue);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        UseDeviceResolution(printer);
+        if (printer.resolution() != Dpi) {
+            state.SkipWithError("the queue does not print at 600 dpi");
+            return;
+        }
+        const TOutputJob job(TOutputSource{list, layout, TOutputSettings{}, NoisyPhotoFolder(), 0});
+        const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
+        if (result.Status != TOutputStatus::Done)
+            state.SkipWithError(result.Message.toLocal8Bit().constData());
+        state.counters["pages"] = result.PagesDone;
+    }
+    state.counters["peak_MB"] = PeakRssMegabytes();
+}
+BENCHMARK(BM_PrintAt600)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// $QUILLANE_BENCH_KEEP_PDF: where to keep the PDF, for a look at what it holds.
+void BM_PdfAt600(benchmark::State& state) {
+    const TPictureList list = PrintList(int(state.range(0)));
+    const TLayoutSettings layout = Layout();
+    TOutputSettings output;
+    output.PDFSizeIndex = 1;
+    output.PdfDpi = Dpi;
+    QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("QUILLANE_BENCH_KEEP_PDF");
+    const QString file = keep.isEmpty() ? dir.filePath(QStringLiteral("album.pdf")) : keep;
+    SilentProgress progress;
+    for (auto _ : state) {
+        const TOutputJob job(TOutputSource{list, layout, output, NoisyPhotoFolder(), 0});
+        const TOutputResult result = WritePdf(job, file, progress);
+        if (result.Status != TOutputStatus::Done)
+            state.SkipWithError(result.Message.toLocal8Bit().constData());
+        state.counters["pages"] = result.PagesDone;
+    }
+    state.counters["peak_MB"] = PeakRssMegabytes();
+}
+BENCHMARK(BM_PdfAt600)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunOffscreenBenchmarks(argc, argv, [] { Photos(); });
+}

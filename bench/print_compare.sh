@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Printing at the printer's resolution against writing the same pages as a PDF at that
+# resolution: the 200 photos of noisyphotos.h, 2 x 3 on A4 at 600 dpi, labels and frames as
+# on a first run, shadows off, alternately (see comparelib.sh):
+#   print  print_bench BM_PrintAt600/200: the layout window's printer (built in high-resolution
+#          mode, set to the queue's resolution) on a cups-pdf queue of a private print server
+#          whose queue prints at 600 dpi and is stopped, so that the job waits in the queue
+#          and no filter competes for the cores; timed until the server holds the job
+#   pdf    print_bench BM_PdfAt600/200: the same pages through the PDF output at 600 dpi
+# Both are whole processes (start-up and the header probe of the 200 files included). Then
+# the peak memory of each for 200 and 1,000 photos (the longer list repeats the 200), and
+# what the queue received: the size and resolution of the pictures in the held job.
+#   bench/print_compare.sh [build folder]      (as root: the print server needs it)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${QUILLANE_BUILD_DIR:-$top/build}}
+bench=$build/bench/print_bench
+export QT_QPA_PLATFORM=offscreen
+source "$top/bench/comparelib.sh"
+need_tools pdfimages:poppler-utils
+
+work=$(mktemp -d)
+cups_started=
+cleanup() {
+    [[ -n "$cups_started" ]] && "$top/tests/layout/cups-setup.sh" stop "$work/cups" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/bench/bench_photos" 200 >/dev/null
+
+# The print server's filters run as lp and must reach the spool folder inside.
+chmod 755 "$work"
+mkdir "$work/cups"
+read -r socket queue _ < <("$top/tests/layout/cups-setup.sh" start "$work/cups" 600) || {
+    echo "no private print server here (cups-setup.sh needs root, cups and cups-pdf)" >&2
+    exit 1
+}
+cups_started=1
+export CUPS_SERVER=$socket QUILLANE_BENCH_QUEUE=$queue
+cupsdisable "$queue" # jobs are held in the queue, not converted meanwhile
+
+echo "Machine: $(nproc) cores"
+for ((round = 1; round <= rounds; round++)); do
+    echo "round $round, load average $(load)"
+    run print "$bench" --benchmark_filter='BM_PrintAt600/200/'
+    run pdf "$bench" --benchmark_filter='BM_PdfAt600/200/'
+    cancel -a "$queue" 2>/dev/null || true
+done
+echo "load average at the end $(load)"
+echo "Times (median and range of $rounds rounds):"
+summary print "printed at 600 dpi, until CUPS holds the job"
+summary pdf "PDF at 600 dpi"
+echo "Ratio, printing / PDF:"
+ratio print pdf "print / PDF"
+
+echo "Peak memory by the number of photos (one process each):"
+for count in 200 1000; do
+    for side in Print Pdf; do
+        "$bench" --benchmark_filter="BM_${side}At600/$count/" >"$work/out" 2>&1
+        printf '  %-5s %5d photos: %s MB\n' "$side" "$count" \
+            "$(grep -o 'peak_MB=[0-9.]*' "$work/out" | cut -d= -f2)"
+        cancel -a "$queue" 2>/dev/null || true
+    done
+done
+
+echo "What the queue received (the first pictures of one held job of 200 photos):"
+"$bench" --benchmark_filter='BM_PrintAt600/200/' >/dev/null 2>&1
+held=$("$top/tests/layout/cups-setup.sh" received "$work/cups" | tail -n 1)
+pdfimages -list "$held" | head -n 5
