@@ -105,7 +105,7 @@ void TMainForm::CreateActions() {
          {std::pair{listStyleAction_, lsList}, std::pair{detailsStyleAction_, lsDetails},
           std::pair{thumbnailsStyleAction_, lsThumbnails}}) {
         styleGroup->addAction(action);
-        connect(action, &QAction::triggered, this, [this, style] { SwitchListStyle(style); });
+        connect(action, &QAction::triggered, this, [this, s = style] { SwitchListStyle(s); });
     }
 
     viewerAction_->setEnabled(false); // until the list has items
