@@ -86,21 +86,27 @@ QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation opera
         call.box = jpeg.thumbBox;
         return decodeInHelper(call).image;
     }
+    // Pictures read row by row (or decoded whole by Qt) are reduced as a JPEG would be; a
+    // thumbnail, fitted into its box afterwards, by any factor.
+    Reduction reduction;
+    reduction.requested = jpeg.requested;
+    reduction.requestFor = jpeg.requestFor;
+    reduction.anyFactor = operation == DecodeOperation::Thumbnail;
     switch (format) {
     case Format::Jpeg:
         return loadJpeg(file, jpeg);
     case Format::Png:
-        return loadPng(file);
+        return loadPng(file, reduction);
     case Format::Gif:
-        return loadWithQt(file, "gif");
+        return loadWithQt(file, "gif", reduction);
     case Format::Bmp:
-        return loadWithQt(file, "bmp");
+        return loadWithQt(file, "bmp", reduction);
     case Format::Pnm:
-        return loadWithQt(file, "ppm");
+        return loadWithQt(file, "ppm", reduction);
     case Format::Tiff:
-        return loadTiff(file);
+        return loadTiff(file, reduction);
     case Format::Fax:
-        return loadFax(file);
+        return loadFax(file, reduction);
     case Format::Jp2:
     case Format::J2k:
         return loadJp2(file, format, jpeg.requested);
