@@ -77,7 +77,8 @@ PictureInfo ProbePicture(const QString& path) noexcept {
 
 namespace {
 
-QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation operation) {
+QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation operation,
+            Reduction& reduction) {
     const Format format = detectFormat(file);
     if (loadsInHelper(format)) {
         DecodeCall call;
@@ -88,7 +89,6 @@ QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation opera
     }
     // Pictures read row by row (or decoded whole by Qt) are reduced as a JPEG would be; a
     // thumbnail, fitted into its box afterwards, by any factor.
-    Reduction reduction;
     reduction.requested = jpeg.requested;
     reduction.requestFor = jpeg.requestFor;
     reduction.anyFactor = operation == DecodeOperation::Thumbnail;
@@ -124,7 +124,8 @@ QImage LoadPicture(const QString& path, const LoadRequest& request) {
     jpeg.requested = request.requested;
     jpeg.requestFor = request.requestFor;
     jpeg.applyOrientation = request.applyOrientation;
-    return load(file, jpeg, DecodeOperation::Load);
+    Reduction reduction;
+    return load(file, jpeg, DecodeOperation::Load, reduction);
 }
 
 QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded) {
@@ -134,9 +135,15 @@ QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded) {
     jpeg.fast = true;
     jpeg.embeddedThumb = useEmbedded;
     jpeg.thumbBox = box;
-    const QImage image = load(file, jpeg, DecodeOperation::Thumbnail);
+    Reduction reduction;
+    const QImage image = load(file, jpeg, DecodeOperation::Thumbnail, reduction);
     if (box.isEmpty() || (image.width() <= box.width() && image.height() <= box.height()))
         return image;
+    // A picture reduced while it was read has its edges rounded: the thumbnail takes the
+    // shape of the picture itself.
+    if (reduction.original.isValid() && reduction.original != image.size())
+        return image.scaled(reduction.original.scaled(box, Qt::KeepAspectRatio),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 

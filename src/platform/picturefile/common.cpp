@@ -297,6 +297,7 @@ TDecodeBudget::TTicket reserveDecode(const QString& path, int64_t bytes) {
 }
 
 int Reduction::factorFor(QSize picture) const {
+    original = picture;
     const QSize request = requestFor ? requestFor(picture) : requested;
     if (request.width() <= 0 || request.height() <= 0)
         return 1;

@@ -94,6 +94,8 @@ struct Reduction {
     // Any factor that still covers the request (a thumbnail, fitted into its box after);
     // otherwise the reduced-decode rule's 8, 4 or 2, as a JPEG is decoded.
     bool anyFactor = false;
+    // Set by factorFor: the size of the picture before it is reduced.
+    mutable QSize original;
 
     int factorFor(QSize picture) const;
 };

@@ -175,10 +175,10 @@ QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction
         chunkBytes = TIFFStripSize(tif.get());
     }
     chunkRows = std::clamp<uint32_t>(chunkRows, 1, height);
-    // Strips of a few rows are read several at a time, about 16 MB of pixels a band.
+    // Strips of a few rows are read several at a time, about 256 KB of pixels a band.
     const int64_t rowBytes = int64_t(width) * 4;
     const uint32_t chunksPerBand =
-        uint32_t(std::max<int64_t>(1, (int64_t(16) << 20) / rowBytes / chunkRows));
+        uint32_t(std::max<int64_t>(1, (int64_t(256) << 10) / rowBytes / chunkRows));
     const uint32_t bandRows =
         uint32_t(std::min<int64_t>(int64_t(chunkRows) * chunksPerBand, height));
 
