@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -612,6 +613,27 @@ double meanDifference(const QImage& a, const QImage& b) {
     return total / (3.0 * x.width() * x.height());
 }
 
+// An Adam7-interlaced PNG, which cannot be reduced as its rows come: Qt writes none.
+void writeInterlacedPng(const QString& path, const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < rgb.height(); ++y)
+            png_write_row(png, rgb.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
 LoadRequest requestOf(QSize size) {
     LoadRequest request;
     request.requested = size;
@@ -711,13 +733,18 @@ TEST_F(PictureFileBudgetTest, AReducedReadMatchesDecodeThenScale) {
     QImageWriter writer(bottomUp, "tiff");
     writer.setTransformation(QImageIOHandler::TransformationFlip);
     ASSERT_TRUE(writer.write(picture));
+    // An interlaced PNG is read whole first, then reduced.
+    const QString interlaced = dir.file("interlaced.png");
+    writeInterlacedPng(interlaced, picture);
     // Beside the reduced picture, a PNG holds a row; a TIFF a band of whole strips (Qt's
-    // writer makes strips of some hundred rows), never the whole picture.
+    // writer makes strips of some hundred rows), never the whole picture; an interlaced PNG
+    // the whole picture, for as long as the read lasts.
     const struct {
         QString path;
         int64_t beside;
         QImage shown;
     } cases[] = {{save("flat.png", picture), 1 << 20, picture},
+                 {interlaced, whole + (1 << 20), picture},
                  {save("flat.tif", picture), whole / 2, picture},
                  {bottomUp, whole / 2, picture.mirrored(false, true)}};
     for (const auto& c : cases) {
