@@ -1,6 +1,8 @@
 #include "platform/decodebudget.h"
 
 #include <QColorSpace>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <unistd.h>
@@ -53,14 +55,26 @@ int64_t TDecodeBudget::DefaultCapacity(int64_t physicalMemory) {
     return std::min(physicalMemory / 4, MaxCapacity);
 }
 
+namespace {
+
+// The thread that runs the windows waits only for the decodes in progress, never for a queue
+// of workers behind them: the window stays frozen while it waits.
+bool onWindowThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
 std::optional<TDecodeBudget::TTicket> TDecodeBudget::Reserve(int64_t bytes) {
     bytes = std::max<int64_t>(bytes, 0);
+    const bool ahead = onWindowThread();
     std::unique_lock lock(mutex_);
     if (bytes > capacity_)
         return std::nullopt;
-    const uint64_t number = nextInLine_++;
+    const uint64_t number = ahead ? 0 : nextInLine_++;
     for (;;) {
-        if (number == firstInLine_) {
+        if (ahead || number == firstInLine_) {
             if (used_ + bytes <= capacity_)
                 break;
             if (decoding_ == 0) {
@@ -75,7 +89,8 @@ std::optional<TDecodeBudget::TTicket> TDecodeBudget::Reserve(int64_t bytes) {
         }
         changed_.wait(lock);
     }
-    ++firstInLine_;
+    if (!ahead)
+        ++firstInLine_;
     used_ += bytes;
     peak_ = std::max(peak_, used_);
     ++decoding_;

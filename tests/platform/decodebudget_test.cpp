@@ -99,6 +99,29 @@ TEST(DecodeBudget, ALargeReservationIsNotOvertaken) {
     EXPECT_LE(budget.Peak(), 100);
 }
 
+// The windows' thread (the tests' own) waits only for room, not behind workers in line.
+TEST(DecodeBudget, TheWindowsThreadGoesBeforeTheQueue) {
+    TDecodeBudget budget(100);
+    Reserver running(budget, 60);
+    ASSERT_TRUE(running.GrantedWithin(5s));
+    Reserver queued(budget, 50);
+    ASSERT_FALSE(queued.GrantedWithin(100ms));
+    // Should the window wait in line after all, the running decode ends after a while.
+    std::thread watchdog([&running] {
+        std::this_thread::sleep_for(3s);
+        running.Release();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<TDecodeBudget::TTicket> window = budget.Reserve(30);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(window);
+    EXPECT_LT(waited, 2s);
+    EXPECT_FALSE(queued.Granted());
+    window.reset();
+    watchdog.join();
+    EXPECT_TRUE(queued.GrantedWithin(5s));
+}
+
 // The budget goes back with the last copy of the picture, wherever it is freed.
 TEST(DecodeBudget, AChargedPictureHoldsItsSizeUntilItsLastCopyIsFreed) {
     TDecodeBudget budget(int64_t(1) << 20);
