@@ -77,7 +77,8 @@ PictureInfo ProbePicture(const QString& path) noexcept {
 
 namespace {
 
-QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation operation) {
+QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation operation,
+            Reduction& reduction) {
     const Format format = detectFormat(file);
     if (loadsInHelper(format)) {
         DecodeCall call;
@@ -86,21 +87,26 @@ QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation opera
         call.box = jpeg.thumbBox;
         return decodeInHelper(call).image;
     }
+    // Pictures read row by row (or decoded whole by Qt) are reduced as a JPEG would be; a
+    // thumbnail, fitted into its box afterwards, by any factor.
+    reduction.requested = jpeg.requested;
+    reduction.requestFor = jpeg.requestFor;
+    reduction.anyFactor = operation == DecodeOperation::Thumbnail;
     switch (format) {
     case Format::Jpeg:
         return loadJpeg(file, jpeg);
     case Format::Png:
-        return loadPng(file);
+        return loadPng(file, reduction);
     case Format::Gif:
-        return loadWithQt(file, "gif");
+        return loadWithQt(file, "gif", reduction);
     case Format::Bmp:
-        return loadWithQt(file, "bmp");
+        return loadWithQt(file, "bmp", reduction);
     case Format::Pnm:
-        return loadWithQt(file, "ppm");
+        return loadWithQt(file, "ppm", reduction);
     case Format::Tiff:
-        return loadTiff(file);
+        return loadTiff(file, reduction);
     case Format::Fax:
-        return loadFax(file);
+        return loadFax(file, reduction);
     case Format::Jp2:
     case Format::J2k:
         return loadJp2(file, format, jpeg.requested);
@@ -118,7 +124,8 @@ QImage LoadPicture(const QString& path, const LoadRequest& request) {
     jpeg.requested = request.requested;
     jpeg.requestFor = request.requestFor;
     jpeg.applyOrientation = request.applyOrientation;
-    return load(file, jpeg, DecodeOperation::Load);
+    Reduction reduction;
+    return load(file, jpeg, DecodeOperation::Load, reduction);
 }
 
 QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded) {
@@ -128,9 +135,15 @@ QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded) {
     jpeg.fast = true;
     jpeg.embeddedThumb = useEmbedded;
     jpeg.thumbBox = box;
-    const QImage image = load(file, jpeg, DecodeOperation::Thumbnail);
+    Reduction reduction;
+    const QImage image = load(file, jpeg, DecodeOperation::Thumbnail, reduction);
     if (box.isEmpty() || (image.width() <= box.width() && image.height() <= box.height()))
         return image;
+    // A picture reduced while it was read has its edges rounded: the thumbnail takes the
+    // shape of the picture itself.
+    if (reduction.original.isValid() && reduction.original != image.size())
+        return image.scaled(reduction.original.scaled(box, Qt::KeepAspectRatio),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -9,6 +9,12 @@
 
 // The picture file layer: everything the program reads from or writes to picture files.
 // No shared mutable state: any thread may call any function here.
+//
+// Memory: every picture decoded in the program's own process draws on one budget
+// (TDecodeBudget::Program(), decodebudget.h). A decode reserves its estimate once the header
+// has told the size, may wait there for other decodes to finish, and throws PictureError when
+// the picture alone needs more than the whole budget. The picture handed out keeps its share
+// until its last copy is freed; pictures made from it (scaled, converted, turned) do not.
 namespace picturefile {
 
 // The largest picture, in pixels, that any decoder is allowed to allocate. A header that
@@ -38,8 +44,10 @@ PictureInfo ProbePicture(const QString& path) noexcept;
 struct LoadRequest {
     // About the size the picture will be drawn at; a JPEG is decoded at the largest
     // reduction 1/8, 1/4 or 1/2 that still covers it, a JPEG 2000 file at the smallest
-    // resolution level that still covers it. Empty or non-positive: full size.
-    // Metafiles are always drawn at their own size.
+    // resolution level that still covers it. PNG, TIFF and fax pictures are reduced by the
+    // same rule as their rows are read, GIF, BMP and PNM pictures after they are decoded
+    // (each pixel the mean of a square). Empty or non-positive: full size.
+    // Metafiles and the formats decoded in the helper process come at their own size.
     QSize requested;
     // Turn the picture upright as its stored orientation says.
     bool applyOrientation = true;
@@ -58,7 +66,8 @@ QImage LoadPicture(const QString& path, const LoadRequest& request = {});
 // request.
 int ReductionDenominator(QSize picture, QSize requested);
 
-// A picture reduced to fit into the box (never enlarged), turned upright. With
+// A picture reduced to fit into the box (never enlarged), turned upright; formats read row
+// by row are reduced while they are read by any factor that still covers the box. With
 // useEmbedded, a JPEG's EXIF thumbnail is taken when it is large enough to fill the box
 // and has the picture's shape. Throws PictureError like LoadPicture.
 QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded);

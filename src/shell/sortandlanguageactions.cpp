@@ -23,7 +23,7 @@ TSortAndLanguageActions::TSortAndLanguageActions(QObject* parent) : QObject(pare
           std::pair{spanishAction_, "es"}}) {
         languages->addAction(action);
         connect(action, &QAction::triggered, this,
-                [this, action, code] { ChooseLanguage(action, QString::fromLatin1(code)); });
+                [this, a = action, c = code] { ChooseLanguage(a, QString::fromLatin1(c)); });
     }
 
     const struct {

@@ -1,16 +1,22 @@
 #include "platform/picturefile.h"
 
+#include "platform/decodebudget.h"
+
 #include "picturefixtures.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -717,4 +723,229 @@ TEST_F(PictureFileTest, BmpSizesThatOverflowAreRefused) {
         EXPECT_EQ(ProbePicture(path).width, 0);
         EXPECT_THROW(LoadPicture(path), PictureError);
     }
+}
+
+// The picture layer under a memory budget: each decode reserves its estimate from the
+// program's budget, made small here.
+namespace {
+
+class PictureFileBudgetTest : public PictureFileTest {
+protected:
+    TDecodeBudget& budget = TDecodeBudget::Program();
+    const int64_t capacity = budget.Capacity();
+
+    void SetUp() override { ASSERT_EQ(budget.InUse(), 0) << "a picture of another test lives"; }
+    void TearDown() override { budget.SetCapacity(capacity); }
+    void limit(int64_t bytes) {
+        budget.SetCapacity(bytes);
+        budget.ResetPeak();
+    }
+};
+
+// Mostly flat, as scans and screenshots are, with edges and a gradient to average: the
+// file is small, the decoded picture is not.
+QImage mostlyFlat(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(240, 235, 220));
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.fillRect(width / 10, height / 8, width / 3, height / 3, QColor(200, 30, 40));
+    p.setBrush(QColor(20, 90, 200));
+    p.drawEllipse(QPoint(width * 2 / 3, height / 2), width / 5, height / 4);
+    QLinearGradient gradient(0, 0, width, 0);
+    gradient.setColorAt(0, Qt::black);
+    gradient.setColorAt(1, Qt::white);
+    p.fillRect(0, height * 7 / 8, width, height / 8, gradient);
+    return image;
+}
+
+// The mean difference of two pictures of one size, over every colour channel, in levels.
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            total += std::abs(qRed(p[col]) - qRed(q[col])) +
+                     std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                     std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return total / (3.0 * x.width() * x.height());
+}
+
+// An Adam7-interlaced PNG, which cannot be reduced as its rows come: Qt writes none.
+void writeInterlacedPng(const QString& path, const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < rgb.height(); ++y)
+            png_write_row(png, rgb.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+LoadRequest requestOf(QSize size) {
+    LoadRequest request;
+    request.requested = size;
+    return request;
+}
+
+} // namespace
+
+// A picture that needs more than the whole budget is refused with a message before anything
+// is allocated; read small, the formats read row by row (and JPEG) still fit.
+TEST_F(PictureFileBudgetTest, APictureLargerThanTheBudgetIsRefusedBeforeItIsAllocated) {
+    const QImage picture = mostlyFlat(1000, 1000); // 4 MB decoded
+    const struct {
+        const char* name;
+        bool fitsReduced;
+    } cases[] = {{"big.png", true},  {"big.tif", true},  {"big.jpg", true}, {"big.bmp", false},
+                 {"big.gif", false}, {"big.ppm", false}, {"big.jp2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = save(c.name, picture);
+        limit(1 << 20);
+        try {
+            LoadPicture(path);
+            ADD_FAILURE() << "loaded whole within 1 MB";
+        } catch (const PictureError& e) {
+            EXPECT_TRUE(QString(e.what()).contains("MB that the program sets aside")) << e.what();
+        }
+        EXPECT_EQ(budget.Peak(), 0);
+        if (c.fitsReduced) {
+            EXPECT_EQ(LoadPicture(path, requestOf({125, 125})).size(), QSize(125, 125));
+            EXPECT_EQ(LoadThumbnail(path, {100, 100}, false).size(), QSize(100, 100));
+        } else {
+            EXPECT_THROW(LoadPicture(path, requestOf({125, 125})), PictureError);
+        }
+        EXPECT_EQ(budget.InUse(), 0);
+    }
+}
+
+// Room for one decode at a time: decodes started together on several threads all succeed,
+// one after the other, and the budget is never passed.
+TEST_F(PictureFileBudgetTest, DecodesThatTogetherExceedTheBudgetRunOneAfterTheOther) {
+    const QImage picture = mostlyFlat(800, 600); // 1.9 MB decoded
+    const std::vector<QString> paths = {save("a.png", picture), save("b.tif", picture),
+                                        save("c.jpg", picture), save("d.bmp", picture)};
+    limit(3 << 20);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                try {
+                    if (LoadPicture(paths[size_t(t + round) % paths.size()]).size() !=
+                        picture.size())
+                        ++failures;
+                } catch (const PictureError&) {
+                    ++failures;
+                }
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(budget.Peak(), 0);
+    EXPECT_LE(budget.Peak(), 3 << 20);
+    EXPECT_EQ(budget.InUse(), 0);
+}
+
+// Every in-process format charges what it hands out while the picture lives, whole, reduced
+// or as a thumbnail, and gives it back when the picture is freed.
+TEST_F(PictureFileBudgetTest, TheBudgetIsWholeAgainOnceThePicturesAreFreed) {
+    const QImage picture = quarters(400, 300);
+    std::vector<QString> paths;
+    for (const char* name : {"f.jpg", "f.png", "f.tif", "f.bmp", "f.gif", "f.ppm", "f.jp2"})
+        paths.push_back(save(name, picture));
+    paths.push_back(write("f.fax", rawFax(10, 30, false)));
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        std::vector<QImage> held = {LoadPicture(path), LoadPicture(path, requestOf({100, 75})),
+                                    LoadThumbnail(path, {50, 50}, true)};
+        int64_t bytes = 0;
+        for (const QImage& image : held)
+            bytes += image.sizeInBytes();
+        EXPECT_GE(budget.InUse(), held[0].sizeInBytes());
+        EXPECT_LE(budget.InUse(), bytes);
+        held.clear();
+        EXPECT_EQ(budget.InUse(), 0);
+    }
+}
+
+// Read small, a large PNG or TIFF holds a few rows and the reduced picture, never the whole
+// one, and the result is the picture decoded whole and then scaled.
+TEST_F(PictureFileBudgetTest, AReducedReadMatchesDecodeThenScale) {
+    const QImage picture = mostlyFlat(3000, 2000);
+    const int64_t whole = picture.sizeInBytes();
+    // A TIFF stored bottom up is turned over by the reader.
+    const QString bottomUp = dir.file("bottomup.tif");
+    QImageWriter writer(bottomUp, "tiff");
+    writer.setTransformation(QImageIOHandler::TransformationFlip);
+    ASSERT_TRUE(writer.write(picture));
+    // An interlaced PNG is read whole first, then reduced.
+    const QString interlaced = dir.file("interlaced.png");
+    writeInterlacedPng(interlaced, picture);
+    // Beside the reduced picture, a PNG holds a row; a TIFF a band of whole strips (Qt's
+    // writer makes strips of some hundred rows), never the whole picture; an interlaced PNG
+    // the whole picture, for as long as the read lasts.
+    const struct {
+        QString path;
+        int64_t beside;
+        QImage shown;
+    } cases[] = {{save("flat.png", picture), 1 << 20, picture},
+                 {interlaced, whole + (1 << 20), picture},
+                 {save("flat.tif", picture), whole / 2, picture},
+                 {bottomUp, whole / 2, picture.mirrored(false, true)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QImage full = LoadPicture(c.path);
+        ASSERT_EQ(full.size(), picture.size());
+        EXPECT_EQ(meanDifference(full, c.shown), 0.0);
+        for (const QSize request : {QSize(375, 250), QSize(1000, 700)}) {
+            budget.ResetPeak();
+            const QImage reduced = LoadPicture(c.path, requestOf(request));
+            EXPECT_LT(budget.Peak() - full.sizeInBytes() - reduced.sizeInBytes(), c.beside);
+            const QSize expected = request.width() == 375 ? QSize(375, 250) : QSize(1500, 1000);
+            ASSERT_EQ(reduced.size(), expected);
+            const QImage scaled =
+                full.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_LT(meanDifference(reduced, scaled), 1.0);
+            EXPECT_TRUE(near(topLeft(reduced), topLeft(scaled), 2));
+        }
+        budget.ResetPeak();
+        const QImage thumbnail = LoadThumbnail(c.path, {160, 160}, false);
+        EXPECT_LT(budget.Peak() - full.sizeInBytes(), c.beside + (1 << 20));
+        ASSERT_EQ(thumbnail.size(), picture.size().scaled(160, 160, Qt::KeepAspectRatio));
+        const QImage scaled =
+            full.scaled(thumbnail.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(meanDifference(thumbnail, scaled), 2.0);
+    }
+}
+
+// The page pipeline's case: a picture handed out is freed only after the next decode has
+// finished, and that decode does not fit beside it. It must end all the same.
+TEST_F(PictureFileBudgetTest, ADecodeWaitingForAPictureFreedOnlyAfterItStillEnds) {
+    const QImage picture = mostlyFlat(1000, 1000);
+    const QString first = save("first.png", picture);
+    const QString second = save("second.tif", picture);
+    limit(6 << 20);
+    QImage held = LoadPicture(first);
+    auto next = std::async(std::launch::async, [&] { return LoadPicture(second).size(); });
+    ASSERT_EQ(next.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(next.get(), picture.size());
+    held = QImage();
+    EXPECT_EQ(budget.InUse(), 0);
 }

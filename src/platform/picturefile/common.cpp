@@ -289,4 +289,114 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
             tr_("Cannot write the picture \"%1\": %2").arg(path, written.Reason()).toStdString());
 }
 
+QString budgetRefusal(int64_t bytes) {
+    const auto megabytes = [](int64_t n) { return QString::number((n + (1 << 20) - 1) >> 20); };
+    return tr_("decoding it needs %1 MB of memory, more than the %2 MB that the program sets "
+               "aside for pictures")
+        .arg(megabytes(bytes), megabytes(TDecodeBudget::Program().Capacity()));
+}
+
+std::optional<TDecodeBudget::TTicket> tryReserveDecode(int64_t bytes, QString* why) {
+    std::optional<TDecodeBudget::TTicket> ticket = TDecodeBudget::Program().Reserve(bytes);
+    if (!ticket)
+        *why = budgetRefusal(bytes);
+    return ticket;
+}
+
+TDecodeBudget::TTicket reserveDecode(const QString& path, int64_t bytes) {
+    QString why;
+    std::optional<TDecodeBudget::TTicket> ticket = tryReserveDecode(bytes, &why);
+    if (!ticket)
+        fail(path, why);
+    return std::move(*ticket);
+}
+
+int Reduction::factorFor(QSize picture) const {
+    original = picture;
+    const QSize request = requestFor ? requestFor(picture) : requested;
+    if (request.width() <= 0 || request.height() <= 0)
+        return 1;
+    if (!anyFactor)
+        return ReductionDenominator(picture, request);
+    return std::max(
+        1, std::min(picture.width() / request.width(), picture.height() / request.height()));
+}
+
+namespace {
+
+// Where ARGB32 keeps its alpha among a pixel's four bytes.
+constexpr int Argb32AlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
+
+QImage::Format reducedFormat(QImage::Format rowFormat) {
+    return rowFormat == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : rowFormat;
+}
+
+int reducedLength(int length, int factor) {
+    return int((int64_t(length) + factor - 1) / factor);
+}
+
+} // namespace
+
+RowReducer::RowReducer(int width, int height, int factor, QImage::Format rowFormat)
+    : width_(width), height_(height), factor_(std::max(1, factor)),
+      premultiply_(rowFormat == QImage::Format_ARGB32),
+      sums_(size_t(reducedLength(width, factor_)) * 4),
+      image_(reducedSize(QSize(width, height), factor_), reducedFormat(rowFormat)) {}
+
+QSize RowReducer::reducedSize(QSize picture, int factor) {
+    return {reducedLength(picture.width(), factor), reducedLength(picture.height(), factor)};
+}
+
+int64_t RowReducer::bytesFor(QSize picture, int factor) {
+    const QSize size = reducedSize(picture, factor);
+    return int64_t(size.width()) * size.height() * 4 + int64_t(size.width()) * 4 * 8;
+}
+
+void RowReducer::addRow(const uchar* row) {
+    if (rowsIn_ >= height_ || image_.isNull())
+        return;
+    if (factor_ == 1 && !premultiply_) {
+        std::memcpy(image_.scanLine(rowsIn_++), row, size_t(width_) * 4);
+        return;
+    }
+    const int outWidth = int(sums_.size() / 4);
+    for (int ox = 0; ox < outWidth; ++ox) {
+        uint64_t* sum = &sums_[size_t(ox) * 4];
+        const int first = ox * factor_, last = std::min(width_, first + factor_);
+        for (int x = first; x < last; ++x) {
+            const uchar* px = row + size_t(x) * 4;
+            if (premultiply_) {
+                const uint32_t alpha = px[Argb32AlphaByte];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += c == Argb32AlphaByte ? alpha : uint32_t(px[c]) * alpha;
+            } else {
+                sum[0] += px[0];
+                sum[1] += px[1];
+                sum[2] += px[2];
+                sum[3] += px[3];
+            }
+        }
+    }
+    ++rowsIn_;
+    if (++groupRows_ == factor_ || rowsIn_ == height_)
+        writeRow();
+}
+
+void RowReducer::writeRow() {
+    uchar* out = image_.scanLine(outRow_++);
+    const int outWidth = int(sums_.size() / 4);
+    for (int ox = 0; ox < outWidth; ++ox) {
+        uint64_t* sum = &sums_[size_t(ox) * 4];
+        const int columns = std::min(width_, (ox + 1) * factor_) - ox * factor_;
+        const uint64_t count = uint64_t(columns) * uint64_t(groupRows_);
+        for (int c = 0; c < 4; ++c) {
+            // Premultiplied on the way in: the colours are sums of colour times alpha.
+            const uint64_t divisor = premultiply_ && c != Argb32AlphaByte ? count * 255 : count;
+            out[size_t(ox) * 4 + size_t(c)] = uchar((sum[c] + divisor / 2) / divisor);
+            sum[c] = 0;
+        }
+    }
+    groupRows_ = 0;
+}
+
 } // namespace picturefile::detail

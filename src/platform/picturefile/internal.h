@@ -3,6 +3,7 @@
 // Shared pieces of the picture file layer's decoders and encoders. Not for use outside
 // src/platform/picturefile*.
 
+#include "platform/decodebudget.h"
 #include "platform/picturefile.h"
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace picturefile::detail {
 
@@ -76,6 +79,58 @@ Format detectFormat(const PictureFile& file);
 // Refuses a size that is empty or larger than MaxPicturePixels.
 void checkPictureSize(const QString& path, int64_t width, int64_t height);
 
+// The memory for a decode, from the program's budget (see decodebudget.h): waits its turn;
+// throws PictureError naming the file when the picture alone needs more than the budget.
+TDecodeBudget::TTicket reserveDecode(const QString& path, int64_t bytes);
+// The same without throwing, for code that a C library may longjmp through: empty, with
+// the reason in why, when refused.
+std::optional<TDecodeBudget::TTicket> tryReserveDecode(int64_t bytes, QString* why);
+
+// How far a decoder that reads the picture row by row (PNG, TIFF) or whole (GIF, BMP, PNM)
+// may reduce it: by an integer factor, every pixel the mean of a square of pixels.
+struct Reduction {
+    QSize requested;                        // empty or non-positive: full size
+    std::function<QSize(QSize)> requestFor; // the request from the picture's size, when set
+    // Any factor that still covers the request (a thumbnail, fitted into its box after);
+    // otherwise the reduced-decode rule's 8, 4 or 2, as a JPEG is decoded.
+    bool anyFactor = false;
+    // Set by factorFor: the size of the picture before it is reduced.
+    mutable QSize original;
+
+    int factorFor(QSize picture) const;
+};
+
+// Reduces a picture by a factor as its rows arrive, top to bottom, so that only one row of
+// sums is held besides the result; the blocks at the right and bottom edges are averaged
+// over the pixels they have. Rows come as RGB32, ARGB32 (averaged premultiplied),
+// ARGB32_Premultiplied or RGBA8888_Premultiplied; the result is the premultiplied form.
+class RowReducer {
+public:
+    RowReducer(int width, int height, int factor, QImage::Format rowFormat);
+    static QSize reducedSize(QSize picture, int factor);
+    // What the reducer allocates: the result and its row of sums.
+    static int64_t bytesFor(QSize picture, int factor);
+
+    // Null when the result could not be allocated.
+    bool isNull() const { return image_.isNull(); }
+    void addRow(const uchar* row);
+    // Rows given so far (all of them once height rows have come).
+    int rows() const { return rowsIn_; }
+    // The result: whole once every row has come.
+    QImage& image() { return image_; }
+
+private:
+    void writeRow();
+
+    int width_, height_, factor_;
+    bool premultiply_;
+    int rowsIn_ = 0;
+    int groupRows_ = 0;
+    int outRow_ = 0;
+    std::vector<uint64_t> sums_;
+    QImage image_;
+};
+
 // Turns an image as an EXIF/TIFF orientation value (1..8) says.
 QImage applyOrientation(const QImage& image, int orientation);
 
@@ -114,7 +169,7 @@ QByteArray encodeJpeg(const QImage& image, int quality);
 
 // --- PNG (libpng) ---
 PictureInfo probePng(const PictureFile& file);
-QImage loadPng(const PictureFile& file);
+QImage loadPng(const PictureFile& file, const Reduction& reduction);
 QByteArray encodePng(const QImage& image);
 
 // --- JPEG 2000 (OpenJPEG) ---
@@ -124,15 +179,15 @@ QByteArray encodeJp2(const QImage& image, Format format);
 
 // --- TIFF and raw fax (libtiff) ---
 PictureInfo probeTiff(const PictureFile& file);
-QImage loadTiff(const PictureFile& file);
+QImage loadTiff(const PictureFile& file, const Reduction& reduction);
 PictureInfo probeFax(const PictureFile& file);
-QImage loadFax(const PictureFile& file);
+QImage loadFax(const PictureFile& file, const Reduction& reduction);
 
 // --- BMP, GIF, PNM (Qt's own readers); BMP, TIFF, PNM writers ---
 PictureInfo probeBmp(const PictureFile& file);
 PictureInfo probeGif(const PictureFile& file);
 PictureInfo probePnm(const PictureFile& file);
-QImage loadWithQt(const PictureFile& file, const char* qtFormat);
+QImage loadWithQt(const PictureFile& file, const char* qtFormat, const Reduction& reduction);
 QByteArray encodeWithQt(const QImage& image, const char* qtFormat);
 
 // --- Header probes of our own and ImageMagick's writers (in the program) ---

@@ -197,6 +197,7 @@ QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
     checkPictureSize(file.path(), width, height);
     if (width * height * c.image->numcomps > MaxPicturePixels * 4)
         fail(file.path(), tr_("the picture is too large (%1 x %2 pixels)").arg(width).arg(height));
+    int reduce = 0;
     if (requested.width() > 0 && requested.height() > 0) {
         // The smallest resolution level that still covers the request.
         opj_codestream_info_v2_t* cs = opj_get_cstr_info(c.codec);
@@ -206,7 +207,6 @@ QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
                               : 1;
         if (cs)
             opj_destroy_cstr_info(&cs);
-        int reduce = 0;
         while (reduce + 1 < levels &&
                ((width + (int64_t(1) << (reduce + 1)) - 1) >> (reduce + 1)) >= requested.width() &&
                ((height + (int64_t(1) << (reduce + 1)) - 1) >> (reduce + 1)) >= requested.height())
@@ -214,10 +214,19 @@ QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
         if (reduce > 0)
             opj_set_decoded_resolution_factor(c.codec, OPJ_UINT32(reduce));
     }
+    // OpenJPEG's samples of every component, the same again while tiles are put together,
+    // and the picture made from them.
+    const int64_t levelPixels = ((width + (int64_t(1) << reduce) - 1) >> reduce) *
+                                ((height + (int64_t(1) << reduce) - 1) >> reduce);
+    TDecodeBudget::TTicket ticket =
+        reserveDecode(file.path(), levelPixels * 4 * (2 * int64_t(c.image->numcomps) + 1));
     if (!opj_decode(c.codec, c.stream, c.image) || !opj_end_decompress(c.codec, c.stream))
         fail(file.path(), state.message[0] ? QString::fromLocal8Bit(state.message)
                                            : tr_("the picture data cannot be decoded"));
-    return toImage(*c.image, file.path());
+    QImage image = toImage(*c.image, file.path());
+    opj_image_destroy(c.image);
+    c.image = nullptr;
+    return ChargedImage(std::move(image), std::move(ticket));
 }
 
 QByteArray encodeJp2(const QImage& source, Format format) {

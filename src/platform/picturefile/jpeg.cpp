@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -129,6 +130,7 @@ struct DecodeJob {
     std::unique_ptr<JOCTET[]> buffer;
     // Results.
     QImage image;
+    std::optional<TDecodeBudget::TTicket> ticket;
     Exif exif;
     bool headerOnly = false;
     bool readExif = true;
@@ -177,6 +179,23 @@ void cmykRowToRgb32(const JSAMPLE* in, QRgb* out, JDIMENSION width, bool inverte
 
 bool runDecoder(DecodeJob* job, const JpegLoad* load);
 
+// What a decode holds at its peak: the picture; a picture in several scans keeps every
+// coefficient of the whole picture, whatever the scale; turning it upright makes a copy
+// (two for a transpose or transverse); and a few rows of working buffers.
+int64_t decodeBytes(j_decompress_ptr cinfo, QImage::Format format, int orientation) {
+    const int64_t pixelBytes = format == QImage::Format_Grayscale8 ? 1 : 4;
+    const int64_t picture = int64_t(cinfo->output_width) * cinfo->output_height * pixelBytes;
+    int64_t coefficients = 0;
+    if (jpeg_has_multiple_scans(cinfo))
+        for (int c = 0; c < cinfo->num_components; ++c)
+            coefficients += int64_t(cinfo->comp_info[c].width_in_blocks) *
+                            cinfo->comp_info[c].height_in_blocks * DCTSIZE2 *
+                            int64_t(sizeof(JCOEF));
+    const int copies = orientation == 5 || orientation == 7 ? 2 : orientation > 1 ? 1 : 0;
+    const int64_t working = int64_t(cinfo->image_width) * cinfo->num_components * 32;
+    return picture * (1 + copies) + coefficients + working;
+}
+
 // The scale rule's target in the orientation the picture is stored in: a request made for
 // the upright picture is turned back for a picture stored on its side.
 QSize storedRequest(const JpegLoad& load, QSize stored, int orientation) {
@@ -207,7 +226,9 @@ QImage decodeEmbedded(const uint8_t* data, size_t length) {
     job->readExif = false;
     JpegLoad load;
     load.fast = true;
-    return runDecoder(job.get(), &load) ? job->image : QImage();
+    if (!runDecoder(job.get(), &load))
+        return {};
+    return ChargedImage(std::move(job->image), std::move(*job->ticket));
 }
 
 // Runs the decoder described by job.cinfo (source set, markers chosen); false when
@@ -268,6 +289,13 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
         cinfo->out_color_space = JCS_EXT_BGRA; // = QImage::Format_RGB32 in memory, alpha 255
     }
     jpeg_calc_output_dimensions(cinfo);
+    job->ticket = tryReserveDecode(
+        decodeBytes(cinfo, format, load->applyOrientation ? job->exif.orientation : 1),
+        &job->failure);
+    if (!job->ticket) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
     job->image = QImage(int(cinfo->output_width), int(cinfo->output_height), format);
     if (job->image.isNull()) {
         job->failure = tr_("not enough memory");
@@ -333,7 +361,13 @@ QImage loadJpeg(const PictureFile& file, const JpegLoad& load) {
     job->readExif = load.applyOrientation || load.embeddedThumb;
     if (!runDecoder(job.get(), &load))
         failJob(file.path(), *job);
-    return load.applyOrientation ? applyOrientation(job->image, job->exif.orientation) : job->image;
+    // An embedded thumbnail comes charged already, without a ticket here.
+    QImage image = std::move(job->image);
+    if (load.applyOrientation)
+        image = applyOrientation(image, job->exif.orientation);
+    if (!job->ticket)
+        return image;
+    return ChargedImage(std::move(image), std::move(*job->ticket));
 }
 
 namespace {

@@ -22,9 +22,14 @@ struct PngJob {
     char message[256] = {};
     // Reading.
     const PictureFile* file = nullptr;
+    const Reduction* reduction = nullptr;
     int64_t offset = 0;
     QImage image;
     std::vector<png_bytep> rows;
+    std::vector<png_byte> row;           // a reduced read's one row
+    std::unique_ptr<RowReducer> reducer; // ...and what it is reduced into
+    std::optional<TDecodeBudget::TTicket> ticket;
+    QString failure; // a refusal of ours, before anything large is allocated
     // Writing.
     const QImage* source = nullptr;
     QByteArray out;
@@ -51,6 +56,14 @@ void readData(png_structp png, png_bytep data, size_t length) {
     job->offset += n;
 }
 
+// The picture whole, as libpng gives it; rows must point into job->image.
+void readWhole(PngJob* job, png_uint_32 height) {
+    job->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        job->rows[y] = job->image.scanLine(int(y));
+    png_read_image(job->png, job->rows.data());
+}
+
 bool runDecoder(PngJob* job) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
@@ -61,12 +74,7 @@ bool runDecoder(PngJob* job) {
     const png_uint_32 width = png_get_image_width(job->png, job->info);
     const png_uint_32 height = png_get_image_height(job->png, job->info);
     if (int64_t(width) * height > MaxPicturePixels) {
-        std::snprintf(job->message, sizeof job->message, "%s",
-                      tr_("the picture is too large (%1 x %2 pixels)")
-                          .arg(width)
-                          .arg(height)
-                          .toLocal8Bit()
-                          .constData());
+        job->failure = tr_("the picture is too large (%1 x %2 pixels)").arg(width).arg(height);
         return false;
     }
     const int colorType = png_get_color_type(job->png, job->info);
@@ -78,16 +86,47 @@ bool runDecoder(PngJob* job) {
         (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(job->png, job->info, PNG_INFO_tRNS);
     if (!alpha)
         png_set_filler(job->png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(job->png);
+    const bool interlaced = png_set_interlace_handling(job->png) > 1;
     png_read_update_info(job->png, job->info);
-    job->image =
-        QImage(int(width), int(height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (job->image.isNull())
-        png_error(job->png, "not enough memory");
-    job->rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        job->rows[y] = job->image.scanLine(int(y));
-    png_read_image(job->png, job->rows.data());
+    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QSize size{int(width), int(height)};
+    const int factor = job->reduction->factorFor(size);
+    // An interlaced picture is complete only after its last pass: it is read whole first.
+    const int64_t whole = int64_t(width) * height * 4;
+    const int64_t rowBytes = int64_t(width) * 4;
+    const int64_t bytes = factor == 1  ? whole
+                          : interlaced ? whole + RowReducer::bytesFor(size, factor)
+                                       : rowBytes + RowReducer::bytesFor(size, factor);
+    job->ticket = tryReserveDecode(bytes, &job->failure);
+    if (!job->ticket)
+        return false;
+    if (factor > 1 || interlaced)
+        if (png_get_rowbytes(job->png, job->info) != size_t(rowBytes))
+            png_error(job->png, "unexpected row layout");
+    if (factor > 1) {
+        job->reducer = std::make_unique<RowReducer>(int(width), int(height), factor, format);
+        if (job->reducer->isNull())
+            png_error(job->png, "not enough memory");
+    }
+    if (factor == 1 || interlaced) {
+        job->image = QImage(int(width), int(height), format);
+        if (job->image.isNull())
+            png_error(job->png, "not enough memory");
+        readWhole(job, height);
+    }
+    if (factor > 1) {
+        if (interlaced) {
+            for (int y = 0; y < int(height); ++y)
+                job->reducer->addRow(job->image.constScanLine(y));
+        } else {
+            job->row.resize(size_t(rowBytes));
+            for (png_uint_32 y = 0; y < height; ++y) {
+                png_read_row(job->png, job->row.data(), nullptr);
+                job->reducer->addRow(job->row.data());
+            }
+        }
+        job->image = std::move(job->reducer->image());
+    }
     png_read_end(job->png, nullptr);
     return true;
 }
@@ -159,9 +198,10 @@ PictureInfo probePng(const PictureFile& file) {
     return info;
 }
 
-QImage loadPng(const PictureFile& file) {
+QImage loadPng(const PictureFile& file, const Reduction& reduction) {
     auto job = std::make_unique<PngJob>();
     job->file = &file;
+    job->reduction = &reduction;
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), onError, onWarning);
     if (job->png)
         job->info = png_create_info_struct(job->png);
@@ -172,8 +212,11 @@ QImage loadPng(const PictureFile& file) {
     const bool ok = runDecoder(job.get());
     png_destroy_read_struct(&job->png, &job->info, nullptr);
     if (!ok)
-        fail(file.path(), QString::fromLocal8Bit(job->message));
-    return std::move(job->image);
+        fail(file.path(),
+             job->failure.isEmpty() ? QString::fromLocal8Bit(job->message) : job->failure);
+    job->reducer.reset();
+    job->row = {};
+    return ChargedImage(std::move(job->image), std::move(*job->ticket));
 }
 
 QByteArray encodePng(const QImage& source) {

@@ -131,9 +131,31 @@ bool looksComplete(const PictureFile& file, const char* qtFormat) {
     return true;
 }
 
+// A picture decoded whole, reduced row by row (each row brought to a layout the reducer
+// takes, one row at a time).
+QImage reduceWhole(const QImage& image, int factor) {
+    const QImage::Format format = image.format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                        format == QImage::Format_ARGB32_Premultiplied;
+    RowReducer reducer(image.width(), image.height(), factor,
+                       direct ? format : QImage::Format_ARGB32_Premultiplied);
+    if (reducer.isNull())
+        return image;
+    for (int y = 0; y < image.height(); ++y) {
+        if (direct) {
+            reducer.addRow(image.constScanLine(y));
+            continue;
+        }
+        QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), format);
+        row.setColorTable(image.colorTable());
+        reducer.addRow(row.convertToFormat(QImage::Format_ARGB32_Premultiplied).constScanLine(0));
+    }
+    return std::move(reducer.image());
+}
+
 } // namespace
 
-QImage loadWithQt(const PictureFile& file, const char* qtFormat) {
+QImage loadWithQt(const PictureFile& file, const char* qtFormat, const Reduction& reduction) {
     QFile device;
     if (!device.open(file.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         fail(file.path(), device.errorString());
@@ -145,10 +167,20 @@ QImage loadWithQt(const PictureFile& file, const char* qtFormat) {
         checkPictureSize(file.path(), size.width(), size.height());
     if (!looksComplete(file, qtFormat))
         fail(file.path(), tr_("the file is truncated"));
+    // Qt's readers decode whole, 32 bits a pixel at most; the GIF reader keeps a second frame
+    // for disposal. A header without a size is read as far as the allocation limit lets it.
+    const QSize known = size.isValid() ? size : QSize(1, 1);
+    const int factor = reduction.factorFor(known);
+    const int64_t whole = int64_t(known.width()) * known.height() * 4;
+    TDecodeBudget::TTicket ticket =
+        reserveDecode(file.path(), (qstrcmp(qtFormat, "gif") == 0 ? 2 * whole : whole) +
+                                       (factor > 1 ? RowReducer::bytesFor(known, factor) : 0));
     QImage image = reader.read();
     if (image.isNull())
         fail(file.path(), reader.errorString());
-    return image;
+    if (factor > 1 && image.size() == known)
+        image = reduceWhole(image, factor);
+    return ChargedImage(std::move(image), std::move(ticket));
 }
 
 QByteArray encodeWithQt(const QImage& image, const char* qtFormat) {

@@ -11,11 +11,13 @@
 #include "platform/i18n.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
+#include <vector>
 
 namespace picturefile::detail {
 
@@ -131,7 +133,11 @@ PictureInfo probeOpen(TiffSource& src, const QString& path, Format format) {
     return info;
 }
 
-QImage loadOpen(TiffSource& src, const QString& path) {
+// Rows are read in bands through libtiff's RGBA interface: a band spans whole strips or
+// rows of tiles (a band that cut one would decode it again for the next band) and is reduced
+// as it comes. A file stored bottom up is read in its own order and turned over at the end,
+// since libtiff turns only within a band.
+QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction) {
     TiffPtr tif = openTiff(src, path);
     if (!tif)
         fail(path, QString::fromLocal8Bit(src.message));
@@ -142,16 +148,67 @@ QImage loadOpen(TiffSource& src, const QString& path) {
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), why))
         fail(path, QString::fromLocal8Bit(why));
+    struct RgbaReader {
+        TIFFRGBAImage image{};
+        bool begun = false;
+        ~RgbaReader() {
+            if (begun)
+                TIFFRGBAImageEnd(&image);
+        }
+    } reader;
+    if (!TIFFRGBAImageBegin(&reader.image, tif.get(), 1, why))
+        fail(path, QString::fromLocal8Bit(why));
+    reader.begun = true;
+    const uint16_t orientation = reader.image.orientation;
+    const bool bottomUp = orientation == ORIENTATION_BOTRIGHT ||
+                          orientation == ORIENTATION_BOTLEFT ||
+                          orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    reader.image.req_orientation = bottomUp ? ORIENTATION_BOTLEFT : ORIENTATION_TOPLEFT;
+
+    uint32_t chunkRows = height;
+    tmsize_t chunkBytes = 0;
+    if (TIFFIsTiled(tif.get())) {
+        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &chunkRows);
+        chunkBytes = TIFFTileSize(tif.get());
+    } else {
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &chunkRows);
+        chunkBytes = TIFFStripSize(tif.get());
+    }
+    chunkRows = std::clamp<uint32_t>(chunkRows, 1, height);
+    // Strips of a few rows are read several at a time, about 256 KB of pixels a band.
+    const int64_t rowBytes = int64_t(width) * 4;
+    const uint32_t chunksPerBand =
+        uint32_t(std::max<int64_t>(1, (int64_t(256) << 10) / rowBytes / chunkRows));
+    const uint32_t bandRows =
+        uint32_t(std::min<int64_t>(int64_t(chunkRows) * chunksPerBand, height));
+
+    const QSize size{int(width), int(height)};
+    const int factor = reduction.factorFor(size);
+    TDecodeBudget::TTicket ticket = reserveDecode(
+        path, rowBytes * bandRows + std::max<int64_t>(chunkBytes, 0) +
+                  (factor == 1 ? rowBytes * height : RowReducer::bytesFor(size, factor)));
     // libtiff's RGBA raster is R, G, B, A bytes in memory, with associated alpha.
-    QImage image(int(width), int(height), QImage::Format_RGBA8888_Premultiplied);
-    if (image.isNull())
+    RowReducer reducer(int(width), int(height), factor, QImage::Format_RGBA8888_Premultiplied);
+    std::vector<uint32_t> band;
+    if (!reducer.isNull())
+        band.resize(size_t(bandRows) * width);
+    if (reducer.isNull() || band.empty())
         fail(path, tr_("not enough memory"));
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height,
-                                   reinterpret_cast<uint32_t*>(image.bits()), ORIENTATION_TOPLEFT,
-                                   1))
-        fail(path, src.message[0] ? QString::fromLocal8Bit(src.message)
-                                  : tr_("the picture data cannot be decoded"));
-    return image;
+    for (uint32_t row = 0; row < height; row += bandRows) {
+        const uint32_t rows = std::min(bandRows, height - row);
+        reader.image.row_offset = int(row);
+        reader.image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader.image, band.data(), width, rows))
+            fail(path, src.message[0] ? QString::fromLocal8Bit(src.message)
+                                      : tr_("the picture data cannot be decoded"));
+        for (uint32_t y = 0; y < rows; ++y)
+            reducer.addRow(reinterpret_cast<const uchar*>(band.data() + size_t(y) * width));
+    }
+    band = {};
+    QImage image = std::move(reducer.image());
+    if (bottomUp)
+        image.mirror(false, true);
+    return ChargedImage(std::move(image), std::move(ticket));
 }
 
 // Raw Group 3 data: 1-D codes, so a run of at least 11 zero bits ended by a one is an
@@ -262,10 +319,10 @@ PictureInfo probeTiff(const PictureFile& file) {
     return probeOpen(src, file.path(), Format::Tiff);
 }
 
-QImage loadTiff(const PictureFile& file) {
+QImage loadTiff(const PictureFile& file, const Reduction& reduction) {
     TiffSource src;
     src.file = &file;
-    return loadOpen(src, file.path());
+    return loadOpen(src, file.path(), reduction);
 }
 
 PictureInfo probeFax(const PictureFile& file) {
@@ -283,7 +340,7 @@ PictureInfo probeFax(const PictureFile& file) {
     return info;
 }
 
-QImage loadFax(const PictureFile& file) {
+QImage loadFax(const PictureFile& file, const Reduction& reduction) {
     if (file.size() > MaxFaxBytes)
         fail(file.path(), tr_("the file is too large for a fax picture"));
     const QByteArray data = file.readAll();
@@ -292,7 +349,7 @@ QImage loadFax(const PictureFile& file) {
         fail(file.path(), tr_("the file holds no fax lines"));
     TiffSource src;
     src.memory = wrapFax(data, layout);
-    return loadOpen(src, file.path());
+    return loadOpen(src, file.path(), reduction);
 }
 
 } // namespace picturefile::detail
