@@ -4,7 +4,8 @@
 # For each of the 29 extensions: a good picture, one cut at half, one with random bytes over
 # its middle third and an empty one; then bombs (huge claimed sizes, zlib streams that inflate
 # to gigabytes) and odd names (quotes, a leading dash, a newline, 250 bytes, byte 0xff, a
-# symbolic-link loop, a fifo, a folder with a picture extension, an unreadable file).
+# symbolic-link loop, a link back to the folder above, a fifo, a folder with a picture
+# extension, an unreadable file).
 # Needs Debian's imagemagick and python3. Run it as root; the unreadable file only stops a
 # user other than root.
 set -eu
@@ -126,6 +127,7 @@ put(b'names/not-utf8-\xff.jpg', good)
 os.symlink('loop-b.jpg', 'names/loop-a.jpg')
 os.symlink('loop-a.jpg', 'names/loop-b.jpg')
 os.symlink('self.jpg', 'names/self.jpg')
+os.symlink('..', 'names/folder-loop')
 os.mkfifo('names/x.jpg')
 os.mkdir('names/y.png')
 put('names/unreadable.jpg', good)
