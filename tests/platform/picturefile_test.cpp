@@ -576,6 +576,35 @@ TEST_F(PictureFileTest, TruncatedAndGarbageFilesAreRefused) {
     EXPECT_TRUE(ProbePicture(write("empty.png", {})).format.isEmpty());
 }
 
+// ImageMagick's messages for files that the helper reads name the helper, a file name left
+// empty and the line of ImageMagick's source: none of it helps the user.
+TEST_F(PictureFileTest, HelperMessagesGiveTheReasonWithoutImageMagicksSourceLocation) {
+    const QImage picture = quarters(64, 48);
+    std::vector<QString> cut;
+    for (const char* name : {"v.pcx", "v.dcx", "v.tga"})
+        cut.push_back(save(name, picture));
+    cut.push_back(write("v.psd", psdRgb(64, 48, Qt::red)));
+    cut.push_back(write("v.wmf", wmfRectangle(64, 48)));
+    for (const QString& path : cut) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray bytes = bytesOf(path);
+        const QString half =
+            write("half-" + QFileInfo(path).fileName(), bytes.left(bytes.size() / 2));
+        QString message;
+        try {
+            LoadPicture(half);
+        } catch (const PictureError& e) {
+            message = QString::fromStdString(e.what());
+        }
+        const QString prefix = QString("Cannot read the picture \"%1\": ").arg(half);
+        ASSERT_TRUE(message.startsWith(prefix)) << message.toStdString();
+        const QString reason = message.mid(prefix.size());
+        EXPECT_FALSE(reason.isEmpty());
+        for (const char* noise : {"quillane-decode", "`", " @ ", "error/"})
+            EXPECT_FALSE(reason.contains(QLatin1String(noise))) << reason.toStdString();
+    }
+}
+
 // A header that claims a huge picture is refused before any pixels are allocated; the
 // probe reports nothing for it.
 TEST_F(PictureFileTest, HugeHeadersAreRefused) {

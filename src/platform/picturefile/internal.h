@@ -203,7 +203,8 @@ QSize emfFrameSize(const QByteArray& head);
 QByteArray encodeWithMagick(const QImage& image, const char* coder);
 // Sets ImageMagick's resource limits once, before its first use.
 void initialiseMagick();
-// The reason in one of ImageMagick's messages, without its source location.
+// The reason in one of ImageMagick's messages, without the program's name, the file and the
+// source location.
 QString magickReason(const char* message);
 
 // --- Decoders that run only inside the helper process quillane-decode ---

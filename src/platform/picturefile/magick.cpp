@@ -34,10 +34,16 @@ void initialiseMagick() {
 }
 
 QString magickReason(const char* message) {
+    // Magick++ writes "client: reason `file' @ error/coder.c/Function/line", a file error
+    // "`file': system reason @ ..." with a system reason that is often stale. The client is
+    // our own program and the file is a nameless blob: only the reason tells the user anything.
     QString what = QString::fromLocal8Bit(message);
-    // "magick/Image.cpp: ..." style prefixes say nothing to a user; keep the reason.
-    const int colon = what.indexOf(QLatin1String("` @"));
-    return colon > 0 ? what.left(colon + 1) : what;
+    const QString client =
+        QString::fromLocal8Bit(MagickCore::GetClientName()) + QLatin1String(": ");
+    if (what.startsWith(client))
+        what.remove(0, client.size());
+    const qsizetype where = what.indexOf(QLatin1String(" `"));
+    return where > 0 ? what.left(where) : what;
 }
 
 namespace {
