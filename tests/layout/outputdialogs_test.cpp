@@ -169,7 +169,8 @@ TEST_F(OutputDialogsTest, SaveImageOfAFailedPageShowsTheWarningAndSavesNothing) 
         b->accept();
     });
     Answer<QFileDialog> save([](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject"); });
-    SaveImageWithDialog(nullptr, source(1), progress_, hooks_);
+    QString lastName;
+    SaveImageWithDialog(nullptr, lastName, source(1), progress_, hooks_);
     EXPECT_TRUE(box.Seen);
     EXPECT_EQ(warning, QStringLiteral("An error occured on page 2.\nProcess aborted."));
     QApplication::processEvents();
