@@ -6,6 +6,7 @@
 #include "layout/imageoptions.h"
 #include "layout/margins.h"
 #include "layout/multiply.h"
+#include "layout/named.h"
 #include "layout/outputdialogs.h"
 #include "layout/outputs.h"
 #include "layout/outputsettingsio.h"
@@ -122,21 +123,21 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        form_->PaintBox1Paint(painter);
+        form_->PaintPreview(painter);
     }
     void mousePressEvent(QMouseEvent* event) override {
         pressed_ = event->button();
-        form_->PaintBox1MouseDown(event->position().toPoint(), event->button(),
-                                  event->globalPosition().toPoint());
+        form_->PreviewMousePress(event->position().toPoint(), event->button(),
+                                 event->globalPosition().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (pressed_ == Qt::LeftButton && event->button() == Qt::LeftButton &&
             rect().contains(event->position().toPoint()))
-            form_->PictureLabeling1Click();
+            form_->PreviewClicked();
         pressed_ = Qt::NoButton;
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        form_->PaintBox1MouseMove(event->position().toPoint());
+        form_->PreviewMouseMove(event->position().toPoint());
     }
 
 private:
@@ -156,45 +157,45 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     CreateLeftColumn();
     CreateToolbars();
     CreatePreview();
-    dxStatusBar1 = new QStatusBar(this);
-    StatusPanel = new QLabel(dxStatusBar1);
-    dxStatusBar1->addWidget(StatusPanel, 1);
-    PopupMenu1 = new QMenu(this);
+    statusBar = Named(new QStatusBar(this), "statusBar");
+    statusLabel = Named(new QLabel(statusBar), "statusLabel");
+    statusBar->addWidget(statusLabel, 1);
+    gridMenu = Named(new QMenu(this), "gridMenu");
     for (const TGridMenuItem& item : GridMenuItems) {
         if (item.SeparatorBefore)
-            PopupMenu1->addSeparator();
-        QAction* action = PopupMenu1->addAction(tr_(item.Caption));
+            gridMenu->addSeparator();
+        QAction* action = gridMenu->addAction(tr_(item.Caption));
         connect(action, &QAction::triggered, this,
-                [this, command = item.Command] { GridCommandClick(command); });
+                [this, command = item.Command] { RunGridCommand(command); });
         gridActions_[size_t(item.Command)] = action;
     }
-    PopupMenu1->setDefaultAction(gridActions_[size_t(TGridCommand::PictureLabeling)]);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TLayoutForm::PopupMenu1Popup);
+    gridMenu->setDefaultAction(gridActions_[size_t(TGridCommand::PictureLabeling)]);
+    connect(gridMenu, &QMenu::aboutToShow, this, &TLayoutForm::EnableGridMenu);
 
     auto* right = new QVBoxLayout;
     toolbarRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    toolbarRow_->addWidget(PresetBar);
-    toolbarRow_->addWidget(LayoutBar);
+    toolbarRow_->addWidget(presetBar);
+    toolbarRow_->addWidget(layoutBar);
     toolbarRow_->addStretch(1);
     right->addLayout(toolbarRow_);
-    right->addWidget(PA_Paint, 1);
+    right->addWidget(previewPanel, 1);
     auto* navigation = new QHBoxLayout;
     navigation->addStretch(1);
-    navigation->addWidget(BB_First);
-    navigation->addWidget(BB_Prev);
-    navigation->addWidget(LA_Pagenumber);
-    navigation->addWidget(BB_Next);
-    navigation->addWidget(BB_Last);
+    navigation->addWidget(firstPageButton);
+    navigation->addWidget(prevPageButton);
+    navigation->addWidget(pageNumberLabel);
+    navigation->addWidget(nextPageButton);
+    navigation->addWidget(lastPageButton);
     navigation->addStretch(1);
     right->addLayout(navigation);
     auto* columns = new QHBoxLayout;
-    columns->addWidget(Panel1);
+    columns->addWidget(leftColumn);
     columns->addLayout(right, 1);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->setSpacing(0);
     whole->addLayout(columns, 1);
-    whole->addWidget(dxStatusBar1);
+    whole->addWidget(statusBar);
 
     Model.Render = [this] { RepaintPreview(); };
     Model.StatusUpdated = [this] { ShowStatus(); };
@@ -202,8 +203,8 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
     Model.PresetSelectionReset = [this] { FillPresetCombo(); };
 
     // Never so low that the left column's controls are squeezed below their own height.
-    setMinimumHeight(std::max(MinimumHeight, Panel1->layout()->minimumSize().height() +
-                                                 dxStatusBar1->sizeHint().height()));
+    setMinimumHeight(std::max(MinimumHeight, leftColumn->layout()->minimumSize().height() +
+                                                 statusBar->sizeHint().height()));
     ReadStoredState();
     ShowOutputLabels();
 }
@@ -211,16 +212,16 @@ TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
 TLayoutForm::~TLayoutForm() = default;
 
 void TLayoutForm::CreateLeftColumn() {
-    auto* column = new TColumnPanel(this);
-    column->Resized = [this] { Panel1Resize(); };
-    Panel1 = column;
-    Panel1->setFixedWidth(240); // widened to its content once that is made
-    Panel1->setAutoFillBackground(true);
-    QPalette grey = Panel1->palette();
+    auto* column = Named(new TColumnPanel(this), "leftColumn");
+    column->Resized = [this] { PlaceTip(); };
+    leftColumn = column;
+    leftColumn->setFixedWidth(240); // widened to its content once that is made
+    leftColumn->setAutoFillBackground(true);
+    QPalette grey = leftColumn->palette();
     grey.setColor(QPalette::Window, QColor(160, 160, 160));
-    Panel1->setPalette(grey);
+    leftColumn->setPalette(grey);
 
-    auto* options = new QGroupBox(tr_("Layout Options"), Panel1);
+    auto* options = new QGroupBox(tr_("Layout Options"), leftColumn);
     options->setAutoFillBackground(true);
     options->setPalette(palette());
     const auto spin = [&](int minimum, int maximum, int start) {
@@ -229,23 +230,23 @@ void TLayoutForm::CreateLeftColumn() {
         edit->SetValueSilently(start);
         return edit;
     };
-    RxED_Columns = spin(MinGrid, MaxGrid, 2);
-    RxED_Rows = spin(MinGrid, MaxGrid, 3);
-    RxED_Spacing = spin(MinSpacing, MaxSpacing, 10);
-    RxED_Spacing->setSuffix(QStringLiteral(" %"));
-    RxED_Spacing->installEventFilter(this);
-    connect(RxED_Columns, &TSpinEdit::Settled, this, &TLayoutForm::RxED_ColumnsChange);
-    connect(RxED_Rows, &TSpinEdit::Settled, this, &TLayoutForm::RxED_ColumnsChange);
-    connect(RxED_Spacing, &TSpinEdit::Settled, this, &TLayoutForm::RxED_SpacingChange);
-    CB_Borders = new QCheckBox(tr_("Draw Borders"), options);
-    cbShadows = new QCheckBox(tr_("Soft Shadows"), options);
-    connect(CB_Borders, &QCheckBox::clicked, this,
+    columnsEdit = Named(spin(MinGrid, MaxGrid, 2), "columnsEdit");
+    rowsEdit = Named(spin(MinGrid, MaxGrid, 3), "rowsEdit");
+    spacingEdit = Named(spin(MinSpacing, MaxSpacing, 10), "spacingEdit");
+    spacingEdit->setSuffix(QStringLiteral(" %"));
+    spacingEdit->installEventFilter(this);
+    connect(columnsEdit, &TSpinEdit::Settled, this, &TLayoutForm::ApplyGrid);
+    connect(rowsEdit, &TSpinEdit::Settled, this, &TLayoutForm::ApplyGrid);
+    connect(spacingEdit, &TSpinEdit::Settled, this, &TLayoutForm::ApplySpacing);
+    bordersCheck = Named(new QCheckBox(tr_("Draw Borders"), options), "bordersCheck");
+    shadowsCheck = Named(new QCheckBox(tr_("Soft Shadows"), options), "shadowsCheck");
+    connect(bordersCheck, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { Model.SetBorders(on); }); });
-    connect(cbShadows, &QCheckBox::clicked, this,
+    connect(shadowsCheck, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { Model.SetShadows(on); }); });
-    bbLabeling = new QPushButton(tr_("&Labeling..."), options);
-    BB_Margins = new QPushButton(tr_("Page &Margins..."), options);
-    connect(BB_Margins, &QPushButton::clicked, this, &TLayoutForm::BB_MarginsClick);
+    labelingButton = Named(new QPushButton(tr_("&Labeling..."), options), "labelingButton");
+    marginsButton = Named(new QPushButton(tr_("Page &Margins..."), options), "marginsButton");
+    connect(marginsButton, &QPushButton::clicked, this, &TLayoutForm::ShowMargins);
     auto* optionsLayout = new QGridLayout(options);
     const auto row = [&](const char* caption, QWidget* edit, int at) {
         auto* label = new QLabel(tr_(caption), options);
@@ -253,180 +254,195 @@ void TLayoutForm::CreateLeftColumn() {
         optionsLayout->addWidget(label, at, 0);
         optionsLayout->addWidget(edit, at, 1);
     };
-    row(N_("Columns:"), RxED_Columns, 0);
-    row(N_("Rows:"), RxED_Rows, 1);
-    row(N_("Spacing:"), RxED_Spacing, 2);
-    optionsLayout->addWidget(CB_Borders, 3, 0, 1, 2);
-    optionsLayout->addWidget(cbShadows, 4, 0, 1, 2);
-    optionsLayout->addWidget(bbLabeling, 5, 0, 1, 2);
-    connect(bbLabeling, &QPushButton::clicked, this, [this] { bbLabelingClick(); });
-    optionsLayout->addWidget(BB_Margins, 6, 0, 1, 2);
+    row(N_("Columns:"), columnsEdit, 0);
+    row(N_("Rows:"), rowsEdit, 1);
+    row(N_("Spacing:"), spacingEdit, 2);
+    optionsLayout->addWidget(bordersCheck, 3, 0, 1, 2);
+    optionsLayout->addWidget(shadowsCheck, 4, 0, 1, 2);
+    optionsLayout->addWidget(labelingButton, 5, 0, 1, 2);
+    connect(labelingButton, &QPushButton::clicked, this, [this] { ShowLabeling(); });
+    optionsLayout->addWidget(marginsButton, 6, 0, 1, 2);
 
-    auto* paCellSize = new QGroupBox(Panel1);
-    paCellSize->setAutoFillBackground(true);
-    paCellSize->setPalette(palette());
-    LA_SizeTitle = new QLabel(paCellSize);
-    LA_SizeInch = new QLabel(paCellSize);
-    LA_SizeMM = new QLabel(paCellSize);
-    BitBtn1 = new QPushButton(tr_("Dimension Wizard..."), paCellSize);
-    CB_RotateBestFit = new QCheckBox(tr_("Rotate for best fit"), paCellSize);
-    CB_GrowToFit = new QCheckBox(tr_("Grow to fill cell"), paCellSize);
-    connect(CB_RotateBestFit, &QCheckBox::clicked, this,
+    auto* cellPanel = new QGroupBox(leftColumn);
+    cellPanel->setAutoFillBackground(true);
+    cellPanel->setPalette(palette());
+    sizeTitleLabel = Named(new QLabel(cellPanel), "sizeTitleLabel");
+    sizeInchLabel = Named(new QLabel(cellPanel), "sizeInchLabel");
+    sizeMillimetreLabel = Named(new QLabel(cellPanel), "sizeMillimetreLabel");
+    dimensionWizardButton =
+        Named(new QPushButton(tr_("Dimension Wizard..."), cellPanel), "dimensionWizardButton");
+    rotateBestFitCheck =
+        Named(new QCheckBox(tr_("Rotate for best fit"), cellPanel), "rotateBestFitCheck");
+    growToFitCheck = Named(new QCheckBox(tr_("Grow to fill cell"), cellPanel), "growToFitCheck");
+    connect(rotateBestFitCheck, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { Model.SetRotateBestFit(on); }); });
-    connect(CB_GrowToFit, &QCheckBox::clicked, this,
+    connect(growToFitCheck, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { Model.SetGrowToFit(on); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    auto* cellLayout = new QGridLayout(paCellSize);
-    cellLayout->addWidget(LA_SizeTitle, 0, 0, 1, 2);
-    cellLayout->addWidget(LA_SizeInch, 1, 0);
-    cellLayout->addWidget(new QLabel(tr_("[inch]"), paCellSize), 1, 1);
-    cellLayout->addWidget(LA_SizeMM, 2, 0);
-    cellLayout->addWidget(new QLabel(QStringLiteral("[mm]"), paCellSize), 2, 1);
-    cellLayout->addWidget(BitBtn1, 3, 0, 1, 2);
-    cellLayout->addWidget(CB_RotateBestFit, 4, 0, 1, 2);
-    cellLayout->addWidget(CB_GrowToFit, 5, 0, 1, 2);
+    connect(dimensionWizardButton, &QPushButton::clicked, this, [this] { ShowDimensionWizard(); });
+    auto* cellLayout = new QGridLayout(cellPanel);
+    cellLayout->addWidget(sizeTitleLabel, 0, 0, 1, 2);
+    cellLayout->addWidget(sizeInchLabel, 1, 0);
+    cellLayout->addWidget(new QLabel(tr_("[inch]"), cellPanel), 1, 1);
+    cellLayout->addWidget(sizeMillimetreLabel, 2, 0);
+    cellLayout->addWidget(new QLabel(QStringLiteral("[mm]"), cellPanel), 2, 1);
+    cellLayout->addWidget(dimensionWizardButton, 3, 0, 1, 2);
+    cellLayout->addWidget(rotateBestFitCheck, 4, 0, 1, 2);
+    cellLayout->addWidget(growToFitCheck, 5, 0, 1, 2);
 
-    FashionPanel2 = new QGroupBox(tr_("Output"), Panel1);
-    FashionPanel2->setAutoFillBackground(true);
-    FashionPanel2->setPalette(palette());
-    auto* outputLayout = new QVBoxLayout(FashionPanel2);
-    apcOutput = new QTabWidget(FashionPanel2);
+    outputPanel = Named(new QGroupBox(tr_("Output"), leftColumn), "outputPanel");
+    outputPanel->setAutoFillBackground(true);
+    outputPanel->setPalette(palette());
+    auto* outputLayout = new QVBoxLayout(outputPanel);
+    outputTabs = Named(new QTabWidget(outputPanel), "outputTabs");
     // Every tab shows its whole caption; the column widens to them (below).
-    apcOutput->setUsesScrollButtons(false);
-    apcOutput->tabBar()->setElideMode(Qt::ElideNone);
-    outputLayout->addWidget(apcOutput);
+    outputTabs->setUsesScrollButtons(false);
+    outputTabs->tabBar()->setElideMode(Qt::ElideNone);
+    outputLayout->addWidget(outputTabs);
     CreateOutputTabs();
 
     // Anchored to the bottom outside the column's layout, so that a short window hides it
-    // rather than growing to make room for it (Panel1Resize).
-    LA_Tip = new QLabel(Panel1);
-    LA_Tip->setWordWrap(true);
+    // rather than growing to make room for it (PlaceTip).
+    tipLabel = Named(new QLabel(leftColumn), "tipLabel");
+    tipLabel->setWordWrap(true);
 
-    auto* panels = new QVBoxLayout(Panel1);
+    auto* panels = new QVBoxLayout(leftColumn);
     panels->addWidget(options);
-    panels->addWidget(paCellSize);
-    panels->addWidget(FashionPanel2);
+    panels->addWidget(cellPanel);
+    panels->addWidget(outputPanel);
     panels->addStretch(1);
     // Wider where the texts of the language need it (the output tabs in Spanish).
-    Panel1->setFixedWidth(std::max(Panel1->width(), panels->minimumSize().width()));
+    leftColumn->setFixedWidth(std::max(leftColumn->width(), panels->minimumSize().width()));
 }
 
-void TLayoutForm::Panel1Resize() {
-    QLayout* panels = Panel1->layout();
+void TLayoutForm::PlaceTip() {
+    QLayout* panels = leftColumn->layout();
     panels->activate();
     const QMargins margins = panels->contentsMargins();
-    const int width = Panel1->width() - margins.left() - margins.right();
-    const int height = LA_Tip->heightForWidth(width);
-    LA_Tip->setGeometry(margins.left(), Panel1->height() - margins.bottom() - height, width,
-                        height);
-    const QRect output = FashionPanel2->geometry();
-    LA_Tip->setVisible(output.top() + output.height() < LA_Tip->y());
+    const int width = leftColumn->width() - margins.left() - margins.right();
+    const int height = tipLabel->heightForWidth(width);
+    tipLabel->setGeometry(margins.left(), leftColumn->height() - margins.bottom() - height, width,
+                          height);
+    const QRect output = outputPanel->geometry();
+    tipLabel->setVisible(output.top() + output.height() < tipLabel->y());
 }
 
 void TLayoutForm::CreateOutputTabs() {
     const auto tab = [&](const QString& caption) {
-        auto* page = new QWidget(apcOutput);
-        apcOutput->addTab(page, caption);
+        auto* page = new QWidget(outputTabs);
+        outputTabs->addTab(page, caption);
         return page;
     };
-    atsPrinter = tab(tr_("Printer"));
-    atsPDF = tab(tr_("  PDF"));
-    atsImage = tab(tr_("Image"));
+    printerTab = tab(tr_("Printer"));
+    pdfTab = tab(tr_("  PDF"));
+    imageTab = tab(tr_("Image"));
 
-    LA_Printer = new QLabel(atsPrinter);
-    LA_Printer->setWordWrap(true);
-    BB_PrinterSetup = new QPushButton(tr_("Printer &Setup..."), atsPrinter);
-    BB_Print = new QPushButton(tr_("&Print..."), atsPrinter);
-    auto* printerLayout = new QVBoxLayout(atsPrinter);
-    printerLayout->addWidget(LA_Printer);
-    printerLayout->addWidget(BB_PrinterSetup);
-    printerLayout->addWidget(BB_Print);
+    printerLabel = Named(new QLabel(printerTab), "printerLabel");
+    printerLabel->setWordWrap(true);
+    printerSetupButton =
+        Named(new QPushButton(tr_("Printer &Setup..."), printerTab), "printerSetupButton");
+    printButton = Named(new QPushButton(tr_("&Print..."), printerTab), "printButton");
+    auto* printerLayout = new QVBoxLayout(printerTab);
+    printerLayout->addWidget(printerLabel);
+    printerLayout->addWidget(printerSetupButton);
+    printerLayout->addWidget(printButton);
 
-    laPDFPageSize = new QLabel(atsPDF);
-    laPDFDPI = new QLabel(atsPDF);
-    bbPDFOptions = new QPushButton(tr_("PDF Settings..."), atsPDF);
-    bbOutputPDF = new QPushButton(tr_("Save PDF File..."), atsPDF);
-    auto* pdfLayout = new QVBoxLayout(atsPDF);
-    pdfLayout->addWidget(laPDFPageSize);
-    pdfLayout->addWidget(laPDFDPI);
-    pdfLayout->addWidget(bbPDFOptions);
-    pdfLayout->addWidget(bbOutputPDF);
+    pdfPageSizeLabel = Named(new QLabel(pdfTab), "pdfPageSizeLabel");
+    pdfDpiLabel = Named(new QLabel(pdfTab), "pdfDpiLabel");
+    pdfSettingsButton = Named(new QPushButton(tr_("PDF Settings..."), pdfTab), "pdfSettingsButton");
+    savePdfButton = Named(new QPushButton(tr_("Save PDF File..."), pdfTab), "savePdfButton");
+    auto* pdfLayout = new QVBoxLayout(pdfTab);
+    pdfLayout->addWidget(pdfPageSizeLabel);
+    pdfLayout->addWidget(pdfDpiLabel);
+    pdfLayout->addWidget(pdfSettingsButton);
+    pdfLayout->addWidget(savePdfButton);
 
-    laImagePixels = new QLabel(atsImage);
-    laImageDPI = new QLabel(atsImage);
-    bbImageOptions = new QPushButton(tr_("Image Settings..."), atsImage);
-    bbSaveImage = new QPushButton(tr_("Save Image File..."), atsImage);
-    auto* imageLayout = new QVBoxLayout(atsImage);
-    imageLayout->addWidget(laImagePixels);
-    imageLayout->addWidget(laImageDPI);
-    imageLayout->addWidget(bbImageOptions);
-    imageLayout->addWidget(bbSaveImage);
+    imagePixelsLabel = Named(new QLabel(imageTab), "imagePixelsLabel");
+    imageDpiLabel = Named(new QLabel(imageTab), "imageDpiLabel");
+    imageSettingsButton =
+        Named(new QPushButton(tr_("Image Settings..."), imageTab), "imageSettingsButton");
+    saveImageButton =
+        Named(new QPushButton(tr_("Save Image File..."), imageTab), "saveImageButton");
+    auto* imageLayout = new QVBoxLayout(imageTab);
+    imageLayout->addWidget(imagePixelsLabel);
+    imageLayout->addWidget(imageDpiLabel);
+    imageLayout->addWidget(imageSettingsButton);
+    imageLayout->addWidget(saveImageButton);
 
-    connect(BB_Print, &QPushButton::clicked, this, &TLayoutForm::BB_PrintClick);
-    connect(BB_PrinterSetup, &QPushButton::clicked, this, &TLayoutForm::BB_PrinterSetupClick);
-    connect(bbOutputPDF, &QPushButton::clicked, this, &TLayoutForm::bbOutputPDFClick);
-    connect(bbSaveImage, &QPushButton::clicked, this, &TLayoutForm::bbSaveImageClick);
-    connect(bbPDFOptions, &QPushButton::clicked, this, &TLayoutForm::bbPDFOptionsClick);
-    connect(bbImageOptions, &QPushButton::clicked, this, &TLayoutForm::bbImageOptionsClick);
-    connect(apcOutput, &QTabWidget::currentChanged, this, &TLayoutForm::apcOutputChange);
+    connect(printButton, &QPushButton::clicked, this, &TLayoutForm::Print);
+    connect(printerSetupButton, &QPushButton::clicked, this, &TLayoutForm::ShowPrinterSetup);
+    connect(savePdfButton, &QPushButton::clicked, this, &TLayoutForm::SavePdf);
+    connect(saveImageButton, &QPushButton::clicked, this, &TLayoutForm::SaveImage);
+    connect(pdfSettingsButton, &QPushButton::clicked, this, &TLayoutForm::ShowPdfSettings);
+    connect(imageSettingsButton, &QPushButton::clicked, this, &TLayoutForm::ShowImageSettings);
+    connect(outputTabs, &QTabWidget::currentChanged, this, &TLayoutForm::OutputTabChanged);
 }
 
 void TLayoutForm::CreateToolbars() {
-    PresetBar = new QToolBar(tr_("Preset"), this);
-    PresetBar->addWidget(new QLabel(tr_("Preset") + QLatin1Char(' '), PresetBar));
-    dxBarCombo1 = new QComboBox(PresetBar);
-    dxBarCombo1->setToolTip(tr_("List of presets"));
-    dxBarCombo1->setMinimumContentsLength(12);
-    PresetBar->addWidget(dxBarCombo1);
-    connect(dxBarCombo1, &QComboBox::activated, this, &TLayoutForm::dxBarCombo1Change);
+    presetBar = Named(new QToolBar(tr_("Preset"), this), "presetBar");
+    presetBar->addWidget(new QLabel(tr_("Preset") + QLatin1Char(' '), presetBar));
+    presetCombo = Named(new QComboBox(presetBar), "presetCombo");
+    presetCombo->setToolTip(tr_("List of presets"));
+    presetCombo->setMinimumContentsLength(12);
+    presetBar->addWidget(presetCombo);
+    connect(presetCombo, &QComboBox::activated, this, &TLayoutForm::ChoosePreset);
     // Icons only, so that both bars fit beside each other; the captions are the hints.
-    dxbAddPreset = PresetBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                        tr_("Add/Save preset"));
-    dxbRemovePreset =
-        PresetBar->addAction(style()->standardIcon(QStyle::SP_TrashIcon), tr_("Remove preset"));
-    dxbRemovePreset->setToolTip(tr_("Remove current preset"));
-    connect(dxbAddPreset, &QAction::triggered, this, &TLayoutForm::dxbAddPresetClick);
-    connect(dxbRemovePreset, &QAction::triggered, this, &TLayoutForm::dxbRemovePresetClick);
+    addPresetAction = Named(presetBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                                 tr_("Add/Save preset")),
+                            "addPresetAction");
+    removePresetAction = Named(
+        presetBar->addAction(style()->standardIcon(QStyle::SP_TrashIcon), tr_("Remove preset")),
+        "removePresetAction");
+    removePresetAction->setToolTip(tr_("Remove current preset"));
+    connect(addPresetAction, &QAction::triggered, this, &TLayoutForm::AddOrSavePreset);
+    connect(removePresetAction, &QAction::triggered, this, &TLayoutForm::RemovePreset);
 
-    LayoutBar = new QToolBar(tr_("Layout"), this);
-    LayoutBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    dxbOpenLayout =
-        LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-open")), tr_("Open Layout"));
-    dxbSaveLayout =
-        LayoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), tr_("Save Layout"));
-    dxbOpenLayout->setToolTip(tr_("Opens a saved layout with pictures"));
-    dxbSaveLayout->setToolTip(tr_("Saves the layout with links to the picture files"));
-    connect(dxbOpenLayout, &QAction::triggered, this, &TLayoutForm::BB_OpenClick);
-    connect(dxbSaveLayout, &QAction::triggered, this, &TLayoutForm::BB_SaveClick);
-    dxBarButton1 =
-        LayoutBar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help"));
-    dxBarButton1->setToolTip(tr_("Help"));
+    layoutBar = Named(new QToolBar(tr_("Layout"), this), "layoutBar");
+    layoutBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    openLayoutAction = Named(
+        layoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-open")), tr_("Open Layout")),
+        "openLayoutAction");
+    saveLayoutAction = Named(
+        layoutBar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), tr_("Save Layout")),
+        "saveLayoutAction");
+    openLayoutAction->setToolTip(tr_("Opens a saved layout with pictures"));
+    saveLayoutAction->setToolTip(tr_("Saves the layout with links to the picture files"));
+    connect(openLayoutAction, &QAction::triggered, this, &TLayoutForm::OpenLayout);
+    connect(saveLayoutAction, &QAction::triggered, this, &TLayoutForm::SaveLayout);
+    helpAction =
+        Named(layoutBar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help")),
+              "helpAction");
+    helpAction->setToolTip(tr_("Help"));
     // The help button shows its icon only, its caption being the hint.
-    if (auto* helpButton = qobject_cast<QToolButton*>(LayoutBar->widgetForAction(dxBarButton1)))
+    if (auto* helpButton = qobject_cast<QToolButton*>(layoutBar->widgetForAction(helpAction)))
         helpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    dxbClose =
-        LayoutBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr_("Back to Browser"));
-    connect(dxBarButton1, &QAction::triggered, this, &TLayoutForm::dxBarButton1Click);
-    connect(dxbClose, &QAction::triggered, this, &TLayoutForm::dxbCloseClick);
+    backAction = Named(
+        layoutBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr_("Back to Browser")),
+        "backAction");
+    connect(helpAction, &QAction::triggered, this, &TLayoutForm::ShowHelp);
+    connect(backAction, &QAction::triggered, this, &TLayoutForm::BackToBrowser);
 }
 
 void TLayoutForm::CreatePreview() {
-    PA_Paint = new QWidget(this);
-    PA_Paint->setFocusPolicy(Qt::ClickFocus);
-    PA_Paint->setMinimumSize(100, 100);
-    PA_Paint->installEventFilter(this);
-    PaintBox1 = new TPreviewBox(this, PA_Paint);
-    BB_First = new QPushButton(tr_("&First"), this);
-    BB_Prev = new QPushButton(tr_("P&rev"), this);
-    LA_Pagenumber = new QLabel(this);
-    LA_Pagenumber->setAlignment(Qt::AlignCenter);
-    LA_Pagenumber->setMinimumWidth(80);
-    BB_Next = new QPushButton(tr_("&Next"), this);
-    BB_Last = new QPushButton(tr_("La&st"), this);
-    connect(BB_First, &QPushButton::clicked, this, [this] { Guarded([&] { Model.GoFirst(); }); });
-    connect(BB_Prev, &QPushButton::clicked, this, [this] { Guarded([&] { Model.GoPrev(); }); });
-    connect(BB_Next, &QPushButton::clicked, this, [this] { Guarded([&] { Model.GoNext(); }); });
-    connect(BB_Last, &QPushButton::clicked, this, [this] { Guarded([&] { Model.GoLast(); }); });
+    previewPanel = Named(new QWidget(this), "previewPanel");
+    previewPanel->setFocusPolicy(Qt::ClickFocus);
+    previewPanel->setMinimumSize(100, 100);
+    previewPanel->installEventFilter(this);
+    previewBox = Named(new TPreviewBox(this, previewPanel), "previewBox");
+    firstPageButton = Named(new QPushButton(tr_("&First"), this), "firstPageButton");
+    prevPageButton = Named(new QPushButton(tr_("P&rev"), this), "prevPageButton");
+    pageNumberLabel = Named(new QLabel(this), "pageNumberLabel");
+    pageNumberLabel->setAlignment(Qt::AlignCenter);
+    pageNumberLabel->setMinimumWidth(80);
+    nextPageButton = Named(new QPushButton(tr_("&Next"), this), "nextPageButton");
+    lastPageButton = Named(new QPushButton(tr_("La&st"), this), "lastPageButton");
+    connect(firstPageButton, &QPushButton::clicked, this,
+            [this] { Guarded([&] { Model.GoFirst(); }); });
+    connect(prevPageButton, &QPushButton::clicked, this,
+            [this] { Guarded([&] { Model.GoPrev(); }); });
+    connect(nextPageButton, &QPushButton::clicked, this,
+            [this] { Guarded([&] { Model.GoNext(); }); });
+    connect(lastPageButton, &QPushButton::clicked, this,
+            [this] { Guarded([&] { Model.GoLast(); }); });
 }
 
 void TLayoutForm::ReadStoredState() {
@@ -460,8 +476,8 @@ void TLayoutForm::ReadStoredState() {
     int active = store.ReadInteger(Layout, QStringLiteral("ActiveOutput"), 0);
     if (active < 0 || active > 2)
         active = 0;
-    const QSignalBlocker blocker(apcOutput);
-    apcOutput->setCurrentIndex(active);
+    const QSignalBlocker blocker(outputTabs);
+    outputTabs->setCurrentIndex(active);
     Model.Target = TargetOfTab(active);
 }
 
@@ -476,7 +492,7 @@ void TLayoutForm::SaveState() {
             store.WriteInteger(Restore, QStringLiteral("LayoutWidth"), frameGeometry().width());
         }
         store.WriteString(Restore, QStringLiteral("LayoutPreset"), Model.Presets.CurrentPreset());
-        store.WriteInteger(Layout, QStringLiteral("ActiveOutput"), apcOutput->currentIndex());
+        store.WriteInteger(Layout, QStringLiteral("ActiveOutput"), outputTabs->currentIndex());
     } catch (const SettingsWriteError& e) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(e.what()),
                         QMessageBox::Ok, this);
@@ -489,33 +505,33 @@ bool TLayoutForm::HasPrinter() const {
 }
 
 void TLayoutForm::ShowPrinter() {
-    LA_Printer->setText(printer_.printerName());
+    printerLabel->setText(printer_.printerName());
     UseDeviceResolution(printer_);
     Model.PrinterPage = ReadPrinterPage(printer_);
 }
 
 void TLayoutForm::ShowOutputLabels() {
     const TOutputSettings& output = Model.Output;
-    laPDFPageSize->setText(QString::fromLatin1(PageSizeAt(output.PDFSizeIndex).Name));
-    laPDFDPI->setText(QStringLiteral("%1 dpi").arg(output.PdfDpi));
-    laImagePixels->setText(
+    pdfPageSizeLabel->setText(QString::fromLatin1(PageSizeAt(output.PDFSizeIndex).Name));
+    pdfDpiLabel->setText(QStringLiteral("%1 dpi").arg(output.PdfDpi));
+    imagePixelsLabel->setText(
         QStringLiteral("%1 x %2").arg(output.OutImageWidth).arg(output.OutImageHeight));
-    laImageDPI->setText(QStringLiteral("%1 dpi").arg(output.OutImageDpi));
+    imageDpiLabel->setText(QStringLiteral("%1 dpi").arg(output.OutImageDpi));
 }
 
 void TLayoutForm::showEvent(QShowEvent* event) {
     setWindowTitle(QGuiApplication::applicationDisplayName() + QLatin1Char(' ') + tr_("Layout"));
     closing_ = false;
     if (HasPrinter()) {
-        apcOutput->setTabEnabled(0, true);
+        outputTabs->setTabEnabled(0, true);
         printer_.setPageOrientation(Model.Settings().Landscape ? QPageLayout::Landscape
                                                                : QPageLayout::Portrait);
         ShowPrinter();
     } else {
-        const QSignalBlocker blocker(apcOutput);
-        LA_Printer->clear();
-        apcOutput->setCurrentIndex(1);
-        apcOutput->setTabEnabled(0, false);
+        const QSignalBlocker blocker(outputTabs);
+        printerLabel->clear();
+        outputTabs->setCurrentIndex(1);
+        outputTabs->setTabEnabled(0, false);
         Model.Target = TOutputTarget::Pdf;
     }
     Model.CurrentPage = 0;
@@ -536,7 +552,7 @@ void TLayoutForm::done(int result) {
     if (!closing_) {
         closing_ = true;
         // A change still settling in a spin edit counts before anything is saved.
-        for (TSpinEdit* edit : {RxED_Columns, RxED_Rows, RxED_Spacing})
+        for (TSpinEdit* edit : {columnsEdit, rowsEdit, spacingEdit})
             edit->Flush();
         SaveState();
         if (Model.Presets.CurrentPreset() == NonePreset)
@@ -549,9 +565,9 @@ void TLayoutForm::done(int result) {
 }
 
 void TLayoutForm::ArrangeToolbars() {
-    const int available = PA_Paint->width();
-    const int presets = PresetBar->sizeHint().width();
-    const int layouts = LayoutBar->sizeHint().width();
+    const int available = previewPanel->width();
+    const int presets = presetBar->sizeHint().width();
+    const int layouts = layoutBar->sizeHint().width();
     const bool oneRow = ToolbarsShareARow(available, toolbarRow_->spacing(), {presets, layouts});
     toolbarRow_->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     // Stacked, each bar still shows all its items: the window keeps the width they need.
@@ -560,10 +576,10 @@ void TLayoutForm::ArrangeToolbars() {
 }
 
 bool TLayoutForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == PA_Paint && event->type() == QEvent::Resize) {
+    if (watched == previewPanel && event->type() == QEvent::Resize) {
         ArrangeToolbars();
         ComputePageGeometry();
-    } else if (watched == RxED_Spacing &&
+    } else if (watched == spacingEdit &&
                (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         RecolourSpacing(event->type() == QEvent::FocusIn);
     }
@@ -586,16 +602,16 @@ void TLayoutForm::ShowError(const QString& text) {
 void TLayoutForm::UpdateControls() {
     UpdateLayoutStatus();
     const TLayoutSettings& s = Model.Settings();
-    RxED_Columns->SetValueSilently(s.Columns);
-    RxED_Rows->SetValueSilently(s.Rows);
-    RxED_Spacing->SetValueSilently(s.Spacing);
-    RecolourSpacing(RxED_Spacing->hasFocus());
-    for (QCheckBox* box : {CB_Borders, cbShadows, CB_RotateBestFit, CB_GrowToFit}) {
+    columnsEdit->SetValueSilently(s.Columns);
+    rowsEdit->SetValueSilently(s.Rows);
+    spacingEdit->SetValueSilently(s.Spacing);
+    RecolourSpacing(spacingEdit->hasFocus());
+    for (QCheckBox* box : {bordersCheck, shadowsCheck, rotateBestFitCheck, growToFitCheck}) {
         const QSignalBlocker blocker(box);
-        box->setChecked(box == CB_Borders         ? s.PictureBorder == 1
-                        : box == cbShadows        ? s.DropShadow
-                        : box == CB_RotateBestFit ? s.RotateBestFit
-                                                  : s.GrowToFit);
+        box->setChecked(box == bordersCheck         ? s.PictureBorder == 1
+                        : box == shadowsCheck       ? s.DropShadow
+                        : box == rotateBestFitCheck ? s.RotateBestFit
+                                                    : s.GrowToFit);
     }
 }
 
@@ -604,46 +620,47 @@ void TLayoutForm::UpdateLayoutStatus() {
 }
 
 void TLayoutForm::ShowStatus() {
-    StatusPanel->setText(Model.Status.StatusText);
-    LA_Tip->setText(Model.Status.Tip);
-    Panel1Resize(); // another text may wrap into more lines
-    for (QWidget* button : {static_cast<QWidget*>(BB_Print), static_cast<QWidget*>(bbOutputPDF),
-                            static_cast<QWidget*>(bbSaveImage)})
+    statusLabel->setText(Model.Status.StatusText);
+    tipLabel->setText(Model.Status.Tip);
+    PlaceTip(); // another text may wrap into more lines
+    for (QWidget* button :
+         {static_cast<QWidget*>(printButton), static_cast<QWidget*>(savePdfButton),
+          static_cast<QWidget*>(saveImageButton)})
         button->setEnabled(Model.Status.OutputsEnabled);
-    dxbSaveLayout->setEnabled(Model.Status.OutputsEnabled);
+    saveLayoutAction->setEnabled(Model.Status.OutputsEnabled);
 }
 
 void TLayoutForm::RecolourSpacing(bool focused) {
-    QPalette colours = RxED_Spacing->style()->standardPalette();
+    QPalette colours = spacingEdit->style()->standardPalette();
     if (Model.Settings().CustomSpacing) {
         const QColor face = colours.color(QPalette::Button);
         colours.setColor(QPalette::Text, face);
         if (!focused)
             colours.setColor(QPalette::Base, face);
     }
-    RxED_Spacing->setPalette(colours);
+    spacingEdit->setPalette(colours);
 }
 
 void TLayoutForm::ShowCustomSpacingCancelled() {
-    RecolourSpacing(RxED_Spacing->hasFocus());
+    RecolourSpacing(spacingEdit->hasFocus());
     QMessageBox box(QMessageBox::Information, windowTitle(),
                     tr_("Cell dimensions and spacing changed"), QMessageBox::Ok, this);
     RunDialog(box);
 }
 
-void TLayoutForm::RxED_ColumnsChange() {
+void TLayoutForm::ApplyGrid() {
     if (!isVisible())
         return;
-    Guarded([&] { Model.SetGrid(RxED_Columns->value(), RxED_Rows->value()); });
+    Guarded([&] { Model.SetGrid(columnsEdit->value(), rowsEdit->value()); });
 }
 
-void TLayoutForm::RxED_SpacingChange() {
+void TLayoutForm::ApplySpacing() {
     if (!isVisible())
         return;
-    Guarded([&] { Model.SetSpacing(RxED_Spacing->value()); });
+    Guarded([&] { Model.SetSpacing(spacingEdit->value()); });
 }
 
-void TLayoutForm::BB_MarginsClick() {
+void TLayoutForm::ShowMargins() {
     if (!margins_)
         margins_ = std::make_unique<TMarginsForm>(Model.Settings(), this);
     const TLayoutSettings before = Model.Settings();
@@ -651,45 +668,45 @@ void TLayoutForm::BB_MarginsClick() {
         Guarded([&] { Model.MarginsConfirmed(before); });
 }
 
-void TLayoutForm::apcOutputChange(int index) {
-    apcOutput->repaint();
+void TLayoutForm::OutputTabChanged(int index) {
+    outputTabs->repaint();
     Model.Target = TargetOfTab(index);
     ComputePageGeometry();
     Model.TargetChanged();
 }
 
-void TLayoutForm::dxBarButton1Click() {
-    if (ShowHelp)
-        ShowHelp(HelpTopic);
+void TLayoutForm::ShowHelp() {
+    if (OpenHelpTopic)
+        OpenHelpTopic(HelpTopic);
 }
 
-void TLayoutForm::dxbCloseClick() {
+void TLayoutForm::BackToBrowser() {
     close();
 }
 
 void TLayoutForm::ComputePageGeometry() {
     if (!isVisible())
         return;
-    Model.ComputeGeometry(PA_Paint->size());
+    Model.ComputeGeometry(previewPanel->size());
     const TPreviewPlacement& place = Model.Geometry.Preview;
     if (!place.Valid) {
-        PaintBox1->hide();
+        previewBox->hide();
         return;
     }
-    PaintBox1->show();
-    if (PaintBox1->geometry() == place.PaintBox)
+    previewBox->show();
+    if (previewBox->geometry() == place.PaintBox)
         RepaintPreview();
     else
-        PaintBox1->setGeometry(place.PaintBox);
+        previewBox->setGeometry(place.PaintBox);
 }
 
 void TLayoutForm::UpdatePageNavigation() {
     const TPageNavigation nav = Model.Navigation();
-    LA_Pagenumber->setText(nav.Label);
-    BB_First->setEnabled(nav.First);
-    BB_Prev->setEnabled(nav.Prev);
-    BB_Next->setEnabled(nav.Next);
-    BB_Last->setEnabled(nav.Last);
+    pageNumberLabel->setText(nav.Label);
+    firstPageButton->setEnabled(nav.First);
+    prevPageButton->setEnabled(nav.Prev);
+    nextPageButton->setEnabled(nav.Next);
+    lastPageButton->setEnabled(nav.Last);
 }
 
 void TLayoutForm::RepaintPreview() {
@@ -699,27 +716,27 @@ void TLayoutForm::RepaintPreview() {
     {
         const PaintingScope painting(Painting);
         try {
-            PreviewBitmap = Model.RenderPreview(PaintBox1->size(), &cache_);
+            PreviewBitmap = Model.RenderPreview(previewBox->size(), &cache_);
         } catch (const std::exception& e) {
-            PreviewBitmap = QImage(PaintBox1->size(), QImage::Format_RGB32);
+            PreviewBitmap = QImage(previewBox->size(), QImage::Format_RGB32);
             PreviewBitmap.fill(Qt::white);
-            StatusPanel->setText(QString::fromStdString(e.what()));
+            statusLabel->setText(QString::fromStdString(e.what()));
         }
     }
     ShowSizeLabels();
-    PaintBox1->update();
+    previewBox->update();
 }
 
 void TLayoutForm::ShowSizeLabels() {
-    LA_SizeTitle->setText(Model.SizeTitle);
-    LA_SizeInch->setText(Model.SizeInch);
-    LA_SizeMM->setText(Model.SizeMillimetre);
+    sizeTitleLabel->setText(Model.SizeTitle);
+    sizeInchLabel->setText(Model.SizeInch);
+    sizeMillimetreLabel->setText(Model.SizeMillimetre);
 }
 
-void TLayoutForm::PaintBox1Paint(QPainter& painter) {
+void TLayoutForm::PaintPreview(QPainter& painter) {
     if (!isActiveWindow())
         RefreshPending = true;
-    const QSize box = PaintBox1->size();
+    const QSize box = previewBox->size();
     if (PreviewBitmap.size() != box) {
         // While the new page is made, the old one stretched, when it has the same
         // orientation (a square one has none).
@@ -727,7 +744,7 @@ void TLayoutForm::PaintBox1Paint(QPainter& painter) {
             const double rb = double(box.width()) / box.height();
             const double rp = double(PreviewBitmap.width()) / PreviewBitmap.height();
             if ((rb < 1 && rp < 1) || (rb > 1 && rp > 1))
-                painter.drawImage(PaintBox1->rect(), PreviewBitmap);
+                painter.drawImage(previewBox->rect(), PreviewBitmap);
         }
         RepaintPreview();
     }
@@ -741,42 +758,42 @@ void TLayoutForm::PaintBox1Paint(QPainter& painter) {
     }
 }
 
-void TLayoutForm::PaintBox1MouseDown(QPoint point, Qt::MouseButton button, QPoint global) {
+void TLayoutForm::PreviewMousePress(QPoint point, Qt::MouseButton button, QPoint global) {
     if (Model.Pictures.isEmpty())
         return;
-    PA_Paint->setFocus();
+    previewPanel->setFocus();
     const int before = Model.State.SelectedHit;
     if (!Model.MouseDown(point))
         return;
     if (Model.State.SelectedHit != before)
-        PaintBox1->update();
-    if (button == Qt::RightButton && !PopupMenu1->actions().isEmpty()) {
-        PopupMenu1->popup(global);
+        previewBox->update();
+    if (button == Qt::RightButton && !gridMenu->actions().isEmpty()) {
+        gridMenu->popup(global);
     }
 }
 
-void TLayoutForm::PaintBox1MouseMove(QPoint point) {
+void TLayoutForm::PreviewMouseMove(QPoint point) {
     if (Painting || !isActiveWindow())
         return;
     if (!Model.Pictures.isEmpty() && RefreshPending) {
-        PaintBox1->repaint();
+        previewBox->repaint();
         RefreshPending = false;
     }
     if (Model.MouseMove(point))
-        PaintBox1->update();
+        previewBox->update();
     ShowSizeLabels();
 }
 
-void TLayoutForm::PictureLabeling1Click() {
+void TLayoutForm::PreviewClicked() {
     switch (Model.Click()) {
     case TPreviewClick::PictureLabeling:
         ShowPictureLabeling(Model.SelectedIndex());
         break;
     case TPreviewClick::PageHeaderLabels:
-        bbLabelingClick(TLabelBand::PageHeader);
+        ShowLabeling(TLabelBand::PageHeader);
         break;
     case TPreviewClick::PageFooterLabels:
-        bbLabelingClick(TLabelBand::PageFooter);
+        ShowLabeling(TLabelBand::PageFooter);
         break;
     case TPreviewClick::Nothing:
         break;
@@ -798,7 +815,7 @@ void TLayoutForm::ShowPictureLabeling(int index) {
         Model.RequestRender();
 }
 
-void TLayoutForm::bbLabelingClick(std::optional<TLabelBand> front) {
+void TLayoutForm::ShowLabeling(std::optional<TLabelBand> front) {
     if (!labeling_) {
         labeling_ = std::make_unique<TSettingsForm>(Model.Settings(), this);
         labeling_->RunDialog = [this](QDialog& dialog) { return RunDialog(dialog); };
@@ -813,7 +830,7 @@ void TLayoutForm::bbLabelingClick(std::optional<TLabelBand> front) {
     Guarded([&] { Model.LabelingConfirmed(headerWasEmpty, footerWasEmpty); });
 }
 
-void TLayoutForm::BitBtn1Click() {
+void TLayoutForm::ShowDimensionWizard() {
     if (!dimension_)
         dimension_ = std::make_unique<TDimensionForm>(this);
     const TTargetPage& page = Model.Geometry.Page;
@@ -829,10 +846,10 @@ void TLayoutForm::BitBtn1Click() {
                                        dimension_->SpacingX(), dimension_->SpacingY());
     });
     const TLayoutSettings& s = Model.Settings();
-    RxED_Columns->SetValueSilently(s.Columns);
-    RxED_Rows->SetValueSilently(s.Rows);
-    RxED_Spacing->SetValueSilently(s.Spacing);
-    RecolourSpacing(RxED_Spacing->hasFocus());
+    columnsEdit->SetValueSilently(s.Columns);
+    rowsEdit->SetValueSilently(s.Rows);
+    spacingEdit->SetValueSilently(s.Spacing);
+    RecolourSpacing(spacingEdit->hasFocus());
 }
 
 TOutputSource TLayoutForm::Source() {
@@ -858,17 +875,17 @@ TOutputProgress& TLayoutForm::Progress() {
 }
 
 void TLayoutForm::SetBusy(bool busy) {
-    Panel1->setEnabled(!busy);
-    PresetBar->setEnabled(!busy);
-    LayoutBar->setEnabled(!busy);
-    PA_Paint->setEnabled(!busy);
+    leftColumn->setEnabled(!busy);
+    presetBar->setEnabled(!busy);
+    layoutBar->setEnabled(!busy);
+    previewPanel->setEnabled(!busy);
 }
 
-void TLayoutForm::BB_PrintClick() {
+void TLayoutForm::Print() {
     Guarded([&] { PrintWithDialog(this, printer_, Source(), Progress(), OutputHooks()); });
 }
 
-void TLayoutForm::BB_PrinterSetupClick() {
+void TLayoutForm::ShowPrinterSetup() {
     const TTargetPage before = ReadPrinterPage(printer_);
     QPageSetupDialog dialog(&printer_, this);
     if (RunDialog(dialog) != QDialog::Accepted)
@@ -881,15 +898,15 @@ void TLayoutForm::BB_PrinterSetupClick() {
         Model.CancelCustomSpacing();
 }
 
-void TLayoutForm::bbOutputPDFClick() {
+void TLayoutForm::SavePdf() {
     Guarded([&] { SavePdfWithDialog(this, LastPdfName, Source(), Progress(), OutputHooks()); });
 }
 
-void TLayoutForm::bbSaveImageClick() {
+void TLayoutForm::SaveImage() {
     Guarded([&] { SaveImageWithDialog(this, LastImageName, Source(), Progress(), OutputHooks()); });
 }
 
-void TLayoutForm::bbPDFOptionsClick() {
+void TLayoutForm::ShowPdfSettings() {
     if (!pdfOptions_)
         pdfOptions_ = std::make_unique<TPDFOptionsForm>(Model.Output, Model.Settings(), this);
     if (RunDialog(*pdfOptions_) != QDialog::Accepted)
@@ -902,7 +919,7 @@ void TLayoutForm::bbPDFOptionsClick() {
     ComputePageGeometry();
 }
 
-void TLayoutForm::bbImageOptionsClick() {
+void TLayoutForm::ShowImageSettings() {
     if (!imageOptions_)
         imageOptions_ = std::make_unique<TImageOptionsForm>(Model.Output, this);
     if (RunDialog(*imageOptions_) != QDialog::Accepted)
@@ -915,14 +932,14 @@ QString TLayoutForm::NoneCaption() const {
     return tr_("<None>");
 }
 
-void TLayoutForm::PopupMenu1Popup() {
+void TLayoutForm::EnableGridMenu() {
     menuIndex_ = Model.SelectedIndex();
     const TGridEnabling enabled = Model.GridMenuEnabling(menuIndex_);
     for (const TGridMenuItem& item : GridMenuItems)
         gridActions_[size_t(item.Command)]->setEnabled(enabled[item.Command]);
 }
 
-void TLayoutForm::GridCommandClick(TGridCommand command) {
+void TLayoutForm::RunGridCommand(TGridCommand command) {
     if (menuIndex_ < 0 || menuIndex_ >= Model.Pictures.size())
         return;
     int count = 1;
@@ -950,11 +967,11 @@ std::optional<bool> TLayoutForm::PrinterLandscape() const {
 }
 
 void TLayoutForm::FillPresetCombo() {
-    const QSignalBlocker blocker(dxBarCombo1);
-    dxBarCombo1->clear();
-    dxBarCombo1->addItems(Model.Presets.ComboEntries(NoneCaption()));
-    dxBarCombo1->setCurrentIndex(Model.Presets.ComboIndexOfCurrent());
-    dxbRemovePreset->setEnabled(Model.Presets.CanRemove());
+    const QSignalBlocker blocker(presetCombo);
+    presetCombo->clear();
+    presetCombo->addItems(Model.Presets.ComboEntries(NoneCaption()));
+    presetCombo->setCurrentIndex(Model.Presets.ComboIndexOfCurrent());
+    removePresetAction->setEnabled(Model.Presets.CanRemove());
 }
 
 void TLayoutForm::ApplyPresetOrientation() {
@@ -967,9 +984,9 @@ void TLayoutForm::ApplyPresetOrientation() {
     ComputePageGeometry();
 }
 
-void TLayoutForm::dxBarCombo1Change(int index) {
+void TLayoutForm::ChoosePreset(int index) {
     Guarded([&] {
-        Model.Presets.ChoosePreset(dxBarCombo1->itemText(index), NoneCaption(), Model.Settings(),
+        Model.Presets.ChoosePreset(presetCombo->itemText(index), NoneCaption(), Model.Settings(),
                                    PrinterLandscape());
     });
     FillPresetCombo();
@@ -977,7 +994,7 @@ void TLayoutForm::dxBarCombo1Change(int index) {
     ApplyPresetOrientation();
 }
 
-void TLayoutForm::dxbAddPresetClick() {
+void TLayoutForm::AddOrSavePreset() {
     if (!addPreset_)
         addPreset_ = std::make_unique<TdlgAddPreset>(this);
     addPreset_->Prepare(Model.Presets.NamedPresets(), Model.Presets.LastPreset());
@@ -989,7 +1006,7 @@ void TLayoutForm::dxbAddPresetClick() {
     FillPresetCombo();
 }
 
-void TLayoutForm::dxbRemovePresetClick() {
+void TLayoutForm::RemovePreset() {
     bool removed = false;
     Guarded([&] { removed = Model.Presets.RemoveCurrentPreset(); });
     if (!removed)
@@ -1016,7 +1033,7 @@ public:
 
 } // namespace
 
-void TLayoutForm::BB_OpenClick() {
+void TLayoutForm::OpenLayout() {
     QFileDialog dialog(this, tr_("Open Layout"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -1036,7 +1053,7 @@ void TLayoutForm::BB_OpenClick() {
     LoadLayout(fileName);
 }
 
-void TLayoutForm::BB_SaveClick() {
+void TLayoutForm::SaveLayout() {
     QFileDialog dialog(this, tr_("Save Layout"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -1054,8 +1071,8 @@ void TLayoutForm::BB_SaveClick() {
 }
 
 void TLayoutForm::LoadLayout(const QString& fileName) {
-    StatusPanel->setText(tr_("Building picture list..."));
-    StatusPanel->repaint();
+    statusLabel->setText(tr_("Building picture list..."));
+    statusLabel->repaint();
     TLocatedLayout located;
     QString error;
     {

@@ -52,14 +52,11 @@ public:
     ~TLayoutForm() override;
 
     TLayoutModel Model;
-    QImage PreviewBitmap;
-    bool Painting = false;
-    bool RefreshPending = false;
 
     // Every dialog of the window runs through this; tests put their own in.
     TDialogRunner RunDialog = ExecDialog;
     // Opens a help topic; the program's entry wires it to the help pages.
-    std::function<void(const QString& topic)> ShowHelp;
+    std::function<void(const QString& topic)> OpenHelpTopic;
     // After a layout file was loaded: the main window's list shows the folder and ticks
     // exactly the print list's pictures, and multi-folder mode follows the layout. Wired by
     // the program's entry, which alone knows the main window.
@@ -67,86 +64,16 @@ public:
     // A layout file named on the command line, loaded when the window is shown next.
     QString LayoutFileToOpen;
 
-    // Left column.
-    QWidget* Panel1;
-    TSpinEdit* RxED_Columns;
-    TSpinEdit* RxED_Rows;
-    TSpinEdit* RxED_Spacing;
-    QCheckBox* CB_Borders;
-    QCheckBox* cbShadows;
-    QPushButton* bbLabeling;
-    QPushButton* BB_Margins;
-    QLabel* LA_SizeTitle;
-    QLabel* LA_SizeInch;
-    QLabel* LA_SizeMM;
-    QPushButton* BitBtn1; // "Dimension Wizard..."
-    QCheckBox* CB_RotateBestFit;
-    QCheckBox* CB_GrowToFit;
-    QGroupBox* FashionPanel2; // "Output"
-    QTabWidget* apcOutput;
-    QWidget* atsPrinter;
-    QWidget* atsPDF;
-    QWidget* atsImage;
-    QLabel* LA_Printer;
-    QPushButton* BB_PrinterSetup;
-    QPushButton* BB_Print;
-    QLabel* laPDFPageSize;
-    QLabel* laPDFDPI;
-    QPushButton* bbPDFOptions;
-    QPushButton* bbOutputPDF;
-    QLabel* laImagePixels;
-    QLabel* laImageDPI;
-    QPushButton* bbImageOptions;
-    QPushButton* bbSaveImage;
-    QLabel* LA_Tip;
-    // Toolbars.
-    QToolBar* PresetBar;
-    QComboBox* dxBarCombo1;
-    QAction* dxbAddPreset;
-    QAction* dxbRemovePreset;
-    QToolBar* LayoutBar;
-    QAction* dxbOpenLayout;
-    QAction* dxbSaveLayout;
-    QAction* dxBarButton1; // help
-    QAction* dxbClose;
-    // Preview.
-    QWidget* PA_Paint;
-    TPreviewBox* PaintBox1;
-    QPushButton* BB_First;
-    QPushButton* BB_Prev;
-    QLabel* LA_Pagenumber;
-    QPushButton* BB_Next;
-    QPushButton* BB_Last;
-    QStatusBar* dxStatusBar1;
-    QLabel* StatusPanel;
-    QMenu* PopupMenu1;
-
     void UpdateControls();
     void UpdateLayoutStatus();
     void RepaintPreview();
     void ComputePageGeometry();
 
-    // The output buttons and the settings dialogs of the output tabs.
-    void BB_PrintClick();
-    void BB_PrinterSetupClick();
-    void bbOutputPDFClick();
-    void bbSaveImageClick();
-    void bbPDFOptionsClick();
-    void bbImageOptionsClick();
-
-    // "&Labeling...": the labeling dialog, with the tab of a page band in front when given.
-    // A confirmed change cancels custom spacing where a page band came or went, resets the
-    // preset choice and renders.
-    void bbLabelingClick(std::optional<TLabelBand> front = std::nullopt);
-    // "Dimension Wizard...": a confirmed wizard sets the grid and custom spacing.
-    void BitBtn1Click();
     // A left click on the preview (and the pop-up menu's "Picture labeling"): the picture
     // labeling dialog for the cell under the mouse, or the labeling dialog for the page band
     // the mouse was over.
-    void PictureLabeling1Click();
-    // Layout files: "Open Layout", "Save Layout", and loading one by name.
-    void BB_OpenClick();
-    void BB_SaveClick();
+    void PreviewClicked();
+    // Loads a layout file into the window, as "Open Layout" does after its dialog.
     void LoadLayout(const QString& fileName);
     // The report of missing pictures; made at its first use and kept.
     TReportForm& Report();
@@ -164,6 +91,82 @@ protected:
 private:
     friend class TPreviewBox;
 
+    // Left column.
+    QWidget* leftColumn;
+    TSpinEdit* columnsEdit;
+    TSpinEdit* rowsEdit;
+    TSpinEdit* spacingEdit;
+    QCheckBox* bordersCheck;
+    QCheckBox* shadowsCheck;
+    QPushButton* labelingButton;
+    QPushButton* marginsButton;
+    QLabel* sizeTitleLabel;
+    QLabel* sizeInchLabel;
+    QLabel* sizeMillimetreLabel;
+    QPushButton* dimensionWizardButton; // "Dimension Wizard..."
+    QCheckBox* rotateBestFitCheck;
+    QCheckBox* growToFitCheck;
+    QGroupBox* outputPanel; // "Output"
+    QTabWidget* outputTabs;
+    QWidget* printerTab;
+    QWidget* pdfTab;
+    QWidget* imageTab;
+    QLabel* printerLabel;
+    QPushButton* printerSetupButton;
+    QPushButton* printButton;
+    QLabel* pdfPageSizeLabel;
+    QLabel* pdfDpiLabel;
+    QPushButton* pdfSettingsButton;
+    QPushButton* savePdfButton;
+    QLabel* imagePixelsLabel;
+    QLabel* imageDpiLabel;
+    QPushButton* imageSettingsButton;
+    QPushButton* saveImageButton;
+    QLabel* tipLabel;
+    // Toolbars.
+    QToolBar* presetBar;
+    QComboBox* presetCombo;
+    QAction* addPresetAction;
+    QAction* removePresetAction;
+    QToolBar* layoutBar;
+    QAction* openLayoutAction;
+    QAction* saveLayoutAction;
+    QAction* helpAction; // help
+    QAction* backAction;
+    // Preview.
+    QWidget* previewPanel;
+    TPreviewBox* previewBox;
+    QPushButton* firstPageButton;
+    QPushButton* prevPageButton;
+    QLabel* pageNumberLabel;
+    QPushButton* nextPageButton;
+    QPushButton* lastPageButton;
+    QStatusBar* statusBar;
+    QLabel* statusLabel;
+    QMenu* gridMenu;
+
+    QImage PreviewBitmap;
+    bool Painting = false;
+    bool RefreshPending = false;
+
+    // The output buttons and the settings dialogs of the output tabs.
+    void Print();
+    void ShowPrinterSetup();
+    void SavePdf();
+    void SaveImage();
+    void ShowPdfSettings();
+    void ShowImageSettings();
+
+    // "&Labeling...": the labeling dialog, with the tab of a page band in front when given.
+    // A confirmed change cancels custom spacing where a page band came or went, resets the
+    // preset choice and renders.
+    void ShowLabeling(std::optional<TLabelBand> front = std::nullopt);
+    // "Dimension Wizard...": a confirmed wizard sets the grid and custom spacing.
+    void ShowDimensionWizard();
+    // "Open Layout" and "Save Layout".
+    void OpenLayout();
+    void SaveLayout();
+
     void CreateLeftColumn();
     void CreateOutputTabs();
     void CreateToolbars();
@@ -171,7 +174,7 @@ private:
     // Both toolbars in one row where they fit whole, else one above the other.
     void ArrangeToolbars();
     // Shows the tip only where it clears the "Output" panel.
-    void Panel1Resize();
+    void PlaceTip();
     void ReadStoredState();
     void SaveState();
     void ShowPrinter();
@@ -185,13 +188,13 @@ private:
     void SetBusy(bool busy);
     TOutputHooks OutputHooks();
     TOutputSource Source();
-    void PopupMenu1Popup();
-    void GridCommandClick(TGridCommand command);
+    void EnableGridMenu();
+    void RunGridCommand(TGridCommand command);
     QString NoneCaption() const;
     void FillPresetCombo();
-    void dxBarCombo1Change(int index);
-    void dxbAddPresetClick();
-    void dxbRemovePresetClick();
+    void ChoosePreset(int index);
+    void AddOrSavePreset();
+    void RemovePreset();
     // After a preset was chosen or removed: the printer takes the settings' orientation.
     void ApplyPresetOrientation();
     std::optional<bool> PrinterLandscape() const;
@@ -199,17 +202,17 @@ private:
     template <typename Action> void Guarded(Action action);
     void ShowError(const QString& text);
 
-    void RxED_ColumnsChange();
-    void RxED_SpacingChange();
-    void BB_MarginsClick();
-    void apcOutputChange(int index);
-    void dxBarButton1Click();
-    void dxbCloseClick();
+    void ApplyGrid();
+    void ApplySpacing();
+    void ShowMargins();
+    void OutputTabChanged(int index);
+    void ShowHelp();
+    void BackToBrowser();
 
     // The preview box's events.
-    void PaintBox1Paint(QPainter& painter);
-    void PaintBox1MouseDown(QPoint point, Qt::MouseButton button, QPoint global);
-    void PaintBox1MouseMove(QPoint point);
+    void PaintPreview(QPainter& painter);
+    void PreviewMousePress(QPoint point, Qt::MouseButton button, QPoint global);
+    void PreviewMouseMove(QPoint point);
     void ShowPictureLabeling(int index);
 
     // Drawn at the printer's own resolution (set from its queue in ShowPrinter), never at
