@@ -224,15 +224,17 @@ void TLayoutForm::CreateLeftColumn() {
     auto* options = new QGroupBox(tr_("Layout Options"), leftColumn);
     options->setAutoFillBackground(true);
     options->setPalette(palette());
-    const auto spin = [&](int minimum, int maximum, int start) {
-        auto* edit = new TSpinEdit(options);
-        edit->setRange(minimum, maximum);
-        edit->SetValueSilently(start);
+    const TLayoutSettings defaults = DefaultLayoutSettings();
+    const auto spin = [&](int32_t TLayoutSettings::*setting, const char* name) {
+        auto* edit = Named(new TSpinEdit(options), name);
+        const TSettingRange range = SettingRange(setting);
+        edit->setRange(range.Min, range.Max);
+        edit->SetValueSilently(defaults.*setting);
         return edit;
     };
-    columnsEdit = Named(spin(MinGrid, MaxGrid, 2), "columnsEdit");
-    rowsEdit = Named(spin(MinGrid, MaxGrid, 3), "rowsEdit");
-    spacingEdit = Named(spin(MinSpacing, MaxSpacing, 10), "spacingEdit");
+    columnsEdit = spin(&TLayoutSettings::Columns, "columnsEdit");
+    rowsEdit = spin(&TLayoutSettings::Rows, "rowsEdit");
+    spacingEdit = spin(&TLayoutSettings::Spacing, "spacingEdit");
     spacingEdit->setSuffix(QStringLiteral(" %"));
     spacingEdit->installEventFilter(this);
     connect(columnsEdit, &TSpinEdit::Settled, this, &TLayoutForm::ApplyGrid);
@@ -601,17 +603,22 @@ void TLayoutForm::ShowError(const QString& text) {
 
 void TLayoutForm::UpdateControls() {
     UpdateLayoutStatus();
+    ShowSettings();
+}
+
+void TLayoutForm::ShowSettings() {
     const TLayoutSettings& s = Model.Settings();
     columnsEdit->SetValueSilently(s.Columns);
     rowsEdit->SetValueSilently(s.Rows);
     spacingEdit->SetValueSilently(s.Spacing);
     RecolourSpacing(spacingEdit->hasFocus());
-    for (QCheckBox* box : {bordersCheck, shadowsCheck, rotateBestFitCheck, growToFitCheck}) {
+    const std::pair<QCheckBox*, bool> checks[] = {{bordersCheck, s.PictureBorder == 1},
+                                                  {shadowsCheck, s.DropShadow},
+                                                  {rotateBestFitCheck, s.RotateBestFit},
+                                                  {growToFitCheck, s.GrowToFit}};
+    for (const auto& [box, on] : checks) {
         const QSignalBlocker blocker(box);
-        box->setChecked(box == bordersCheck         ? s.PictureBorder == 1
-                        : box == shadowsCheck       ? s.DropShadow
-                        : box == rotateBestFitCheck ? s.RotateBestFit
-                                                    : s.GrowToFit);
+        box->setChecked(on);
     }
 }
 
@@ -845,11 +852,7 @@ void TLayoutForm::ShowDimensionWizard() {
         Model.DimensionWizardConfirmed(dimension_->ColCount(), dimension_->RowCount(),
                                        dimension_->SpacingX(), dimension_->SpacingY());
     });
-    const TLayoutSettings& s = Model.Settings();
-    columnsEdit->SetValueSilently(s.Columns);
-    rowsEdit->SetValueSilently(s.Rows);
-    spacingEdit->SetValueSilently(s.Spacing);
-    RecolourSpacing(spacingEdit->hasFocus());
+    ShowSettings();
 }
 
 TOutputSource TLayoutForm::Source() {

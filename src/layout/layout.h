@@ -183,6 +183,8 @@ private:
     void ShowSizeLabels();
     void ShowStatus();
     void UpdatePageNavigation();
+    // The spin edits and check boxes take the settings, without firing their handlers.
+    void ShowSettings();
     void RecolourSpacing(bool focused);
     void ShowCustomSpacingCancelled();
     void SetBusy(bool busy);

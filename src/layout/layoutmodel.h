@@ -75,11 +75,6 @@ QString DefaultDialogFolder();
 // width available; otherwise they go one above the other, so that none hides an item.
 bool ToolbarsShareARow(int available, int spacing, std::initializer_list<int> widths);
 
-// The ranges of the spin edits; a value outside them never reaches the settings.
-inline constexpr int MinGrid = 1, MaxGrid = 15;
-inline constexpr int MinSpacing = 0, MaxSpacing = 100;
-inline constexpr int MinMargin = 0, MaxMargin = 25;
-
 struct TLayoutStatus {
     QString StatusText;
     QString Tip;

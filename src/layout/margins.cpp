@@ -1,7 +1,6 @@
 #include "layout/margins.h"
 #include "layout/named.h"
 
-#include "layout/layoutmodel.h"
 #include "platform/i18n.h"
 #include "platform/widgets/smalldialog.h"
 #include "platform/widgets/spinedit.h"
@@ -21,7 +20,8 @@ TMarginsForm::TMarginsForm(TLayoutSettings& settings, QWidget* parent)
     auto* grid = new QGridLayout;
     const auto edit = [&](const char* caption, int row, int column) {
         auto* spin = new TSpinEdit(this);
-        spin->setRange(MinMargin, MaxMargin);
+        const TSettingRange range = SettingRange(&TLayoutSettings::MarginL);
+        spin->setRange(range.Min, range.Max);
         auto* label = new QLabel(tr_(caption), this);
         label->setBuddy(spin);
         grid->addWidget(label, row, column * 3);
