@@ -121,7 +121,6 @@ TLayoutModel::TLayoutModel(TPictureList& pictures, const QString& presetsFile)
 
 void TLayoutModel::UpdateLayoutStatus() {
     State.Paginate(Pictures);
-    ++PaginateCount;
     const int n = static_cast<int>(Pictures.size());
     if (n > 0) {
         Status.StatusText =
@@ -155,7 +154,6 @@ void TLayoutModel::ResetPresetSelection() {
 }
 
 void TLayoutModel::RequestRender() {
-    ++RenderCount;
     if (Render)
         Render();
 }

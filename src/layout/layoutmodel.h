@@ -127,13 +127,9 @@ public:
     QString SizeInch;
     QString SizeMillimetre;
 
-    // How often the print list was paginated and a rendering asked for.
-    int PaginateCount = 0;
-    int RenderCount = 0;
-
     // What the window does on the model's behalf.
-    std::function<void()> Render;                 // render the preview again
-    std::function<void()> StatusUpdated;          // show the status line, tip and outputs
+    std::function<void()> Render;        // render the preview again
+    std::function<void()> StatusUpdated; // paginated: show the status line, tip and outputs
     std::function<void()> CustomSpacingCancelled; // tell the user; recolour the spacing edit
     std::function<void()> PresetSelectionReset;   // show "<None>" in the preset combo
 

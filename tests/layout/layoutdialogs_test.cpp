@@ -35,6 +35,15 @@ protected:
             ++opened_;
             return answer ? answer(dialog) : int(QDialog::Rejected);
         };
+        // Counted on their way to the window's own handlers.
+        form_->Model.Render = [this, render = form_->Model.Render] {
+            ++renders_;
+            render();
+        };
+        form_->Model.StatusUpdated = [this, status = form_->Model.StatusUpdated] {
+            ++paginations_;
+            status();
+        };
         form_->setWindowState(Qt::WindowNoState);
         form_->resize(900, 700);
         form_->show();
@@ -50,6 +59,8 @@ protected:
     std::function<int(QDialog&)> answer;
     QStringList messages_;
     int opened_ = 0;
+    int renders_ = 0;
+    int paginations_ = 0;
 };
 
 // Answers the labeling dialog: shown, one edit, OK.
@@ -63,7 +74,7 @@ int AnswerLabeling(QDialog& dialog, const std::function<void(TSettingsForm&)>& e
 
 TEST_F(LayoutDialogsTest, LabelingWithAChangeResetsThePresetAndRenders) {
     Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
-    const int renders = Model().RenderCount;
+    const int renders = renders_;
     answer = [](QDialog& d) {
         return AnswerLabeling(
             d, [](TSettingsForm& f) { Child<QLineEdit>(f, "textEdit", 9)->setText("\\w"); });
@@ -71,13 +82,13 @@ TEST_F(LayoutDialogsTest, LabelingWithAChangeResetsThePresetAndRenders) {
     Child<QPushButton>(*form_, "labelingButton")->click();
     EXPECT_EQ(Model().Settings().TextCF1, QStringLiteral("\\w"));
     EXPECT_EQ(Model().Presets.CurrentPreset(), NonePreset);
-    EXPECT_GT(Model().RenderCount, renders);
+    EXPECT_GT(renders_, renders);
     EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
     Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
-    const int renders = Model().RenderCount;
+    const int renders = renders_;
     answer = [](QDialog& d) { return AnswerLabeling(d, [](TSettingsForm&) {}); };
     Child<QPushButton>(*form_, "labelingButton")->click();
     answer = [](QDialog& d) {
@@ -89,7 +100,7 @@ TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
     Child<QPushButton>(*form_, "labelingButton")->click();
     EXPECT_EQ(opened_, 2);
     EXPECT_EQ(Model().Presets.CurrentPreset(), QStringLiteral("Album"));
-    EXPECT_EQ(Model().RenderCount, renders);
+    EXPECT_EQ(renders_, renders);
     EXPECT_TRUE(Model().Settings().TextPH1.isEmpty());
 }
 
@@ -151,8 +162,8 @@ TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
     ASSERT_TRUE(Model().MouseDown(second));
     const int picture = Model().SelectedIndex();
     Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
-    const int renders = Model().RenderCount;
-    const int paginations = Model().PaginateCount;
+    const int renders = renders_;
+    const int paginations = paginations_;
     QString footer3;
     answer = [&](QDialog& d) {
         auto& f = dynamic_cast<TPictureLabelingForm&>(d);
@@ -166,8 +177,8 @@ TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
     EXPECT_EQ(footer3, QFileInfo(list_[picture].FileName).fileName()) << "the template's text";
     EXPECT_EQ(list_[picture].LabelTexts[3], QStringLiteral("Beach"));
     EXPECT_TRUE(list_[picture].LabelTexts[5].isEmpty());
-    EXPECT_GT(Model().RenderCount, renders);
-    EXPECT_EQ(Model().PaginateCount, paginations);
+    EXPECT_GT(renders_, renders);
+    EXPECT_EQ(paginations_, paginations);
     EXPECT_EQ(Model().Presets.CurrentPreset(), QStringLiteral("Album"));
 
     // The pop-up menu's "Picture labeling" on the same cell, once the preview is drawn again.
