@@ -55,7 +55,22 @@ bool DiscardsKey(const QKeyEvent& key) {
 TDimensionForm::TDimensionForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Dimension Wizard"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    QWidget* area = MakeAreaGroup();
+    QWidget* cell = MakeCellGroup();
+    QWidget* units = MakeUnitsGroup();
+    QWidget* result = MakeResultPanel();
+    auto* top = new QHBoxLayout;
+    top->addWidget(cell, 1);
+    top->addWidget(units);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(area);
+    layout->addLayout(top);
+    layout->addWidget(result);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+// The area available to the grid, in both units, and why it may be smaller than the page.
+QWidget* TDimensionForm::MakeAreaGroup() {
     auto* area = new QGroupBox(tr_(" Available Area "), this);
     auto* areaGrid = new QGridLayout(area);
     availableWidthInch = Named(new QLabel(area), "availableWidthInch");
@@ -72,7 +87,11 @@ TDimensionForm::TDimensionForm(QWidget* parent) : QDialog(parent) {
     marginNote->setWordWrap(true);
     marginNote->setMinimumWidth(300);
     areaGrid->addWidget(marginNote, 2, 0, 1, 3);
+    return area;
+}
 
+// The wanted cell size.
+QWidget* TDimensionForm::MakeCellGroup() {
     auto* cell = new QGroupBox(tr_(" Enter Cell Dimensions "), this);
     auto* cellGrid = new QGridLayout(cell);
     widthLabel = Named(new QLabel(tr_("Cell width:"), cell), "widthLabel");
@@ -93,7 +112,10 @@ TDimensionForm::TDimensionForm(QWidget* parent) : QDialog(parent) {
     cellGrid->addWidget(heightUnitLabel, 1, 2);
     connect(widthEdit, &QLineEdit::textChanged, this, [this] { SizeChange(TCellSide::Width); });
     connect(heightEdit, &QLineEdit::textChanged, this, [this] { SizeChange(TCellSide::Height); });
+    return cell;
+}
 
+QWidget* TDimensionForm::MakeUnitsGroup() {
     auto* units = new QGroupBox(tr_(" Units "), this);
     auto* unitRow = new QVBoxLayout(units);
     inchesRadio = Named(new QRadioButton(tr_("Inches"), units), "inchesRadio");
@@ -101,7 +123,11 @@ TDimensionForm::TDimensionForm(QWidget* parent) : QDialog(parent) {
     unitRow->addWidget(inchesRadio);
     unitRow->addWidget(millimetresRadio);
     connect(inchesRadio, &QRadioButton::toggled, this, [this] { UnitClicked(); });
+    return units;
+}
 
+// The grid computed for the size, and OK and Cancel beside it.
+QWidget* TDimensionForm::MakeResultPanel() {
     auto* result = new QFrame(this);
     result->setFrameShape(QFrame::Panel);
     result->setFrameShadow(QFrame::Sunken);
@@ -128,15 +154,7 @@ TDimensionForm::TDimensionForm(QWidget* parent) : QDialog(parent) {
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     resultGrid->addWidget(buttons, 0, 4, 4, 1);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(cell, 1);
-    top->addWidget(units);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(area);
-    layout->addLayout(top);
-    layout->addWidget(result);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return result;
 }
 
 void TDimensionForm::Prepare(const TDimensionInput& input, bool& inches, bool maximumArea) {

@@ -59,6 +59,10 @@ private:
     QPushButton* okButton;
     QPushButton* cancelButton;
 
+    QWidget* MakeAreaGroup();
+    QWidget* MakeCellGroup();
+    QWidget* MakeUnitsGroup();
+    QWidget* MakeResultPanel();
     void SizeChange(TCellSide side);
     void ShowSizes();
     void ShowUnit();

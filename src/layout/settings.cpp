@@ -106,10 +106,19 @@ TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent)
 }
 
 QWidget* TSettingsForm::MakeTab(TLabelBand band) {
-    const size_t b = BandIndex(band);
     auto* tab = new QWidget(tabs);
     auto* tabLayout = new QVBoxLayout(tab);
+    tabLayout->addWidget(MakeTextGroup(band, tab));
+    tabLayout->addWidget(MakeFontGroup(band, tab));
+    if (band == TLabelBand::CellHeader || band == TLabelBand::CellFooter)
+        tabLayout->addWidget(MakeAlignGroup(band, tab));
+    tabLayout->addStretch();
+    return tab;
+}
 
+// The band's three texts with their macro button; the cell footer also has its line layout.
+QWidget* TSettingsForm::MakeTextGroup(TLabelBand band, QWidget* tab) {
+    const size_t b = BandIndex(band);
     auto* caption = new QGroupBox(tr_(GroupCaptions[b]), tab);
     auto* grid = new QGridLayout(caption);
     const std::array<QString, 3> rows = {tr_("Left:"), tr_("Center:"), tr_("Right:")};
@@ -130,24 +139,32 @@ QWidget* TSettingsForm::MakeTab(TLabelBand band) {
     connect(macro, &QPushButton::clicked, this, &TSettingsForm::InsertMacro);
     MacroButtons[b] = Named(macro, "macroButton", int(b));
     grid->addWidget(macro, 0, 2, 3, 1);
-    if (band == TLabelBand::CellFooter) {
-        multilineCheck = Named(new QCheckBox(tr_("M&ultiple Lines"), caption), "multilineCheck");
-        connect(multilineCheck, &QCheckBox::clicked, this, &TSettingsForm::MultilineClicked);
-        alignmentLabel = Named(new QLabel(tr_("Alignment:"), caption), "alignmentLabel");
-        footerLeftRadio = Named(new QRadioButton(tr_("Left"), caption), "footerLeftRadio");
-        footerCentreRadio = Named(new QRadioButton(tr_("Center"), caption), "footerCentreRadio");
-        footerRightRadio = Named(new QRadioButton(tr_("Right"), caption), "footerRightRadio");
-        footerLeftRadio->setChecked(true);
-        auto* alignment = new QHBoxLayout;
-        alignment->addWidget(multilineCheck);
-        alignment->addStretch();
-        alignment->addWidget(alignmentLabel);
-        for (QRadioButton* button : {footerLeftRadio, footerCentreRadio, footerRightRadio})
-            alignment->addWidget(button);
-        grid->addLayout(alignment, 3, 0, 1, 3);
-    }
-    tabLayout->addWidget(caption);
+    if (band == TLabelBand::CellFooter)
+        grid->addLayout(MakeFooterLinesRow(caption), 3, 0, 1, 3);
+    return caption;
+}
 
+// "M&ultiple Lines" and the alignment of the lines.
+QLayout* TSettingsForm::MakeFooterLinesRow(QWidget* group) {
+    multilineCheck = Named(new QCheckBox(tr_("M&ultiple Lines"), group), "multilineCheck");
+    connect(multilineCheck, &QCheckBox::clicked, this, &TSettingsForm::MultilineClicked);
+    alignmentLabel = Named(new QLabel(tr_("Alignment:"), group), "alignmentLabel");
+    footerLeftRadio = Named(new QRadioButton(tr_("Left"), group), "footerLeftRadio");
+    footerCentreRadio = Named(new QRadioButton(tr_("Center"), group), "footerCentreRadio");
+    footerRightRadio = Named(new QRadioButton(tr_("Right"), group), "footerRightRadio");
+    footerLeftRadio->setChecked(true);
+    auto* alignment = new QHBoxLayout;
+    alignment->addWidget(multilineCheck);
+    alignment->addStretch();
+    alignment->addWidget(alignmentLabel);
+    for (QRadioButton* button : {footerLeftRadio, footerCentreRadio, footerRightRadio})
+        alignment->addWidget(button);
+    return alignment;
+}
+
+// The font chooser, the font shown in a read-only box, and the colour.
+QWidget* TSettingsForm::MakeFontGroup(TLabelBand band, QWidget* tab) {
+    const size_t b = BandIndex(band);
     auto* fontGroup = new QGroupBox(tr_(" Font "), tab);
     auto* fontRow = new QHBoxLayout(fontGroup);
     FontButtons[b] =
@@ -156,36 +173,32 @@ QWidget* TSettingsForm::MakeTab(TLabelBand band) {
     FontBoxes[b] = Named(new QLineEdit(fontGroup), "fontBox", int(b));
     FontBoxes[b]->setReadOnly(true);
     FontBoxes[b]->setFocusPolicy(Qt::NoFocus);
-    {
-        QPalette face = FontBoxes[b]->palette();
-        face.setColor(QPalette::Base, face.color(QPalette::Button));
-        FontBoxes[b]->setPalette(face);
-    }
+    QPalette face = FontBoxes[b]->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    FontBoxes[b]->setPalette(face);
     ColorBoxes[b] = Named(new QComboBox(fontGroup), "colorBox", int(b));
     for (const TNamedColor& color : StandardColors)
         ColorBoxes[b]->addItem(ColorSwatch(color.Value), tr_(color.Name), color.Value);
     fontRow->addWidget(FontButtons[b]);
     fontRow->addWidget(FontBoxes[b], 1);
     fontRow->addWidget(ColorBoxes[b]);
-    tabLayout->addWidget(fontGroup);
+    return fontGroup;
+}
 
-    if (band == TLabelBand::CellHeader || band == TLabelBand::CellFooter) {
-        auto* alignGroup = new QGroupBox(tr_(" Align with  "), tab);
-        auto* alignRow = new QHBoxLayout(alignGroup);
-        std::array<QRadioButton*, 3>& items =
-            band == TLabelBand::CellHeader ? headerAlignRadios : footerAlignRadios;
-        const std::array<const char*, 3> captions = {N_("&Cell Border"), N_("&Picture Border"),
-                                                     N_("In&side Picture")};
-        for (size_t i = 0; i < items.size(); ++i) {
-            items[i] = Named(
-                new QRadioButton(tr_(captions[i]), alignGroup),
-                band == TLabelBand::CellHeader ? "headerAlignRadio" : "footerAlignRadio", int(i));
-            alignRow->addWidget(items[i]);
-        }
-        tabLayout->addWidget(alignGroup);
+// "Align with" of a cell band, the items in TAlignWith order.
+QWidget* TSettingsForm::MakeAlignGroup(TLabelBand band, QWidget* tab) {
+    auto* alignGroup = new QGroupBox(tr_(" Align with  "), tab);
+    auto* alignRow = new QHBoxLayout(alignGroup);
+    const bool header = band == TLabelBand::CellHeader;
+    std::array<QRadioButton*, 3>& items = header ? headerAlignRadios : footerAlignRadios;
+    const std::array<const char*, 3> captions = {N_("&Cell Border"), N_("&Picture Border"),
+                                                 N_("In&side Picture")};
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i] = Named(new QRadioButton(tr_(captions[i]), alignGroup),
+                         header ? "headerAlignRadio" : "footerAlignRadio", int(i));
+        alignRow->addWidget(items[i]);
     }
-    tabLayout->addStretch();
-    return tab;
+    return alignGroup;
 }
 
 void TSettingsForm::ShowTab(TLabelBand band) {

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -80,6 +81,10 @@ private:
     QPushButton* cancelButton;
 
     QWidget* MakeTab(TLabelBand band);
+    QWidget* MakeTextGroup(TLabelBand band, QWidget* tab);
+    QLayout* MakeFooterLinesRow(QWidget* group);
+    QWidget* MakeFontGroup(TLabelBand band, QWidget* tab);
+    QWidget* MakeAlignGroup(TLabelBand band, QWidget* tab);
     void TabShow(int index);
     void ShowFont(TLabelBand band, const TLabelFont& font);
     void SelectColor(TLabelBand band, int32_t color);
