@@ -87,8 +87,9 @@ void ReportLayoutDialogs(const QString& folder) {
     labeling.ShowTab(TLabelBand::CellFooter);
     // With its widest row on view: the alignment of a multi-line cell footer.
     ReportDialog(labeling, folder, QStringLiteral("labeling"), [&labeling] {
-        labeling.CB_Multiline->setChecked(true);
-        labeling.CB_MultilineClick();
+        auto* multiline = labeling.findChild<QCheckBox*>(QStringLiteral("multilineCheck"));
+        if (!multiline->isChecked())
+            multiline->click();
     });
     if (!model.Pictures.isEmpty()) {
         TPictureLabelingForm pictureLabeling(LayoutForm);
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     FolderForm = folderForm.get();
     auto layoutForm = std::make_unique<TLayoutForm>(MarkedPictures, MainForm);
     LayoutForm = layoutForm.get();
-    LayoutForm->ShowHelp = ShowHelpTopic;
+    LayoutForm->OpenHelpTopic = ShowHelpTopic;
     MainForm->ShowLayoutWindow = [](const QString& currentDir) {
         LayoutForm->Model.CurrentDir = currentDir;
         LayoutForm->exec();

@@ -3,6 +3,7 @@
 #include "browsertestsupport.h"
 #include "core/picturerec.h"
 #include "layout/layout.h"
+#include "layout/widgetlookup.h"
 #include "openedfiles.h"
 #include "platform/widgets/spinedit.h"
 #include "shell/main.h"
@@ -89,18 +90,19 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     EXPECT_TRUE(MarkedPictures[2].FileName.endsWith(QStringLiteral("/d.jpg")));
 
     // The user types the grid; each box settles on its own.
-    layout.RxED_Columns->setValue(2);
-    layout.RxED_Rows->setValue(1);
+    Child<TSpinEdit>(layout, "columnsEdit")->setValue(2);
+    Child<TSpinEdit>(layout, "rowsEdit")->setValue(1);
     ASSERT_TRUE(waitUntil(
         [&] { return layout.Model.Settings().Columns == 2 && layout.Model.Settings().Rows == 1; }));
-    EXPECT_EQ(layout.StatusPanel->text(), QStringLiteral(" 3 pictures on 2 pages"));
+    EXPECT_EQ(Child<QLabel>(layout, "statusLabel")->text(),
+              QStringLiteral(" 3 pictures on 2 pages"));
 
-    layout.apcOutput->setCurrentIndex(1);
-    ASSERT_TRUE(layout.bbOutputPDF->isEnabled());
+    Child<QTabWidget>(layout, "outputTabs")->setCurrentIndex(1);
+    ASSERT_TRUE(Child<QPushButton>(layout, "savePdfButton")->isEnabled());
     const QString file = pictures.file(QStringLiteral("album.pdf"));
     OpenedFiles opened;
     SaveDialogAnswer answer(file);
-    layout.bbOutputPDF->click();
+    Child<QPushButton>(layout, "savePdfButton")->click();
     EXPECT_EQ(PdfPages(file), 2);
     EXPECT_EQ(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(file)});
 
@@ -144,7 +146,7 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         Part<QAction>(main, "printLayoutAction").trigger();
         ASSERT_EQ(MarkedPictures.size(), 2);
         MarkedPictures[0].Rotation = 2;
-        layout.dxbSaveLayout->trigger();
+        Child<QAction>(layout, "saveLayoutAction")->trigger();
         layout.close();
         main.close();
     }

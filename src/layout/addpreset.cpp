@@ -1,4 +1,5 @@
 #include "layout/addpreset.h"
+#include "layout/named.h"
 
 #include "layout/engine/presets.h"
 #include "platform/i18n.h"
@@ -16,41 +17,42 @@ TdlgAddPreset::TdlgAddPreset(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Add/Save Layout Preset"));
     setWindowFlags(SmallDialogFlags);
 
-    rbAddNew = new QRadioButton(tr_("Add new preset"), this);
-    rbAddNew->setChecked(true);
-    edNew = new QLineEdit(this);
-    rbSaveExisting = new QRadioButton(tr_("Save existing preset"), this);
-    cbExisting = new QComboBox(this);
-    cbExisting->setMinimumContentsLength(PresetNameMaxLength / 2);
+    addNewRadio = Named(new QRadioButton(tr_("Add new preset"), this), "addNewRadio");
+    addNewRadio->setChecked(true);
+    newNameEdit = Named(new QLineEdit(this), "newNameEdit");
+    saveExistingRadio =
+        Named(new QRadioButton(tr_("Save existing preset"), this), "saveExistingRadio");
+    existingList = Named(new QComboBox(this), "existingList");
+    existingList->setMinimumContentsLength(PresetNameMaxLength / 2);
 
     auto* buttons = new QDialogButtonBox(this);
-    bbOK = buttons->addButton(QDialogButtonBox::Ok);
-    bbCancel = buttons->addButton(QDialogButtonBox::Cancel);
-    bbOK->setDefault(true);
+    okButton = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
+    cancelButton = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
+    okButton->setDefault(true);
 
-    connect(rbAddNew, &QRadioButton::clicked, this, &TdlgAddPreset::rbAddNewClick);
-    connect(rbSaveExisting, &QRadioButton::clicked, this, &TdlgAddPreset::rbAddNewClick);
-    connect(edNew, &QLineEdit::textChanged, this, [this] {
-        if (rbAddNew->isChecked())
-            bbOK->setEnabled(!edNew->text().isEmpty());
+    connect(addNewRadio, &QRadioButton::clicked, this, &TdlgAddPreset::ChoiceClicked);
+    connect(saveExistingRadio, &QRadioButton::clicked, this, &TdlgAddPreset::ChoiceClicked);
+    connect(newNameEdit, &QLineEdit::textChanged, this, [this] {
+        if (addNewRadio->isChecked())
+            okButton->setEnabled(!newNameEdit->text().isEmpty());
     });
-    connect(cbExisting, &QComboBox::currentIndexChanged, this, [this] {
-        if (rbSaveExisting->isChecked())
-            bbOK->setEnabled(!cbExisting->currentText().isEmpty());
+    connect(existingList, &QComboBox::currentIndexChanged, this, [this] {
+        if (saveExistingRadio->isChecked())
+            okButton->setEnabled(!existingList->currentText().isEmpty());
     });
-    connect(bbOK, &QPushButton::clicked, this, &TdlgAddPreset::bbOKClick);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &TdlgAddPreset::Confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(rbAddNew);
-    layout->addWidget(edNew);
-    layout->addWidget(rbSaveExisting);
-    layout->addWidget(cbExisting);
+    layout->addWidget(addNewRadio);
+    layout->addWidget(newNameEdit);
+    layout->addWidget(saveExistingRadio);
+    layout->addWidget(existingList);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Wide enough for the caption in every language, which is longer than the controls.
     const QMargins margins = layout->contentsMargins();
-    edNew->setMinimumWidth(CaptionWidth(*this) - margins.left() - margins.right());
+    newNameEdit->setMinimumWidth(CaptionWidth(*this) - margins.left() - margins.right());
 
     ShowRefusal = [this](const QString& message) {
         QMessageBox::warning(this, windowTitle(), message);
@@ -58,19 +60,19 @@ TdlgAddPreset::TdlgAddPreset(QWidget* parent) : QDialog(parent) {
 }
 
 void TdlgAddPreset::Prepare(const QStringList& namedPresets, const QString& lastPreset) {
-    cbExisting->clear();
-    cbExisting->addItems(namedPresets);
+    existingList->clear();
+    existingList->addItems(namedPresets);
     if (lastPreset.isEmpty()) {
-        cbExisting->setCurrentIndex(-1);
-        rbAddNew->setChecked(true);
+        existingList->setCurrentIndex(-1);
+        addNewRadio->setChecked(true);
         return;
     }
-    rbSaveExisting->setChecked(true);
+    saveExistingRadio->setChecked(true);
     int match = -1;
     for (int i = 0; i < namedPresets.size() && match < 0; ++i)
         if (QString::compare(namedPresets[i], lastPreset, Qt::CaseInsensitive) == 0)
             match = i;
-    cbExisting->setCurrentIndex(match);
+    existingList->setCurrentIndex(match);
 }
 
 void TdlgAddPreset::showEvent(QShowEvent* event) {
@@ -79,33 +81,33 @@ void TdlgAddPreset::showEvent(QShowEvent* event) {
 }
 
 void TdlgAddPreset::FormShow() {
-    edNew->clear();
+    newNameEdit->clear();
     UpdateEnabling();
-    bbOK->setEnabled(!ActiveText().isEmpty());
+    okButton->setEnabled(!ActiveText().isEmpty());
     // On every opening, so that the first keys typed go into the name, not to the control
     // that had the focus when the dialog last closed.
-    (rbAddNew->isChecked() ? static_cast<QWidget*>(edNew) : cbExisting)->setFocus();
+    (addNewRadio->isChecked() ? static_cast<QWidget*>(newNameEdit) : existingList)->setFocus();
 }
 
-void TdlgAddPreset::rbAddNewClick() {
+void TdlgAddPreset::ChoiceClicked() {
     UpdateEnabling();
-    if (rbAddNew->isChecked())
-        cbExisting->setCurrentIndex(-1);
+    if (addNewRadio->isChecked())
+        existingList->setCurrentIndex(-1);
     else
-        edNew->clear();
-    bbOK->setEnabled(false);
+        newNameEdit->clear();
+    okButton->setEnabled(false);
 }
 
 void TdlgAddPreset::UpdateEnabling() {
-    edNew->setEnabled(rbAddNew->isChecked());
-    cbExisting->setEnabled(rbSaveExisting->isChecked());
+    newNameEdit->setEnabled(addNewRadio->isChecked());
+    existingList->setEnabled(saveExistingRadio->isChecked());
 }
 
 QString TdlgAddPreset::ActiveText() const {
-    return rbAddNew->isChecked() ? edNew->text() : cbExisting->currentText();
+    return addNewRadio->isChecked() ? newNameEdit->text() : existingList->currentText();
 }
 
-void TdlgAddPreset::bbOKClick() {
+void TdlgAddPreset::Confirm() {
     const QString name = ActiveText();
     if (const QString refusal = PresetNameRefusal(name); !refusal.isEmpty()) {
         ShowRefusal(refusal);

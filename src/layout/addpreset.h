@@ -28,16 +28,9 @@ public:
     void FormShow();
     // OK: takes the active choice's text as PresetName and closes with OK, unless the name is
     // refused.
-    void bbOKClick();
+    void Confirm();
 
     QString PresetName;
-
-    QRadioButton* rbAddNew;
-    QLineEdit* edNew;
-    QRadioButton* rbSaveExisting;
-    QComboBox* cbExisting;
-    QPushButton* bbOK;
-    QPushButton* bbCancel;
 
     // Shows a refusal to the user; a message box unless replaced (tests replace it).
     std::function<void(const QString& message)> ShowRefusal;
@@ -46,7 +39,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rbAddNewClick();
+    QRadioButton* addNewRadio;
+    QLineEdit* newNameEdit;
+    QRadioButton* saveExistingRadio;
+    QComboBox* existingList;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+    void ChoiceClicked();
     void UpdateEnabling();
     QString ActiveText() const;
 };

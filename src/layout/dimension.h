@@ -24,7 +24,7 @@ public:
 
     // What a showing does: the available area, the starting size, the grid; OK disabled.
     void FormShow();
-    void RB_InchesClick();
+    void UnitClicked();
 
     // The result, as computed for the size on view.
     int ColCount() const { return Wizard.ColCount; }
@@ -34,31 +34,35 @@ public:
 
     TDimensionWizard Wizard;
 
-    QLabel* LA_pawIn;
-    QLabel* LA_pahIn;
-    QLabel* LA_pawMM;
-    QLabel* LA_pahMM;
-    QLabel* LA_Margin;
-    QLabel* LA_width;
-    QLineEdit* ED_width;
-    QLabel* LA_widthunit;
-    QLabel* LA_height;
-    QLineEdit* ED_height;
-    QLabel* LA_heightunit;
-    QRadioButton* RB_Inches;
-    QRadioButton* RB_MM;
-    QLabel* LA_Cols;
-    QLabel* LA_Rows;
-    QLabel* LA_SpaX;
-    QLabel* LA_SpaY;
-    QPushButton* BB_OK;
-    QPushButton* BB_Cancel;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* availableWidthInch;
+    QLabel* availableHeightInch;
+    QLabel* availableWidthMillimetre;
+    QLabel* availableHeightMillimetre;
+    QLabel* marginNote;
+    QLabel* widthLabel;
+    QLineEdit* widthEdit;
+    QLabel* widthUnitLabel;
+    QLabel* heightLabel;
+    QLineEdit* heightEdit;
+    QLabel* heightUnitLabel;
+    QRadioButton* inchesRadio;
+    QRadioButton* millimetresRadio;
+    QLabel* columnsLabel;
+    QLabel* rowsLabel;
+    QLabel* spacingXLabel;
+    QLabel* spacingYLabel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+    QWidget* MakeAreaGroup();
+    QWidget* MakeCellGroup();
+    QWidget* MakeUnitsGroup();
+    QWidget* MakeResultPanel();
     void SizeChange(TCellSide side);
     void ShowSizes();
     void ShowUnit();

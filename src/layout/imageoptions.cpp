@@ -1,4 +1,5 @@
 #include "layout/imageoptions.h"
+#include "layout/named.h"
 
 #include "layout/engine/colorvalue.h"
 #include "layout/outputsettingsio.h"
@@ -79,14 +80,14 @@ TImageOptionsForm::TImageOptionsForm(TOutputSettings& output, QWidget* parent)
         edit->setValidator(new QIntValidator(0, maxLength == 5 ? 99999 : 9999, edit));
         return edit;
     };
-    aedPixelsX = numberEdit(5);
-    aedPixelsY = numberEdit(5);
-    aedResolution = numberEdit(4);
+    widthEdit = Named(numberEdit(5), "widthEdit");
+    heightEdit = Named(numberEdit(5), "heightEdit");
+    resolutionEdit = Named(numberEdit(4), "resolutionEdit");
 
-    acsColor = new QToolButton(this);
-    acsColor->setPopupMode(QToolButton::InstantPopup);
-    acsColor->setIconSize(QSize(48, 14));
-    auto* menu = new QMenu(acsColor);
+    colorButton = Named(new QToolButton(this), "colorButton");
+    colorButton->setPopupMode(QToolButton::InstantPopup);
+    colorButton->setIconSize(QSize(48, 14));
+    auto* menu = new QMenu(colorButton);
     auto* palette = new QWidget(menu);
     auto* grid = new QGridLayout(palette);
     grid->setSpacing(2);
@@ -96,7 +97,7 @@ TImageOptionsForm::TImageOptionsForm(TOutputSettings& output, QWidget* parent)
         swatch->setAutoRaise(true);
         connect(swatch, &QToolButton::clicked, this, [this, menu, i] {
             menu->close();
-            acsColorSelect(i);
+            SelectSwatch(i);
         });
         grid->addWidget(swatch, i / 8, i % 8);
     }
@@ -104,25 +105,25 @@ TImageOptionsForm::TImageOptionsForm(TOutputSettings& output, QWidget* parent)
     more->setToolTip(tr_("More Color"));
     connect(more, &QPushButton::clicked, this, [this, menu] {
         menu->close();
-        acsColorSelect(int(Swatches.size()));
+        SelectSwatch(int(Swatches.size()));
     });
     grid->addWidget(more, 5, 0, 1, 8);
     auto* paletteAction = new QWidgetAction(menu);
     paletteAction->setDefaultWidget(palette);
     menu->addAction(paletteAction);
-    acsColor->setMenu(menu);
+    colorButton->setMenu(menu);
 
     auto* buttons = new QDialogButtonBox(this);
-    bbOK = buttons->addButton(QDialogButtonBox::Ok);
-    bbCancel = buttons->addButton(QDialogButtonBox::Cancel);
-    connect(bbOK, &QPushButton::clicked, this, &TImageOptionsForm::bbOKClick);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    okButton = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
+    cancelButton = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
+    connect(okButton, &QPushButton::clicked, this, &TImageOptionsForm::Confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(tr_("Width (Pixels):"), aedPixelsX);
-    form->addRow(tr_("Height (Pixels):"), aedPixelsY);
-    form->addRow(tr_("Resolution (DPI):"), aedResolution);
-    form->addRow(tr_("Background Color:"), acsColor);
+    form->addRow(tr_("Width (Pixels):"), widthEdit);
+    form->addRow(tr_("Height (Pixels):"), heightEdit);
+    form->addRow(tr_("Resolution (DPI):"), resolutionEdit);
+    form->addRow(tr_("Background Color:"), colorButton);
     auto* box = new QVBoxLayout(this);
     box->addLayout(form);
     box->addWidget(buttons);
@@ -130,19 +131,19 @@ TImageOptionsForm::TImageOptionsForm(TOutputSettings& output, QWidget* parent)
 }
 
 void TImageOptionsForm::showEvent(QShowEvent* event) {
-    aedPixelsX->setText(QString::number(output_.OutImageWidth));
-    aedPixelsY->setText(QString::number(output_.OutImageHeight));
-    aedResolution->setText(QString::number(output_.OutImageDpi));
+    widthEdit->setText(QString::number(output_.OutImageWidth));
+    heightEdit->setText(QString::number(output_.OutImageHeight));
+    resolutionEdit->setText(QString::number(output_.OutImageDpi));
     SetColor(output_.OutImageColor);
     QDialog::showEvent(event);
 }
 
 void TImageOptionsForm::SetColor(int32_t color) {
     color_ = color & 0xFFFFFF;
-    acsColor->setIcon(SwatchIcon(color_, acsColor->iconSize()));
+    colorButton->setIcon(SwatchIcon(color_, colorButton->iconSize()));
 }
 
-void TImageOptionsForm::acsColorSelect(int index) {
+void TImageOptionsForm::SelectSwatch(int index) {
     if (index >= 0 && index < int(Swatches.size())) {
         SetColor(Swatches[index]);
         return;
@@ -152,9 +153,9 @@ void TImageOptionsForm::acsColorSelect(int index) {
         SetColor(ValueFromColor(chosen));
 }
 
-void TImageOptionsForm::bbOKClick() {
+void TImageOptionsForm::Confirm() {
     const std::optional<TOutputSettings> chosen = ImageOptionsFromInput(
-        output_, aedPixelsX->text(), aedPixelsY->text(), aedResolution->text(), color_);
+        output_, widthEdit->text(), heightEdit->text(), resolutionEdit->text(), color_);
     if (!chosen) {
         QMessageBox::information(this, windowTitle(), tr_("Zero values not allowed!"));
         return;

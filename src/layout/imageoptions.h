@@ -31,22 +31,22 @@ public:
     // values; the selector's item 40 is "More Colors...".
     static const std::array<int32_t, 40> Swatches;
 
-    QLineEdit* aedPixelsX;
-    QLineEdit* aedPixelsY;
-    QLineEdit* aedResolution;
-    QToolButton* acsColor;
-    QPushButton* bbOK;
-    QPushButton* bbCancel;
-
     int32_t SelectedColor() const { return color_; }
     // A swatch (0 to 39), or 40 for the full colour choice.
-    void acsColorSelect(int index);
+    void SelectSwatch(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void bbOKClick();
+    QLineEdit* widthEdit;
+    QLineEdit* heightEdit;
+    QLineEdit* resolutionEdit;
+    QToolButton* colorButton;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+    void Confirm();
     void SetColor(int32_t color);
 
     TOutputSettings& output_;

@@ -121,7 +121,6 @@ TLayoutModel::TLayoutModel(TPictureList& pictures, const QString& presetsFile)
 
 void TLayoutModel::UpdateLayoutStatus() {
     State.Paginate(Pictures);
-    ++PaginateCount;
     const int n = static_cast<int>(Pictures.size());
     if (n > 0) {
         Status.StatusText =
@@ -155,12 +154,13 @@ void TLayoutModel::ResetPresetSelection() {
 }
 
 void TLayoutModel::RequestRender() {
-    ++RenderCount;
     if (Render)
         Render();
 }
 
 void TLayoutModel::AfterChange(TSettingChange change) {
+    // A number typed beyond its box's range never reaches the pages.
+    KeepLayoutSettingsInRange(Settings());
     const TChangeRule rule = ChangeRuleOf(change);
     if (rule.CancelsCustomSpacing)
         CancelCustomSpacing();
@@ -171,13 +171,13 @@ void TLayoutModel::AfterChange(TSettingChange change) {
 }
 
 void TLayoutModel::SetGrid(int columns, int rows) {
-    Settings().Columns = std::clamp(columns, MinGrid, MaxGrid);
-    Settings().Rows = std::clamp(rows, MinGrid, MaxGrid);
+    Settings().Columns = columns;
+    Settings().Rows = rows;
     AfterChange(TSettingChange::Grid);
 }
 
 void TLayoutModel::SetSpacing(int spacing) {
-    Settings().Spacing = std::clamp(spacing, MinSpacing, MaxSpacing);
+    Settings().Spacing = spacing;
     AfterChange(TSettingChange::Spacing);
 }
 
@@ -203,8 +203,7 @@ void TLayoutModel::SetGrowToFit(bool on) {
 
 void TLayoutModel::MarginsConfirmed(const TLayoutSettings& before) {
     TLayoutSettings& s = Settings();
-    for (int32_t* margin : {&s.MarginL, &s.MarginT, &s.MarginR, &s.MarginB})
-        *margin = std::clamp(*margin, MinMargin, MaxMargin);
+    KeepLayoutSettingsInRange(s);
     if (s.MarginL == before.MarginL && s.MarginT == before.MarginT && s.MarginR == before.MarginR &&
         s.MarginB == before.MarginB)
         return;
@@ -225,9 +224,9 @@ void TLayoutModel::DimensionWizardConfirmed(int columns, int rows, double spacin
     s.CustomSpacing = true;
     s.CustomSpacingX = spacingX;
     s.CustomSpacingY = spacingY;
-    s.Columns = std::clamp(columns, MinGrid, MaxGrid);
-    s.Rows = std::clamp(rows, MinGrid, MaxGrid);
-    s.Spacing = std::clamp(RoundHalfEven(std::min(spacingX, spacingY)), MinSpacing, MaxSpacing);
+    s.Columns = columns;
+    s.Rows = rows;
+    s.Spacing = RoundHalfEven(std::min(spacingX, spacingY));
     AfterChange(TSettingChange::DimensionWizard);
 }
 

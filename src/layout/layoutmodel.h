@@ -75,11 +75,6 @@ QString DefaultDialogFolder();
 // width available; otherwise they go one above the other, so that none hides an item.
 bool ToolbarsShareARow(int available, int spacing, std::initializer_list<int> widths);
 
-// The ranges of the spin edits; a value outside them never reaches the settings.
-inline constexpr int MinGrid = 1, MaxGrid = 15;
-inline constexpr int MinSpacing = 0, MaxSpacing = 100;
-inline constexpr int MinMargin = 0, MaxMargin = 25;
-
 struct TLayoutStatus {
     QString StatusText;
     QString Tip;
@@ -132,13 +127,9 @@ public:
     QString SizeInch;
     QString SizeMillimetre;
 
-    // How often the print list was paginated and a rendering asked for.
-    int PaginateCount = 0;
-    int RenderCount = 0;
-
     // What the window does on the model's behalf.
-    std::function<void()> Render;                 // render the preview again
-    std::function<void()> StatusUpdated;          // show the status line, tip and outputs
+    std::function<void()> Render;        // render the preview again
+    std::function<void()> StatusUpdated; // paginated: show the status line, tip and outputs
     std::function<void()> CustomSpacingCancelled; // tell the user; recolour the spacing edit
     std::function<void()> PresetSelectionReset;   // show "<None>" in the preset combo
 

@@ -1,4 +1,5 @@
 #include "layout/macro.h"
+#include "layout/named.h"
 
 #include "layout/engine/macrolist.h"
 #include "platform/i18n.h"
@@ -14,34 +15,38 @@
 TMacroForm::TMacroForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(SmallDialogFlags);
 
-    Label1 = new QLabel(tr_("Select a text macro from the list:"), this);
-    ListBox1 = new QTreeWidget(this);
-    ListBox1->setColumnCount(2);
-    ListBox1->setHeaderHidden(true);
-    ListBox1->setRootIsDecorated(false);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    ListBox1->setMinimumSize(340, 220);
-    Label2 = new QLabel(tr_("Use the text macros like you would any other word. When the text "
-                            "is printed it will be replaced with the correct information."),
-                        this);
-    Label2->setWordWrap(true);
+    captionLabel =
+        Named(new QLabel(tr_("Select a text macro from the list:"), this), "captionLabel");
+    macroList = Named(new QTreeWidget(this), "macroList");
+    macroList->setColumnCount(2);
+    macroList->setHeaderHidden(true);
+    macroList->setRootIsDecorated(false);
+    macroList->setSelectionMode(QAbstractItemView::SingleSelection);
+    macroList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    macroList->setMinimumSize(340, 220);
+    descriptionLabel =
+        Named(new QLabel(tr_("Use the text macros like you would any other word. When the text "
+                             "is printed it will be replaced with the correct information."),
+                         this),
+              "descriptionLabel");
+    descriptionLabel->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    BB_OK = buttons->addButton(tr_("Insert"), QDialogButtonBox::AcceptRole);
-    BitBtn2 = buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole);
-    BB_OK->setDefault(true);
-    connect(BB_OK, &QPushButton::clicked, this, &TMacroForm::BB_OKClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    okButton = Named(buttons->addButton(tr_("Insert"), QDialogButtonBox::AcceptRole), "okButton");
+    cancelButton =
+        Named(buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole), "cancelButton");
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &TMacroForm::ChooseMacro);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // A focused list has a current line before one is chosen; only a selected line counts.
-    connect(ListBox1, &QTreeWidget::itemSelectionChanged, this,
-            [this] { BB_OK->setEnabled(!ListBox1->selectedItems().isEmpty()); });
-    connect(ListBox1, &QTreeWidget::itemDoubleClicked, this, &TMacroForm::BB_OKClick);
+    connect(macroList, &QTreeWidget::itemSelectionChanged, this,
+            [this] { okButton->setEnabled(!macroList->selectedItems().isEmpty()); });
+    connect(macroList, &QTreeWidget::itemDoubleClicked, this, &TMacroForm::ChooseMacro);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(ListBox1);
-    layout->addWidget(Label2);
+    layout->addWidget(captionLabel);
+    layout->addWidget(macroList);
+    layout->addWidget(descriptionLabel);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -53,19 +58,19 @@ void TMacroForm::showEvent(QShowEvent* event) {
 
 void TMacroForm::FormShow() {
     {
-        const QSignalBlocker quiet(ListBox1);
-        ListBox1->clear();
+        const QSignalBlocker quiet(macroList);
+        macroList->clear();
         for (const TMacroEntry& entry : MacroEntries(CellMode))
-            ListBox1->addTopLevelItem(
+            macroList->addTopLevelItem(
                 new QTreeWidgetItem({QString::fromLatin1(entry.Macro), tr_(entry.Description)}));
     }
-    BB_OK->setEnabled(false);
+    okButton->setEnabled(false);
     Macro.clear();
     setWindowTitle(MacroCaption(CellMode));
 }
 
-void TMacroForm::BB_OKClick() {
-    if (const QList<QTreeWidgetItem*> selected = ListBox1->selectedItems(); !selected.isEmpty())
+void TMacroForm::ChooseMacro() {
+    if (const QList<QTreeWidgetItem*> selected = macroList->selectedItems(); !selected.isEmpty())
         Macro = selected.first()->text(0);
     accept();
 }

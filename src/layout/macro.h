@@ -22,15 +22,16 @@ public:
     // disabled, Macro empty.
     void FormShow();
     // Insert, or a double click on a line: Macro := the selected line's macro; closes with OK.
-    void BB_OKClick();
-
-    QLabel* Label1;
-    // One line per macro: the macro, and its description in a column beside it.
-    QTreeWidget* ListBox1;
-    QLabel* Label2;
-    QPushButton* BB_OK;
-    QPushButton* BitBtn2;
+    void ChooseMacro();
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* captionLabel;
+    // One line per macro: the macro, and its description in a column beside it.
+    QTreeWidget* macroList;
+    QLabel* descriptionLabel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 };

@@ -1,6 +1,6 @@
 #include "layout/margins.h"
+#include "layout/named.h"
 
-#include "layout/layoutmodel.h"
 #include "platform/i18n.h"
 #include "platform/widgets/smalldialog.h"
 #include "platform/widgets/spinedit.h"
@@ -20,7 +20,8 @@ TMarginsForm::TMarginsForm(TLayoutSettings& settings, QWidget* parent)
     auto* grid = new QGridLayout;
     const auto edit = [&](const char* caption, int row, int column) {
         auto* spin = new TSpinEdit(this);
-        spin->setRange(MinMargin, MaxMargin);
+        const TSettingRange range = SettingRange(&TLayoutSettings::MarginL);
+        spin->setRange(range.Min, range.Max);
         auto* label = new QLabel(tr_(caption), this);
         label->setBuddy(spin);
         grid->addWidget(label, row, column * 3);
@@ -28,33 +29,33 @@ TMarginsForm::TMarginsForm(TLayoutSettings& settings, QWidget* parent)
         grid->addWidget(new QLabel(QStringLiteral("%"), this), row, column * 3 + 2);
         return spin;
     };
-    RxED_Left = edit(N_("Left:"), 0, 0);
-    RxED_Top = edit(N_("Top:"), 0, 1);
-    RxED_Right = edit(N_("Right:"), 1, 0);
-    RxED_Bottom = edit(N_("Bottom:"), 1, 1);
+    leftEdit = Named(edit(N_("Left:"), 0, 0), "leftEdit");
+    topEdit = Named(edit(N_("Top:"), 0, 1), "topEdit");
+    rightEdit = Named(edit(N_("Right:"), 1, 0), "rightEdit");
+    bottomEdit = Named(edit(N_("Bottom:"), 1, 1), "bottomEdit");
     layout->addLayout(grid);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TMarginsForm::BitBtn1Click);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TMarginsForm::Confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TMarginsForm::showEvent(QShowEvent* event) {
-    RxED_Left->SetValueSilently(settings_.MarginL);
-    RxED_Top->SetValueSilently(settings_.MarginT);
-    RxED_Right->SetValueSilently(settings_.MarginR);
-    RxED_Bottom->SetValueSilently(settings_.MarginB);
+    leftEdit->SetValueSilently(settings_.MarginL);
+    topEdit->SetValueSilently(settings_.MarginT);
+    rightEdit->SetValueSilently(settings_.MarginR);
+    bottomEdit->SetValueSilently(settings_.MarginB);
     QDialog::showEvent(event);
 }
 
-void TMarginsForm::BitBtn1Click() {
+void TMarginsForm::Confirm() {
     // A number still being typed counts as the box shows it, within its range.
-    for (TSpinEdit* edit : {RxED_Left, RxED_Top, RxED_Right, RxED_Bottom})
+    for (TSpinEdit* edit : {leftEdit, topEdit, rightEdit, bottomEdit})
         edit->interpretText();
-    settings_.MarginL = RxED_Left->value();
-    settings_.MarginT = RxED_Top->value();
-    settings_.MarginR = RxED_Right->value();
-    settings_.MarginB = RxED_Bottom->value();
+    settings_.MarginL = leftEdit->value();
+    settings_.MarginT = topEdit->value();
+    settings_.MarginR = rightEdit->value();
+    settings_.MarginB = bottomEdit->value();
     accept();
 }

@@ -13,16 +13,16 @@ class TMarginsForm : public QDialog {
 public:
     explicit TMarginsForm(TLayoutSettings& settings, QWidget* parent = nullptr);
 
-    TSpinEdit* RxED_Left;
-    TSpinEdit* RxED_Top;
-    TSpinEdit* RxED_Right;
-    TSpinEdit* RxED_Bottom;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BitBtn1Click();
+    TSpinEdit* leftEdit;
+    TSpinEdit* topEdit;
+    TSpinEdit* rightEdit;
+    TSpinEdit* bottomEdit;
+
+    void Confirm();
 
     TLayoutSettings& settings_;
 };

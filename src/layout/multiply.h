@@ -19,8 +19,9 @@ public:
     // The number of pictures to be printed, 1 to 100 (MultiplyMin, MultiplyMax).
     int Count() const;
 
-    QLabel* LA_Picture;
-    QSpinBox* RxED_Multiply;
-    QPushButton* bbOK;
-    QPushButton* bbCancel;
+private:
+    QLabel* pictureLabel;
+    QSpinBox* countEdit;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 };

@@ -1,4 +1,5 @@
 #include "layout/pdfoptions.h"
+#include "layout/named.h"
 
 #include "layout/engine/geometry.h"
 #include "layout/outputsettingsio.h"
@@ -21,56 +22,56 @@ TPDFOptionsForm::TPDFOptionsForm(TOutputSettings& output, TLayoutSettings& layou
     setWindowTitle(tr_("PDF Settings"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    acbPaperSize = new QComboBox(this);
+    paperSizeCombo = Named(new QComboBox(this), "paperSizeCombo");
     for (const TPageSize& size : PageSizes)
-        acbPaperSize->addItem(QString::fromLatin1(size.Name));
+        paperSizeCombo->addItem(QString::fromLatin1(size.Name));
 
-    acbResolution = new QComboBox(this);
+    resolutionCombo = Named(new QComboBox(this), "resolutionCombo");
     for (int32_t dpi : TOutputSettings::PdfDpiChoices) {
-        acbResolution->addItem(dpi == TOutputSettings{}.PdfDpi
-                                   ? QStringLiteral("%1 (%2)").arg(dpi).arg(tr_("Default"))
-                                   : QString::number(dpi));
+        resolutionCombo->addItem(dpi == TOutputSettings{}.PdfDpi
+                                     ? QStringLiteral("%1 (%2)").arg(dpi).arg(tr_("Default"))
+                                     : QString::number(dpi));
     }
 
-    rgOrientation = new QGroupBox(tr_(" Orientation "), this);
-    rbVertical = new QRadioButton(tr_("Vertical"), rgOrientation);
-    rbHorizontal = new QRadioButton(tr_("Horizontal"), rgOrientation);
-    auto* orientationLayout = new QVBoxLayout(rgOrientation);
-    orientationLayout->addWidget(rbVertical);
-    orientationLayout->addWidget(rbHorizontal);
+    orientationGroup = Named(new QGroupBox(tr_(" Orientation "), this), "orientationGroup");
+    portraitRadio = Named(new QRadioButton(tr_("Vertical"), orientationGroup), "portraitRadio");
+    landscapeRadio = Named(new QRadioButton(tr_("Horizontal"), orientationGroup), "landscapeRadio");
+    auto* orientationLayout = new QVBoxLayout(orientationGroup);
+    orientationLayout->addWidget(portraitRadio);
+    orientationLayout->addWidget(landscapeRadio);
 
     auto* buttons = new QDialogButtonBox(this);
-    bbOK = buttons->addButton(QDialogButtonBox::Ok);
-    bbCancel = buttons->addButton(QDialogButtonBox::Cancel);
-    connect(bbOK, &QPushButton::clicked, this, &TPDFOptionsForm::bbOKClick);
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    okButton = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
+    cancelButton = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
+    connect(okButton, &QPushButton::clicked, this, &TPDFOptionsForm::Confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(tr_("Paper Size:"), acbPaperSize);
-    form->addRow(tr_("Resolution (DPI):"), acbResolution);
+    form->addRow(tr_("Paper Size:"), paperSizeCombo);
+    form->addRow(tr_("Resolution (DPI):"), resolutionCombo);
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->addLayout(form);
-    layoutBox->addWidget(rgOrientation);
+    layoutBox->addWidget(orientationGroup);
     layoutBox->addWidget(buttons);
     layoutBox->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TPDFOptionsForm::showEvent(QShowEvent* event) {
     const TOutputSettings stored = ClampOutputSettings(output_);
-    acbPaperSize->setCurrentIndex(stored.PDFSizeIndex);
+    paperSizeCombo->setCurrentIndex(stored.PDFSizeIndex);
     const auto& choices = TOutputSettings::PdfDpiChoices;
-    acbResolution->setCurrentIndex(
+    resolutionCombo->setCurrentIndex(
         int(std::ranges::find(choices, stored.PdfDpi) - choices.begin()));
-    (layout_.Landscape ? rbHorizontal : rbVertical)->setChecked(true);
+    (layout_.Landscape ? landscapeRadio : portraitRadio)->setChecked(true);
     QDialog::showEvent(event);
 }
 
-void TPDFOptionsForm::bbOKClick() {
-    output_.PDFSizeIndex = acbPaperSize->currentIndex();
-    const int resolution = acbResolution->currentIndex();
+void TPDFOptionsForm::Confirm() {
+    output_.PDFSizeIndex = paperSizeCombo->currentIndex();
+    const int resolution = resolutionCombo->currentIndex();
     if (resolution >= 0)
         output_.PdfDpi = TOutputSettings::PdfDpiChoices[resolution];
-    layout_.Landscape = !rbVertical->isChecked();
+    layout_.Landscape = !portraitRadio->isChecked();
     try {
         TSettingsStore store;
         WritePdfOutputSettings(store, output_);

@@ -19,19 +19,19 @@ class TPDFOptionsForm : public QDialog {
 public:
     TPDFOptionsForm(TOutputSettings& output, TLayoutSettings& layout, QWidget* parent = nullptr);
 
-    QComboBox* acbPaperSize;
-    QComboBox* acbResolution;
-    QGroupBox* rgOrientation;
-    QRadioButton* rbVertical;
-    QRadioButton* rbHorizontal;
-    QPushButton* bbOK;
-    QPushButton* bbCancel;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void bbOKClick();
+    QComboBox* paperSizeCombo;
+    QComboBox* resolutionCombo;
+    QGroupBox* orientationGroup;
+    QRadioButton* portraitRadio;
+    QRadioButton* landscapeRadio;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+    void Confirm();
 
     TOutputSettings& output_;
     TLayoutSettings& layout_;

@@ -1,4 +1,5 @@
 #include "layout/picturelabeling.h"
+#include "layout/named.h"
 
 #include "layout/engine/labeling.h"
 #include "layout/textmark.h"
@@ -19,22 +20,22 @@ TPictureLabelingForm::TPictureLabelingForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Picture Labeling"));
     setWindowFlags(SmallDialogFlags);
 
-    PageControl1 = new QTabWidget(this);
-    const std::array<const char*, 2> tabs = {N_("Picture Header"), N_("Picture Footer")};
+    tabs = Named(new QTabWidget(this), "tabs");
+    const std::array<const char*, 2> captions = {N_("Picture Header"), N_("Picture Footer")};
     const std::array<const char*, 2> groups = {N_(" Picture Header Caption "),
                                                N_(" Picture Footer Caption ")};
     const std::array<QString, 3> rows = {tr_("Left:"), tr_("Center:"), tr_("Right:")};
-    for (size_t tab = 0; tab < tabs.size(); ++tab) {
-        auto* page = new QWidget(PageControl1);
+    for (size_t tab = 0; tab < captions.size(); ++tab) {
+        auto* page = new QWidget(tabs);
         auto* pageLayout = new QVBoxLayout(page);
         auto* group = new QGroupBox(tr_(groups[tab]), page);
         auto* grid = new QGridLayout(group);
         for (size_t row = 0; row < rows.size(); ++row) {
             auto* label = new QLabel(rows[row], group);
             if (tab == 1)
-                LA_CF[row] = label;
+                footerLineLabels[row] = Named(label, "footerLineLabel", int(row));
             const size_t line = tab * 3 + row;
-            Edits[line] = new QLineEdit(group);
+            Edits[line] = Named(new QLineEdit(group), "edit", int(line));
             Edits[line]->setMinimumWidth(320);
             connect(Edits[line], &QLineEdit::textChanged, this, [this, line] { EditChange(line); });
             grid->addWidget(label, static_cast<int>(row), 0);
@@ -42,19 +43,20 @@ TPictureLabelingForm::TPictureLabelingForm(QWidget* parent) : QDialog(parent) {
         }
         pageLayout->addWidget(group);
         pageLayout->addStretch();
-        PageControl1->addTab(page, tr_(tabs[tab]));
+        tabs->addTab(page, tr_(captions[tab]));
     }
-    PageControl1->setCurrentIndex(1);
+    tabs->setCurrentIndex(1);
 
     auto* buttons = new QDialogButtonBox(this);
-    BitBtn1 = buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole);
-    BitBtn2 = buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &TPictureLabelingForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    okButton = Named(buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole), "okButton");
+    cancelButton =
+        Named(buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole), "cancelButton");
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &TPictureLabelingForm::Confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
+    layout->addWidget(tabs);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -90,7 +92,7 @@ void TPictureLabelingForm::FormShow() {
                    QFileInfo(picture_->FileName).fileName() + u'>');
     const std::array<QString, 3> rows = CellFooterRowLabels(settings_->MultilineCF);
     for (size_t row = 0; row < rows.size(); ++row)
-        LA_CF[row]->setText(rows[row]);
+        footerLineLabels[row]->setText(rows[row]);
     std::array<QString, 6> automatic;
     for (size_t line = 0; line < automatic.size(); ++line)
         automatic[line] = AutomaticText(line);
@@ -106,7 +108,7 @@ void TPictureLabelingForm::EditChange(size_t line) {
         MarkTextBox(Edits[line], ShowsAutomaticLabel(Edits[line]->text(), AutomaticText(line)));
 }
 
-void TPictureLabelingForm::BitBtn1Click() {
+void TPictureLabelingForm::Confirm() {
     if (picture_) {
         std::array<QString, 6> boxes;
         std::array<QString, 6> automatic;

@@ -31,14 +31,7 @@ public:
     // What a showing does: caption, row labels, the six boxes and their colours.
     void FormShow();
     // OK: stores the boxes into the picture's own texts and closes with OK.
-    void BitBtn1Click();
-
-    QTabWidget* PageControl1;
-    // ED_CH1 to ED_CH3, then ED_CF1 to ED_CF3.
-    std::array<QLineEdit*, 6> Edits{};
-    std::array<QLabel*, 3> LA_CF{};
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    void Confirm();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,6 +39,13 @@ protected:
     void done(int result) override;
 
 private:
+    QTabWidget* tabs;
+    // The three cell-header texts, then the three cell-footer texts.
+    std::array<QLineEdit*, 6> Edits{};
+    std::array<QLabel*, 3> footerLineLabels{};
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
     void EditChange(size_t line);
     QString AutomaticText(size_t line) const;
 

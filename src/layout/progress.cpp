@@ -1,4 +1,5 @@
 #include "layout/progress.h"
+#include "layout/named.h"
 
 #include "platform/i18n.h"
 
@@ -16,22 +17,22 @@
 TProgressForm::TProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(tr_("Printing"));
-    LA_Progress = new QLabel(tr_("Printing page 1"), this);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 10);
-    ProgressBar1->setTextVisible(false);
-    BB_Abort = new QPushButton(tr_("&Abort"), this);
-    connect(BB_Abort, &QPushButton::clicked, this, &TProgressForm::BB_AbortClick);
+    progressLabel = Named(new QLabel(tr_("Printing page 1"), this), "progressLabel");
+    progressBar = Named(new QProgressBar(this), "progressBar");
+    progressBar->setRange(0, 10);
+    progressBar->setTextVisible(false);
+    abortButton = Named(new QPushButton(tr_("&Abort"), this), "abortButton");
+    connect(abortButton, &QPushButton::clicked, this, &TProgressForm::Abort);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LA_Progress);
-    layout->addWidget(ProgressBar1);
-    layout->addWidget(BB_Abort, 0, Qt::AlignHCenter);
+    layout->addWidget(progressLabel);
+    layout->addWidget(progressBar);
+    layout->addWidget(abortButton, 0, Qt::AlignHCenter);
     setMinimumWidth(300);
 }
 
 void TProgressForm::showEvent(QShowEvent* event) {
-    BB_Abort->setEnabled(true);
+    abortButton->setEnabled(true);
     Aborted = false;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -41,18 +42,18 @@ void TProgressForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void TProgressForm::BB_AbortClick() {
-    BB_Abort->setEnabled(false);
+void TProgressForm::Abort() {
+    abortButton->setEnabled(false);
     Aborted = true;
 }
 
 void TProgressForm::Start(int maximum) {
-    ProgressBar1->setRange(0, maximum);
-    ProgressBar1->setValue(1);
-    LA_Progress->clear();
+    progressBar->setRange(0, maximum);
+    progressBar->setValue(1);
+    progressLabel->clear();
     // Showing an already visible window runs no show handler; the flag must still start clear.
     if (isVisible()) {
-        BB_Abort->setEnabled(true);
+        abortButton->setEnabled(true);
         Aborted = false;
     } else {
         show();
@@ -80,12 +81,12 @@ void TProgressForm::PaintNow() {
 }
 
 void TProgressForm::SetText(const QString& text) {
-    LA_Progress->setText(text);
+    progressLabel->setText(text);
 }
 
 void TProgressForm::Step() {
-    if (ProgressBar1->value() < ProgressBar1->maximum())
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
+    if (progressBar->value() < progressBar->maximum())
+        progressBar->setValue(progressBar->value() + 1);
 }
 
 void TProgressForm::Finish() {

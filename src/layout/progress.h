@@ -29,9 +29,6 @@ class TProgressForm : public QWidget, public TOutputProgress {
 public:
     explicit TProgressForm(QWidget* parent = nullptr);
 
-    QLabel* LA_Progress;
-    QProgressBar* ProgressBar1;
-    QPushButton* BB_Abort;
     bool Aborted = false;
 
     void Start(int maximum) override;
@@ -44,9 +41,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* progressLabel;
+    QProgressBar* progressBar;
+    QPushButton* abortButton;
+
     // How long Start waits at most for the window system to put a new window on screen.
     static constexpr int ExposeWaitMs = 1000;
 
-    void BB_AbortClick();
+    void Abort();
     void PaintNow();
 };

@@ -1,4 +1,5 @@
 #include "layout/report.h"
+#include "layout/named.h"
 
 #include "platform/i18n.h"
 
@@ -13,19 +14,19 @@ TReportForm::TReportForm(QWidget* parent)
     setWindowTitle(tr_("Report"));
     setModal(false);
     setFixedSize(466, 305);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setGeometry(8, 8, 449, 257);
-    bbClose = new QPushButton(tr_("&Close"), this);
-    bbClose->setGeometry(368, 272, 91, 25);
-    bbClose->setEnabled(false);
-    connect(bbClose, &QPushButton::clicked, this, &TReportForm::bbCloseClick);
+    missingList = Named(new QPlainTextEdit(this), "missingList");
+    missingList->setReadOnly(true);
+    missingList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    missingList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    missingList->setGeometry(8, 8, 449, 257);
+    closeButton = Named(new QPushButton(tr_("&Close"), this), "closeButton");
+    closeButton->setGeometry(368, 272, 91, 25);
+    closeButton->setEnabled(false);
+    connect(closeButton, &QPushButton::clicked, this, &TReportForm::CloseReport);
 }
 
 void TReportForm::ShowMissing(const QStringList& missing) {
-    Memo1->clear();
+    missingList->clear();
     if (!isVisible()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
@@ -36,13 +37,13 @@ void TReportForm::ShowMissing(const QStringList& missing) {
     }
     QString count = tr_("%d files could not be found");
     count.replace(QLatin1String("%d"), QString::number(missing.size()));
-    Memo1->appendPlainText(count + u':');
+    missingList->appendPlainText(count + u':');
     for (const QString& path : missing)
-        Memo1->appendPlainText(path);
-    bbClose->setEnabled(true);
+        missingList->appendPlainText(path);
+    closeButton->setEnabled(true);
     raise();
 }
 
-void TReportForm::bbCloseClick() {
+void TReportForm::CloseReport() {
     close();
 }

@@ -14,12 +14,12 @@ class TReportForm : public QDialog {
 public:
     explicit TReportForm(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1;
-    QPushButton* bbClose;
-
     // Shows the count line and the stored paths, in list order, and enables "&Close".
     void ShowMissing(const QStringList& missing);
 
 private:
-    void bbCloseClick();
+    QPlainTextEdit* missingList;
+    QPushButton* closeButton;
+
+    void CloseReport();
 };

@@ -1,4 +1,5 @@
 #include "layout/settings.h"
+#include "layout/named.h"
 
 #include "layout/macro.h"
 #include "layout/textmark.h"
@@ -64,25 +65,26 @@ TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent)
     setWindowFlags(SmallDialogFlags);
     MacroForm = new TMacroForm(this);
 
-    PageControl1 = new QTabWidget(this);
+    tabs = Named(new QTabWidget(this), "tabs");
     // Every tab shows its whole caption (long ones in Spanish): the dialog grows to fit them
     // rather than offering scroll arrows.
-    PageControl1->setUsesScrollButtons(false);
-    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
+    tabs->setUsesScrollButtons(false);
+    tabs->tabBar()->setElideMode(Qt::ElideNone);
     for (int band = 0; band < LabelBandCount; ++band)
-        PageControl1->addTab(MakeTab(static_cast<TLabelBand>(band)), tr_(TabCaptions[band]));
-    PageControl1->setCurrentIndex(static_cast<int>(TLabelBand::CellFooter));
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TSettingsForm::TabShow);
+        tabs->addTab(MakeTab(static_cast<TLabelBand>(band)), tr_(TabCaptions[band]));
+    tabs->setCurrentIndex(static_cast<int>(TLabelBand::CellFooter));
+    connect(tabs, &QTabWidget::currentChanged, this, &TSettingsForm::TabShow);
 
     auto* buttons = new QDialogButtonBox(this);
-    BitBtn1 = buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole);
-    BitBtn2 = buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &TSettingsForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    okButton = Named(buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole), "okButton");
+    cancelButton =
+        Named(buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole), "cancelButton");
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &TSettingsForm::Confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
+    layout->addWidget(tabs);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -104,10 +106,19 @@ TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent)
 }
 
 QWidget* TSettingsForm::MakeTab(TLabelBand band) {
-    const size_t b = BandIndex(band);
-    auto* tab = new QWidget(PageControl1);
+    auto* tab = new QWidget(tabs);
     auto* tabLayout = new QVBoxLayout(tab);
+    tabLayout->addWidget(MakeTextGroup(band, tab));
+    tabLayout->addWidget(MakeFontGroup(band, tab));
+    if (band == TLabelBand::CellHeader || band == TLabelBand::CellFooter)
+        tabLayout->addWidget(MakeAlignGroup(band, tab));
+    tabLayout->addStretch();
+    return tab;
+}
 
+// The band's three texts with their macro button; the cell footer also has its line layout.
+QWidget* TSettingsForm::MakeTextGroup(TLabelBand band, QWidget* tab) {
+    const size_t b = BandIndex(band);
     auto* caption = new QGroupBox(tr_(GroupCaptions[b]), tab);
     auto* grid = new QGridLayout(caption);
     const std::array<QString, 3> rows = {tr_("Left:"), tr_("Center:"), tr_("Right:")};
@@ -116,80 +127,88 @@ QWidget* TSettingsForm::MakeTab(TLabelBand band) {
         auto* edit = new QLineEdit(caption);
         edit->setMinimumWidth(300);
         edit->installEventFilter(this);
-        TextEdits[b * 3 + row] = edit;
+        TextEdits[b * 3 + row] = Named(edit, "textEdit", int(b) * 3 + row);
         if (band == TLabelBand::CellFooter)
-            LA_CF[row] = label;
+            footerLineLabels[row] = Named(label, "footerLineLabel", row);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
     }
     auto* macro = new QPushButton(tr_("&Macro"), caption);
     macro->setToolTip(tr_("Insert Text Macro"));
     macro->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    connect(macro, &QPushButton::clicked, this, &TSettingsForm::BitBtn7Click);
-    MacroButtons[b] = macro;
+    connect(macro, &QPushButton::clicked, this, &TSettingsForm::InsertMacro);
+    MacroButtons[b] = Named(macro, "macroButton", int(b));
     grid->addWidget(macro, 0, 2, 3, 1);
-    if (band == TLabelBand::CellFooter) {
-        CB_Multiline = new QCheckBox(tr_("M&ultiple Lines"), caption);
-        connect(CB_Multiline, &QCheckBox::clicked, this, &TSettingsForm::CB_MultilineClick);
-        LA_Alignment = new QLabel(tr_("Alignment:"), caption);
-        RB_CFLeft = new QRadioButton(tr_("Left"), caption);
-        RB_CFCenter = new QRadioButton(tr_("Center"), caption);
-        RB_CFRight = new QRadioButton(tr_("Right"), caption);
-        RB_CFLeft->setChecked(true);
-        auto* alignment = new QHBoxLayout;
-        alignment->addWidget(CB_Multiline);
-        alignment->addStretch();
-        alignment->addWidget(LA_Alignment);
-        for (QRadioButton* button : {RB_CFLeft, RB_CFCenter, RB_CFRight})
-            alignment->addWidget(button);
-        grid->addLayout(alignment, 3, 0, 1, 3);
-    }
-    tabLayout->addWidget(caption);
+    if (band == TLabelBand::CellFooter)
+        grid->addLayout(MakeFooterLinesRow(caption), 3, 0, 1, 3);
+    return caption;
+}
 
+// "M&ultiple Lines" and the alignment of the lines.
+QLayout* TSettingsForm::MakeFooterLinesRow(QWidget* group) {
+    multilineCheck = Named(new QCheckBox(tr_("M&ultiple Lines"), group), "multilineCheck");
+    connect(multilineCheck, &QCheckBox::clicked, this, &TSettingsForm::MultilineClicked);
+    alignmentLabel = Named(new QLabel(tr_("Alignment:"), group), "alignmentLabel");
+    footerLeftRadio = Named(new QRadioButton(tr_("Left"), group), "footerLeftRadio");
+    footerCentreRadio = Named(new QRadioButton(tr_("Center"), group), "footerCentreRadio");
+    footerRightRadio = Named(new QRadioButton(tr_("Right"), group), "footerRightRadio");
+    footerLeftRadio->setChecked(true);
+    auto* alignment = new QHBoxLayout;
+    alignment->addWidget(multilineCheck);
+    alignment->addStretch();
+    alignment->addWidget(alignmentLabel);
+    for (QRadioButton* button : {footerLeftRadio, footerCentreRadio, footerRightRadio})
+        alignment->addWidget(button);
+    return alignment;
+}
+
+// The font chooser, the font shown in a read-only box, and the colour.
+QWidget* TSettingsForm::MakeFontGroup(TLabelBand band, QWidget* tab) {
+    const size_t b = BandIndex(band);
     auto* fontGroup = new QGroupBox(tr_(" Font "), tab);
     auto* fontRow = new QHBoxLayout(fontGroup);
-    FontButtons[b] = new QPushButton(tr_("Choose &Font..."), fontGroup);
+    FontButtons[b] =
+        Named(new QPushButton(tr_("Choose &Font..."), fontGroup), "fontButton", int(b));
     connect(FontButtons[b], &QPushButton::clicked, this, [this, band] { ChooseFontClick(band); });
-    FontBoxes[b] = new QLineEdit(fontGroup);
+    FontBoxes[b] = Named(new QLineEdit(fontGroup), "fontBox", int(b));
     FontBoxes[b]->setReadOnly(true);
     FontBoxes[b]->setFocusPolicy(Qt::NoFocus);
-    {
-        QPalette face = FontBoxes[b]->palette();
-        face.setColor(QPalette::Base, face.color(QPalette::Button));
-        FontBoxes[b]->setPalette(face);
-    }
-    ColorBoxes[b] = new QComboBox(fontGroup);
+    QPalette face = FontBoxes[b]->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    FontBoxes[b]->setPalette(face);
+    ColorBoxes[b] = Named(new QComboBox(fontGroup), "colorBox", int(b));
     for (const TNamedColor& color : StandardColors)
         ColorBoxes[b]->addItem(ColorSwatch(color.Value), tr_(color.Name), color.Value);
     fontRow->addWidget(FontButtons[b]);
     fontRow->addWidget(FontBoxes[b], 1);
     fontRow->addWidget(ColorBoxes[b]);
-    tabLayout->addWidget(fontGroup);
+    return fontGroup;
+}
 
-    if (band == TLabelBand::CellHeader || band == TLabelBand::CellFooter) {
-        auto* alignGroup = new QGroupBox(tr_(" Align with  "), tab);
-        auto* alignRow = new QHBoxLayout(alignGroup);
-        std::array<QRadioButton*, 3>& items = band == TLabelBand::CellHeader ? RG_CH : RG_CF;
-        const std::array<const char*, 3> captions = {N_("&Cell Border"), N_("&Picture Border"),
-                                                     N_("In&side Picture")};
-        for (size_t i = 0; i < items.size(); ++i) {
-            items[i] = new QRadioButton(tr_(captions[i]), alignGroup);
-            alignRow->addWidget(items[i]);
-        }
-        tabLayout->addWidget(alignGroup);
+// "Align with" of a cell band, the items in TAlignWith order.
+QWidget* TSettingsForm::MakeAlignGroup(TLabelBand band, QWidget* tab) {
+    auto* alignGroup = new QGroupBox(tr_(" Align with  "), tab);
+    auto* alignRow = new QHBoxLayout(alignGroup);
+    const bool header = band == TLabelBand::CellHeader;
+    std::array<QRadioButton*, 3>& items = header ? headerAlignRadios : footerAlignRadios;
+    const std::array<const char*, 3> captions = {N_("&Cell Border"), N_("&Picture Border"),
+                                                 N_("In&side Picture")};
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i] = Named(new QRadioButton(tr_(captions[i]), alignGroup),
+                         header ? "headerAlignRadio" : "footerAlignRadio", int(i));
+        alignRow->addWidget(items[i]);
     }
-    tabLayout->addStretch();
-    return tab;
+    return alignGroup;
 }
 
 void TSettingsForm::ShowTab(TLabelBand band) {
-    PageControl1->setCurrentIndex(static_cast<int>(band));
+    tabs->setCurrentIndex(static_cast<int>(band));
 }
 
 void TSettingsForm::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
-    TabShow(PageControl1->currentIndex());
+    TabShow(tabs->currentIndex());
 }
 
 bool TSettingsForm::eventFilter(QObject* watched, QEvent* event) {
@@ -210,19 +229,19 @@ void TSettingsForm::FormShow() {
     const TLabelingValues v = LoadLabelingValues(settings_, FooterAlign());
     for (size_t i = 0; i < TextEdits.size(); ++i)
         TextEdits[i]->setText(v.Texts[i]);
-    CB_Multiline->setChecked(v.MultilineCF);
-    CB_MultilineClick();
-    RG_CH[static_cast<size_t>(v.AlignH)]->setChecked(true);
-    RG_CF[static_cast<size_t>(v.AlignF)]->setChecked(true);
+    multilineCheck->setChecked(v.MultilineCF);
+    MultilineClicked();
+    headerAlignRadios[static_cast<size_t>(v.AlignH)]->setChecked(true);
+    footerAlignRadios[static_cast<size_t>(v.AlignF)]->setChecked(true);
     switch (v.AlignCF) {
     case TFooterAlign::Left:
-        RB_CFLeft->setChecked(true);
+        footerLeftRadio->setChecked(true);
         break;
     case TFooterAlign::Right:
-        RB_CFRight->setChecked(true);
+        footerRightRadio->setChecked(true);
         break;
     case TFooterAlign::Center:
-        RB_CFCenter->setChecked(true);
+        footerCentreRadio->setChecked(true);
         break;
     }
     for (int band = 0; band < LabelBandCount; ++band) {
@@ -262,20 +281,20 @@ void TSettingsForm::SelectColor(TLabelBand band, int32_t color) {
     box->setCurrentIndex(index);
 }
 
-void TSettingsForm::CB_MultilineClick() {
-    const bool multiline = CB_Multiline->isChecked();
+void TSettingsForm::MultilineClicked() {
+    const bool multiline = multilineCheck->isChecked();
     const std::array<QString, 3> labels = CellFooterRowLabels(multiline);
-    for (size_t i = 0; i < LA_CF.size(); ++i)
-        LA_CF[i]->setText(labels[i]);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{LA_Alignment, RB_CFRight, RB_CFCenter, RB_CFLeft})
+    for (size_t i = 0; i < footerLineLabels.size(); ++i)
+        footerLineLabels[i]->setText(labels[i]);
+    for (QWidget* w : std::initializer_list<QWidget*>{alignmentLabel, footerRightRadio,
+                                                      footerCentreRadio, footerLeftRadio})
         w->setVisible(multiline);
 }
 
 TFooterAlign TSettingsForm::FooterAlign() const {
-    if (RB_CFRight->isChecked())
+    if (footerRightRadio->isChecked())
         return TFooterAlign::Right;
-    if (RB_CFCenter->isChecked())
+    if (footerCentreRadio->isChecked())
         return TFooterAlign::Center;
     return TFooterAlign::Left;
 }
@@ -291,12 +310,12 @@ void TSettingsForm::ChooseFontClick(TLabelBand band) {
     SelectColor(band, font.Color);
 }
 
-void TSettingsForm::BitBtn7Click() {
+void TSettingsForm::InsertMacro() {
     QLineEdit* target = TargetEdit;
     if (!target)
         return;
     MarkTextBox(target, true);
-    MacroForm->CellMode = PageControl1->currentIndex() >= static_cast<int>(TLabelBand::CellHeader);
+    MacroForm->CellMode = tabs->currentIndex() >= static_cast<int>(TLabelBand::CellHeader);
     if (RunDialog(*MacroForm) == QDialog::Accepted && !MacroForm->Macro.isEmpty()) {
         QString text = target->text();
         int caret = target->cursorPosition();
@@ -323,14 +342,14 @@ TLabelingValues TSettingsForm::CollectValues() const {
                 return static_cast<TAlignWith>(i);
         return TAlignWith::PictureBorder;
     };
-    v.AlignH = choice(RG_CH);
-    v.AlignF = choice(RG_CF);
-    v.MultilineCF = CB_Multiline->isChecked();
+    v.AlignH = choice(headerAlignRadios);
+    v.AlignF = choice(footerAlignRadios);
+    v.MultilineCF = multilineCheck->isChecked();
     v.AlignCF = FooterAlign();
     return v;
 }
 
-void TSettingsForm::BitBtn1Click() {
+void TSettingsForm::Confirm() {
     Modified = StoreLabelingValues(CollectValues(), settings_);
     accept();
 }

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -33,34 +34,15 @@ public:
     // What a showing does: every control takes its value from the settings.
     void FormShow();
     // OK: stores the controls into the settings, sets Modified and closes with OK.
-    void BitBtn1Click();
+    void Confirm();
     // The font button of a band: the font chooser preset with the band's font.
     void ChooseFontClick(TLabelBand band);
     // A macro button: the macro dialog for the tab in front, its macro into TargetEdit.
-    void BitBtn7Click();
-    void CB_MultilineClick();
+    void InsertMacro();
+    void MultilineClicked();
 
     // The values the controls hold now.
     TLabelingValues CollectValues() const;
-
-    QTabWidget* PageControl1;
-    // ED_PH1 to ED_PH3, ED_PF1 to ED_PF3, ED_CH1 to ED_CH3, ED_CF1 to ED_CF3.
-    std::array<QLineEdit*, 12> TextEdits{};
-    std::array<QPushButton*, LabelBandCount> MacroButtons{};
-    std::array<QPushButton*, LabelBandCount> FontButtons{};
-    std::array<QLineEdit*, LabelBandCount> FontBoxes{};  // ED_FontPH ... ED_FontCF
-    std::array<QComboBox*, LabelBandCount> ColorBoxes{}; // CCB_PH ... CCB_CF
-    // "Align with" of the cell header (RG_CH) and footer (RG_CF), items in TAlignWith order.
-    std::array<QRadioButton*, 3> RG_CH{};
-    std::array<QRadioButton*, 3> RG_CF{};
-    QCheckBox* CB_Multiline;
-    std::array<QLabel*, 3> LA_CF{};
-    QLabel* LA_Alignment;
-    QRadioButton* RB_CFLeft;
-    QRadioButton* RB_CFCenter;
-    QRadioButton* RB_CFRight;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
 
     // The font sizes being edited, per band.
     std::array<int, LabelBandCount> Sizes{};
@@ -78,7 +60,31 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QTabWidget* tabs;
+    // The three texts of each band, bands in TLabelBand order.
+    std::array<QLineEdit*, 12> TextEdits{};
+    std::array<QPushButton*, LabelBandCount> MacroButtons{};
+    std::array<QPushButton*, LabelBandCount> FontButtons{};
+    std::array<QLineEdit*, LabelBandCount> FontBoxes{};
+    std::array<QComboBox*, LabelBandCount> ColorBoxes{};
+    // "Align with" of the cell header (headerAlignRadios) and footer (footerAlignRadios), items in
+    // TAlignWith order.
+    std::array<QRadioButton*, 3> headerAlignRadios{};
+    std::array<QRadioButton*, 3> footerAlignRadios{};
+    QCheckBox* multilineCheck;
+    std::array<QLabel*, 3> footerLineLabels{};
+    QLabel* alignmentLabel;
+    QRadioButton* footerLeftRadio;
+    QRadioButton* footerCentreRadio;
+    QRadioButton* footerRightRadio;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
     QWidget* MakeTab(TLabelBand band);
+    QWidget* MakeTextGroup(TLabelBand band, QWidget* tab);
+    QLayout* MakeFooterLinesRow(QWidget* group);
+    QWidget* MakeFontGroup(TLabelBand band, QWidget* tab);
+    QWidget* MakeAlignGroup(TLabelBand band, QWidget* tab);
     void TabShow(int index);
     void ShowFont(TLabelBand band, const TLabelFont& font);
     void SelectColor(TLabelBand band, int32_t color);

@@ -5,6 +5,7 @@
 #include "layout/multiply.h"
 #include "layout/picturelabeling.h"
 #include "layout/settings.h"
+#include "layout/widgetlookup.h"
 #include "platform/widgets/smalldialog.h"
 #include "platform/widgets/spinedit.h"
 
@@ -37,59 +38,59 @@ struct AddPresetDialog {
 
 TEST(AddPresetDialog, WithoutALastPresetOffersANewName) {
     AddPresetDialog d({"Album", "Trip"}, {});
-    EXPECT_TRUE(d.dialog.rbAddNew->isChecked());
-    EXPECT_TRUE(d.dialog.edNew->isEnabled());
-    EXPECT_FALSE(d.dialog.cbExisting->isEnabled());
-    EXPECT_FALSE(d.dialog.bbOK->isEnabled());
-    EXPECT_EQ(d.dialog.cbExisting->count(), 2);
+    EXPECT_TRUE(Child<QRadioButton>(d.dialog, "addNewRadio")->isChecked());
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "newNameEdit")->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(d.dialog, "existingList")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
+    EXPECT_EQ(Child<QComboBox>(d.dialog, "existingList")->count(), 2);
 
-    d.dialog.edNew->setText("Holiday");
-    EXPECT_TRUE(d.dialog.bbOK->isEnabled());
-    d.dialog.edNew->clear();
-    EXPECT_FALSE(d.dialog.bbOK->isEnabled());
+    Child<QLineEdit>(d.dialog, "newNameEdit")->setText("Holiday");
+    EXPECT_TRUE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
+    Child<QLineEdit>(d.dialog, "newNameEdit")->clear();
+    EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
 }
 
 TEST(AddPresetDialog, LastPresetPreselectsSaveExistingIgnoringLetterCase) {
     AddPresetDialog d({"Album", "Trip"}, "trip");
-    EXPECT_TRUE(d.dialog.rbSaveExisting->isChecked());
-    EXPECT_EQ(d.dialog.cbExisting->currentText(), "Trip");
-    EXPECT_TRUE(d.dialog.cbExisting->isEnabled());
-    EXPECT_FALSE(d.dialog.edNew->isEnabled());
-    EXPECT_TRUE(d.dialog.bbOK->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(d.dialog, "saveExistingRadio")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(d.dialog, "existingList")->currentText(), "Trip");
+    EXPECT_TRUE(Child<QComboBox>(d.dialog, "existingList")->isEnabled());
+    EXPECT_FALSE(Child<QLineEdit>(d.dialog, "newNameEdit")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
 
-    d.dialog.bbOKClick();
+    d.dialog.Confirm();
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(d.dialog.PresetName, "Trip");
 }
 
 TEST(AddPresetDialog, LastPresetThatIsGoneSelectsNothing) {
     AddPresetDialog d({"Album"}, "Removed");
-    EXPECT_TRUE(d.dialog.rbSaveExisting->isChecked());
-    EXPECT_EQ(d.dialog.cbExisting->currentIndex(), -1);
-    EXPECT_FALSE(d.dialog.bbOK->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(d.dialog, "saveExistingRadio")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(d.dialog, "existingList")->currentIndex(), -1);
+    EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
 }
 
 TEST(AddPresetDialog, SwitchingChoiceClearsTheOtherAndWaitsForAText) {
     AddPresetDialog d({"Album", "Trip"}, "Album");
-    d.dialog.rbAddNew->click();
-    EXPECT_EQ(d.dialog.cbExisting->currentIndex(), -1);
-    EXPECT_TRUE(d.dialog.edNew->isEnabled());
-    EXPECT_FALSE(d.dialog.cbExisting->isEnabled());
-    EXPECT_FALSE(d.dialog.bbOK->isEnabled());
+    Child<QRadioButton>(d.dialog, "addNewRadio")->click();
+    EXPECT_EQ(Child<QComboBox>(d.dialog, "existingList")->currentIndex(), -1);
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "newNameEdit")->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(d.dialog, "existingList")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
 
-    d.dialog.edNew->setText("New");
-    d.dialog.rbSaveExisting->click();
-    EXPECT_TRUE(d.dialog.edNew->text().isEmpty());
-    EXPECT_FALSE(d.dialog.bbOK->isEnabled());
-    d.dialog.cbExisting->setCurrentIndex(1);
-    EXPECT_TRUE(d.dialog.bbOK->isEnabled());
+    Child<QLineEdit>(d.dialog, "newNameEdit")->setText("New");
+    Child<QRadioButton>(d.dialog, "saveExistingRadio")->click();
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "newNameEdit")->text().isEmpty());
+    EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
+    Child<QComboBox>(d.dialog, "existingList")->setCurrentIndex(1);
+    EXPECT_TRUE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
 }
 
 TEST(AddPresetDialog, RefusedNamesKeepTheDialogOpen) {
     for (const QString& name : QStringList{"<None>", "<nOnE>", QString(36, QChar(u'n'))}) {
         AddPresetDialog d({}, {});
-        d.dialog.edNew->setText(name);
-        d.dialog.bbOKClick();
+        Child<QLineEdit>(d.dialog, "newNameEdit")->setText(name);
+        d.dialog.Confirm();
         EXPECT_EQ(d.refusals.size(), 1) << name.toStdString();
         EXPECT_NE(d.dialog.result(), QDialog::Accepted) << name.toStdString();
         EXPECT_TRUE(d.dialog.PresetName.isEmpty());
@@ -98,8 +99,8 @@ TEST(AddPresetDialog, RefusedNamesKeepTheDialogOpen) {
 
 TEST(AddPresetDialog, NameIsTakenAsTyped) {
     AddPresetDialog d({}, {});
-    d.dialog.edNew->setText(" Holiday 2026 ");
-    d.dialog.bbOKClick();
+    Child<QLineEdit>(d.dialog, "newNameEdit")->setText(" Holiday 2026 ");
+    d.dialog.Confirm();
     EXPECT_TRUE(d.refusals.isEmpty());
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(d.dialog.PresetName, " Holiday 2026 ");
@@ -108,17 +109,17 @@ TEST(AddPresetDialog, NameIsTakenAsTyped) {
 TEST(MultiplyDialog, ShowsTheFileNameAndOffersOneToAHundred) {
     TMultiplyForm form;
     form.SetPicture("/home/user/pictures/beach.jpg");
-    EXPECT_EQ(form.LA_Picture->text(), "beach.jpg");
+    EXPECT_EQ(Child<QLabel>(form, "pictureLabel")->text(), "beach.jpg");
     form.SetPicture({});
-    EXPECT_TRUE(form.LA_Picture->text().isEmpty());
-    EXPECT_EQ(form.RxED_Multiply->minimum(), 1);
-    EXPECT_EQ(form.RxED_Multiply->maximum(), 100);
+    EXPECT_TRUE(Child<QLabel>(form, "pictureLabel")->text().isEmpty());
+    EXPECT_EQ(Child<QSpinBox>(form, "countEdit")->minimum(), 1);
+    EXPECT_EQ(Child<QSpinBox>(form, "countEdit")->maximum(), 100);
 }
 
 TEST(MultiplyDialog, KeepsTheLastNumberForTheRun) {
     {
         TMultiplyForm first;
-        first.RxED_Multiply->setValue(7);
+        Child<QSpinBox>(first, "countEdit")->setValue(7);
         EXPECT_EQ(first.Count(), 7);
     }
     TMultiplyForm second;
@@ -138,9 +139,10 @@ TEST(AddPresetDialog, EveryOpeningFocusesTheActiveChoice) {
         dialog.show();
         QCoreApplication::processEvents();
         const QWidget* expected =
-            opening.nameBox ? static_cast<QWidget*>(dialog.edNew) : dialog.cbExisting;
+            opening.nameBox ? static_cast<QWidget*>(Child<QLineEdit>(dialog, "newNameEdit"))
+                            : Child<QComboBox>(dialog, "existingList");
         EXPECT_EQ(dialog.focusWidget(), expected) << opening.lastPreset;
-        dialog.bbCancel->setFocus(); // the user tabs away, then cancels
+        Child<QPushButton>(dialog, "cancelButton")->setFocus(); // the user tabs away, then cancels
         dialog.hide();
     }
 }
@@ -202,7 +204,7 @@ TEST(MarginsDialog, TypedMarginsAreTakenWithinTheirRange) {
         TMarginsForm dialog(settings);
         dialog.show();
         QCoreApplication::processEvents();
-        TSpinEdit* left = dialog.RxED_Left;
+        TSpinEdit* left = Child<TSpinEdit>(dialog, "leftEdit");
         left->setFocus();
         left->selectAll();
         QTest::keyClicks(left, QString::fromLatin1(c.typed));
@@ -215,8 +217,8 @@ TEST(MarginsDialog, TypedMarginsAreTakenWithinTheirRange) {
 
 TEST(MultiplyDialog, ANumberTypedBeyondAHundredCountsAsAHundred) {
     TMultiplyForm form;
-    form.RxED_Multiply->selectAll();
-    QTest::keyClicks(form.RxED_Multiply, QStringLiteral("150"));
-    EXPECT_EQ(form.RxED_Multiply->text(), QStringLiteral("150"));
+    Child<QSpinBox>(form, "countEdit")->selectAll();
+    QTest::keyClicks(Child<QSpinBox>(form, "countEdit"), QStringLiteral("150"));
+    EXPECT_EQ(Child<QSpinBox>(form, "countEdit")->text(), QStringLiteral("150"));
     EXPECT_EQ(form.Count(), 100);
 }

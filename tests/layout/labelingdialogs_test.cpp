@@ -4,6 +4,7 @@
 #include "layout/picturelabeling.h"
 #include "layout/settings.h"
 #include "layout/textmark.h"
+#include "layout/widgetlookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,11 +39,12 @@ struct LabelingDialog {
             form.FormShow();
             if (answer.isEmpty())
                 return int(QDialog::Rejected);
-            const QList<QTreeWidgetItem*> hits = form.ListBox1->findItems(answer, Qt::MatchExactly);
+            const QList<QTreeWidgetItem*> hits =
+                Child<QTreeWidget>(form, "macroList")->findItems(answer, Qt::MatchExactly);
             if (hits.isEmpty())
                 return int(QDialog::Rejected);
-            form.ListBox1->setCurrentItem(hits.first());
-            form.BB_OKClick();
+            Child<QTreeWidget>(form, "macroList")->setCurrentItem(hits.first());
+            form.ChooseMacro();
             return form.result();
         };
     }
@@ -60,7 +62,7 @@ TEST(LabelingDialog, EveryTabCaptionShowsWholeInEveryLanguage) {
         const InLanguage language(QString::fromLatin1(code));
         LabelingDialog d;
         d.Show();
-        const QTabBar* tabs = d.dialog.PageControl1->tabBar();
+        const QTabBar* tabs = Child<QTabWidget>(d.dialog, "tabs")->tabBar();
         EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << code;
         for (int i = 0; i < tabs->count(); ++i)
             EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
@@ -74,21 +76,27 @@ TEST(LabelingDialog, ShowingLoadsTheSettings) {
     d.settings.AlignCF = 1;
     d.settings.FontCF.Color = 0x123456; // not a standard colour
     d.Show();
-    EXPECT_EQ(d.dialog.PageControl1->currentIndex(), int(TLabelBand::CellFooter));
-    EXPECT_EQ(d.dialog.TextEdits[11]->text(), QStringLiteral("\\F"));
-    EXPECT_EQ(d.dialog.FontBoxes[0]->text(), QStringLiteral("Arial Black, 24 Pt"));
-    EXPECT_TRUE(d.dialog.FontBoxes[0]->font().bold());
-    EXPECT_TRUE(d.dialog.FontBoxes[0]->font().underline());
-    EXPECT_EQ(d.dialog.FontBoxes[0]->font().pointSize(), d.dialog.font().pointSize())
+    EXPECT_EQ(Child<QTabWidget>(d.dialog, "tabs")->currentIndex(), int(TLabelBand::CellFooter));
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "textEdit", 11)->text(), QStringLiteral("\\F"));
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "fontBox", 0)->text(),
+              QStringLiteral("Arial Black, 24 Pt"));
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "fontBox", 0)->font().bold());
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "fontBox", 0)->font().underline());
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "fontBox", 0)->font().pointSize(),
+              d.dialog.font().pointSize())
         << "the box's own size";
-    EXPECT_EQ(d.dialog.ColorBoxes[0]->currentData().toInt(), 0x0000FF);
-    EXPECT_EQ(d.dialog.ColorBoxes[3]->currentData().toInt(), 0x123456);
-    EXPECT_TRUE(d.dialog.RB_CFRight->isChecked());
-    EXPECT_FALSE(d.dialog.RB_CFRight->isVisible()) << "hidden without multiple lines";
-    EXPECT_EQ(d.dialog.LA_CF[0]->text(), QStringLiteral("Left:"));
-    EXPECT_TRUE(d.dialog.RG_CH[int(TAlignWith::CellBorder)]->isChecked());
-    EXPECT_TRUE(d.dialog.RG_CF[int(TAlignWith::PictureBorder)]->isChecked());
-    EXPECT_TRUE(d.dialog.TextEdits[1]->isEnabled()) << "the centre page header is editable";
+    EXPECT_EQ(Child<QComboBox>(d.dialog, "colorBox", 0)->currentData().toInt(), 0x0000FF);
+    EXPECT_EQ(Child<QComboBox>(d.dialog, "colorBox", 3)->currentData().toInt(), 0x123456);
+    EXPECT_TRUE(Child<QRadioButton>(d.dialog, "footerRightRadio")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(d.dialog, "footerRightRadio")->isVisible())
+        << "hidden without multiple lines";
+    EXPECT_EQ(Child<QLabel>(d.dialog, "footerLineLabel", 0)->text(), QStringLiteral("Left:"));
+    EXPECT_TRUE(Child<QRadioButton>(d.dialog, "headerAlignRadio", int(TAlignWith::CellBorder))
+                    ->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(d.dialog, "footerAlignRadio", int(TAlignWith::PictureBorder))
+                    ->isChecked());
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "textEdit", 1)->isEnabled())
+        << "the centre page header is editable";
 }
 
 TEST(LabelingDialog, OkWithoutAChangeIsNotModifiedAndKeepsAForeignColour) {
@@ -96,7 +104,7 @@ TEST(LabelingDialog, OkWithoutAChangeIsNotModifiedAndKeepsAForeignColour) {
     d.settings.FontCH.Color = 0x123456;
     const TLayoutSettings before = d.settings;
     d.Show();
-    d.dialog.BitBtn1Click();
+    d.dialog.Confirm();
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(d.dialog.Modified);
     EXPECT_EQ(d.settings, before);
@@ -105,12 +113,13 @@ TEST(LabelingDialog, OkWithoutAChangeIsNotModifiedAndKeepsAForeignColour) {
 TEST(LabelingDialog, OkStoresTheControlsAndCancelDiscardsThemAtTheNextShowing) {
     LabelingDialog d;
     d.Show();
-    d.dialog.TextEdits[1]->setText(QStringLiteral("  Holiday &D "));
-    d.dialog.CB_Multiline->click();
-    d.dialog.RB_CFCenter->setChecked(true);
-    d.dialog.RG_CH[int(TAlignWith::InsidePicture)]->setChecked(true);
-    d.dialog.ColorBoxes[1]->setCurrentIndex(StandardColorIndex(0xFF0000));
-    d.dialog.BitBtn1Click();
+    Child<QLineEdit>(d.dialog, "textEdit", 1)->setText(QStringLiteral("  Holiday &D "));
+    Child<QCheckBox>(d.dialog, "multilineCheck")->click();
+    Child<QRadioButton>(d.dialog, "footerCentreRadio")->setChecked(true);
+    Child<QRadioButton>(d.dialog, "headerAlignRadio", int(TAlignWith::InsidePicture))
+        ->setChecked(true);
+    Child<QComboBox>(d.dialog, "colorBox", 1)->setCurrentIndex(StandardColorIndex(0xFF0000));
+    d.dialog.Confirm();
     EXPECT_TRUE(d.dialog.Modified);
     EXPECT_EQ(d.settings.TextPH2, QStringLiteral("Holiday &D"));
     EXPECT_TRUE(d.settings.MultilineCF);
@@ -123,13 +132,14 @@ TEST(LabelingDialog, OkStoresTheControlsAndCancelDiscardsThemAtTheNextShowing) {
     const TLayoutSettings stored = d.settings;
     d.Show();
     EXPECT_FALSE(d.dialog.Modified) << "false after every showing";
-    EXPECT_EQ(d.dialog.LA_CF[1]->text(), QStringLiteral("Line 2:"));
-    EXPECT_TRUE(d.dialog.RB_CFCenter->isVisible());
-    d.dialog.TextEdits[0]->setText(QStringLiteral("typed, then cancelled"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "footerLineLabel", 1)->text(), QStringLiteral("Line 2:"));
+    EXPECT_TRUE(Child<QRadioButton>(d.dialog, "footerCentreRadio")->isVisible());
+    Child<QLineEdit>(d.dialog, "textEdit", 0)->setText(QStringLiteral("typed, then cancelled"));
     d.dialog.reject();
     EXPECT_EQ(d.settings, stored);
     d.Show();
-    EXPECT_TRUE(d.dialog.TextEdits[0]->text().isEmpty()) << "reloaded from the settings";
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "textEdit", 0)->text().isEmpty())
+        << "reloaded from the settings";
 }
 
 TEST(LabelingDialog, FontChoiceChangesOnlyTheControlsUntilOk) {
@@ -142,9 +152,10 @@ TEST(LabelingDialog, FontChoiceChangesOnlyTheControlsUntilOk) {
     };
     d.Show();
     d.dialog.ChooseFontClick(TLabelBand::CellHeader);
-    EXPECT_EQ(d.dialog.FontBoxes[2]->text(), QStringLiteral("DejaVu Serif, 18 Pt"));
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "fontBox", 2)->text(),
+              QStringLiteral("DejaVu Serif, 18 Pt"));
     EXPECT_EQ(d.settings.FontCH.Size, 10) << "nothing stored before OK";
-    d.dialog.BitBtn1Click();
+    d.dialog.Confirm();
     EXPECT_TRUE(d.dialog.Modified);
     EXPECT_EQ(d.settings.FontCH,
               (TLabelFont{QStringLiteral("DejaVu Serif"), 18, 0, {false, true}}));
@@ -152,7 +163,7 @@ TEST(LabelingDialog, FontChoiceChangesOnlyTheControlsUntilOk) {
     d.dialog.ChooseFont = [](TLabelFont&) { return false; };
     d.Show();
     d.dialog.ChooseFontClick(TLabelBand::CellHeader);
-    d.dialog.BitBtn1Click();
+    d.dialog.Confirm();
     EXPECT_FALSE(d.dialog.Modified) << "a cancelled font choice changes nothing";
 }
 
@@ -160,48 +171,51 @@ TEST(LabelingDialog, MacroGoesIntoTheBoxLastEnteredAtItsCaret) {
     LabelingDialog d;
     d.dialog.ShowTab(TLabelBand::PageFooter);
     d.Show();
-    EXPECT_EQ(d.dialog.TargetEdit, d.dialog.TextEdits[3]) << "the tab's first box";
+    EXPECT_EQ(d.dialog.TargetEdit, Child<QLineEdit>(d.dialog, "textEdit", 3))
+        << "the tab's first box";
 
-    d.dialog.TextEdits[4]->setFocus();
+    Child<QLineEdit>(d.dialog, "textEdit", 4)->setFocus();
     QCoreApplication::processEvents();
-    ASSERT_EQ(d.dialog.TargetEdit, d.dialog.TextEdits[4]);
-    d.dialog.TextEdits[4]->setText(QStringLiteral("Page  of &P"));
-    d.dialog.TextEdits[4]->setCursorPosition(5);
+    ASSERT_EQ(d.dialog.TargetEdit, Child<QLineEdit>(d.dialog, "textEdit", 4));
+    Child<QLineEdit>(d.dialog, "textEdit", 4)->setText(QStringLiteral("Page  of &P"));
+    Child<QLineEdit>(d.dialog, "textEdit", 4)->setCursorPosition(5);
     d.answer = QStringLiteral("&p");
-    d.dialog.BitBtn7Click();
+    d.dialog.InsertMacro();
     EXPECT_TRUE(d.targetYellowWhileOpen);
     EXPECT_FALSE(d.offeredCellMacros);
-    EXPECT_EQ(d.dialog.TextEdits[4]->text(), QStringLiteral("Page &p of &P"));
-    EXPECT_EQ(d.dialog.TextEdits[4]->cursorPosition(), 7);
-    EXPECT_FALSE(TextBoxMarked(d.dialog.TextEdits[4]));
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "textEdit", 4)->text(), QStringLiteral("Page &p of &P"));
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "textEdit", 4)->cursorPosition(), 7);
+    EXPECT_FALSE(TextBoxMarked(Child<QLineEdit>(d.dialog, "textEdit", 4)));
 
-    d.dialog.PageControl1->setCurrentIndex(int(TLabelBand::CellHeader));
-    EXPECT_EQ(d.dialog.TargetEdit, d.dialog.TextEdits[6]);
+    Child<QTabWidget>(d.dialog, "tabs")->setCurrentIndex(int(TLabelBand::CellHeader));
+    EXPECT_EQ(d.dialog.TargetEdit, Child<QLineEdit>(d.dialog, "textEdit", 6));
     d.answer.clear(); // cancelled
-    d.dialog.BitBtn7Click();
+    d.dialog.InsertMacro();
     EXPECT_TRUE(d.offeredCellMacros);
-    EXPECT_TRUE(d.dialog.TextEdits[6]->text().isEmpty());
-    EXPECT_FALSE(TextBoxMarked(d.dialog.TextEdits[6]));
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "textEdit", 6)->text().isEmpty());
+    EXPECT_FALSE(TextBoxMarked(Child<QLineEdit>(d.dialog, "textEdit", 6)));
 }
 
 TEST(MacroDialog, InsertWaitsForAChosenLine) {
     TMacroForm form;
     form.CellMode = true;
     form.FormShow();
-    EXPECT_EQ(form.ListBox1->topLevelItemCount(), 18);
+    EXPECT_EQ(Child<QTreeWidget>(form, "macroList")->topLevelItemCount(), 18);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Insert Text Macro <Cell>"));
-    EXPECT_FALSE(form.BB_OK->isEnabled());
-    form.ListBox1->setCurrentItem(form.ListBox1->topLevelItem(17));
-    EXPECT_TRUE(form.BB_OK->isEnabled());
-    form.BB_OKClick();
+    EXPECT_FALSE(Child<QPushButton>(form, "okButton")->isEnabled());
+    Child<QTreeWidget>(form, "macroList")
+        ->setCurrentItem(Child<QTreeWidget>(form, "macroList")->topLevelItem(17));
+    EXPECT_TRUE(Child<QPushButton>(form, "okButton")->isEnabled());
+    form.ChooseMacro();
     EXPECT_EQ(form.Macro, QStringLiteral("\\\\"));
 
     form.CellMode = false;
     form.FormShow();
-    EXPECT_EQ(form.ListBox1->topLevelItemCount(), 7);
+    EXPECT_EQ(Child<QTreeWidget>(form, "macroList")->topLevelItemCount(), 7);
     EXPECT_TRUE(form.Macro.isEmpty());
-    EXPECT_FALSE(form.BB_OK->isEnabled());
-    EXPECT_EQ(form.ListBox1->topLevelItem(6)->text(0), QStringLiteral("&&"));
+    EXPECT_FALSE(Child<QPushButton>(form, "okButton")->isEnabled());
+    EXPECT_EQ(Child<QTreeWidget>(form, "macroList")->topLevelItem(6)->text(0),
+              QStringLiteral("&&"));
 }
 
 // The picture labeling dialog over the second of two pictures.
@@ -231,36 +245,37 @@ TEST(PictureLabelingDialog, AutomaticTextsAreYellowAndFollowTheTyping) {
     d.settings.MultilineCF = true;
     d.Show();
     EXPECT_EQ(d.dialog.windowTitle(), QStringLiteral("Picture Labeling <IMG_0042.jpg>"));
-    EXPECT_EQ(d.dialog.LA_CF[2]->text(), QStringLiteral("Line 3:"));
-    EXPECT_EQ(d.dialog.Edits[0]->text(), QStringLiteral("#2"));
-    EXPECT_TRUE(TextBoxMarked(d.dialog.Edits[0]));
-    EXPECT_EQ(d.dialog.Edits[1]->text(), QStringLiteral(" own "));
-    EXPECT_FALSE(TextBoxMarked(d.dialog.Edits[1]));
-    EXPECT_FALSE(TextBoxMarked(d.dialog.Edits[2])) << "an empty box is never yellow";
-    EXPECT_EQ(d.dialog.Edits[5]->text(), QStringLiteral("IMG_0042.jpg"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "footerLineLabel", 2)->text(), QStringLiteral("Line 3:"));
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "edit", 0)->text(), QStringLiteral("#2"));
+    EXPECT_TRUE(TextBoxMarked(Child<QLineEdit>(d.dialog, "edit", 0)));
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "edit", 1)->text(), QStringLiteral(" own "));
+    EXPECT_FALSE(TextBoxMarked(Child<QLineEdit>(d.dialog, "edit", 1)));
+    EXPECT_FALSE(TextBoxMarked(Child<QLineEdit>(d.dialog, "edit", 2)))
+        << "an empty box is never yellow";
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "edit", 5)->text(), QStringLiteral("IMG_0042.jpg"));
 
-    d.dialog.Edits[0]->setText(QStringLiteral("#2x"));
-    EXPECT_FALSE(TextBoxMarked(d.dialog.Edits[0]));
-    d.dialog.Edits[0]->setText(QStringLiteral("#2"));
-    EXPECT_TRUE(TextBoxMarked(d.dialog.Edits[0]));
+    Child<QLineEdit>(d.dialog, "edit", 0)->setText(QStringLiteral("#2x"));
+    EXPECT_FALSE(TextBoxMarked(Child<QLineEdit>(d.dialog, "edit", 0)));
+    Child<QLineEdit>(d.dialog, "edit", 0)->setText(QStringLiteral("#2"));
+    EXPECT_TRUE(TextBoxMarked(Child<QLineEdit>(d.dialog, "edit", 0)));
 }
 
 TEST(PictureLabelingDialog, OkStoresOnlyWhatDiffersAndCancelNothing) {
     PictureLabelingDialog d;
     d.Show();
-    d.dialog.Edits[3]->setText(QStringLiteral("Beach "));
+    Child<QLineEdit>(d.dialog, "edit", 3)->setText(QStringLiteral("Beach "));
     d.dialog.reject();
     EXPECT_EQ(d.pictures[1].LabelTexts, (std::array<QString, 6>{}));
 
     d.Show();
-    EXPECT_TRUE(d.dialog.Edits[3]->text().isEmpty()) << "reloaded";
-    d.dialog.BitBtn1Click();
+    EXPECT_TRUE(Child<QLineEdit>(d.dialog, "edit", 3)->text().isEmpty()) << "reloaded";
+    d.dialog.Confirm();
     EXPECT_FALSE(d.dialog.Modified);
 
     d.Show();
-    d.dialog.Edits[3]->setText(QStringLiteral("Beach "));
-    d.dialog.Edits[5]->clear();
-    d.dialog.BitBtn1Click();
+    Child<QLineEdit>(d.dialog, "edit", 3)->setText(QStringLiteral("Beach "));
+    Child<QLineEdit>(d.dialog, "edit", 5)->clear();
+    d.dialog.Confirm();
     EXPECT_TRUE(d.dialog.Modified);
     EXPECT_EQ(d.pictures[1].LabelTexts[3], QStringLiteral("Beach"));
     EXPECT_TRUE(d.pictures[1].LabelTexts[5].isEmpty()) << "an emptied box follows the template";
@@ -282,61 +297,65 @@ struct DimensionDialog {
 TEST(DimensionDialog, OpensWithOkDisabledAndEnablesItForAFittingEntry) {
     DimensionDialog d;
     d.Show();
-    EXPECT_EQ(d.dialog.LA_pawIn->text(), QStringLiteral("6.67\""));
-    EXPECT_EQ(d.dialog.LA_pahMM->text(), QStringLiteral("254mm"));
-    EXPECT_EQ(d.dialog.ED_width->text(), QStringLiteral("2"));
-    EXPECT_EQ(d.dialog.LA_Cols->text(), QStringLiteral("3"));
-    EXPECT_EQ(d.dialog.LA_SpaX->text(), QStringLiteral("4.95"));
-    EXPECT_EQ(d.dialog.LA_widthunit->text(), QStringLiteral("[Inch]"));
-    EXPECT_FALSE(d.dialog.BB_OK->isEnabled());
+    EXPECT_EQ(Child<QLabel>(d.dialog, "availableWidthInch")->text(), QStringLiteral("6.67\""));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "availableHeightMillimetre")->text(),
+              QStringLiteral("254mm"));
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "widthEdit")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "columnsLabel")->text(), QStringLiteral("3"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "spacingXLabel")->text(), QStringLiteral("4.95"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "widthUnitLabel")->text(), QStringLiteral("[Inch]"));
+    EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
 
-    d.dialog.ED_width->setText(QStringLiteral("2.5"));
-    EXPECT_TRUE(d.dialog.BB_OK->isEnabled());
+    Child<QLineEdit>(d.dialog, "widthEdit")->setText(QStringLiteral("2.5"));
+    EXPECT_TRUE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
     EXPECT_EQ(d.dialog.ColCount(), 2);
     EXPECT_DOUBLE_EQ(d.dialog.SpacingX(), 12.5);
 
-    d.dialog.ED_width->setText(QStringLiteral("7"));
-    EXPECT_EQ(d.dialog.LA_Cols->text(), QStringLiteral("Width exceeded!"));
-    EXPECT_EQ(d.dialog.LA_SpaX->text(), QStringLiteral("-"));
-    EXPECT_EQ(d.dialog.LA_width->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_EQ(d.dialog.LA_Rows->text(), QStringLiteral("3")) << "the height still fits";
-    EXPECT_FALSE(d.dialog.BB_OK->isEnabled());
+    Child<QLineEdit>(d.dialog, "widthEdit")->setText(QStringLiteral("7"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "columnsLabel")->text(), QStringLiteral("Width exceeded!"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "spacingXLabel")->text(), QStringLiteral("-"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "widthLabel")->palette().color(QPalette::WindowText),
+              QColor(255, 0, 0));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "rowsLabel")->text(), QStringLiteral("3"))
+        << "the height still fits";
+    EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
 }
 
 TEST(DimensionDialog, TheUnitIsWrittenAtOnceAndTheBoxesFollowIt) {
     DimensionDialog d;
     d.Show();
-    d.dialog.ED_width->setText(QStringLiteral("3.5"));
-    d.dialog.RB_MM->setChecked(true);
+    Child<QLineEdit>(d.dialog, "widthEdit")->setText(QStringLiteral("3.5"));
+    Child<QRadioButton>(d.dialog, "millimetresRadio")->setChecked(true);
     EXPECT_FALSE(d.inches);
-    EXPECT_EQ(d.dialog.ED_width->text(), QStringLiteral("88.9"));
-    EXPECT_EQ(d.dialog.LA_heightunit->text(), QStringLiteral("[mm]"));
-    EXPECT_TRUE(d.dialog.BB_OK->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "widthEdit")->text(), QStringLiteral("88.9"));
+    EXPECT_EQ(Child<QLabel>(d.dialog, "heightUnitLabel")->text(), QStringLiteral("[mm]"));
+    EXPECT_TRUE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
     d.dialog.reject();
     EXPECT_FALSE(d.inches) << "kept although cancelled";
     d.Show();
-    EXPECT_TRUE(d.dialog.RB_MM->isChecked());
-    EXPECT_EQ(d.dialog.ED_width->text(), QStringLiteral("50.8")) << "sizes start afresh";
+    EXPECT_TRUE(Child<QRadioButton>(d.dialog, "millimetresRadio")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "widthEdit")->text(), QStringLiteral("50.8"))
+        << "sizes start afresh";
 }
 
 TEST(DimensionDialog, OnlyDigitsAndSeparatorsCanBeTyped) {
     DimensionDialog d;
     d.Show();
-    d.dialog.ED_width->clear();
+    Child<QLineEdit>(d.dialog, "widthEdit")->clear();
     for (const QChar c : QStringLiteral("a1-b,. \x01"
                                         "5")) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(d.dialog.ED_width, &press);
+        QCoreApplication::sendEvent(Child<QLineEdit>(d.dialog, "widthEdit"), &press);
     }
-    EXPECT_EQ(d.dialog.ED_width->text(), QStringLiteral("1,.5"));
-    EXPECT_FALSE(d.dialog.BB_OK->isEnabled()) << "no number in the box";
+    EXPECT_EQ(Child<QLineEdit>(d.dialog, "widthEdit")->text(), QStringLiteral("1,.5"));
+    EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled()) << "no number in the box";
 }
 
 // Letters stay out of the size boxes, but the usual editing keys and shortcuts work there.
 TEST(DimensionDialog, EditingKeysAndShortcutsWorkWhileLettersStayOut) {
     DimensionDialog d;
     d.Show();
-    QLineEdit* box = d.dialog.ED_width;
+    QLineEdit* box = Child<QLineEdit>(d.dialog, "widthEdit");
     box->setFocus();
     box->setText(QStringLiteral("12.5"));
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);

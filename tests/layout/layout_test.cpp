@@ -1,6 +1,7 @@
 #include "colouredpictures.h"
 #include "inlanguage.h"
 #include "layout/layout.h"
+#include "layout/widgetlookup.h"
 
 #include "layout/addpreset.h"
 #include "layout/multiply.h"
@@ -45,13 +46,13 @@ protected:
             shown_ << dialog.windowTitle();
             if (auto* add = qobject_cast<TdlgAddPreset*>(&dialog)) {
                 add->show();
-                add->rbAddNew->click();
-                add->edNew->setText(presetName_);
-                add->bbOKClick();
+                Child<QRadioButton>(*add, "addNewRadio")->click();
+                Child<QLineEdit>(*add, "newNameEdit")->setText(presetName_);
+                add->Confirm();
                 add->hide();
             }
             if (auto* multiply = qobject_cast<TMultiplyForm*>(&dialog))
-                multiply->RxED_Multiply->setValue(multiplyBy_);
+                Child<QSpinBox>(*multiply, "countEdit")->setValue(multiplyBy_);
             if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
                 proposed_ << QFileInfo(files->selectedFiles().value(0)).fileName();
                 folders_ << files->directory().absolutePath();
@@ -82,14 +83,15 @@ protected:
 TEST_F(LayoutFormTest, AChangeStillSettlingWhenTheWindowClosesIsKept) {
     {
         auto form = Open();
-        form->RxED_Columns->setValue(4); // typed, and the window closed within the wait
+        Child<TSpinEdit>(*form, "columnsEdit")
+            ->setValue(4); // typed, and the window closed within the wait
         EXPECT_EQ(form->Model.Settings().Columns, 2);
         form->close();
         EXPECT_EQ(form->Model.Settings().Columns, 4);
     }
     auto again = Open();
     EXPECT_EQ(again->Model.Settings().Columns, 4) << "saved as the working settings";
-    EXPECT_EQ(again->RxED_Columns->value(), 4);
+    EXPECT_EQ(Child<TSpinEdit>(*again, "columnsEdit")->value(), 4);
 }
 
 TEST_F(LayoutFormTest, StoredOutputTabAndStatusAtShow) {
@@ -99,11 +101,11 @@ TEST_F(LayoutFormTest, StoredOutputTabAndStatusAtShow) {
     }
     auto form = Open();
     // Without a printer every showing brings the PDF tab to the front, whatever was stored.
-    EXPECT_EQ(form->apcOutput->currentIndex(),
+    EXPECT_EQ(Child<QTabWidget>(*form, "outputTabs")->currentIndex(),
               QPrinterInfo::availablePrinterNames().isEmpty() ? 1 : 2);
-    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral(" 3 pictures on 1 page"));
+    EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 3 pictures on 1 page"));
     EXPECT_EQ(form->Model.Navigation().Label, QStringLiteral("1 / 1"));
-    form->apcOutput->setCurrentIndex(1);
+    Child<QTabWidget>(*form, "outputTabs")->setCurrentIndex(1);
     form->close();
     TSettingsStore store;
     EXPECT_EQ(store.ReadInteger(QStringLiteral("Layout"), QStringLiteral("ActiveOutput"), 0), 1);
@@ -115,8 +117,8 @@ TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
     ASSERT_EQ(form->Model.State.HitList.size(), 3u) << "the preview was rendered";
     const QPoint second = form->Model.State.HitList[1].CellRect.toQRect().center();
     ASSERT_TRUE(form->Model.MouseDown(second));
-    emit form->PopupMenu1->aboutToShow();
-    const QList<QAction*> actions = form->PopupMenu1->actions();
+    emit Child<QMenu>(*form, "gridMenu")->aboutToShow();
+    const QList<QAction*> actions = Child<QMenu>(*form, "gridMenu")->actions();
     const auto action = [&](const char* caption) {
         for (QAction* a : actions)
             if (a->text() == QString::fromLatin1(caption))
@@ -129,7 +131,7 @@ TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
     action("Multiply...")->trigger();
     EXPECT_EQ(list_.size(), 5);
     EXPECT_EQ(shown_, QStringList{QStringLiteral("Multiply Picture")});
-    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral(" 5 pictures on 1 page"));
+    EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 5 pictures on 1 page"));
 }
 
 // The tip sits at the bottom of the left column and shows only where it clears the
@@ -137,8 +139,8 @@ TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
 TEST_F(LayoutFormTest, TipShowsOnlyBelowTheOutputPanel) {
     auto form = Open();
     const auto tipClears = [&] {
-        const QRect output = form->FashionPanel2->geometry();
-        return output.top() + output.height() < form->LA_Tip->geometry().top();
+        const QRect output = Child<QGroupBox>(*form, "outputPanel")->geometry();
+        return output.top() + output.height() < Child<QLabel>(*form, "tipLabel")->geometry().top();
     };
     const struct {
         int height;
@@ -148,18 +150,19 @@ TEST_F(LayoutFormTest, TipShowsOnlyBelowTheOutputPanel) {
         form->resize(900, c.height);
         QCoreApplication::processEvents();
         ASSERT_EQ(form->height(), c.height) << "the tip must not set the window's height";
-        EXPECT_EQ(form->LA_Tip->isVisible(), c.visible) << c.height;
+        EXPECT_EQ(Child<QLabel>(*form, "tipLabel")->isVisible(), c.visible) << c.height;
         EXPECT_EQ(tipClears(), c.visible) << c.height;
-        EXPECT_EQ(form->LA_Tip->geometry().bottom(),
-                  form->Panel1->height() - form->Panel1->layout()->contentsMargins().bottom() - 1)
+        EXPECT_EQ(Child<QLabel>(*form, "tipLabel")->geometry().bottom(),
+                  Child<QWidget>(*form, "leftColumn")->height() -
+                      Child<QWidget>(*form, "leftColumn")->layout()->contentsMargins().bottom() - 1)
             << "anchored to the bottom";
     }
-    EXPECT_FALSE(form->LA_Tip->text().isEmpty());
+    EXPECT_FALSE(Child<QLabel>(*form, "tipLabel")->text().isEmpty());
 }
 
 // Texts of the report window, line by line.
 QStringList ReportLines(TLayoutForm& form) {
-    return form.Report().Memo1->toPlainText().split(u'\n');
+    return Child<QPlainTextEdit>(form.Report(), "missingList")->toPlainText().split(u'\n');
 }
 
 TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
@@ -177,7 +180,7 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
     const TLayoutSettings savedSettings = form->Model.Settings();
 
     fileAnswer_ = pictures_.file(QStringLiteral("album.qly"));
-    form->dxbSaveLayout->trigger();
+    Child<QAction>(*form, "saveLayoutAction")->trigger();
     EXPECT_EQ(proposed_, QStringList{QStringLiteral("layout.qly")});
     ASSERT_TRUE(QFileInfo::exists(fileAnswer_));
     EXPECT_EQ(list_, saved) << "saving changes nothing";
@@ -186,7 +189,7 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
     list_.removeLast();
     form->Model.SetGrid(1, 1);
     form->Model.Presets.AddPreset(QStringLiteral("Mine"), form->Model.Settings(), std::nullopt);
-    form->dxbOpenLayout->trigger();
+    Child<QAction>(*form, "openLayoutAction")->trigger();
     ASSERT_EQ(list_.size(), saved.size());
     for (qsizetype i = 0; i < saved.size(); ++i) {
         EXPECT_EQ(list_[i].FileName, saved[i].FileName);
@@ -197,14 +200,14 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
     }
     EXPECT_EQ(form->Model.Settings().Columns, savedSettings.Columns);
     EXPECT_EQ(form->Model.Settings().Rows, savedSettings.Rows);
-    EXPECT_EQ(form->RxED_Columns->value(), 3);
+    EXPECT_EQ(Child<TSpinEdit>(*form, "columnsEdit")->value(), 3);
     EXPECT_EQ(form->Model.Presets.CurrentPreset(), NonePreset);
-    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral(" 4 pictures on 1 page"));
+    EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 4 pictures on 1 page"));
     EXPECT_EQ(synced, (QList<std::pair<QString, bool>>{{pictures_.path(), false}}));
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
 
     // The layout just opened is what "Save Layout" proposes next.
-    form->dxbSaveLayout->trigger();
+    Child<QAction>(*form, "saveLayoutAction")->trigger();
     EXPECT_EQ(proposed_.last(), QStringLiteral("album.qly"));
 }
 
@@ -232,7 +235,7 @@ TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
     TReportForm& report = form->Report();
     EXPECT_TRUE(report.isVisible());
     EXPECT_FALSE(report.isModal());
-    EXPECT_TRUE(report.bbClose->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(report, "closeButton")->isEnabled());
     EXPECT_EQ(ReportLines(*form),
               QStringList({QStringLiteral("3 files could not be found:"),
                            pictures_.file(QStringLiteral("p0.png")), gone[0], gone[1]}));
@@ -270,7 +273,7 @@ TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {
     EXPECT_FALSE(QFileInfo::exists(missing)) << "no empty layout was made";
     EXPECT_FALSE(synced);
     EXPECT_EQ(form->Model.Presets.CurrentPreset(), NonePreset) << "reset before the file is read";
-    EXPECT_EQ(form->StatusPanel->text(), QStringLiteral(" 3 pictures on 1 page"));
+    EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 3 pictures on 1 page"));
 }
 
 TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
@@ -297,14 +300,14 @@ TEST_F(LayoutFormTest, APresetSavedInAnotherLetterCaseTakesTheNewSpelling) {
     auto form = Open();
     for (const char* name : {"Album", "ALBUM"}) {
         presetName_ = QString::fromLatin1(name);
-        form->dxbAddPreset->trigger();
+        Child<QAction>(*form, "addPresetAction")->trigger();
     }
     EXPECT_EQ(form->Model.Presets.PresetList(), (QStringList{NonePreset, QStringLiteral("ALBUM")}));
     QStringList entries;
-    for (int i = 0; i < form->dxBarCombo1->count(); ++i)
-        entries << form->dxBarCombo1->itemText(i);
+    for (int i = 0; i < Child<QComboBox>(*form, "presetCombo")->count(); ++i)
+        entries << Child<QComboBox>(*form, "presetCombo")->itemText(i);
     EXPECT_EQ(entries, (QStringList{QStringLiteral("<None>"), QStringLiteral("ALBUM")}));
-    EXPECT_EQ(form->dxBarCombo1->currentText(), QStringLiteral("ALBUM"));
+    EXPECT_EQ(Child<QComboBox>(*form, "presetCombo")->currentText(), QStringLiteral("ALBUM"));
     EXPECT_EQ(form->Model.Presets.NamedPresets(), QStringList{QStringLiteral("ALBUM")});
 }
 
@@ -323,7 +326,8 @@ TEST_F(LayoutFormTest, ToolbarsAndOutputTabsShowWholeAtTheFirstSizeInEveryLangua
             if (size.width() > 1) {
                 ASSERT_EQ(form->size(), size) << where;
             }
-            for (QToolBar* bar : {form->PresetBar, form->LayoutBar}) {
+            for (QToolBar* bar :
+                 {Child<QToolBar>(*form, "presetBar"), Child<QToolBar>(*form, "layoutBar")}) {
                 for (QAction* action : bar->actions()) {
                     const QWidget* item = bar->widgetForAction(action);
                     EXPECT_TRUE(item && item->isVisible())
@@ -334,12 +338,13 @@ TEST_F(LayoutFormTest, ToolbarsAndOutputTabsShowWholeAtTheFirstSizeInEveryLangua
                 EXPECT_TRUE(!more || !more->isVisible()) << where << ": overflow button shown";
                 EXPECT_TRUE(form->rect().contains(bar->geometry())) << where;
             }
-            const QTabBar* tabs = form->apcOutput->tabBar();
+            const QTabBar* tabs = Child<QTabWidget>(*form, "outputTabs")->tabBar();
             EXPECT_GE(tabs->width(), tabs->sizeHint().width())
                 << where << ": an output tab is clipped";
             for (int i = 0; i < tabs->count(); ++i)
                 EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << where << " tab " << i;
-            EXPECT_GE(form->RxED_Columns->height(), form->RxED_Columns->minimumSizeHint().height())
+            EXPECT_GE(Child<TSpinEdit>(*form, "columnsEdit")->height(),
+                      Child<TSpinEdit>(*form, "columnsEdit")->minimumSizeHint().height())
                 << where << ": the left column is squeezed";
         }
     }
@@ -357,8 +362,8 @@ TEST_F(LayoutFormTest, LayoutDialogsStartInThePrintListsFolderThenTheLastOne) {
     form->Model.CurrentDir = pictures_.path();
     QDir().mkpath(pictures_.file(QStringLiteral("layouts")));
     fileAnswer_ = pictures_.file(QStringLiteral("layouts/trip.qly"));
-    form->dxbSaveLayout->trigger();
-    form->dxbOpenLayout->trigger();
+    Child<QAction>(*form, "saveLayoutAction")->trigger();
+    Child<QAction>(*form, "openLayoutAction")->trigger();
     EXPECT_EQ(folders_, (QStringList{pictures_.path(), pictures_.file(QStringLiteral("layouts"))}));
     EXPECT_EQ(proposed_.value(0), QStringLiteral("layout.qly"));
 }

@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 #include "layout/picturelabeling.h"
 #include "layout/settings.h"
+#include "layout/widgetlookup.h"
 #include "platform/widgets/spinedit.h"
 #include "testsupport.h"
 
@@ -34,6 +35,15 @@ protected:
             ++opened_;
             return answer ? answer(dialog) : int(QDialog::Rejected);
         };
+        // Counted on their way to the window's own handlers.
+        form_->Model.Render = [this, render = form_->Model.Render] {
+            ++renders_;
+            render();
+        };
+        form_->Model.StatusUpdated = [this, status = form_->Model.StatusUpdated] {
+            ++paginations_;
+            status();
+        };
         form_->setWindowState(Qt::WindowNoState);
         form_->resize(900, 700);
         form_->show();
@@ -49,6 +59,8 @@ protected:
     std::function<int(QDialog&)> answer;
     QStringList messages_;
     int opened_ = 0;
+    int renders_ = 0;
+    int paginations_ = 0;
 };
 
 // Answers the labeling dialog: shown, one edit, OK.
@@ -56,38 +68,39 @@ int AnswerLabeling(QDialog& dialog, const std::function<void(TSettingsForm&)>& e
     auto& labeling = dynamic_cast<TSettingsForm&>(dialog);
     labeling.FormShow();
     edit(labeling);
-    labeling.BitBtn1Click();
+    labeling.Confirm();
     return labeling.result();
 }
 
 TEST_F(LayoutDialogsTest, LabelingWithAChangeResetsThePresetAndRenders) {
     Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
-    const int renders = Model().RenderCount;
+    const int renders = renders_;
     answer = [](QDialog& d) {
-        return AnswerLabeling(d, [](TSettingsForm& f) { f.TextEdits[9]->setText("\\w"); });
+        return AnswerLabeling(
+            d, [](TSettingsForm& f) { Child<QLineEdit>(f, "textEdit", 9)->setText("\\w"); });
     };
-    form_->bbLabeling->click();
+    Child<QPushButton>(*form_, "labelingButton")->click();
     EXPECT_EQ(Model().Settings().TextCF1, QStringLiteral("\\w"));
     EXPECT_EQ(Model().Presets.CurrentPreset(), NonePreset);
-    EXPECT_GT(Model().RenderCount, renders);
+    EXPECT_GT(renders_, renders);
     EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
     Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
-    const int renders = Model().RenderCount;
+    const int renders = renders_;
     answer = [](QDialog& d) { return AnswerLabeling(d, [](TSettingsForm&) {}); };
-    form_->bbLabelingClick();
+    Child<QPushButton>(*form_, "labelingButton")->click();
     answer = [](QDialog& d) {
         auto& f = dynamic_cast<TSettingsForm&>(d);
         f.FormShow();
-        f.TextEdits[0]->setText(QStringLiteral("typed"));
+        Child<QLineEdit>(f, "textEdit", 0)->setText(QStringLiteral("typed"));
         return int(QDialog::Rejected);
     };
-    form_->bbLabelingClick();
+    Child<QPushButton>(*form_, "labelingButton")->click();
     EXPECT_EQ(opened_, 2);
     EXPECT_EQ(Model().Presets.CurrentPreset(), QStringLiteral("Album"));
-    EXPECT_EQ(Model().RenderCount, renders);
+    EXPECT_EQ(renders_, renders);
     EXPECT_TRUE(Model().Settings().TextPH1.isEmpty());
 }
 
@@ -111,14 +124,15 @@ TEST_F(LayoutDialogsTest, APageBandThatComesOrGoesCancelsCustomSpacing) {
         answer = [&c](QDialog& d) {
             return AnswerLabeling(d, [&c](TSettingsForm& f) {
                 if (c.box >= 0) {
-                    f.TextEdits[size_t(c.box)]->setText(QString::fromLatin1(c.text));
+                    Child<QLineEdit>(f, "textEdit", size_t(c.box))
+                        ->setText(QString::fromLatin1(c.text));
                 } else {
                     for (size_t i = 3; i < 6; ++i)
-                        f.TextEdits[i]->clear();
+                        Child<QLineEdit>(f, "textEdit", i)->clear();
                 }
             });
         };
-        form_->bbLabelingClick();
+        Child<QPushButton>(*form_, "labelingButton")->click();
         EXPECT_EQ(!Model().Settings().CustomSpacing, c.cancels) << c.name;
         EXPECT_EQ(messages_.size(), c.cancels ? 1 : 0) << c.name;
     }
@@ -127,19 +141,19 @@ TEST_F(LayoutDialogsTest, APageBandThatComesOrGoesCancelsCustomSpacing) {
 TEST_F(LayoutDialogsTest, AClickInAPageBandOpensLabelingWithThatTabInFront) {
     int tabInFront = -1;
     answer = [&](QDialog& d) {
-        tabInFront = dynamic_cast<TSettingsForm&>(d).PageControl1->currentIndex();
+        tabInFront = Child<QTabWidget>(d, "tabs")->currentIndex();
         return int(QDialog::Rejected);
     };
     Model().State.SelectedHit = -1;
     Model().InHeaderZone = false;
     Model().InFooterZone = true;
-    form_->PictureLabeling1Click();
+    form_->PreviewClicked();
     EXPECT_EQ(tabInFront, int(TLabelBand::PageFooter));
     Model().InHeaderZone = true;
-    form_->PictureLabeling1Click();
+    form_->PreviewClicked();
     EXPECT_EQ(tabInFront, int(TLabelBand::PageHeader));
     Model().InHeaderZone = Model().InFooterZone = false;
-    form_->PictureLabeling1Click();
+    form_->PreviewClicked();
     EXPECT_EQ(opened_, 2) << "outside the cells and the bands nothing opens";
 }
 
@@ -148,37 +162,37 @@ TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
     ASSERT_TRUE(Model().MouseDown(second));
     const int picture = Model().SelectedIndex();
     Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
-    const int renders = Model().RenderCount;
-    const int paginations = Model().PaginateCount;
+    const int renders = renders_;
+    const int paginations = paginations_;
     QString footer3;
     answer = [&](QDialog& d) {
         auto& f = dynamic_cast<TPictureLabelingForm&>(d);
         f.FormShow();
-        footer3 = f.Edits[5]->text();
-        f.Edits[3]->setText(QStringLiteral("Beach"));
-        f.BitBtn1Click();
+        footer3 = Child<QLineEdit>(f, "edit", 5)->text();
+        Child<QLineEdit>(f, "edit", 3)->setText(QStringLiteral("Beach"));
+        f.Confirm();
         return f.result();
     };
-    form_->PictureLabeling1Click();
+    form_->PreviewClicked();
     EXPECT_EQ(footer3, QFileInfo(list_[picture].FileName).fileName()) << "the template's text";
     EXPECT_EQ(list_[picture].LabelTexts[3], QStringLiteral("Beach"));
     EXPECT_TRUE(list_[picture].LabelTexts[5].isEmpty());
-    EXPECT_GT(Model().RenderCount, renders);
-    EXPECT_EQ(Model().PaginateCount, paginations);
+    EXPECT_GT(renders_, renders);
+    EXPECT_EQ(paginations_, paginations);
     EXPECT_EQ(Model().Presets.CurrentPreset(), QStringLiteral("Album"));
 
     // The pop-up menu's "Picture labeling" on the same cell, once the preview is drawn again.
     QCoreApplication::processEvents();
     ASSERT_TRUE(Model().MouseDown(second));
-    emit form_->PopupMenu1->aboutToShow();
-    QAction* labeling = form_->PopupMenu1->defaultAction();
+    emit Child<QMenu>(*form_, "gridMenu")->aboutToShow();
+    QAction* labeling = Child<QMenu>(*form_, "gridMenu")->defaultAction();
     ASSERT_NE(labeling, nullptr);
     ASSERT_TRUE(labeling->isEnabled());
     answer = [&](QDialog& d) {
         auto& f = dynamic_cast<TPictureLabelingForm&>(d);
         f.FormShow();
-        f.Edits[3]->clear();
-        f.BitBtn1Click();
+        Child<QLineEdit>(f, "edit", 3)->clear();
+        f.Confirm();
         return f.result();
     };
     labeling->trigger();
@@ -193,20 +207,20 @@ TEST_F(LayoutDialogsTest, TheDimensionWizardSetsTheGridAndCustomSpacing) {
         f.FormShow();
         f.Wizard = TDimensionWizard(QLocale::c());
         f.FormShow();
-        f.ED_width->setText(QStringLiteral("1"));
-        f.ED_height->setText(QStringLiteral("1.5"));
-        EXPECT_TRUE(f.BB_OK->isEnabled());
+        Child<QLineEdit>(f, "widthEdit")->setText(QStringLiteral("1"));
+        Child<QLineEdit>(f, "heightEdit")->setText(QStringLiteral("1.5"));
+        EXPECT_TRUE(Child<QPushButton>(f, "okButton")->isEnabled());
         f.accept();
         return f.result();
     };
-    form_->BitBtn1->click();
+    Child<QPushButton>(*form_, "dimensionWizardButton")->click();
     const TLayoutSettings& s = Model().Settings();
     const int dpiX = Model().Geometry.Page.DpiX;
     ASSERT_GT(dpiX, 0);
     EXPECT_TRUE(s.CustomSpacing);
-    EXPECT_EQ(form_->RxED_Columns->value(), s.Columns);
-    EXPECT_EQ(form_->RxED_Rows->value(), s.Rows);
-    EXPECT_EQ(form_->RxED_Spacing->value(), s.Spacing);
+    EXPECT_EQ(Child<TSpinEdit>(*form_, "columnsEdit")->value(), s.Columns);
+    EXPECT_EQ(Child<TSpinEdit>(*form_, "rowsEdit")->value(), s.Rows);
+    EXPECT_EQ(Child<TSpinEdit>(*form_, "spacingEdit")->value(), s.Spacing);
     EXPECT_EQ(Model().Presets.CurrentPreset(), NonePreset);
     EXPECT_TRUE(messages_.isEmpty());
 }
@@ -216,15 +230,15 @@ TEST_F(LayoutDialogsTest, AWizardClosedWithoutAFittingSizeChangesNothing) {
     answer = [](QDialog& d) {
         auto& f = dynamic_cast<TDimensionForm&>(d);
         f.FormShow();
-        f.ED_width->setText(QStringLiteral("999"));
+        Child<QLineEdit>(f, "widthEdit")->setText(QStringLiteral("999"));
         return int(QDialog::Accepted); // as if OK had been pressed regardless
     };
-    form_->BitBtn1Click();
+    Child<QPushButton>(*form_, "dimensionWizardButton")->click();
     answer = [](QDialog& d) {
         dynamic_cast<TDimensionForm&>(d).FormShow();
         return int(QDialog::Rejected);
     };
-    form_->BitBtn1Click();
+    Child<QPushButton>(*form_, "dimensionWizardButton")->click();
     EXPECT_EQ(Model().Settings(), before);
 }
 

@@ -36,6 +36,9 @@ struct CountingModel {
     TLayoutModel model{pictures, folder.file(QStringLiteral("presets.dat"))};
     int cancelledShown = 0;
     int presetResetShown = 0;
+    // How often the print list was paginated and a rendering asked for.
+    int paginations = 0;
+    int renders = 0;
 
     CountingModel() {
         model.Settings().Columns = 2;
@@ -45,8 +48,10 @@ struct CountingModel {
         model.Presets.AddPreset(QStringLiteral("Holiday"), model.Settings(), std::nullopt);
         model.CustomSpacingCancelled = [this] { ++cancelledShown; };
         model.PresetSelectionReset = [this] { ++presetResetShown; };
+        model.StatusUpdated = [this] { ++paginations; };
+        model.Render = [this] { ++renders; };
         model.UpdateLayoutStatus();
-        model.PaginateCount = model.RenderCount = 0;
+        paginations = renders = 0;
     }
 };
 
@@ -116,8 +121,8 @@ TEST(LayoutModel, EveryControlWritesItsSettingAndSetsOffWhatItsRuleSays) {
         EXPECT_EQ(m.model.Presets.CurrentPreset(), NonePreset) << c.control;
         EXPECT_EQ(m.model.Presets.LastPreset(), QStringLiteral("Holiday")) << c.control;
         EXPECT_EQ(m.presetResetShown, 1) << c.control;
-        EXPECT_EQ(m.model.PaginateCount, c.paginates ? 1 : 0) << c.control;
-        EXPECT_EQ(m.model.RenderCount, 1) << c.control;
+        EXPECT_EQ(m.paginations, c.paginates ? 1 : 0) << c.control;
+        EXPECT_EQ(m.renders, 1) << c.control;
     }
 }
 
@@ -137,7 +142,7 @@ TEST(LayoutModel, MarginsConfirmedUnchangedSetOffNothing) {
     m.model.MarginsConfirmed(before);
     EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"));
     EXPECT_TRUE(m.model.Settings().CustomSpacing);
-    EXPECT_EQ(m.model.RenderCount, 0);
+    EXPECT_EQ(m.renders, 0);
 }
 
 TEST(LayoutModel, ValuesOutsideTheControlsRangesNeverReachTheSettings) {
@@ -209,8 +214,8 @@ TEST(LayoutModel, GridEditsNeverResetThePresetAndRotationsOnlyRender) {
     m.model.GridEdited(true);
     m.model.GridEdited(false);
     EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"));
-    EXPECT_EQ(m.model.PaginateCount, 1);
-    EXPECT_EQ(m.model.RenderCount, 2);
+    EXPECT_EQ(m.paginations, 1);
+    EXPECT_EQ(m.renders, 2);
 }
 
 TEST(LayoutModel, GridMenuCommandsPaginateAndRenderAsTheEditCallsFor) {
@@ -234,8 +239,8 @@ TEST(LayoutModel, GridMenuCommandsPaginateAndRenderAsTheEditCallsFor) {
     for (const auto& c : cases) {
         CountingModel m;
         m.model.EditGrid(c.index, c.command, 3);
-        EXPECT_EQ(m.model.PaginateCount, c.paginations) << int(c.command);
-        EXPECT_EQ(m.model.RenderCount, c.renders) << int(c.command);
+        EXPECT_EQ(m.paginations, c.paginations) << int(c.command);
+        EXPECT_EQ(m.renders, c.renders) << int(c.command);
         EXPECT_EQ(m.pictures.size(), c.records) << int(c.command);
         EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"))
             << "a grid edit never resets the preset";
@@ -303,11 +308,13 @@ TEST(LayoutModel, PageButtonsMoveThePageAndRender) {
                  {&TLayoutModel::GoLast, 4},
                  {&TLayoutModel::GoPrev, 3},
                  {&TLayoutModel::GoFirst, 0}};
-    int renders = model.RenderCount;
+    int renders = 0;
+    model.Render = [&] { ++renders; };
     for (const auto& s : steps) {
+        const int before = renders;
         (model.*s.button)();
         EXPECT_EQ(model.CurrentPage, s.page);
-        EXPECT_EQ(model.RenderCount, ++renders);
+        EXPECT_EQ(renders, before + 1);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "layout/imageoptions.h"
 #include "layout/outputsettingsio.h"
 #include "layout/pdfoptions.h"
+#include "layout/widgetlookup.h"
 #include "platform/settingsstore.h"
 #include "testsupport.h"
 
@@ -121,8 +122,8 @@ TEST_F(OutputOptionsTest, StoredColourRoundTrip) {
     TOutputSettings output;
     TImageOptionsForm form(output);
     form.show();
-    form.acsColorSelect(17); // the orange swatch
-    EXPECT_EQ(clickOkAnsweringMessages(form.bbOK), QString());
+    form.SelectSwatch(17); // the orange swatch
+    EXPECT_EQ(clickOkAnsweringMessages(Child<QPushButton>(form, "okButton")), QString());
     EXPECT_EQ(stored("OutImageColor"), 0x0099FF);
     EXPECT_EQ(ColorFromValue(ReadOutputSettings(TSettingsStore()).OutImageColor), orange);
 }
@@ -173,17 +174,18 @@ TEST_F(OutputOptionsTest, ImageDialogRefusesZeroAndStaysOpen) {
     TOutputSettings output;
     TImageOptionsForm form(output);
     form.show();
-    form.aedPixelsX->setText(QStringLiteral("300"));
-    form.aedPixelsY->setText(QStringLiteral("0"));
-    EXPECT_EQ(clickOkAnsweringMessages(form.bbOK), QStringLiteral("Zero values not allowed!"));
+    Child<QLineEdit>(form, "widthEdit")->setText(QStringLiteral("300"));
+    Child<QLineEdit>(form, "heightEdit")->setText(QStringLiteral("0"));
+    EXPECT_EQ(clickOkAnsweringMessages(Child<QPushButton>(form, "okButton")),
+              QStringLiteral("Zero values not allowed!"));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(output, TOutputSettings{});
     EXPECT_EQ(stored("OutImageWidth"), -12345);
 
-    form.aedPixelsY->setText(QStringLiteral("400"));
-    form.aedResolution->setText(QStringLiteral("20"));
-    EXPECT_EQ(clickOkAnsweringMessages(form.bbOK), QString());
+    Child<QLineEdit>(form, "heightEdit")->setText(QStringLiteral("400"));
+    Child<QLineEdit>(form, "resolutionEdit")->setText(QStringLiteral("20"));
+    EXPECT_EQ(clickOkAnsweringMessages(Child<QPushButton>(form, "okButton")), QString());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(output.OutImageWidth, 500);
@@ -200,18 +202,18 @@ TEST_F(OutputOptionsTest, ImageDialogShowsTheValuesInForceAtEveryShowing) {
     TOutputSettings output;
     TImageOptionsForm form(output);
     form.show();
-    EXPECT_EQ(form.aedPixelsX->text(), QStringLiteral("768"));
-    EXPECT_EQ(form.aedPixelsY->text(), QStringLiteral("1024"));
-    EXPECT_EQ(form.aedResolution->text(), QStringLiteral("96"));
-    form.aedPixelsX->setText(QStringLiteral("1234"));
-    form.acsColorSelect(0);
-    form.bbCancel->click();
+    EXPECT_EQ(Child<QLineEdit>(form, "widthEdit")->text(), QStringLiteral("768"));
+    EXPECT_EQ(Child<QLineEdit>(form, "heightEdit")->text(), QStringLiteral("1024"));
+    EXPECT_EQ(Child<QLineEdit>(form, "resolutionEdit")->text(), QStringLiteral("96"));
+    Child<QLineEdit>(form, "widthEdit")->setText(QStringLiteral("1234"));
+    form.SelectSwatch(0);
+    Child<QPushButton>(form, "cancelButton")->click();
     EXPECT_EQ(output, TOutputSettings{});
 
     form.show();
-    EXPECT_EQ(form.aedPixelsX->text(), QStringLiteral("768"));
+    EXPECT_EQ(Child<QLineEdit>(form, "widthEdit")->text(), QStringLiteral("768"));
     EXPECT_EQ(form.SelectedColor(), 0xFFFFFF);
-    form.bbOK->click();
+    Child<QPushButton>(form, "okButton")->click();
     EXPECT_EQ(output, TOutputSettings{});
 }
 
@@ -222,11 +224,12 @@ TEST_F(OutputOptionsTest, PdfDialogMapsAnUnofferedResolutionTo150) {
     TLayoutSettings layout;
     TPDFOptionsForm form(output, layout);
     form.show();
-    EXPECT_EQ(form.acbResolution->currentIndex(), 1);
-    EXPECT_EQ(form.acbResolution->currentText(), QStringLiteral("150 (Default)"));
-    EXPECT_EQ(form.acbPaperSize->count(), 11);
-    EXPECT_EQ(form.acbPaperSize->currentText(), QStringLiteral("A4"));
-    form.bbOK->click();
+    EXPECT_EQ(Child<QComboBox>(form, "resolutionCombo")->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>(form, "resolutionCombo")->currentText(),
+              QStringLiteral("150 (Default)"));
+    EXPECT_EQ(Child<QComboBox>(form, "paperSizeCombo")->count(), 11);
+    EXPECT_EQ(Child<QComboBox>(form, "paperSizeCombo")->currentText(), QStringLiteral("A4"));
+    Child<QPushButton>(form, "okButton")->click();
     EXPECT_EQ(output.PdfDpi, 150);
     EXPECT_EQ(stored("PdfDpi"), 150);
     EXPECT_EQ(stored("PDFSizeIndex"), 1);
@@ -238,17 +241,17 @@ TEST_F(OutputOptionsTest, PdfDialogForgetsACancelledChoice) {
     TLayoutSettings layout;
     TPDFOptionsForm form(output, layout);
     form.show();
-    form.acbPaperSize->setCurrentIndex(0); // "Letter"
-    form.acbResolution->setCurrentIndex(4);
-    form.rbHorizontal->setChecked(true);
-    form.bbCancel->click();
+    Child<QComboBox>(form, "paperSizeCombo")->setCurrentIndex(0); // "Letter"
+    Child<QComboBox>(form, "resolutionCombo")->setCurrentIndex(4);
+    Child<QRadioButton>(form, "landscapeRadio")->setChecked(true);
+    Child<QPushButton>(form, "cancelButton")->click();
     EXPECT_EQ(output, TOutputSettings{});
     EXPECT_FALSE(layout.Landscape);
 
     form.show();
-    EXPECT_EQ(form.acbPaperSize->currentText(), QStringLiteral("A4"));
-    EXPECT_TRUE(form.rbVertical->isChecked());
-    form.bbOK->click();
+    EXPECT_EQ(Child<QComboBox>(form, "paperSizeCombo")->currentText(), QStringLiteral("A4"));
+    EXPECT_TRUE(Child<QRadioButton>(form, "portraitRadio")->isChecked());
+    Child<QPushButton>(form, "okButton")->click();
     EXPECT_EQ(stored("PDFSizeIndex"), 1);
     EXPECT_EQ(stored("PdfDpi"), 150);
 }
@@ -258,10 +261,10 @@ TEST_F(OutputOptionsTest, PdfDialogWritesPaperResolutionAndOrientation) {
     TLayoutSettings layout;
     TPDFOptionsForm form(output, layout);
     form.show();
-    form.acbPaperSize->setCurrentIndex(2); // "A3"
-    form.acbResolution->setCurrentIndex(3);
-    form.rbHorizontal->setChecked(true);
-    form.bbOK->click();
+    Child<QComboBox>(form, "paperSizeCombo")->setCurrentIndex(2); // "A3"
+    Child<QComboBox>(form, "resolutionCombo")->setCurrentIndex(3);
+    Child<QRadioButton>(form, "landscapeRadio")->setChecked(true);
+    Child<QPushButton>(form, "okButton")->click();
     EXPECT_EQ(output.PDFSizeIndex, 2);
     EXPECT_EQ(output.PdfDpi, 600);
     EXPECT_TRUE(layout.Landscape);
@@ -271,8 +274,8 @@ TEST_F(OutputOptionsTest, PdfDialogWritesPaperResolutionAndOrientation) {
     EXPECT_FALSE(
         TSettingsStore().ValueExists(QStringLiteral("Layout"), QStringLiteral("Landscape")));
     form.show();
-    EXPECT_TRUE(form.rbHorizontal->isChecked());
-    EXPECT_EQ(form.acbPaperSize->currentText(), QStringLiteral("A3"));
+    EXPECT_TRUE(Child<QRadioButton>(form, "landscapeRadio")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(form, "paperSizeCombo")->currentText(), QStringLiteral("A3"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "layout/layout.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
+#include "layout/widgetlookup.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -290,7 +291,7 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
     form.resize(900, 700);
     form.show();
     QCoreApplication::processEvents();
-    ASSERT_EQ(form.LA_Printer->text(), cups.Queue());
+    ASSERT_EQ(Child<QLabel>(form, "printerLabel")->text(), cups.Queue());
     ASSERT_EQ(form.Model.Target, TOutputTarget::Printer);
 
     EXPECT_EQ(form.Model.Geometry.Page.DpiX, 600);

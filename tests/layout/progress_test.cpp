@@ -1,4 +1,5 @@
 #include "layout/progress.h"
+#include "layout/widgetlookup.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -12,19 +13,19 @@
 TEST(ProgressForm, EveryStartClearsTheAbortAndEnablesTheButton) {
     TProgressForm form;
     form.Start(5);
-    form.BB_Abort->click();
+    Child<QPushButton>(form, "abortButton")->click();
     EXPECT_TRUE(form.IsAborted());
-    EXPECT_FALSE(form.BB_Abort->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(form, "abortButton")->isEnabled());
     form.Finish();
     EXPECT_FALSE(form.isVisible());
 
     form.Start(3);
     EXPECT_FALSE(form.IsAborted());
-    EXPECT_TRUE(form.BB_Abort->isEnabled());
-    form.BB_Abort->click();
+    EXPECT_TRUE(Child<QPushButton>(form, "abortButton")->isEnabled());
+    Child<QPushButton>(form, "abortButton")->click();
     form.Start(3); // still shown: no show handler runs, the flag is cleared all the same
     EXPECT_FALSE(form.IsAborted());
-    EXPECT_TRUE(form.BB_Abort->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form, "abortButton")->isEnabled());
 }
 
 TEST(ProgressForm, StartShowsAnEmptyTextAndTheBarAtOne) {
@@ -32,12 +33,12 @@ TEST(ProgressForm, StartShowsAnEmptyTextAndTheBarAtOne) {
     form.SetText(QStringLiteral("old"));
     form.Start(4);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.LA_Progress->text().isEmpty());
-    EXPECT_EQ(form.ProgressBar1->maximum(), 4);
-    EXPECT_EQ(form.ProgressBar1->value(), 1);
+    EXPECT_TRUE(Child<QLabel>(form, "progressLabel")->text().isEmpty());
+    EXPECT_EQ(Child<QProgressBar>(form, "progressBar")->maximum(), 4);
+    EXPECT_EQ(Child<QProgressBar>(form, "progressBar")->value(), 1);
     for (int i = 0; i < 5; ++i)
         form.Step();
-    EXPECT_EQ(form.ProgressBar1->value(), 4);
+    EXPECT_EQ(Child<QProgressBar>(form, "progressBar")->value(), 4);
     form.Finish();
 }
 
@@ -63,7 +64,9 @@ protected:
 TEST(ProgressForm, StartPaintsTextBarAndAbortButtonAtOnce) {
     TProgressForm form;
     PaintCounter counter;
-    const QList<QWidget*> parts{&form, form.LA_Progress, form.ProgressBar1, form.BB_Abort};
+    const QList<QWidget*> parts{&form, Child<QLabel>(form, "progressLabel"),
+                                Child<QProgressBar>(form, "progressBar"),
+                                Child<QPushButton>(form, "abortButton")};
     for (QWidget* part : parts)
         part->installEventFilter(&counter);
     form.Start(4);

@@ -5,27 +5,49 @@
 
 #include <algorithm>
 #include <cmath>
-
-TLayoutSettings DefaultLayoutSettings() {
-    TLayoutSettings s;
-    s.Inches = true;
-    s.Columns = 2;
-    s.Rows = 3;
-    s.PictureBorder = 1;
-    s.Spacing = 10;
-    s.FontPH = {QStringLiteral("Arial Black"), 24, 255, {}};
-    s.FontPF = {QStringLiteral("Arial"), 12, 0, {}};
-    s.FontCH = {QStringLiteral("Arial"), 10, 0, {}};
-    s.FontCF = {QStringLiteral("Arial"), 10, 0, {}};
-    s.TextPF1 = QStringLiteral("&f");
-    s.TextPF2 = tr_("Printed &d");
-    s.TextPF3 = QStringLiteral("&p / &P");
-    s.TextCF3 = QStringLiteral("\\F");
-    s.AlignToCellH = true;
-    return s;
-}
+#include <limits>
+#include <variant>
 
 namespace {
+
+template <typename... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+
+using ScalarMember =
+    std::variant<bool TLayoutSettings::*, int32_t TLayoutSettings::*, double TLayoutSettings::*>;
+
+// The settings of the layout and margins groups, in the order they are written. A default or
+// range is written here once: the reader, the writer, the first-run settings, the layout
+// window's controls and its model all take them from this table.
+struct ScalarKey {
+    uint8_t group;
+    const char* key;
+    ScalarMember member;
+    double def;
+    bool ranged = false;
+    double min = 0;
+    double max = 0;
+};
+constexpr ScalarKey ScalarKeys[] = {
+    {1, "Inches", &TLayoutSettings::Inches, 1},
+    {1, "Columns", &TLayoutSettings::Columns, 2, true, 1, 15},
+    {1, "Rows", &TLayoutSettings::Rows, 3, true, 1, 15},
+    // A flag (1 draws the frame), but also the picture's inset in pixels, so any other value
+    // from a damaged file would shrink or overflow the picture's rectangle.
+    {1, "PictureBorder", &TLayoutSettings::PictureBorder, 1, true, 0, 1},
+    {1, "DropShadow", &TLayoutSettings::DropShadow, 0},
+    {1, "Spacing", &TLayoutSettings::Spacing, 10, true, 0, 100},
+    {1, "CustomSpacing", &TLayoutSettings::CustomSpacing, 0},
+    // The percentages of the dimension wizard; anything else in a file is damage.
+    {1, "CustomSpacingX", &TLayoutSettings::CustomSpacingX, 0, true, 0, 100},
+    {1, "CustomSpacingY", &TLayoutSettings::CustomSpacingY, 0, true, 0, 100},
+    {1, "Landscape", &TLayoutSettings::Landscape, 0},
+    {1, "RotateBestFit", &TLayoutSettings::RotateBestFit, 0},
+    {1, "GrowToFit", &TLayoutSettings::GrowToFit, 0},
+    {2, "MarginL", &TLayoutSettings::MarginL, 0, true, 0, 25},
+    {2, "MarginT", &TLayoutSettings::MarginT, 0, true, 0, 25},
+    {2, "MarginR", &TLayoutSettings::MarginR, 0, true, 0, 25},
+    {2, "MarginB", &TLayoutSettings::MarginB, 0, true, 0, 25},
+};
 
 // The four label fonts in the order of their key suffixes.
 struct FontKey {
@@ -72,11 +94,6 @@ QString key(const char* prefix, const char* suffix = "", const char* suffix2 = "
     return QLatin1String(prefix) + QLatin1String(suffix) + QLatin1String(suffix2);
 }
 
-// The percentages of the dimension wizard; anything else in a file is damage.
-double spacingPercent(double value) {
-    return std::isfinite(value) ? std::clamp(value, 0.0, 100.0) : 0.0;
-}
-
 // Reads and writes one section, so that the key names are spelled once for both directions.
 class SettingsSection {
 public:
@@ -85,9 +102,6 @@ public:
     bool readBool(const QString& name, bool def) { return file_.ReadBool(section_, name, def); }
     int32_t readInt(const QString& name, int32_t def) {
         return file_.ReadInteger(section_, name, def);
-    }
-    int32_t readInt(const QString& name, int32_t def, int32_t lo, int32_t hi) {
-        return std::clamp(readInt(name, def), lo, hi);
     }
     double readFloat(const QString& name, double def) {
         return file_.ReadFloat(section_, name, def);
@@ -107,9 +121,38 @@ private:
     const QString& section_;
 };
 
-constexpr int32_t MinCells = 1, MaxCells = 15;
-constexpr int32_t MaxSpacing = 100;
-constexpr int32_t MaxMargin = 25;
+void readScalar(SettingsSection& s, const ScalarKey& k, TLayoutSettings& r) {
+    const QString name = QLatin1String(k.key);
+    std::visit(
+        Overloaded{[&](bool TLayoutSettings::*m) { r.*m = s.readBool(name, k.def != 0); },
+                   [&](int32_t TLayoutSettings::*m) { r.*m = s.readInt(name, int32_t(k.def)); },
+                   [&](double TLayoutSettings::*m) { r.*m = s.readFloat(name, k.def); }},
+        k.member);
+}
+
+void writeScalar(SettingsSection& s, const ScalarKey& k, const TLayoutSettings& v) {
+    std::visit([&](auto m) { s.write(QLatin1String(k.key), v.*m); }, k.member);
+}
+
+void setDefault(const ScalarKey& k, TLayoutSettings& r) {
+    std::visit(Overloaded{[&](bool TLayoutSettings::*m) { r.*m = k.def != 0; },
+                          [&](int32_t TLayoutSettings::*m) { r.*m = int32_t(k.def); },
+                          [&](double TLayoutSettings::*m) { r.*m = k.def; }},
+               k.member);
+}
+
+void keepInRange(const ScalarKey& k, TLayoutSettings& r) {
+    if (!k.ranged)
+        return;
+    std::visit(Overloaded{[](bool TLayoutSettings::*) {},
+                          [&](int32_t TLayoutSettings::*m) {
+                              r.*m = std::clamp(r.*m, int32_t(k.min), int32_t(k.max));
+                          },
+                          [&](double TLayoutSettings::*m) {
+                              r.*m = std::isfinite(r.*m) ? std::clamp(r.*m, k.min, k.max) : k.def;
+                          }},
+               k.member);
+}
 
 void readFontsAndLabels(SettingsSection& s, const TLayoutSettings& d, TLayoutSettings& r) {
     for (const FontKey& f : FontKeys)
@@ -152,33 +195,46 @@ void writeFontsAndLabels(SettingsSection& s, const TLayoutSettings& v) {
 
 } // namespace
 
+TLayoutSettings DefaultLayoutSettings() {
+    TLayoutSettings s;
+    for (const ScalarKey& k : ScalarKeys)
+        setDefault(k, s);
+    s.FontPH = {QStringLiteral("Arial Black"), 24, 255, {}};
+    s.FontPF = {QStringLiteral("Arial"), 12, 0, {}};
+    s.FontCH = {QStringLiteral("Arial"), 10, 0, {}};
+    s.FontCF = {QStringLiteral("Arial"), 10, 0, {}};
+    s.TextPF1 = QStringLiteral("&f");
+    s.TextPF2 = tr_("Printed &d");
+    s.TextPF3 = QStringLiteral("&p / &P");
+    s.TextCF3 = QStringLiteral("\\F");
+    s.AlignToCellH = true;
+    return s;
+}
+
+TSettingRange SettingRange(int32_t TLayoutSettings::*setting) {
+    for (const ScalarKey& k : ScalarKeys) {
+        const auto* member = std::get_if<int32_t TLayoutSettings::*>(&k.member);
+        if (member && *member == setting && k.ranged)
+            return {int32_t(k.min), int32_t(k.max)};
+    }
+    return {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+}
+
+void KeepLayoutSettingsInRange(TLayoutSettings& settings) {
+    for (const ScalarKey& k : ScalarKeys)
+        keepInRange(k, settings);
+}
+
 void ReadLayoutSettings(TDataFile& file, const QString& section, TLayoutSettings& settings) {
     SettingsSection s(file, section);
     const TLayoutSettings d = DefaultLayoutSettings();
     // Read into a copy, so that a failure half-way leaves the settings as a whole, and
     // the values without a key (TextPH2) come along unchanged.
     TLayoutSettings r = settings;
-    r.Inches = s.readBool(QStringLiteral("Inches"), d.Inches);
-    r.Columns = s.readInt(QStringLiteral("Columns"), d.Columns, MinCells, MaxCells);
-    r.Rows = s.readInt(QStringLiteral("Rows"), d.Rows, MinCells, MaxCells);
-    // A flag (1 draws the frame), but also the picture's inset in pixels, so any other value
-    // from a damaged file would shrink or overflow the picture's rectangle.
-    r.PictureBorder = s.readInt(QStringLiteral("PictureBorder"), d.PictureBorder, 0, 1);
-    r.DropShadow = s.readBool(QStringLiteral("DropShadow"), d.DropShadow);
-    r.Spacing = s.readInt(QStringLiteral("Spacing"), d.Spacing, 0, MaxSpacing);
-    r.CustomSpacing = s.readBool(QStringLiteral("CustomSpacing"), d.CustomSpacing);
-    r.CustomSpacingX =
-        spacingPercent(s.readFloat(QStringLiteral("CustomSpacingX"), d.CustomSpacingX));
-    r.CustomSpacingY =
-        spacingPercent(s.readFloat(QStringLiteral("CustomSpacingY"), d.CustomSpacingY));
-    r.RotateBestFit = s.readBool(QStringLiteral("RotateBestFit"), d.RotateBestFit);
-    r.GrowToFit = s.readBool(QStringLiteral("GrowToFit"), d.GrowToFit);
-    r.MarginL = s.readInt(QStringLiteral("MarginL"), d.MarginL, 0, MaxMargin);
-    r.MarginT = s.readInt(QStringLiteral("MarginT"), d.MarginT, 0, MaxMargin);
-    r.MarginR = s.readInt(QStringLiteral("MarginR"), d.MarginR, 0, MaxMargin);
-    r.MarginB = s.readInt(QStringLiteral("MarginB"), d.MarginB, 0, MaxMargin);
-    r.Landscape = s.readBool(QStringLiteral("Landscape"), d.Landscape);
+    for (const ScalarKey& k : ScalarKeys)
+        readScalar(s, k, r);
     readFontsAndLabels(s, d, r);
+    KeepLayoutSettingsInRange(r);
     settings = r;
 }
 
@@ -186,28 +242,11 @@ void WriteLayoutSettings(TDataFile& file, const QString& section, uint8_t group,
                          TLayoutSettings& settings, std::optional<bool> printerLandscape) {
     SettingsSection s(file, section);
     const TLayoutSettings& v = settings;
-    if (group == 0 || group == 1) {
-        if (printerLandscape)
-            settings.Landscape = *printerLandscape;
-        s.write(QStringLiteral("Inches"), v.Inches);
-        s.write(QStringLiteral("Columns"), v.Columns);
-        s.write(QStringLiteral("Rows"), v.Rows);
-        s.write(QStringLiteral("PictureBorder"), v.PictureBorder);
-        s.write(QStringLiteral("DropShadow"), v.DropShadow);
-        s.write(QStringLiteral("Spacing"), v.Spacing);
-        s.write(QStringLiteral("CustomSpacing"), v.CustomSpacing);
-        s.write(QStringLiteral("CustomSpacingX"), v.CustomSpacingX);
-        s.write(QStringLiteral("CustomSpacingY"), v.CustomSpacingY);
-        s.write(QStringLiteral("Landscape"), v.Landscape);
-        s.write(QStringLiteral("RotateBestFit"), v.RotateBestFit);
-        s.write(QStringLiteral("GrowToFit"), v.GrowToFit);
-    }
-    if (group == 0 || group == 2) {
-        s.write(QStringLiteral("MarginL"), v.MarginL);
-        s.write(QStringLiteral("MarginT"), v.MarginT);
-        s.write(QStringLiteral("MarginR"), v.MarginR);
-        s.write(QStringLiteral("MarginB"), v.MarginB);
-    }
+    if ((group == 0 || group == 1) && printerLandscape)
+        settings.Landscape = *printerLandscape;
+    for (const ScalarKey& k : ScalarKeys)
+        if (group == 0 || group == k.group)
+            writeScalar(s, k, v);
     if (group == 0 || group == 3)
         writeFontsAndLabels(s, v);
 }

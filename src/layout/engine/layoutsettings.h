@@ -73,6 +73,20 @@ struct TLayoutSettings {
 // language in force at the call.
 TLayoutSettings DefaultLayoutSettings();
 
+// The range of a whole-number setting ("Columns", "Rows", "Spacing", "PictureBorder", the
+// margins): what its control offers, and what a stored or typed value is brought into.
+struct TSettingRange {
+    int32_t Min = 0;
+    int32_t Max = 0;
+    bool operator==(const TSettingRange&) const = default;
+};
+// A setting without a range gives the whole range of its type.
+TSettingRange SettingRange(int32_t TLayoutSettings::*setting);
+
+// Brings every setting that has a range into it; a spacing percentage that is not a number
+// becomes 0. The reader does this for stored values, the layout window for typed ones.
+void KeepLayoutSettingsInRange(TLayoutSettings& settings);
+
 // Replaces every keyed setting by its value in the section of the file, or by its default
 // when the section lacks the key; TextPH2 is left alone. Values outside the ranges that the
 // layout window offers (a damaged or foreign file) are brought into range. The settings

@@ -23,6 +23,34 @@ TEST(LayoutSettingsDefaults, FirstRunValues) {
     EXPECT_TRUE(s.TextPH2.isEmpty());
 }
 
+TEST(LayoutSettingsRanges, EachWholeNumberSettingHasTheRangeItsControlOffers) {
+    const struct {
+        const char* key;
+        int32_t TLayoutSettings::*setting;
+        TSettingRange range;
+    } cases[] = {
+        {"Columns", &TLayoutSettings::Columns, {1, 15}},
+        {"Rows", &TLayoutSettings::Rows, {1, 15}},
+        {"Spacing", &TLayoutSettings::Spacing, {0, 100}},
+        {"PictureBorder", &TLayoutSettings::PictureBorder, {0, 1}},
+        {"MarginL", &TLayoutSettings::MarginL, {0, 25}},
+        {"MarginT", &TLayoutSettings::MarginT, {0, 25}},
+        {"MarginR", &TLayoutSettings::MarginR, {0, 25}},
+        {"MarginB", &TLayoutSettings::MarginB, {0, 25}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(SettingRange(c.setting), c.range);
+        TLayoutSettings s = DefaultLayoutSettings();
+        s.*c.setting = c.range.Max + 1;
+        KeepLayoutSettingsInRange(s);
+        EXPECT_EQ(s.*c.setting, c.range.Max);
+        s.*c.setting = c.range.Min - 1;
+        KeepLayoutSettingsInRange(s);
+        EXPECT_EQ(s.*c.setting, c.range.Min);
+    }
+}
+
 namespace {
 
 // Every keyed setting away from its default, TextPH2 included.

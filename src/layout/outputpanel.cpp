@@ -1,0 +1,243 @@
+#include "layout/outputpanel.h"
+
+#include "layout/guarded.h"
+#include "layout/imageoptions.h"
+#include "layout/layoutmodel.h"
+#include "layout/named.h"
+#include "layout/outputdialogs.h"
+#include "layout/outputs.h"
+#include "layout/pdfoptions.h"
+#include "layout/progress.h"
+#include "platform/i18n.h"
+
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TOutputTarget TargetOfTab(int index) {
+    switch (index) {
+    case 1:
+        return TOutputTarget::Pdf;
+    case 2:
+        return TOutputTarget::Image;
+    default:
+        return TOutputTarget::Printer;
+    }
+}
+
+bool HasPrinter() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+QPageLayout::Orientation OrientationOf(bool landscape) {
+    return landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// One tab: a caption line or two over its buttons.
+QWidget* MakeTab(QTabWidget* tabs, const QString& caption, std::initializer_list<QWidget*> rows) {
+    auto* page = new QWidget(tabs);
+    tabs->addTab(page, caption);
+    auto* layout = new QVBoxLayout(page);
+    for (QWidget* row : rows) {
+        row->setParent(page);
+        layout->addWidget(row);
+    }
+    return page;
+}
+
+} // namespace
+
+TOutputPanel::TOutputPanel(TLayoutModel& model, const TDialogRunner& runDialog, QWidget* parent)
+    : QGroupBox(tr_("Output"), parent), model_(model), runDialog_(runDialog) {
+    setObjectName(QStringLiteral("outputPanel"));
+    // White on the grey column, as the panels above it.
+    setAutoFillBackground(true);
+    setPalette(window()->palette());
+    auto* outputLayout = new QVBoxLayout(this);
+    outputTabs = Named(new QTabWidget(this), "outputTabs");
+    // Every tab shows its whole caption; the column widens to them.
+    outputTabs->setUsesScrollButtons(false);
+    outputTabs->tabBar()->setElideMode(Qt::ElideNone);
+    outputLayout->addWidget(outputTabs);
+    MakeTabs();
+    connect(outputTabs, &QTabWidget::currentChanged, this, &TOutputPanel::TabChanged);
+}
+
+TOutputPanel::~TOutputPanel() = default;
+
+void TOutputPanel::MakeTabs() {
+    printerLabel = Named(new QLabel, "printerLabel");
+    printerLabel->setWordWrap(true);
+    printerSetupButton = Named(new QPushButton(tr_("Printer &Setup...")), "printerSetupButton");
+    printButton = Named(new QPushButton(tr_("&Print...")), "printButton");
+    printerTab =
+        MakeTab(outputTabs, tr_("Printer"), {printerLabel, printerSetupButton, printButton});
+
+    pdfPageSizeLabel = Named(new QLabel, "pdfPageSizeLabel");
+    pdfDpiLabel = Named(new QLabel, "pdfDpiLabel");
+    pdfSettingsButton = Named(new QPushButton(tr_("PDF Settings...")), "pdfSettingsButton");
+    savePdfButton = Named(new QPushButton(tr_("Save PDF File...")), "savePdfButton");
+    pdfTab = MakeTab(outputTabs, tr_("  PDF"),
+                     {pdfPageSizeLabel, pdfDpiLabel, pdfSettingsButton, savePdfButton});
+
+    imagePixelsLabel = Named(new QLabel, "imagePixelsLabel");
+    imageDpiLabel = Named(new QLabel, "imageDpiLabel");
+    imageSettingsButton = Named(new QPushButton(tr_("Image Settings...")), "imageSettingsButton");
+    saveImageButton = Named(new QPushButton(tr_("Save Image File...")), "saveImageButton");
+    imageTab = MakeTab(outputTabs, tr_("Image"),
+                       {imagePixelsLabel, imageDpiLabel, imageSettingsButton, saveImageButton});
+
+    connect(printButton, &QPushButton::clicked, this, &TOutputPanel::Print);
+    connect(printerSetupButton, &QPushButton::clicked, this, &TOutputPanel::ShowPrinterSetup);
+    connect(savePdfButton, &QPushButton::clicked, this, &TOutputPanel::SavePdf);
+    connect(saveImageButton, &QPushButton::clicked, this, &TOutputPanel::SaveImage);
+    connect(pdfSettingsButton, &QPushButton::clicked, this, &TOutputPanel::ShowPdfSettings);
+    connect(imageSettingsButton, &QPushButton::clicked, this, &TOutputPanel::ShowImageSettings);
+}
+
+void TOutputPanel::SelectStoredTab(int index) {
+    // Only a changed settings file holds a tab that does not exist: the printer's then.
+    if (index < 0 || index > 2)
+        index = 0;
+    const QSignalBlocker blocker(outputTabs);
+    outputTabs->setCurrentIndex(index);
+    model_.Target = TargetOfTab(index);
+}
+
+int TOutputPanel::ActiveTab() const {
+    return outputTabs->currentIndex();
+}
+
+void TOutputPanel::ShowPrinterOrPdf() {
+    if (HasPrinter()) {
+        outputTabs->setTabEnabled(0, true);
+        printer_.setPageOrientation(OrientationOf(model_.Settings().Landscape));
+        ShowPrinter();
+    } else {
+        const QSignalBlocker blocker(outputTabs);
+        printerLabel->clear();
+        outputTabs->setCurrentIndex(1);
+        outputTabs->setTabEnabled(0, false);
+        model_.Target = TOutputTarget::Pdf;
+    }
+}
+
+void TOutputPanel::ShowPrinter() {
+    printerLabel->setText(printer_.printerName());
+    UseDeviceResolution(printer_);
+    model_.PrinterPage = ReadPrinterPage(printer_);
+}
+
+void TOutputPanel::ShowOutputLabels() {
+    const TOutputSettings& output = model_.Output;
+    pdfPageSizeLabel->setText(QString::fromLatin1(PageSizeAt(output.PDFSizeIndex).Name));
+    pdfDpiLabel->setText(QStringLiteral("%1 dpi").arg(output.PdfDpi));
+    imagePixelsLabel->setText(
+        QStringLiteral("%1 x %2").arg(output.OutImageWidth).arg(output.OutImageHeight));
+    imageDpiLabel->setText(QStringLiteral("%1 dpi").arg(output.OutImageDpi));
+}
+
+void TOutputPanel::EnableOutputs(bool enabled) {
+    for (QPushButton* button : {printButton, savePdfButton, saveImageButton})
+        button->setEnabled(enabled);
+}
+
+void TOutputPanel::FollowSettingsOrientation() {
+    const auto orientation = OrientationOf(model_.Settings().Landscape);
+    if (HasPrinter() && printer_.pageLayout().orientation() != orientation) {
+        printer_.setPageOrientation(orientation);
+        ShowPrinter();
+    }
+}
+
+std::optional<bool> TOutputPanel::PrinterLandscape() const {
+    if (!HasPrinter())
+        return std::nullopt;
+    return printer_.pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void TOutputPanel::TabChanged(int index) {
+    outputTabs->repaint();
+    model_.Target = TargetOfTab(index);
+    GeometryChanged();
+    model_.TargetChanged();
+}
+
+TOutputSource TOutputPanel::Source() {
+    return TOutputSource{model_.Pictures, model_.Settings(), model_.Output, model_.CurrentDir,
+                         model_.CurrentPage};
+}
+
+TOutputHooks TOutputPanel::OutputHooks() {
+    TOutputHooks hooks;
+    hooks.SetBusy = SetBusy;
+    hooks.PrinterChanged = [this] {
+        ShowPrinter();
+        GeometryChanged();
+    };
+    hooks.CancelCustomSpacing = [this] { model_.CancelCustomSpacing(); };
+    return hooks;
+}
+
+TOutputProgress& TOutputPanel::Progress() {
+    if (!progress_)
+        progress_ = std::make_unique<TProgressForm>(window());
+    return *progress_;
+}
+
+void TOutputPanel::Print() {
+    Guarded(*this, runDialog_,
+            [&] { PrintWithDialog(window(), printer_, Source(), Progress(), OutputHooks()); });
+}
+
+void TOutputPanel::ShowPrinterSetup() {
+    const TTargetPage before = ReadPrinterPage(printer_);
+    QPageSetupDialog dialog(&printer_, window());
+    if (runDialog_(dialog) != QDialog::Accepted)
+        return;
+    ShowPrinter();
+    model_.Settings().Landscape = printer_.pageLayout().orientation() == QPageLayout::Landscape;
+    GeometryChanged();
+    const TTargetPage after = ReadPrinterPage(printer_);
+    if (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)
+        model_.CancelCustomSpacing();
+}
+
+void TOutputPanel::SavePdf() {
+    Guarded(*this, runDialog_, [&] {
+        SavePdfWithDialog(window(), lastPdfName_, Source(), Progress(), OutputHooks());
+    });
+}
+
+void TOutputPanel::SaveImage() {
+    Guarded(*this, runDialog_, [&] {
+        SaveImageWithDialog(window(), lastImageName_, Source(), Progress(), OutputHooks());
+    });
+}
+
+void TOutputPanel::ShowPdfSettings() {
+    if (!pdfOptions_)
+        pdfOptions_ = std::make_unique<TPDFOptionsForm>(model_.Output, model_.Settings(), window());
+    if (runDialog_(*pdfOptions_) != QDialog::Accepted)
+        return;
+    const auto orientation = OrientationOf(model_.Settings().Landscape);
+    if (HasPrinter() && printer_.pageLayout().orientation() != orientation)
+        printer_.setPageOrientation(orientation);
+    ShowOutputLabels();
+    GeometryChanged();
+}
+
+void TOutputPanel::ShowImageSettings() {
+    if (!imageOptions_)
+        imageOptions_ = std::make_unique<TImageOptionsForm>(model_.Output, window());
+    if (runDialog_(*imageOptions_) != QDialog::Accepted)
+        return;
+    ShowOutputLabels();
+    GeometryChanged();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "layout/dialogrunner.h"
+
+#include <QGroupBox>
+#include <QPrinter>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TImageOptionsForm;
+class TLayoutModel;
+class TOutputProgress;
+class TPDFOptionsForm;
+class TProgressForm;
+struct TOutputHooks;
+struct TOutputSource;
+
+// The "Output" panel: the tabs "Printer", "  PDF" and "Image", each with what it writes to and
+// its buttons. The tab in front is the model's output target; the jobs themselves are the
+// outputs' (outputdialogs.h), this panel only starts them.
+class TOutputPanel : public QGroupBox {
+public:
+    TOutputPanel(TLayoutModel& model, const TDialogRunner& runDialog, QWidget* parent);
+    ~TOutputPanel() override;
+
+    // The stored tab at window creation (brought within the three tabs), without the
+    // reactions of a tab the user chose.
+    void SelectStoredTab(int index);
+    int ActiveTab() const;
+    // At each showing: the printer's name, resolution and page, in the settings' orientation;
+    // without a printer the "  PDF" tab comes to the front and "Printer" is disabled.
+    void ShowPrinterOrPdf();
+    // The page size and resolution of the PDF and the image.
+    void ShowOutputLabels();
+    void EnableOutputs(bool enabled);
+    // The printer takes the settings' orientation (after a preset or a layout file).
+    void FollowSettingsOrientation();
+    // The printer's orientation, or nothing without a printer.
+    std::optional<bool> PrinterLandscape() const;
+
+    // The target or its page changed: the window computes the page geometry.
+    std::function<void()> GeometryChanged;
+    // An output runs (true) or has ended (false): the window's controls follow.
+    std::function<void(bool busy)> SetBusy;
+
+private:
+    void MakeTabs();
+    void ShowPrinter();
+    void TabChanged(int index);
+    void Print();
+    void ShowPrinterSetup();
+    void SavePdf();
+    void SaveImage();
+    void ShowPdfSettings();
+    void ShowImageSettings();
+    TOutputSource Source();
+    TOutputHooks OutputHooks();
+    TOutputProgress& Progress();
+
+    TLayoutModel& model_;
+    const TDialogRunner& runDialog_;
+    // Drawn at the printer's own resolution (set from its queue in ShowPrinter), never at
+    // the screen's.
+    QPrinter printer_{QPrinter::HighResolution};
+    // The files chosen last in the PDF and the image save dialogs: the PDF dialog proposes its
+    // name again, both start in its folder.
+    QString lastPdfName_;
+    QString lastImageName_;
+    std::unique_ptr<TPDFOptionsForm> pdfOptions_;
+    std::unique_ptr<TImageOptionsForm> imageOptions_;
+    std::unique_ptr<TProgressForm> progress_;
+
+    QTabWidget* outputTabs;
+    QWidget* printerTab;
+    QWidget* pdfTab;
+    QWidget* imageTab;
+    QLabel* printerLabel;
+    QPushButton* printerSetupButton;
+    QPushButton* printButton;
+    QLabel* pdfPageSizeLabel;
+    QLabel* pdfDpiLabel;
+    QPushButton* pdfSettingsButton;
+    QPushButton* savePdfButton;
+    QLabel* imagePixelsLabel;
+    QLabel* imageDpiLabel;
+    QPushButton* imageSettingsButton;
+    QPushButton* saveImageButton;
+};

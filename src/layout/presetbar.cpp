@@ -1,0 +1,84 @@
+#include "layout/presetbar.h"
+
+#include "layout/addpreset.h"
+#include "layout/guarded.h"
+#include "layout/layoutmodel.h"
+#include "layout/named.h"
+#include "platform/i18n.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStyle>
+
+namespace {
+
+QString NoneCaption() {
+    return tr_("<None>");
+}
+
+} // namespace
+
+TPresetBar::TPresetBar(TLayoutModel& model, const TDialogRunner& runDialog,
+                       std::function<std::optional<bool>()> printerLandscape, QWidget* parent)
+    : QToolBar(tr_("Preset"), parent), model_(model), runDialog_(runDialog),
+      printerLandscape_(std::move(printerLandscape)) {
+    setObjectName(QStringLiteral("presetBar"));
+    addWidget(new QLabel(tr_("Preset") + QLatin1Char(' '), this));
+    presetCombo = Named(new QComboBox(this), "presetCombo");
+    presetCombo->setToolTip(tr_("List of presets"));
+    presetCombo->setMinimumContentsLength(12);
+    addWidget(presetCombo);
+    connect(presetCombo, &QComboBox::activated, this, &TPresetBar::ChoosePreset);
+    // Icons only, so that both bars fit beside each other; the captions are the hints.
+    addPresetAction =
+        Named(addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr_("Add/Save preset")),
+              "addPresetAction");
+    removePresetAction =
+        Named(addAction(style()->standardIcon(QStyle::SP_TrashIcon), tr_("Remove preset")),
+              "removePresetAction");
+    removePresetAction->setToolTip(tr_("Remove current preset"));
+    connect(addPresetAction, &QAction::triggered, this, &TPresetBar::AddOrSavePreset);
+    connect(removePresetAction, &QAction::triggered, this, &TPresetBar::RemovePreset);
+}
+
+TPresetBar::~TPresetBar() = default;
+
+void TPresetBar::ShowPresets() {
+    const QSignalBlocker blocker(presetCombo);
+    presetCombo->clear();
+    presetCombo->addItems(model_.Presets.ComboEntries(NoneCaption()));
+    presetCombo->setCurrentIndex(model_.Presets.ComboIndexOfCurrent());
+    removePresetAction->setEnabled(model_.Presets.CanRemove());
+}
+
+void TPresetBar::ChoosePreset(int index) {
+    Guarded(*this, runDialog_, [&] {
+        model_.Presets.ChoosePreset(presetCombo->itemText(index), NoneCaption(), model_.Settings(),
+                                    printerLandscape_());
+    });
+    ShowPresets();
+    if (PresetApplied)
+        PresetApplied();
+}
+
+void TPresetBar::AddOrSavePreset() {
+    if (!addPreset_)
+        addPreset_ = std::make_unique<TdlgAddPreset>(window());
+    addPreset_->Prepare(model_.Presets.NamedPresets(), model_.Presets.LastPreset());
+    if (runDialog_(*addPreset_) != QDialog::Accepted)
+        return;
+    Guarded(*this, runDialog_, [&] {
+        model_.Presets.AddPreset(addPreset_->PresetName, model_.Settings(), printerLandscape_());
+    });
+    ShowPresets();
+}
+
+void TPresetBar::RemovePreset() {
+    bool removed = false;
+    Guarded(*this, runDialog_, [&] { removed = model_.Presets.RemoveCurrentPreset(); });
+    if (!removed)
+        return;
+    ShowPresets();
+    if (PresetApplied)
+        PresetApplied();
+}

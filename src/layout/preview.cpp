@@ -1,0 +1,166 @@
+#include "layout/preview.h"
+
+#include "layout/layoutmodel.h"
+#include "layout/named.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// The preview is being rendered: the hourglass is up and mouse moves are ignored, until the
+// rendering ends, however it ends.
+class PaintingScope {
+public:
+    explicit PaintingScope(bool& painting) : painting_(painting) {
+        painting_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~PaintingScope() {
+        QApplication::restoreOverrideCursor();
+        painting_ = false;
+    }
+    PaintingScope(const PaintingScope&) = delete;
+    PaintingScope& operator=(const PaintingScope&) = delete;
+
+private:
+    bool& painting_;
+};
+
+} // namespace
+
+// The page on view: paints the cached preview and passes the mouse on to the panel.
+class TPreviewBox : public QWidget {
+public:
+    explicit TPreviewBox(TPreviewPanel* panel) : QWidget(panel), panel_(panel) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        panel_->PaintPreview(painter);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->button();
+        panel_->MousePress(event->position().toPoint(), event->button(),
+                           event->globalPosition().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (pressed_ == Qt::LeftButton && event->button() == Qt::LeftButton &&
+            rect().contains(event->position().toPoint()) && panel_->Clicked)
+            panel_->Clicked();
+        pressed_ = Qt::NoButton;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        panel_->MouseMove(event->position().toPoint());
+    }
+
+private:
+    TPreviewPanel* panel_;
+    Qt::MouseButton pressed_ = Qt::NoButton;
+};
+
+TPreviewPanel::TPreviewPanel(TLayoutModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), cache_(PreviewCacheBytes) {
+    setObjectName(QStringLiteral("previewPanel"));
+    setFocusPolicy(Qt::ClickFocus);
+    setMinimumSize(100, 100);
+    previewBox = Named(new TPreviewBox(this), "previewBox");
+}
+
+TPreviewPanel::~TPreviewPanel() = default;
+
+void TPreviewPanel::Forget() {
+    PreviewBitmap = QImage();
+}
+
+void TPreviewPanel::ComputePageGeometry() {
+    if (!window()->isVisible())
+        return;
+    model_.ComputeGeometry(size());
+    const TPreviewPlacement& place = model_.Geometry.Preview;
+    if (!place.Valid) {
+        previewBox->hide();
+        return;
+    }
+    previewBox->show();
+    if (previewBox->geometry() == place.PaintBox)
+        RepaintPreview();
+    else
+        previewBox->setGeometry(place.PaintBox);
+}
+
+void TPreviewPanel::RepaintPreview() {
+    if (Repainting)
+        Repainting();
+    if (!window()->isVisible() || !model_.Geometry.Preview.Valid)
+        return;
+    {
+        const PaintingScope painting(Painting);
+        try {
+            PreviewBitmap = model_.RenderPreview(previewBox->size(), &cache_);
+        } catch (const std::exception& e) {
+            PreviewBitmap = QImage(previewBox->size(), QImage::Format_RGB32);
+            PreviewBitmap.fill(Qt::white);
+            if (RenderFailed)
+                RenderFailed(QString::fromStdString(e.what()));
+        }
+    }
+    if (SizeShown)
+        SizeShown();
+    previewBox->update();
+}
+
+void TPreviewPanel::PaintPreview(QPainter& painter) {
+    if (!isActiveWindow())
+        RefreshPending = true;
+    const QSize box = previewBox->size();
+    if (PreviewBitmap.size() != box) {
+        // While the new page is made, the old one stretched, when it has the same
+        // orientation (a square one has none).
+        if (!PreviewBitmap.isNull()) {
+            const double rb = double(box.width()) / box.height();
+            const double rp = double(PreviewBitmap.width()) / PreviewBitmap.height();
+            if ((rb < 1 && rp < 1) || (rb > 1 && rp > 1))
+                painter.drawImage(previewBox->rect(), PreviewBitmap);
+        }
+        RepaintPreview();
+    }
+    painter.drawImage(0, 0, PreviewBitmap);
+    if (const THitRecord* hit = model_.State.Selected()) {
+        // The focus frame is drawn over the cached page, never into it.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(hit->CellRect.toQRect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void TPreviewPanel::MousePress(QPoint point, Qt::MouseButton button, QPoint global) {
+    if (model_.Pictures.isEmpty())
+        return;
+    setFocus();
+    const int before = model_.State.SelectedHit;
+    if (!model_.MouseDown(point))
+        return;
+    if (model_.State.SelectedHit != before)
+        previewBox->update();
+    if (button == Qt::RightButton && MenuRequested)
+        MenuRequested(global);
+}
+
+void TPreviewPanel::MouseMove(QPoint point) {
+    if (Painting || !isActiveWindow())
+        return;
+    if (!model_.Pictures.isEmpty() && RefreshPending) {
+        previewBox->repaint();
+        RefreshPending = false;
+    }
+    if (model_.MouseMove(point))
+        previewBox->update();
+    if (SizeShown)
+        SizeShown();
+}

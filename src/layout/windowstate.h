@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class TSettingsStore;
+
+// What the layout window keeps between runs in the settings store: its size and whether it
+// is maximized ("Restore"), the preset in use ("Restore"/"LayoutPreset") and the output tab in
+// front ("Layout"/"ActiveOutput").
+struct TLayoutWindowState {
+    QSize Size; // outer size in normal state
+    bool Maximized = true;
+    QString Preset;       // "<None>" for the working settings
+    int ActiveOutput = 0; // 0 printer, 1 PDF, 2 image
+};
+
+// The stored state, with the defaults of a first run: the smaller of the screen and 880 x 660,
+// maximized, "<None>", the printer's tab. A stored size never exceeds the screen.
+TLayoutWindowState ReadLayoutWindowState(const TSettingsStore& store, const QRect& screen);
+
+// Writes the state; the size only when the window is not maximized, so that the size of the
+// normal state survives a maximized close. Throws SettingsWriteError.
+void WriteLayoutWindowState(TSettingsStore& store, const TLayoutWindowState& state);
