@@ -39,12 +39,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QRadioButton* addNewRadio;
-    QLineEdit* newNameEdit;
-    QRadioButton* saveExistingRadio;
-    QComboBox* existingList;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QRadioButton* addNewRadio = nullptr;
+    QLineEdit* newNameEdit = nullptr;
+    QRadioButton* saveExistingRadio = nullptr;
+    QComboBox* existingList = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     void ChoiceClicked();
     void UpdateEnabling();

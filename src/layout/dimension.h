@@ -39,25 +39,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* availableWidthInch;
-    QLabel* availableHeightInch;
-    QLabel* availableWidthMillimetre;
-    QLabel* availableHeightMillimetre;
-    QLabel* marginNote;
-    QLabel* widthLabel;
-    QLineEdit* widthEdit;
-    QLabel* widthUnitLabel;
-    QLabel* heightLabel;
-    QLineEdit* heightEdit;
-    QLabel* heightUnitLabel;
-    QRadioButton* inchesRadio;
-    QRadioButton* millimetresRadio;
-    QLabel* columnsLabel;
-    QLabel* rowsLabel;
-    QLabel* spacingXLabel;
-    QLabel* spacingYLabel;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QLabel* availableWidthInch = nullptr;
+    QLabel* availableHeightInch = nullptr;
+    QLabel* availableWidthMillimetre = nullptr;
+    QLabel* availableHeightMillimetre = nullptr;
+    QLabel* marginNote = nullptr;
+    QLabel* widthLabel = nullptr;
+    QLineEdit* widthEdit = nullptr;
+    QLabel* widthUnitLabel = nullptr;
+    QLabel* heightLabel = nullptr;
+    QLineEdit* heightEdit = nullptr;
+    QLabel* heightUnitLabel = nullptr;
+    QRadioButton* inchesRadio = nullptr;
+    QRadioButton* millimetresRadio = nullptr;
+    QLabel* columnsLabel = nullptr;
+    QLabel* rowsLabel = nullptr;
+    QLabel* spacingXLabel = nullptr;
+    QLabel* spacingYLabel = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     QWidget* MakeAreaGroup();
     QWidget* MakeCellGroup();

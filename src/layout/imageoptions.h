@@ -39,12 +39,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLineEdit* widthEdit;
-    QLineEdit* heightEdit;
-    QLineEdit* resolutionEdit;
-    QToolButton* colorButton;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QLineEdit* widthEdit = nullptr;
+    QLineEdit* heightEdit = nullptr;
+    QLineEdit* resolutionEdit = nullptr;
+    QToolButton* colorButton = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     void Confirm();
     void SetColor(int32_t color);

@@ -28,10 +28,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* captionLabel;
+    QLabel* captionLabel = nullptr;
     // One line per macro: the macro, and its description in a column beside it.
-    QTreeWidget* macroList;
-    QLabel* descriptionLabel;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QTreeWidget* macroList = nullptr;
+    QLabel* descriptionLabel = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };

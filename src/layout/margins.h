@@ -17,10 +17,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TSpinEdit* leftEdit;
-    TSpinEdit* topEdit;
-    TSpinEdit* rightEdit;
-    TSpinEdit* bottomEdit;
+    TSpinEdit* leftEdit = nullptr;
+    TSpinEdit* topEdit = nullptr;
+    TSpinEdit* rightEdit = nullptr;
+    TSpinEdit* bottomEdit = nullptr;
 
     void Confirm();
 

@@ -20,8 +20,8 @@ public:
     int Count() const;
 
 private:
-    QLabel* pictureLabel;
-    QSpinBox* countEdit;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QLabel* pictureLabel = nullptr;
+    QSpinBox* countEdit = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };

@@ -21,9 +21,9 @@ public:
 
 private:
     TLayoutModel& model_;
-    QPushButton* firstPageButton;
-    QPushButton* prevPageButton;
-    QLabel* pageNumberLabel;
-    QPushButton* nextPageButton;
-    QPushButton* lastPageButton;
+    QPushButton* firstPageButton = nullptr;
+    QPushButton* prevPageButton = nullptr;
+    QLabel* pageNumberLabel = nullptr;
+    QPushButton* nextPageButton = nullptr;
+    QPushButton* lastPageButton = nullptr;
 };

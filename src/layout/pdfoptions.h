@@ -23,13 +23,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QComboBox* paperSizeCombo;
-    QComboBox* resolutionCombo;
-    QGroupBox* orientationGroup;
-    QRadioButton* portraitRadio;
-    QRadioButton* landscapeRadio;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QComboBox* paperSizeCombo = nullptr;
+    QComboBox* resolutionCombo = nullptr;
+    QGroupBox* orientationGroup = nullptr;
+    QRadioButton* portraitRadio = nullptr;
+    QRadioButton* landscapeRadio = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     void Confirm();
 

@@ -39,12 +39,12 @@ protected:
     void done(int result) override;
 
 private:
-    QTabWidget* tabs;
+    QTabWidget* tabs = nullptr;
     // The three cell-header texts, then the three cell-footer texts.
     std::array<QLineEdit*, 6> Edits{};
     std::array<QLabel*, 3> footerLineLabels{};
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     void EditChange(size_t line);
     QString AutomaticText(size_t line) const;

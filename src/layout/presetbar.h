@@ -37,8 +37,8 @@ private:
     TLayoutModel& model_;
     const TDialogRunner& runDialog_;
     std::function<std::optional<bool>()> printerLandscape_;
-    QComboBox* presetCombo;
-    QAction* addPresetAction;
-    QAction* removePresetAction;
+    QComboBox* presetCombo = nullptr;
+    QAction* addPresetAction = nullptr;
+    QAction* removePresetAction = nullptr;
     std::unique_ptr<TdlgAddPreset> addPreset_;
 };

@@ -43,7 +43,7 @@ private:
     void MouseMove(QPoint point);
 
     TLayoutModel& model_;
-    TPreviewBox* previewBox;
+    TPreviewBox* previewBox = nullptr;
     TPictureCache cache_;
     QImage PreviewBitmap;
     bool Painting = false;

@@ -41,9 +41,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* progressLabel;
-    QProgressBar* progressBar;
-    QPushButton* abortButton;
+    QLabel* progressLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPushButton* abortButton = nullptr;
 
     // How long Start waits at most for the window system to put a new window on screen.
     static constexpr int ExposeWaitMs = 1000;

@@ -18,8 +18,8 @@ public:
     void ShowMissing(const QStringList& missing);
 
 private:
-    QPlainTextEdit* missingList;
-    QPushButton* closeButton;
+    QPlainTextEdit* missingList = nullptr;
+    QPushButton* closeButton = nullptr;
 
     void CloseReport();
 };

@@ -48,7 +48,7 @@ public:
     std::array<int, LabelBandCount> Sizes{};
     // The text box that receives an inserted macro.
     QLineEdit* TargetEdit = nullptr;
-    TMacroForm* MacroForm;
+    TMacroForm* MacroForm = nullptr;
 
     // Runs the macro dialog; tests answer it instead of waiting in its loop.
     TDialogRunner RunDialog = ExecDialog;
@@ -60,7 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTabWidget* tabs;
+    QTabWidget* tabs = nullptr;
     // The three texts of each band, bands in TLabelBand order.
     std::array<QLineEdit*, 12> TextEdits{};
     std::array<QPushButton*, LabelBandCount> MacroButtons{};
@@ -71,14 +71,14 @@ private:
     // TAlignWith order.
     std::array<QRadioButton*, 3> headerAlignRadios{};
     std::array<QRadioButton*, 3> footerAlignRadios{};
-    QCheckBox* multilineCheck;
+    QCheckBox* multilineCheck = nullptr;
     std::array<QLabel*, 3> footerLineLabels{};
-    QLabel* alignmentLabel;
-    QRadioButton* footerLeftRadio;
-    QRadioButton* footerCentreRadio;
-    QRadioButton* footerRightRadio;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QLabel* alignmentLabel = nullptr;
+    QRadioButton* footerLeftRadio = nullptr;
+    QRadioButton* footerCentreRadio = nullptr;
+    QRadioButton* footerRightRadio = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     QWidget* MakeTab(TLabelBand band);
     QWidget* MakeTextGroup(TLabelBand band, QWidget* tab);

@@ -15,7 +15,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* versionLabel_;
+    QLabel* versionLabel_ = nullptr;
 };
 
 extern TAboutBox* AboutBox;

@@ -28,8 +28,8 @@ private:
     // Creates the folder and closes; a failure is reported and closes as a cancel.
     void CreateFolder();
 
-    QLabel* currentFolderLabel_;
-    QLineEdit* nameEdit_;
+    QLabel* currentFolderLabel_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
 };
 
 extern TFolderForm* FolderForm;

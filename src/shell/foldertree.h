@@ -77,7 +77,7 @@ private:
     void NodeExpanded(const QModelIndex& index);
     void CurrentChanged(const QModelIndex& current);
 
-    QStandardItemModel* model_;
+    QStandardItemModel* model_ = nullptr;
     bool following_ = false;
     QFileSystemWatcher watcher_;
     // A burst of changes (a copy of a tree of folders) gives one re-read per interval.

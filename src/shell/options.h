@@ -75,16 +75,16 @@ private:
 
     // Every check box with the switch it edits: showing loads them, OK collects them.
     QList<std::pair<QCheckBox*, bool TOptions::*>> boxes_;
-    QTabWidget* pages_;
-    QSpinBox* widthSpin_;
-    QSpinBox* heightSpin_;
-    QCheckBox* cacheBox_;
-    QCheckBox* compressionBox_;
-    QCheckBox* singleFolderBox_;
-    QPushButton* cacheFolderButton_;
-    QRadioButton* lastFolderRadio_;
-    QRadioButton* specificFolderRadio_;
-    QLineEdit* startupFolderEdit_;
+    QTabWidget* pages_ = nullptr;
+    QSpinBox* widthSpin_ = nullptr;
+    QSpinBox* heightSpin_ = nullptr;
+    QCheckBox* cacheBox_ = nullptr;
+    QCheckBox* compressionBox_ = nullptr;
+    QCheckBox* singleFolderBox_ = nullptr;
+    QPushButton* cacheFolderButton_ = nullptr;
+    QRadioButton* lastFolderRadio_ = nullptr;
+    QRadioButton* specificFolderRadio_ = nullptr;
+    QLineEdit* startupFolderEdit_ = nullptr;
 };
 
 // The dialog created at start, used by the main window's "Options...".

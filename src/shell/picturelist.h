@@ -158,13 +158,13 @@ private:
     void FitNames();
     void FitDetailColumns();
 
-    TPictureListModel* model_;
-    QStackedLayout* stack_;
-    QListView* listView_;
-    QTreeView* detailsView_;
-    QItemSelectionModel* selection_;
-    TListItemDelegate* listDelegate_;
-    TThumbnailDelegate* thumbnailDelegate_;
+    TPictureListModel* model_ = nullptr;
+    QStackedLayout* stack_ = nullptr;
+    QListView* listView_ = nullptr;
+    QTreeView* detailsView_ = nullptr;
+    QItemSelectionModel* selection_ = nullptr;
+    TListItemDelegate* listDelegate_ = nullptr;
+    TThumbnailDelegate* thumbnailDelegate_ = nullptr;
     QSize cell_ = DefaultThumbnailCell;
     int style_ = lsThumbnails;
     TThumbnailOptions thumbOptions_;

@@ -50,12 +50,12 @@ private:
     // A checkable action's trigger flips its check; the marks are put back from the list.
     void ShowListSortMarks();
 
-    QAction* englishAction_;
-    QAction* germanAction_;
-    QAction* spanishAction_;
+    QAction* englishAction_ = nullptr;
+    QAction* germanAction_ = nullptr;
+    QAction* spanishAction_ = nullptr;
     QList<QAction*> arrangeByActions_;
-    QAction* ascendingAction_;
-    QAction* descendingAction_;
+    QAction* ascendingAction_ = nullptr;
+    QAction* descendingAction_ = nullptr;
 
     TPictureListView* list_ = nullptr;
 };

@@ -49,12 +49,12 @@ private:
     std::optional<TOverlay> OverlayOf(QObject* watched) const;
 
     TColourChooser chooseColour_;
-    QFrame* fileNamePanel_;
-    QLabel* fileNameLabel_;
-    QFrame* fileDataPanel_;
-    QLabel* fileDateLabel_;
-    QLabel* fileTimeLabel_;
-    QLabel* fileSizeLabel_;
+    QFrame* fileNamePanel_ = nullptr;
+    QLabel* fileNameLabel_ = nullptr;
+    QFrame* fileDataPanel_ = nullptr;
+    QLabel* fileDateLabel_ = nullptr;
+    QLabel* fileTimeLabel_ = nullptr;
+    QLabel* fileSizeLabel_ = nullptr;
     QMenu* fileNameMenu_ = nullptr;
     QMenu* fileDataMenu_ = nullptr;
     QAction* fileNameTransparentAction_ = nullptr;

@@ -19,5 +19,5 @@ signals:
     void Clicked(bool marked);
 
 private:
-    QToolButton* button_;
+    QToolButton* button_ = nullptr;
 };

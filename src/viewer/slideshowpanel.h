@@ -45,9 +45,9 @@ private:
     void ApplyState();
 
     TSlideShow show_;
-    QTimer* timer_;
-    QToolButton* startButton_;
-    QToolButton* pauseButton_;
-    QToolButton* stopButton_;
-    QSpinBox* delayEdit_;
+    QTimer* timer_ = nullptr;
+    QToolButton* startButton_ = nullptr;
+    QToolButton* pauseButton_ = nullptr;
+    QToolButton* stopButton_ = nullptr;
+    QSpinBox* delayEdit_ = nullptr;
 };

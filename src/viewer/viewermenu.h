@@ -7,27 +7,27 @@ class QWidget;
 // The viewer's commands. Each is an action of the window, so that its shortcut works while the
 // context menu is closed; the window connects them to what they do.
 struct TViewerActions {
-    QAction* next;
-    QAction* previous;
-    QAction* startStop;
-    QAction* pause;
-    QAction* showControlPanel;
-    QAction* zoomIn;
-    QAction* zoomOut;
-    QAction* fitToScreen;
-    QAction* originalSize;
-    QAction* fitToWidth;
-    QAction* fitToHeight;
-    QAction* stretch;
-    QAction* rotateLeft;
-    QAction* rotateRight;
-    QAction* showFilename;
-    QAction* showFileData;
-    QAction* showPrintMark;
-    QAction* restoreDefaultPosition;
-    QAction* markForPrinting;
-    QAction* deleteFile;
-    QAction* close;
+    QAction* next = nullptr;
+    QAction* previous = nullptr;
+    QAction* startStop = nullptr;
+    QAction* pause = nullptr;
+    QAction* showControlPanel = nullptr;
+    QAction* zoomIn = nullptr;
+    QAction* zoomOut = nullptr;
+    QAction* fitToScreen = nullptr;
+    QAction* originalSize = nullptr;
+    QAction* fitToWidth = nullptr;
+    QAction* fitToHeight = nullptr;
+    QAction* stretch = nullptr;
+    QAction* rotateLeft = nullptr;
+    QAction* rotateRight = nullptr;
+    QAction* showFilename = nullptr;
+    QAction* showFileData = nullptr;
+    QAction* showPrintMark = nullptr;
+    QAction* restoreDefaultPosition = nullptr;
+    QAction* markForPrinting = nullptr;
+    QAction* deleteFile = nullptr;
+    QAction* close = nullptr;
 };
 
 // Makes the actions with their captions and shortcuts and adds them to window.

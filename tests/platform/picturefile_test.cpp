@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <limits>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -790,6 +791,10 @@ QImage mostlyFlat(int width, int height) {
 
 // The mean difference of two pictures of one size, over every colour channel, in levels.
 double meanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        ADD_FAILURE() << "sizes differ";
+        return std::numeric_limits<double>::infinity();
+    }
     const QImage x = a.convertToFormat(QImage::Format_RGB32);
     const QImage y = b.convertToFormat(QImage::Format_RGB32);
     double total = 0;
@@ -959,7 +964,7 @@ TEST_F(PictureFileBudgetTest, AReducedReadMatchesDecodeThenScale) {
         EXPECT_LT(budget.Peak() - full.sizeInBytes(), c.beside + (1 << 20));
         ASSERT_EQ(thumbnail.size(), picture.size().scaled(160, 160, Qt::KeepAspectRatio));
         const QImage scaled =
-            full.scaled(thumbnail.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            full.scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_LT(meanDifference(thumbnail, scaled), 2.0);
     }
 }
