@@ -15,8 +15,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <png.h>
 #include <sys/stat.h>
 #include <thread>

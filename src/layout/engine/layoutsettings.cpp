@@ -11,6 +11,8 @@
 namespace {
 
 template <typename... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+// Spelled out for compilers without deduction for aggregates (clang 14).
+template <typename... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 using ScalarMember =
     std::variant<bool TLayoutSettings::*, int32_t TLayoutSettings::*, double TLayoutSettings::*>;
