@@ -47,8 +47,6 @@
 #include <algorithm>
 #include <utility>
 
-TLayoutForm* LayoutForm = nullptr;
-
 namespace {
 
 const QString Restore = QStringLiteral("Restore");

@@ -231,5 +231,3 @@ private:
     int menuIndex_ = -1; // the record the grid menu was opened on
     bool closing_ = false;
 };
-
-extern TLayoutForm* LayoutForm;

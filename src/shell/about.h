@@ -17,5 +17,3 @@ protected:
 private:
     QLabel* versionLabel_;
 };
-
-extern TAboutBox* AboutBox;

@@ -31,5 +31,3 @@ private:
     QLabel* currentFolderLabel_;
     QLineEdit* nameEdit_;
 };
-
-extern TFolderForm* FolderForm;

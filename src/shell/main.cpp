@@ -25,10 +25,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TMainForm* MainForm = nullptr;
-
-TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), arguments_(arguments) {
+TMainForm::TMainForm(const QStringList& arguments, TSortAndLanguageActions* actionModule,
+                     QWidget* parent)
+    : QMainWindow(parent), arguments_(arguments), actionModule_(actionModule) {
     setObjectName(QStringLiteral("MainForm"));
     RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     setContextMenuPolicy(Qt::PreventContextMenu);

@@ -19,10 +19,14 @@ class QProgressBar;
 class QSlider;
 class QSplitter;
 class QToolBar;
+class TAboutBox;
 class TCaptionBand;
+class TFolderForm;
 class TFolderTree;
+class TOptionsForm;
 class TPictureListView;
 class TPreviewView;
+class TSortAndLanguageActions;
 
 // The main window: folder tree with its caption band and the preview pane on the left, the
 // picture list on the right, menus, two toolbars and the status bar. Created once at start;
@@ -34,8 +38,11 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     // Loads the options, restores the stored state and opens the start folder. Arguments are
-    // the command line without the program name.
-    explicit TMainForm(const QStringList& arguments, QWidget* parent = nullptr);
+    // the command line without the program name. The action module, made before this window,
+    // puts its language and arrange-by actions into the menus and sorts this window's list;
+    // without it those sub-menus stay empty.
+    explicit TMainForm(const QStringList& arguments,
+                       TSortAndLanguageActions* actionModule = nullptr, QWidget* parent = nullptr);
 
     TPictureListView& PictureList() const { return *pictureList_; }
     // The folder the list shows, ending in "/"; empty before any.
@@ -55,6 +62,11 @@ public:
     std::function<void(const QString& currentDir)> ShowLayoutWindow;
     // Runs the options dialog; tests answer it instead of waiting in its loop.
     std::function<int(QDialog& dialog)> RunDialog;
+    // The dialogs that the program's entry makes beside this window; a command whose dialog
+    // is not set does nothing.
+    TAboutBox* AboutDialog = nullptr;
+    TOptionsForm* OptionsDialog = nullptr;
+    TFolderForm* NewFolderDialog = nullptr;
 
     // After a layout file was loaded: the list shows folder (when it names one) and ticks
     // exactly the pictures of MarkedPictures; then multi-folder mode and "Multiple Folders"
@@ -211,10 +223,9 @@ private:
     bool firstActivation_ = true;
 
     QStringList arguments_;
+    TSortAndLanguageActions* actionModule_;
     // The preview pane's height while it is hidden, so that closing stores what it had.
     int previewHeight_ = 300;
     // The hourglass is up from leaving a folder until the list has listed the next.
     bool busyCursor_ = false;
 };
-
-extern TMainForm* MainForm;

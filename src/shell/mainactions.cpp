@@ -150,7 +150,7 @@ void TMainForm::CreateMenus() {
 
 // The action module is created before this window; it sorts this window's list.
 void TMainForm::FillModuleMenus() {
-    TSortAndLanguageActions* module = GeneralActionsModul;
+    TSortAndLanguageActions* module = actionModule_;
     if (!module)
         return;
     languageMenu_->addActions(module->LanguageActions());
@@ -224,18 +224,19 @@ void TMainForm::ShowHomepage() {
 }
 
 void TMainForm::ShowAbout() {
-    AboutBox->exec();
+    if (AboutDialog)
+        AboutDialog->exec();
 }
 
 void TMainForm::ShowOptions() {
-    if (!OptionsForm)
+    if (!OptionsDialog)
         return;
-    OptionsForm->Prepare(pictureList_->ThumbnailSize());
-    OptionsForm->OptionsApplied = [this] { ApplyThumbnailOptions(); };
-    OptionsForm->CacheFolderApplied = [this] {
+    OptionsDialog->Prepare(pictureList_->ThumbnailSize());
+    OptionsDialog->OptionsApplied = [this] { ApplyThumbnailOptions(); };
+    OptionsDialog->CacheFolderApplied = [this] {
         pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
     };
-    RunDialog(*OptionsForm);
+    RunDialog(*OptionsDialog);
 }
 
 void TMainForm::RebuildThumbnails() {
@@ -243,8 +244,10 @@ void TMainForm::RebuildThumbnails() {
 }
 
 void TMainForm::AddNewFolder() {
-    FolderForm->FolderPath = currentFolder_;
-    if (FolderForm->exec() == QDialog::Accepted)
+    if (!NewFolderDialog)
+        return;
+    NewFolderDialog->FolderPath = currentFolder_;
+    if (NewFolderDialog->exec() == QDialog::Accepted)
         folderTree_->RereadFocusedNode();
 }
 

@@ -96,9 +96,8 @@ void TMainForm::ListUpdated() {
 }
 
 void TMainForm::ShowSortMarks() {
-    if (GeneralActionsModul)
-        GeneralActionsModul->ShowSortMarks(pictureList_->SortColumn(),
-                                           pictureList_->SortDirection());
+    if (actionModule_)
+        actionModule_->ShowSortMarks(pictureList_->SortColumn(), pictureList_->SortDirection());
 }
 
 void TMainForm::FolderShown(const QString& folder) {

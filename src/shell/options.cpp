@@ -20,8 +20,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TOptionsForm* OptionsForm = nullptr;
-
 TOptionsForm::TOptionsForm(TOptions& options, QWidget* parent)
     : QDialog(parent), options_(options) {
     setWindowTitle(tr_("Options"));

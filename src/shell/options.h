@@ -86,6 +86,3 @@ private:
     QRadioButton* specificFolderRadio_;
     QLineEdit* startupFolderEdit_;
 };
-
-// The dialog created at start, used by the main window's "Options...".
-extern TOptionsForm* OptionsForm;

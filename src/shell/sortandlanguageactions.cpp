@@ -11,8 +11,6 @@
 #include <QMessageBox>
 #include <utility>
 
-TSortAndLanguageActions* GeneralActionsModul = nullptr;
-
 TSortAndLanguageActions::TSortAndLanguageActions(QObject* parent) : QObject(parent) {
     englishAction_ = CreateAction("englishAction", N_("English"));
     germanAction_ = CreateAction("germanAction", N_("German"));

@@ -12,7 +12,8 @@ class TPictureListView;
 // The action module: the actions that choose the interface language for the next start and
 // the sort order of the main window's picture list. Created first at start, before the main
 // window, whose "File" and "View" menus show them in their "Language" and "Arrange by"
-// sub-menus. Its one instance is GeneralActionsModul.
+// sub-menus. The program's entry makes the one instance (GeneralActionsModul) and hands it
+// to the main window.
 //
 // Each action's object name says its job ("germanAction", "arrangeBySizeAction",
 // "descendingAction").
@@ -59,6 +60,3 @@ private:
 
     TPictureListView* list_ = nullptr;
 };
-
-// The name the rest of the program knows the module by.
-extern TSortAndLanguageActions* GeneralActionsModul;

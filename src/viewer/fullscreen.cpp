@@ -27,7 +27,6 @@
 #include <exception>
 #include <utility>
 
-TFullScreenForm* FullScreenForm = nullptr;
 
 namespace {
 

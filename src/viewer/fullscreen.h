@@ -127,6 +127,3 @@ private:
     TViewerActions actions_{};
     QMenu* contextMenu_ = nullptr;
 };
-
-// The program's one viewer, made in main().
-extern TFullScreenForm* FullScreenForm;

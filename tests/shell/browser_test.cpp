@@ -37,10 +37,8 @@ namespace {
 // The main window on a folder, shown, with the action module beside it, in a temporary home.
 class BrowserTest : public testing::Test {
 protected:
-    void SetUp() override { GeneralActionsModul = &module_; }
     void TearDown() override {
         form_.reset();
-        GeneralActionsModul = nullptr;
         MarkedPictures.clear();
         MultiFolderMode = false;
         Options.ShowPicture = true;
@@ -49,7 +47,7 @@ protected:
     // Without a stored sort the list keeps the folder's own order; unless told otherwise the
     // tests sort by name, so that items have known places.
     TMainForm& Open(const QString& folder, bool byName = true) {
-        form_ = std::make_unique<TMainForm>(QStringList{QStringLiteral("-p"), folder});
+        form_ = std::make_unique<TMainForm>(QStringList{QStringLiteral("-p"), folder}, &module_);
         if (byName)
             form_->PictureList().SetDefaultSort(0, sdAscending);
         form_->resize(900, 700);
@@ -663,7 +661,7 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     writeJpeg(folder, QStringLiteral("a.jpg"));
     TMainForm& form = Open(folder.path());
     TOptionsForm dialog(Options);
-    OptionsForm = &dialog;
+    form.OptionsDialog = &dialog;
     form.RunDialog = [](QDialog& shown) {
         auto& options = static_cast<TOptionsForm&>(shown);
         options.show();
@@ -680,7 +678,7 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     EXPECT_TRUE(form.PictureList().HideCaptions());
     Part<QSlider>(form, "thumbSizeSlider").setValue(300);
     EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(300, 344)) << "343.5 to the even neighbour";
-    OptionsForm = nullptr;
+    form.OptionsDialog = nullptr;
     Options = TOptions();
 }
 
