@@ -1,5 +1,5 @@
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "layout/dimension.h"
 #include "layout/layout.h"
 #include "layout/macro.h"
@@ -168,8 +168,9 @@ int main(int argc, char** argv) {
     TSplashForm splash;
     splash.exec();
 
+    TSession session;
     TSortAndLanguageActions generalActions;
-    TMainForm mainForm(QCoreApplication::arguments().mid(1), &generalActions);
+    TMainForm mainForm(session, QCoreApplication::arguments().mid(1), &generalActions);
     // Once the options say where the thumbnail cache is.
     RemoveLeftoversOfEarlierRuns({QFileInfo(TSettingsStore::StorePath()).absolutePath(),
                                   UserDataFolder(), Options.CacheFileLocation});
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     mainForm.OptionsDialog = &optionsForm;
     TFolderForm folderForm;
     mainForm.NewFolderDialog = &folderForm;
-    TLayoutForm layoutForm(MarkedPictures, &mainForm);
+    TLayoutForm layoutForm(session, &mainForm);
     layoutForm.ShowHelp = ShowHelpTopic;
     mainForm.ShowLayoutWindow = [&layoutForm](const QString& currentDir) {
         layoutForm.Model.CurrentDir = currentDir;

@@ -1,5 +1,6 @@
 #include "layout/layout.h"
 
+#include "core/session.h"
 #include "core/storedplace.h"
 #include "layout/addpreset.h"
 #include "layout/dimension.h"
@@ -142,8 +143,8 @@ private:
     Qt::MouseButton pressed_ = Qt::NoButton;
 };
 
-TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
-    : QDialog(parent), Model(pictures), cache_(PreviewCacheBytes) {
+TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
+    : QDialog(parent), Model(session.MarkedPictures), cache_(PreviewCacheBytes), session_(session) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -1060,6 +1061,7 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
         const LoadingCursor cursor;
         try {
             located = Model.LoadLayout(fileName);
+            session_.ClearPicturePool();
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
         }

@@ -40,6 +40,7 @@ class TSpinEdit;
 struct TOutputHooks;
 struct TOutputSource;
 class TOutputProgress;
+class TSession;
 
 // The layout window: lays the print list out over pages, previews them, lets the user change
 // the grid and page settings and edit cells, and prints or exports. Shown modally over the
@@ -48,7 +49,8 @@ class TOutputProgress;
 class TLayoutForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TLayoutForm(TPictureList& pictures, QWidget* parent = nullptr);
+    // Lays out the session's print list, which it edits in place.
+    explicit TLayoutForm(TSession& session, QWidget* parent = nullptr);
     ~TLayoutForm() override;
 
     TLayoutModel Model;
@@ -216,6 +218,7 @@ private:
     // the screen's.
     QPrinter printer_{QPrinter::HighResolution};
     TPictureCache cache_;
+    TSession& session_;
     std::unique_ptr<TMarginsForm> margins_;
     std::unique_ptr<TPDFOptionsForm> pdfOptions_;
     std::unique_ptr<TImageOptionsForm> imageOptions_;

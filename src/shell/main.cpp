@@ -1,7 +1,7 @@
 #include "shell/main.h"
 
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "platform/buildinfo.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
@@ -25,9 +25,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TMainForm::TMainForm(const QStringList& arguments, TSortAndLanguageActions* actionModule,
-                     QWidget* parent)
-    : QMainWindow(parent), arguments_(arguments), actionModule_(actionModule) {
+TMainForm::TMainForm(TSession& session, const QStringList& arguments,
+                     TSortAndLanguageActions* actionModule, QWidget* parent)
+    : QMainWindow(parent), session_(session), arguments_(arguments), actionModule_(actionModule) {
     setObjectName(QStringLiteral("MainForm"));
     RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -48,7 +48,7 @@ TMainForm::TMainForm(const QStringList& arguments, TSortAndLanguageActions* acti
     pictureList_->BrowseTo(ChooseStartFolder(arguments_, Options.SpecificFolder,
                                              Options.StartupFolder, state.LastFolder,
                                              MyPicturesFolder()));
-    MultiFolderMode = false;
+    session_.SetMultiFolderMode(false);
 
     {
         const QSignalBlocker detached(thumbSizeSlider_);
@@ -69,8 +69,7 @@ TMainForm::TMainForm(const QStringList& arguments, TSortAndLanguageActions* acti
     previewPane_->setVisible(Options.ShowPicture);
 
     setWindowTitle(QStringLiteral("Quillane " QUILLANE_CAPTION_VERSION));
-    MarkedPictures.clear();
-    PicturePool.clear();
+    session_.ClearPrintLists();
     UpdateFolderCaption();
 }
 

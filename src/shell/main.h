@@ -26,6 +26,7 @@ class TFolderTree;
 class TOptionsForm;
 class TPictureListView;
 class TPreviewView;
+class TSession;
 class TSortAndLanguageActions;
 
 // The main window: folder tree with its caption band and the preview pane on the left, the
@@ -37,12 +38,13 @@ class TSortAndLanguageActions;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Loads the options, restores the stored state and opens the start folder. Arguments are
-    // the command line without the program name. The action module, made before this window,
-    // puts its language and arrange-by actions into the menus and sorts this window's list;
-    // without it those sub-menus stay empty.
-    explicit TMainForm(const QStringList& arguments,
-                       TSortAndLanguageActions* actionModule = nullptr, QWidget* parent = nullptr);
+    // Loads the options, restores the stored state and opens the start folder. The window
+    // builds the session's print list from its ticks and keeps the session's multi-folder
+    // switch. Arguments are the command line without the program name. The action module, made
+    // before this window, puts its language and arrange-by actions into the menus and sorts this
+    // window's list; without it those sub-menus stay empty.
+    TMainForm(TSession& session, const QStringList& arguments,
+              TSortAndLanguageActions* actionModule = nullptr, QWidget* parent = nullptr);
 
     TPictureListView& PictureList() const { return *pictureList_; }
     // The folder the list shows, ending in "/"; empty before any.
@@ -141,7 +143,7 @@ private:
     // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
     void PrintLayout();
     // Turns the current folder's ticks into MarkedPictures, with progress in the status bar.
-    void CollectMarks(bool multiFolder);
+    void CollectMarks();
     void ShowProgress(const QString& text, int count);
     void HideProgress();
     void ShowViewer();
@@ -222,6 +224,7 @@ private:
     bool columnStatesSaved_ = false;
     bool firstActivation_ = true;
 
+    TSession& session_;
     QStringList arguments_;
     TSortAndLanguageActions* actionModule_;
     // The preview pane's height while it is hidden, so that closing stores what it had.

@@ -1,7 +1,7 @@
 // The main window's stored state: what it restores at creation and saves at closing, and the
 // list style with its column and sort memory.
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "platform/settingsstore.h"
 #include "shell/main.h"
 #include "shell/model/mainwindowrules.h"
@@ -70,8 +70,7 @@ void TMainForm::SaveStateAtClose() {
         QMessageBox::warning(this, QApplication::applicationDisplayName(),
                              QString::fromStdString(error.what()));
     }
-    MarkedPictures.clear();
-    PicturePool.clear();
+    session_.ClearPrintLists();
 }
 
 void TMainForm::SwitchListStyle(int style) {
