@@ -4,6 +4,7 @@
 
 #include "benchsupport.h"
 #include "core/picturesource.h"
+#include "core/session.h"
 #include "platform/picturefile.h"
 #include "platform/widgets/imageview.h"
 #include "viewer/fullscreen.h"
@@ -67,10 +68,16 @@ public:
     void FileDeleted(const QString&) override {}
 };
 
+// Every viewer here reads the options of a first run.
+TSession& FirstRunSession() {
+    static TSession session;
+    return session;
+}
+
 std::unique_ptr<TFullScreenForm> MakeViewer(Files& list) {
     auto loader = std::make_unique<TThreadedPictureLoader>();
     loader->SetRequestedSize(Screen);
-    auto viewer = std::make_unique<TFullScreenForm>(list, std::move(loader));
+    auto viewer = std::make_unique<TFullScreenForm>(FirstRunSession(), list, std::move(loader));
     viewer->resize(Screen);
     viewer->show();
     viewer->CurrentIndex = 0;

@@ -108,8 +108,9 @@ void ReportLayoutDialogs(TLayoutForm& layoutWindow, const QString& folder) {
     ReportDialog(macro, folder, QStringLiteral("macro"));
 }
 
-void WriteInterfaceReport(TMainForm* window, TOptionsForm& optionsDialog, TFullScreenForm& viewer,
-                          TLayoutForm& layoutWindow, const QString& folder) {
+void WriteInterfaceReport(TMainForm* window, const TSession& session, TOptionsForm& optionsDialog,
+                          TFullScreenForm& viewer, TLayoutForm& layoutWindow,
+                          const QString& folder) {
     // The report drives the window as a user would, through its actions.
     const auto action = [window](const char* name) {
         return window->findChild<QAction*>(QLatin1String(name));
@@ -124,7 +125,7 @@ void WriteInterfaceReport(TMainForm* window, TOptionsForm& optionsDialog, TFullS
             out << bar->windowTitle() << '\n';
     }
     SaveWindowPicture(window, folder + QStringLiteral("/main.png"));
-    optionsDialog.Prepare(QSize(Options.ThumbsWidth, Options.ThumbsHeight));
+    optionsDialog.Prepare(QSize(session.Options().ThumbsWidth, session.Options().ThumbsHeight));
     optionsDialog.ShowPage(TOptionsForm::ThumbnailsPage);
     ReportDialog(optionsDialog, folder, QStringLiteral("options"));
     // The slide show on the list's first picture, with its overlays and control panel
@@ -173,16 +174,16 @@ int main(int argc, char** argv) {
     TMainForm mainForm(session, QCoreApplication::arguments().mid(1), &generalActions);
     // Once the options say where the thumbnail cache is.
     RemoveLeftoversOfEarlierRuns({QFileInfo(TSettingsStore::StorePath()).absolutePath(),
-                                  UserDataFolder(), Options.CacheFileLocation});
+                                  UserDataFolder(), session.Options().CacheFileLocation});
     TAboutBox aboutBox;
     mainForm.AboutDialog = &aboutBox;
     // The viewer steps through the main window's list, seen through the list's adapter.
     TPictureListSource shellListSource(mainForm.PictureList());
-    TFullScreenForm fullScreenForm(shellListSource);
+    TFullScreenForm fullScreenForm(session, shellListSource);
     mainForm.OpenViewer = [&fullScreenForm](int start, bool slideShow) {
         return fullScreenForm.Open(start, slideShow);
     };
-    TOptionsForm optionsForm(Options, &mainForm);
+    TOptionsForm optionsForm(session, &mainForm);
     mainForm.OptionsDialog = &optionsForm;
     TFolderForm folderForm;
     mainForm.NewFolderDialog = &folderForm;
@@ -211,7 +212,8 @@ int main(int argc, char** argv) {
     const QString reportFolder = qEnvironmentVariable("QUILLANE_UI_REPORT");
     if (!reportFolder.isEmpty())
         QTimer::singleShot(1000, &mainForm, [&, reportFolder] {
-            WriteInterfaceReport(&mainForm, optionsForm, fullScreenForm, layoutForm, reportFolder);
+            WriteInterfaceReport(&mainForm, session, optionsForm, fullScreenForm, layoutForm,
+                                 reportFolder);
         });
     return app.exec();
 }

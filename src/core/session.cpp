@@ -1,5 +1,7 @@
 #include "core/session.h"
 
+#include "platform/settingsstore.h"
+
 #include <utility>
 
 void TSession::RebuildMarkedPictures(const TCollect& collect) {
@@ -23,4 +25,24 @@ void TSession::ClearPicturePool() {
 void TSession::ClearPrintLists() {
     MarkedPictures.clear();
     picturePool_.clear();
+}
+
+void TSession::LoadOptions() {
+    options_ = ReadOptions(TSettingsStore());
+}
+
+void TSession::SetOptions(const TOptions& options) {
+    options_ = options;
+}
+
+void TSession::SetCacheFileLocation(const QString& folder) {
+    options_.CacheFileLocation = folder;
+}
+
+void TSession::SetShowPicture(bool on) {
+    options_.ShowPicture = on;
+}
+
+void TSession::SetViewerSwitch(bool TOptions::*viewerSwitch, bool on) {
+    options_.*viewerSwitch = on;
 }

@@ -37,26 +37,28 @@ TMainForm::TMainForm(TSession& session, const QStringList& arguments,
     CreateToolbars();
     FillModuleMenus();
 
-    LoadOptions();
+    session_.LoadOptions();
 
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const TMainWindowState state = ReadMainWindowState(
-        TSettingsStore(), primary ? primary->size() : QSize(1024, 768), Options.SpecificFolder);
+    const TMainWindowState state =
+        ReadMainWindowState(TSettingsStore(), primary ? primary->size() : QSize(1024, 768),
+                            session_.Options().SpecificFolder);
     RestoreState(state);
 
     folderTree_->Activate();
-    pictureList_->BrowseTo(ChooseStartFolder(arguments_, Options.SpecificFolder,
-                                             Options.StartupFolder, state.LastFolder,
+    pictureList_->BrowseTo(ChooseStartFolder(arguments_, session_.Options().SpecificFolder,
+                                             session_.Options().StartupFolder, state.LastFolder,
                                              MyPicturesFolder()));
     session_.SetMultiFolderMode(false);
 
     {
         const QSignalBlocker detached(thumbSizeSlider_);
-        thumbSizeSlider_->setValue(Options.ThumbsWidth);
+        thumbSizeSlider_->setValue(session_.Options().ThumbsWidth);
     }
-    pictureList_->SetThumbnailSize(QSize(Options.ThumbsWidth, Options.ThumbsHeight));
-    pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
-    pictureList_->SetHideCaptions(Options.ThumbsHideCaptions);
+    pictureList_->SetThumbnailSize(
+        QSize(session_.Options().ThumbsWidth, session_.Options().ThumbsHeight));
+    pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
+    pictureList_->SetHideCaptions(session_.Options().ThumbsHideCaptions);
 
     if (listStyle_ == lsThumbnails || listStyle_ == lsList)
         pictureList_->SetDefaultSort(sortColumn_, sortDir_);
@@ -65,8 +67,8 @@ TMainForm::TMainForm(TSession& session, const QStringList& arguments,
         RestoreDetailColumns();
     ShowSortMarks();
 
-    previewAction_->setChecked(Options.ShowPicture);
-    previewPane_->setVisible(Options.ShowPicture);
+    previewAction_->setChecked(session_.Options().ShowPicture);
+    previewPane_->setVisible(session_.Options().ShowPicture);
 
     setWindowTitle(QStringLiteral("Quillane " QUILLANE_CAPTION_VERSION));
     session_.ClearPrintLists();

@@ -1,6 +1,7 @@
 // The main window's commands: the actions with their menus and toolbars, and the commands
 // that only hand over to another window or to the list.
 #include "core/options.h"
+#include "core/session.h"
 #include "platform/fileops.h"
 #include "platform/i18n.h"
 #include "shell/about.h"
@@ -54,7 +55,7 @@ void TMainForm::CreateActions() {
         {&M::newFolderAction_, "newFolderAction", N_("New folder..."), nullptr, &M::AddNewFolder, std::nullopt, QStyle::SP_FileDialogNewFolder, false},
         {&M::deleteFolderAction_, "deleteFolderAction", N_("Delete folder"), nullptr, &M::DeleteFolder, std::nullopt, QStyle::SP_TrashIcon, false},
         {&M::printLayoutAction_, "printLayoutAction", N_("Print Layout..."), N_("Set up layout for printing"), &M::PrintLayout, TGlyph::PrintLayout, std::nullopt, false},
-        {&M::optionsAction_, "optionsAction", N_("Options..."), N_("Options"), &M::ShowOptions, TGlyph::Options, std::nullopt, false},
+        {&M::optionsAction_, "optionsAction", N_("session_.Options()..."), N_("Options"), &M::ShowOptions, TGlyph::Options, std::nullopt, false},
         {&M::exitAction_, "exitAction", N_("Exit"), nullptr, nullptr, std::nullopt, std::nullopt, false},
         {&M::selectAllAction_, "selectAllAction", N_("Select all"), N_("Select all"), &M::SelectAll, TGlyph::SelectAll, std::nullopt, false},
         {&M::selectNoneAction_, "selectNoneAction", N_("Cancel selection"), N_("Cancel selection"), &M::SelectNone, TGlyph::SelectNone, std::nullopt, false},
@@ -200,11 +201,11 @@ void TMainForm::CreateToolbars() {
 }
 
 void TMainForm::TogglePreview() {
-    Options.ShowPicture = previewAction_->isChecked();
-    if (!Options.ShowPicture)
+    session_.SetShowPicture(previewAction_->isChecked());
+    if (!session_.Options().ShowPicture)
         previewHeight_ = leftSplitter_->sizes().value(1, previewHeight_);
-    previewPane_->setVisible(Options.ShowPicture);
-    if (Options.ShowPicture)
+    previewPane_->setVisible(session_.Options().ShowPicture);
+    if (session_.Options().ShowPicture)
         ShowPreview();
     else
         previewView_->Clear();
@@ -234,7 +235,7 @@ void TMainForm::ShowOptions() {
     OptionsDialog->Prepare(pictureList_->ThumbnailSize());
     OptionsDialog->OptionsApplied = [this] { ApplyThumbnailOptions(); };
     OptionsDialog->CacheFolderApplied = [this] {
-        pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+        pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
     };
     RunDialog(*OptionsDialog);
 }

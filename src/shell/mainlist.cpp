@@ -45,7 +45,7 @@ void TMainForm::ShowPreview() {
         ClearPreview();
         return;
     }
-    if (Options.ShowPicture)
+    if (session_.Options().ShowPicture)
         previewView_->Load(previewPath_);
 }
 

@@ -19,6 +19,7 @@ class QMenu;
 class TImageView;
 class TPictureSource;
 class TPrintMarkPanel;
+class TSession;
 class TSlideShowPanel;
 
 // The full-screen viewer: shows the pictures of the main window's list one at a time, or as a
@@ -29,10 +30,11 @@ class TSlideShowPanel;
 class TFullScreenForm : public QDialog {
     Q_OBJECT
 public:
-    // The loader reads pictures in the background; without one, worker threads read them
-    // through the picture file layer.
-    explicit TFullScreenForm(TPictureSource& list, std::unique_ptr<TPictureLoader> loader = nullptr,
-                             QWidget* parent = nullptr);
+    // The session's options say how pictures are fitted and what is shown; the viewer's menu
+    // switches the overlays and the print mark there. The loader reads pictures in the
+    // background; without one, worker threads read them through the picture file layer.
+    TFullScreenForm(TSession& session, TPictureSource& list,
+                    std::unique_ptr<TPictureLoader> loader = nullptr, QWidget* parent = nullptr);
     ~TFullScreenForm() override;
 
     // The hand-over from the main window: shows the item at start (or the nearest picture in
@@ -113,6 +115,7 @@ private:
     void TickShown(bool ticked);
     QSize ScreenSize() const;
 
+    TSession& session_;
     TPictureSource& list_;
     std::unique_ptr<TPictureLoader> loader_;
     TLoadSequence loads_;

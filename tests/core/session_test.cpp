@@ -70,4 +70,28 @@ TEST(Session, ClearingEmptiesThePrintListAndKeepsTheSwitch) {
     EXPECT_TRUE(session.MultiFolderMode());
 }
 
+TEST(Session, EachOptionWriterChangesItsOwnOptionOnly) {
+    const struct {
+        const char* what;
+        std::function<void(TSession&)> write;
+        std::function<void(TOptions&)> expected;
+    } cases[] = {
+        {"viewer switch", [](TSession& s) { s.SetViewerSwitch(&TOptions::ShowFileData, false); },
+         [](TOptions& o) { o.ShowFileData = false; }},
+        {"print mark", [](TSession& s) { s.SetViewerSwitch(&TOptions::ShowPrintMark, false); },
+         [](TOptions& o) { o.ShowPrintMark = false; }},
+        {"preview pane", [](TSession& s) { s.SetShowPicture(false); },
+         [](TOptions& o) { o.ShowPicture = false; }},
+        {"cache folder", [](TSession& s) { s.SetCacheFileLocation(QStringLiteral("/cache/")); },
+         [](TOptions& o) { o.CacheFileLocation = QStringLiteral("/cache/"); }},
+    };
+    for (const auto& c : cases) {
+        TSession session;
+        c.write(session);
+        TOptions expected;
+        c.expected(expected);
+        EXPECT_EQ(session.Options(), expected) << c.what;
+    }
+}
+
 } // namespace

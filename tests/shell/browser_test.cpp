@@ -37,10 +37,7 @@ namespace {
 // The main window on a folder, shown, with the action module beside it, in a temporary home.
 class BrowserTest : public testing::Test {
 protected:
-    void TearDown() override {
-        form_.reset();
-        Options.ShowPicture = true;
-    }
+    void TearDown() override { form_.reset(); }
 
     // Without a stored sort the list keeps the folder's own order; unless told otherwise the
     // tests sort by name, so that items have known places.
@@ -660,7 +657,7 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     TempFolder folder;
     writeJpeg(folder, QStringLiteral("a.jpg"));
     TMainForm& form = Open(folder.path());
-    TOptionsForm dialog(Options);
+    TOptionsForm dialog(session_);
     form.OptionsDialog = &dialog;
     form.RunDialog = [](QDialog& shown) {
         auto& options = static_cast<TOptionsForm&>(shown);
@@ -679,7 +676,6 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     Part<QSlider>(form, "thumbSizeSlider").setValue(300);
     EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(300, 344)) << "343.5 to the even neighbour";
     form.OptionsDialog = nullptr;
-    Options = TOptions();
 }
 
 TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords) {

@@ -103,11 +103,11 @@ TEST_F(MainFormTest, StateSurvivesARestart) {
         Part<QSlider>(form, "thumbSizeSlider").setValue(200);
         EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(200, 229));
         Part<QAction>(form, "previewAction").trigger();
-        EXPECT_FALSE(Options.ShowPicture);
+        EXPECT_FALSE(session_.Options().ShowPicture);
         Part<QAction>(form, "listStyleAction").trigger();
         form.close();
     }
-    Options.ShowPicture = true;
+    session_.SetShowPicture(true);
     TMainForm again(session_, {});
     EXPECT_EQ(again.pos(), QPoint(40, 30));
     EXPECT_EQ(again.size(), QSize(700, 500));
