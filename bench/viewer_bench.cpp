@@ -6,6 +6,7 @@
 #include "core/picturesource.h"
 #include "core/session.h"
 #include "platform/picturefile.h"
+#include "platform/translation.h"
 #include "platform/widgets/imageview.h"
 #include "viewer/fullscreen.h"
 #include "viewer/loader.h"
@@ -74,10 +75,17 @@ TSession& FirstRunSession() {
     return session;
 }
 
+// The built-in English texts.
+const TTranslator& EnglishTranslator() {
+    static const TTranslator translator;
+    return translator;
+}
+
 std::unique_ptr<TFullScreenForm> MakeViewer(Files& list) {
     auto loader = std::make_unique<TThreadedPictureLoader>();
     loader->SetRequestedSize(Screen);
-    auto viewer = std::make_unique<TFullScreenForm>(FirstRunSession(), list, std::move(loader));
+    auto viewer = std::make_unique<TFullScreenForm>(FirstRunSession(), EnglishTranslator(), list,
+                                                    std::move(loader));
     viewer->resize(Screen);
     viewer->show();
     viewer->CurrentIndex = 0;

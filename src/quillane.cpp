@@ -162,7 +162,9 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(quillane);
     SetUpApplication();
 
-    InitLanguage();
+    // Made first and ended last: every window speaks its language.
+    TTranslator translator;
+    InitLanguage(translator);
 
     // The windows are made here, once, in this order, and destroyed in the reverse order when
     // the program ends; each is handed what it needs of the others.
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
     splash.exec();
 
     TSession session;
-    TSortAndLanguageActions generalActions;
+    TSortAndLanguageActions generalActions(translator);
     TMainForm mainForm(session, QCoreApplication::arguments().mid(1), &generalActions);
     // Once the options say where the thumbnail cache is.
     RemoveLeftoversOfEarlierRuns({QFileInfo(TSettingsStore::StorePath()).absolutePath(),
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
     mainForm.AboutDialog = &aboutBox;
     // The viewer steps through the main window's list, seen through the list's adapter.
     TPictureListSource shellListSource(mainForm.PictureList());
-    TFullScreenForm fullScreenForm(session, shellListSource);
+    TFullScreenForm fullScreenForm(session, translator, shellListSource);
     mainForm.OpenViewer = [&fullScreenForm](int start, bool slideShow) {
         return fullScreenForm.Open(start, slideShow);
     };

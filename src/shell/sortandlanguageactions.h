@@ -8,6 +8,7 @@
 
 class QAction;
 class TPictureListView;
+class TTranslator;
 
 // The action module: the actions that choose the interface language for the next start and
 // the sort order of the main window's picture list. Created first at start, before the main
@@ -20,7 +21,8 @@ class TPictureListView;
 class TSortAndLanguageActions : public QObject {
     Q_OBJECT
 public:
-    explicit TSortAndLanguageActions(QObject* parent = nullptr);
+    // The translator tells which language runs and which was in effect at start.
+    explicit TSortAndLanguageActions(const TTranslator& translator, QObject* parent = nullptr);
 
     // English, German, Spanish.
     QList<QAction*> LanguageActions() const;
@@ -58,5 +60,6 @@ private:
     QAction* ascendingAction_;
     QAction* descendingAction_;
 
+    const TTranslator& translator_;
     TPictureListView* list_ = nullptr;
 };

@@ -45,9 +45,11 @@ std::unique_ptr<TPictureLoader> DefaultLoader(QSize screenSize, qreal pixelRatio
 
 } // namespace
 
-TFullScreenForm::TFullScreenForm(TSession& session, TPictureSource& list,
-                                 std::unique_ptr<TPictureLoader> loader, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), session_(session), list_(list),
+TFullScreenForm::TFullScreenForm(TSession& session, const TTranslator& translator,
+                                 TPictureSource& list, std::unique_ptr<TPictureLoader> loader,
+                                 QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), session_(session),
+      translator_(translator), list_(list),
       loader_(loader ? std::move(loader) : DefaultLoader(ScreenSizeOf(this), devicePixelRatioF())),
       loads_(*loader_) {
     setWindowTitle(tr_("Viewer"));
@@ -268,8 +270,9 @@ void TFullScreenForm::UpdateOverlays() {
     else
         overlays_->SetVisible(TOverlay::FileName, false);
     if (session_.Options().ShowFileData && known)
-        overlays_->ShowFileData(FileDataTexts(list_.FileSize(item), list_.Modified(item),
-                                              InterfaceLocale(CurrentLanguage(), QLocale())));
+        overlays_->ShowFileData(
+            FileDataTexts(list_.FileSize(item), list_.Modified(item),
+                          InterfaceLocale(translator_.CurrentLanguage(), QLocale())));
     else
         overlays_->SetVisible(TOverlay::FileData, false);
 }

@@ -20,6 +20,7 @@ class TImageView;
 class TPictureSource;
 class TPrintMarkPanel;
 class TSession;
+class TTranslator;
 class TSlideShowPanel;
 
 // The full-screen viewer: shows the pictures of the main window's list one at a time, or as a
@@ -31,9 +32,10 @@ class TFullScreenForm : public QDialog {
     Q_OBJECT
 public:
     // The session's options say how pictures are fitted and what is shown; the viewer's menu
-    // switches the overlays and the print mark there. The loader reads pictures in the
+    // switches the overlays and the print mark there. The file data is written the way the
+    // translator's language writes dates and numbers. The loader reads pictures in the
     // background; without one, worker threads read them through the picture file layer.
-    TFullScreenForm(TSession& session, TPictureSource& list,
+    TFullScreenForm(TSession& session, const TTranslator& translator, TPictureSource& list,
                     std::unique_ptr<TPictureLoader> loader = nullptr, QWidget* parent = nullptr);
     ~TFullScreenForm() override;
 
@@ -116,6 +118,7 @@ private:
     QSize ScreenSize() const;
 
     TSession& session_;
+    const TTranslator& translator_;
     TPictureSource& list_;
     std::unique_ptr<TPictureLoader> loader_;
     TLoadSequence loads_;

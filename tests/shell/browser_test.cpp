@@ -2,6 +2,7 @@
 #include "core/options.h"
 #include "core/session.h"
 #include "messageboxes.h"
+#include "platform/translation.h"
 #include "platform/widgets/captionband.h"
 #include "shell/main.h"
 #include "shell/model/picturelistmodel.h"
@@ -111,7 +112,8 @@ protected:
 
     TemporaryUserFolders home_;
     TSession session_;
-    TSortAndLanguageActions module_;
+    TTranslator translator_;
+    TSortAndLanguageActions module_{translator_};
     std::unique_ptr<TMainForm> form_;
 };
 

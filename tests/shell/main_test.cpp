@@ -245,7 +245,7 @@ TEST_F(MainFormTest, UnwritableSettingsAreReportedAndTheWindowStillCloses) {
 class InitLanguageTest : public MainFormTest {
 protected:
     void TearDown() override {
-        UseLanguage(QStringLiteral("en"));
+        translator_.UseLanguage(QStringLiteral("en"));
         MainFormTest::TearDown();
     }
     // The catalogues that the build compiled beside the program.
@@ -253,6 +253,8 @@ protected:
         return {QCoreApplication::applicationDirPath() + QStringLiteral("/../locale")};
     }
     void SetLang(const char* value) { home_.environment().set("LANG", value); }
+
+    TTranslator translator_;
 };
 
 TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
@@ -278,10 +280,10 @@ TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
             else
                 store.DeleteValue("Options", "Language");
         }
-        InitLanguage(BuiltCatalogues());
+        InitLanguage(translator_, BuiltCatalogues());
         EXPECT_EQ(tr_("File"), QString::fromUtf8(c.file)) << c.lang << " / " << c.stored;
-        EXPECT_EQ(DefaultLanguage, QLatin1String(c.defaultLanguage)) << c.lang;
-        TSortAndLanguageActions module;
+        EXPECT_EQ(translator_.DefaultLanguage(), QLatin1String(c.defaultLanguage)) << c.lang;
+        TSortAndLanguageActions module(translator_);
         module.CheckLanguageAction();
         const std::pair<const char*, QAction*> actions[] = {
             {"en", &Part<QAction>(module, "englishAction")},
@@ -298,14 +300,14 @@ TEST_F(InitLanguageTest, DamagedCatalogueGivesEnglish) {
     catalogues.write(QStringLiteral("de/LC_MESSAGES/default.mo"),
                      QByteArray::fromHex("de120495000000000500000010000000"));
     SetLang("de_DE.UTF-8");
-    InitLanguage({catalogues.path()});
+    InitLanguage(translator_, {catalogues.path()});
     EXPECT_EQ(tr_("File"), QStringLiteral("File"));
     EXPECT_EQ(tr_("Could not create folder!"), QStringLiteral("Could not create folder!"));
 }
 
 TEST_F(InitLanguageTest, MainWindowSpeaksTheLanguage) {
     SetLang("es_ES.UTF-8");
-    InitLanguage(BuiltCatalogues());
+    InitLanguage(translator_, BuiltCatalogues());
     TMainForm form(session_, {});
     EXPECT_EQ(Part<QAction>(form, "previewAction").text(), QStringLiteral("Vista previa"));
     EXPECT_EQ(Part<QAction>(form, "newFolderAction").text(), QStringLiteral("Carpeta nueva..."));
@@ -316,7 +318,7 @@ TEST_F(InitLanguageTest, MainWindowSpeaksTheLanguage) {
 TEST_F(InitLanguageTest, ToolbarsFitA1024PixelWindowInEveryLanguage) {
     for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8"}) {
         SetLang(lang);
-        InitLanguage(BuiltCatalogues());
+        InitLanguage(translator_, BuiltCatalogues());
         TMainForm form(session_, {});
         form.resize(1024, 768);
         form.show();

@@ -34,12 +34,14 @@ constexpr TLoadSlot Prefetch = TLoadSlot::Prefetch;
 class FullScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { Make(); }
-    void TearDown() override { UseLanguage(QStringLiteral("en"), {}); } // some tests switch it
+    void TearDown() override {
+        translator_.UseLanguage(QStringLiteral("en"), {});
+    } // some tests switch it
     void Make() {
         form_.reset();
         auto loader = std::make_unique<ManualLoader>();
         loader_ = loader.get();
-        form_ = std::make_unique<TFullScreenForm>(session_, list_, std::move(loader));
+        form_ = std::make_unique<TFullScreenForm>(session_, translator_, list_, std::move(loader));
         form_->resize(800, 600);
         form_->Confirm = [this](const QString& text) {
             questions_.append(text);
@@ -86,6 +88,7 @@ protected:
     TemporaryUserFolders home_;
     // The viewer's switches as on a first run.
     TSession session_;
+    TTranslator translator_;
     FakeSource list_{{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}};
     ManualLoader* loader_ = nullptr;
     std::unique_ptr<TFullScreenForm> form_;
@@ -99,10 +102,10 @@ protected:
 
 TEST_F(FullScreenTest, NothingToShowLeavesTheViewerClosed) {
     FakeSource empty;
-    TFullScreenForm viewer(session_, empty, std::make_unique<ManualLoader>());
+    TFullScreenForm viewer(session_, translator_, empty, std::make_unique<ManualLoader>());
     EXPECT_FALSE(viewer.ShowCurrent());
     FakeSource noPictures({"a.txt", "b.mov"});
-    TFullScreenForm other(session_, noPictures, std::make_unique<ManualLoader>());
+    TFullScreenForm other(session_, translator_, noPictures, std::make_unique<ManualLoader>());
     EXPECT_FALSE(other.ShowCurrent());
     EXPECT_FALSE(other.isVisible());
 }
@@ -159,7 +162,7 @@ TEST_F(FullScreenTest, FileDataInEachLanguage) {
         {"es", "viernes, 17 de mayo de 2024", "1.234.567"},
     };
     for (const auto& c : cases) {
-        UseLanguage(QString::fromLatin1(c.language), {});
+        translator_.UseLanguage(QString::fromLatin1(c.language), {});
         Make();
         OpenAt(0);
         EXPECT_EQ(Find<QLabel>("fileDateLabel")->text().toStdString(), c.date) << c.language;
