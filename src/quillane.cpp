@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     TSplashForm splash;
     splash.exec();
 
+    // What the windows work on; it outlives them all.
     TSession session;
     TSortAndLanguageActions generalActions(translator);
     TMainForm mainForm(session, QCoreApplication::arguments().mid(1), &generalActions);

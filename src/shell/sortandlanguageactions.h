@@ -13,8 +13,7 @@ class TTranslator;
 // The action module: the actions that choose the interface language for the next start and
 // the sort order of the main window's picture list. Created first at start, before the main
 // window, whose "File" and "View" menus show them in their "Language" and "Arrange by"
-// sub-menus. The program's entry makes the one instance (GeneralActionsModul) and hands it
-// to the main window.
+// sub-menus. The program's entry makes the one instance and hands it to the main window.
 //
 // Each action's object name says its job ("germanAction", "arrangeBySizeAction",
 // "descendingAction").
