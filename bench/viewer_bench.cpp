@@ -4,7 +4,9 @@
 
 #include "benchsupport.h"
 #include "core/picturesource.h"
+#include "core/session.h"
 #include "platform/picturefile.h"
+#include "platform/translation.h"
 #include "platform/widgets/imageview.h"
 #include "viewer/fullscreen.h"
 #include "viewer/loader.h"
@@ -67,10 +69,23 @@ public:
     void FileDeleted(const QString&) override {}
 };
 
+// Every viewer here reads the options of a first run.
+TSession& FirstRunSession() {
+    static TSession session;
+    return session;
+}
+
+// The built-in English texts.
+const TTranslator& EnglishTranslator() {
+    static const TTranslator translator;
+    return translator;
+}
+
 std::unique_ptr<TFullScreenForm> MakeViewer(Files& list) {
     auto loader = std::make_unique<TThreadedPictureLoader>();
     loader->SetRequestedSize(Screen);
-    auto viewer = std::make_unique<TFullScreenForm>(list, std::move(loader));
+    auto viewer = std::make_unique<TFullScreenForm>(FirstRunSession(), EnglishTranslator(), list,
+                                                    std::move(loader));
     viewer->resize(Screen);
     viewer->show();
     viewer->CurrentIndex = 0;

@@ -1,5 +1,5 @@
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "layout/dimension.h"
 #include "layout/layout.h"
 #include "layout/macro.h"
@@ -35,7 +35,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -81,9 +80,9 @@ void ReportDialog(QDialog& dialog, const QString& folder, const QString& name,
     dialog.hide();
 }
 
-void ReportLayoutDialogs(const QString& folder) {
-    TLayoutModel& model = LayoutForm->Model;
-    TSettingsForm labeling(model.Settings(), LayoutForm);
+void ReportLayoutDialogs(TLayoutForm& layoutWindow, const QString& folder) {
+    TLayoutModel& model = layoutWindow.Model;
+    TSettingsForm labeling(model.Settings(), &layoutWindow);
     labeling.ShowTab(TLabelBand::CellFooter);
     // With its widest row on view: the alignment of a multi-line cell footer.
     ReportDialog(labeling, folder, QStringLiteral("labeling"), [&labeling] {
@@ -92,25 +91,27 @@ void ReportLayoutDialogs(const QString& folder) {
             multiline->click();
     });
     if (!model.Pictures.isEmpty()) {
-        TPictureLabelingForm pictureLabeling(LayoutForm);
+        TPictureLabelingForm pictureLabeling(&layoutWindow);
         TMacroEnv env;
         env.Pictures = &model.Pictures;
         pictureLabeling.Prepare(model.Pictures.front(), model.Settings(), env);
         ReportDialog(pictureLabeling, folder, QStringLiteral("picturelabeling"));
     }
-    TDimensionForm dimension(LayoutForm);
+    TDimensionForm dimension(&layoutWindow);
     bool inches = model.Settings().Inches;
     dimension.Prepare({model.Geometry.Page.DpiX, model.Geometry.Page.DpiY, model.Measure.AvailWidth,
                        model.Measure.AvailHeight, model.Measure.CellWidth,
                        model.Measure.CellHeight},
                       inches, false);
     ReportDialog(dimension, folder, QStringLiteral("dimension"));
-    TMacroForm macro(LayoutForm);
+    TMacroForm macro(&layoutWindow);
     macro.CellMode = true;
     ReportDialog(macro, folder, QStringLiteral("macro"));
 }
 
-void WriteInterfaceReport(TMainForm* window, const QString& folder) {
+void WriteInterfaceReport(TMainForm* window, const TSession& session, TOptionsForm& optionsDialog,
+                          TFullScreenForm& viewer, TLayoutForm& layoutWindow,
+                          const QString& folder) {
     // The report drives the window as a user would, through its actions.
     const auto action = [window](const char* name) {
         return window->findChild<QAction*>(QLatin1String(name));
@@ -125,23 +126,23 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
             out << bar->windowTitle() << '\n';
     }
     SaveWindowPicture(window, folder + QStringLiteral("/main.png"));
-    OptionsForm->Prepare(QSize(Options.ThumbsWidth, Options.ThumbsHeight));
-    OptionsForm->ShowPage(TOptionsForm::ThumbnailsPage);
-    ReportDialog(*OptionsForm, folder, QStringLiteral("options"));
+    optionsDialog.Prepare(QSize(session.Options().ThumbsWidth, session.Options().ThumbsHeight));
+    optionsDialog.ShowPage(TOptionsForm::ThumbnailsPage);
+    ReportDialog(optionsDialog, folder, QStringLiteral("options"));
     // The slide show on the list's first picture, with its overlays and control panel
     // ("viewer.png"), once it is up; the show ends before its first step.
     if (action("viewerAction")->isEnabled()) {
-        QTimer::singleShot(1000, FullScreenForm, [folder] {
-            SaveWindowPicture(FullScreenForm, folder + QStringLiteral("/viewer.png"));
-            FullScreenForm->CloseViewer();
+        QTimer::singleShot(1000, &viewer, [&viewer, folder] {
+            SaveWindowPicture(&viewer, folder + QStringLiteral("/viewer.png"));
+            viewer.CloseViewer();
         });
         action("slideShowAction")->trigger();
     }
     action("markAllAction")->trigger();
-    QTimer::singleShot(1500, LayoutForm, [folder] {
-        SaveWindowPicture(LayoutForm, folder + QStringLiteral("/layout.png"));
-        ReportLayoutDialogs(folder);
-        LayoutForm->close();
+    QTimer::singleShot(1500, &layoutWindow, [&layoutWindow, folder] {
+        SaveWindowPicture(&layoutWindow, folder + QStringLiteral("/layout.png"));
+        ReportLayoutDialogs(layoutWindow, folder);
+        layoutWindow.close();
     });
     action("printLayoutAction")->trigger();
     window->close();
@@ -149,9 +150,9 @@ void WriteInterfaceReport(TMainForm* window, const QString& folder) {
 
 // The layout window loads the file when it is shown; a relative name is taken relative to
 // the folder the program was started in.
-void OpenLayoutFromCommandLine(const QString& fileName) {
-    LayoutForm->LayoutFileToOpen = QFileInfo(fileName).absoluteFilePath();
-    LayoutForm->exec();
+void OpenLayoutFromCommandLine(TLayoutForm& layoutWindow, const QString& fileName) {
+    layoutWindow.LayoutFileToOpen = QFileInfo(fileName).absoluteFilePath();
+    layoutWindow.exec();
 }
 
 } // namespace
@@ -162,59 +163,61 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(quillane);
     SetUpApplication();
 
-    InitLanguage();
+    // Made first and ended last: every window speaks its language.
+    TTranslator translator;
+    InitLanguage(translator);
 
-    auto splash = std::make_unique<TSplashForm>();
-    SplashForm = splash.get();
-    SplashForm->exec();
+    // The windows are made here, once, in this order, and destroyed in the reverse order when
+    // the program ends; each is handed what it needs of the others.
+    TSplashForm splash;
+    splash.exec();
 
-    // Created once, in this order, and destroyed in the reverse order when the program ends.
-    auto generalActions = std::make_unique<TSortAndLanguageActions>();
-    GeneralActionsModul = generalActions.get();
-    auto mainForm = std::make_unique<TMainForm>(QCoreApplication::arguments().mid(1));
-    MainForm = mainForm.get();
+    // What the windows work on; it outlives them all.
+    TSession session;
+    TSortAndLanguageActions generalActions(translator);
+    TMainForm mainForm(session, QCoreApplication::arguments().mid(1), &generalActions);
     // Once the options say where the thumbnail cache is.
     RemoveLeftoversOfEarlierRuns({QFileInfo(TSettingsStore::StorePath()).absolutePath(),
-                                  UserDataFolder(), Options.CacheFileLocation});
-    auto aboutBox = std::make_unique<TAboutBox>();
-    AboutBox = aboutBox.get();
+                                  UserDataFolder(), session.Options().CacheFileLocation});
+    TAboutBox aboutBox;
+    mainForm.AboutDialog = &aboutBox;
     // The viewer steps through the main window's list, seen through the list's adapter.
-    TPictureListSource shellListSource(MainForm->PictureList());
-    auto fullScreenForm = std::make_unique<TFullScreenForm>(shellListSource);
-    FullScreenForm = fullScreenForm.get();
-    MainForm->OpenViewer = [](int start, bool slideShow) {
-        return FullScreenForm->Open(start, slideShow);
+    TPictureListSource shellListSource(mainForm.PictureList());
+    TFullScreenForm fullScreenForm(session, translator, shellListSource);
+    mainForm.OpenViewer = [&fullScreenForm](int start, bool slideShow) {
+        return fullScreenForm.Open(start, slideShow);
     };
-    auto optionsForm = std::make_unique<TOptionsForm>(Options, MainForm);
-    OptionsForm = optionsForm.get();
-    auto folderForm = std::make_unique<TFolderForm>();
-    FolderForm = folderForm.get();
-    auto layoutForm = std::make_unique<TLayoutForm>(MarkedPictures, MainForm);
-    LayoutForm = layoutForm.get();
-    LayoutForm->OpenHelpTopic = ShowHelpTopic;
-    MainForm->ShowLayoutWindow = [](const QString& currentDir) {
-        LayoutForm->Model.CurrentDir = currentDir;
-        LayoutForm->exec();
+    TOptionsForm optionsForm(session, &mainForm);
+    mainForm.OptionsDialog = &optionsForm;
+    TFolderForm folderForm;
+    mainForm.NewFolderDialog = &folderForm;
+    TLayoutForm layoutForm(session, &mainForm);
+    layoutForm.OpenHelpTopic = ShowHelpTopic;
+    mainForm.ShowLayoutWindow = [&layoutForm](const QString& currentDir) {
+        layoutForm.Model.CurrentDir = currentDir;
+        layoutForm.exec();
     };
-    LayoutForm->SyncMainList = [](const QString& folder, bool multiFolder) {
-        MainForm->SyncMainList(folder, multiFolder);
+    layoutForm.SyncMainList = [&mainForm](const QString& folder, bool multiFolder) {
+        mainForm.SyncMainList(folder, multiFolder);
     };
-    QObject::connect(MainForm, &TMainForm::CommandLineRequested, MainForm,
-                     [](const TCommandLineRequest& request) {
+    QObject::connect(&mainForm, &TMainForm::CommandLineRequested, &mainForm,
+                     [&mainForm, &layoutForm](const TCommandLineRequest& request) {
                          // After the activation has been handled, so that the modal layout
                          // window does not run inside it.
-                         QTimer::singleShot(0, MainForm, [request] {
+                         QTimer::singleShot(0, &mainForm, [&mainForm, &layoutForm, request] {
                              if (request.Action == TCommandLineRequest::PrintFolder)
-                                 MainForm->PrintFolderFromCommandLine(request.Argument);
+                                 mainForm.PrintFolderFromCommandLine(request.Argument);
                              else if (request.Action == TCommandLineRequest::OpenLayout)
-                                 OpenLayoutFromCommandLine(request.Argument);
+                                 OpenLayoutFromCommandLine(layoutForm, request.Argument);
                          });
                      });
 
-    MainForm->show();
+    mainForm.show();
     const QString reportFolder = qEnvironmentVariable("QUILLANE_UI_REPORT");
     if (!reportFolder.isEmpty())
-        QTimer::singleShot(1000, MainForm,
-                           [reportFolder] { WriteInterfaceReport(MainForm, reportFolder); });
+        QTimer::singleShot(1000, &mainForm, [&, reportFolder] {
+            WriteInterfaceReport(&mainForm, session, optionsForm, fullScreenForm, layoutForm,
+                                 reportFolder);
+        });
     return app.exec();
 }

@@ -1,7 +1,7 @@
 // The road from ticked pictures to a written file, through the real windows, wired as the
 // program's entry wires them.
 #include "browsertestsupport.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "layout/layout.h"
 #include "layout/widgetlookup.h"
 #include "openedfiles.h"
@@ -60,7 +60,8 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
         writeJpeg(pictures, QString::fromLatin1(name), 160, 120);
 
-    TMainForm main({QStringLiteral("-p"), pictures.path()});
+    TSession session;
+    TMainForm main(session, {QStringLiteral("-p"), pictures.path()});
     main.PictureList().SetDefaultSort(0, 0);
     main.resize(900, 700);
     main.show();
@@ -68,7 +69,7 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     for (int item : {0, 1, 3})
         main.PictureList().SetTicked(item, true);
 
-    TLayoutForm layout(MarkedPictures, &main);
+    TLayoutForm layout(session, &main);
     layout.setWindowState(Qt::WindowNoState);
     layout.resize(900, 700);
     QList<QString> messages;
@@ -86,8 +87,8 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     Part<QAction>(main, "printLayoutAction").trigger();
     ASSERT_TRUE(layout.isVisible());
     EXPECT_EQ(layout.Model.CurrentDir, pictures.path());
-    ASSERT_EQ(MarkedPictures.size(), 3);
-    EXPECT_TRUE(MarkedPictures[2].FileName.endsWith(QStringLiteral("/d.jpg")));
+    ASSERT_EQ(session.MarkedPictures.size(), 3);
+    EXPECT_TRUE(session.MarkedPictures[2].FileName.endsWith(QStringLiteral("/d.jpg")));
 
     // The user types the grid; each box settles on its own.
     Child<TSpinEdit>(layout, "columnsEdit")->setValue(2);
@@ -109,7 +110,6 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     EXPECT_TRUE(messages.isEmpty()) << "no dialog of the window's own was needed";
     layout.close();
     EXPECT_FALSE(layout.isVisible());
-    MarkedPictures.clear();
 }
 
 TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
@@ -129,11 +129,12 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         return int(QDialog::Accepted);
     };
     {
-        TMainForm main({QStringLiteral("-p"), root.file(QStringLiteral("trip"))});
+        TSession session;
+        TMainForm main(session, {QStringLiteral("-p"), root.file(QStringLiteral("trip"))});
         main.PictureList().SetDefaultSort(0, 0);
         main.show();
         ASSERT_TRUE(waitUntil([&] { return main.PictureList().ItemCount() == 2; }));
-        TLayoutForm layout(MarkedPictures, &main);
+        TLayoutForm layout(session, &main);
         layout.RunDialog = answer;
         main.ShowLayoutWindow = [&](const QString& currentDir) {
             layout.Model.CurrentDir = currentDir;
@@ -144,30 +145,30 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         main.PictureList().BrowseTo(root.file(QStringLiteral("other")));
         main.PictureList().SetTicked(0, true);
         Part<QAction>(main, "printLayoutAction").trigger();
-        ASSERT_EQ(MarkedPictures.size(), 2);
-        MarkedPictures[0].Rotation = 2;
+        ASSERT_EQ(session.MarkedPictures.size(), 2);
+        session.MarkedPictures[0].Rotation = 2;
         Child<QAction>(layout, "saveLayoutAction")->trigger();
         layout.close();
         main.close();
     }
-    MarkedPictures.clear();
-    MultiFolderMode = false;
 
     const QString moved = root.file(QStringLiteral("moved"));
     ASSERT_TRUE(QDir().rename(root.file(QStringLiteral("trip")), moved));
-    TMainForm main(QStringList{moved + QStringLiteral("/job.qly")});
+    // A new run: a new session.
+    TSession session;
+    TMainForm main(session, QStringList{moved + QStringLiteral("/job.qly")});
     main.show();
-    TLayoutForm layout(MarkedPictures, &main);
+    TLayoutForm layout(session, &main);
     layout.RunDialog = answer;
     layout.SyncMainList = [&](const QString& folder, bool multi) {
         main.SyncMainList(folder, multi);
     };
     layout.LayoutFileToOpen = moved + QStringLiteral("/job.qly");
     layout.show();
-    ASSERT_TRUE(waitUntil([&] { return MarkedPictures.size() == 2; }));
-    EXPECT_EQ(MarkedPictures[0].FileName, moved + QStringLiteral("/b.jpg"));
-    EXPECT_EQ(MarkedPictures[0].Rotation, 2);
-    EXPECT_EQ(MarkedPictures[1].FileName, root.file(QStringLiteral("other/c.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return session.MarkedPictures.size() == 2; }));
+    EXPECT_EQ(session.MarkedPictures[0].FileName, moved + QStringLiteral("/b.jpg"));
+    EXPECT_EQ(session.MarkedPictures[0].Rotation, 2);
+    EXPECT_EQ(session.MarkedPictures[1].FileName, root.file(QStringLiteral("other/c.jpg")));
     EXPECT_TRUE(messages.isEmpty()) << "nothing reported missing";
     EXPECT_TRUE(Part<QAction>(main, "multiFolderAction").isChecked())
         << "the pictures lie in two folders";
@@ -175,8 +176,6 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         << "the folder the layout was made from";
     EXPECT_TRUE(main.PictureList().IsTicked(0));
     layout.close();
-    MarkedPictures.clear();
-    MultiFolderMode = false;
 }
 
 } // namespace

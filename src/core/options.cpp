@@ -6,8 +6,6 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
-TOptions Options;
-
 namespace {
 
 const QString OptionsSection = QStringLiteral("Options");
@@ -110,10 +108,6 @@ void WriteOptions(TSettingsStore& store, const TOptions& options,
         const OptionKey& key = keyOf(field);
         std::visit(Writer{store, key, options}, key.field);
     }
-}
-
-void LoadOptions() {
-    Options = ReadOptions(TSettingsStore());
 }
 
 QString CacheFolderOrDefault(const QString& stored) {

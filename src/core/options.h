@@ -40,10 +40,6 @@ struct TOptions {
     bool operator==(const TOptions&) const = default;
 };
 
-// The options in force, read once by LoadOptions when the main window is created. The
-// options dialog, the main window and the viewer change them; each writes back its own.
-extern TOptions Options;
-
 // Names one field of TOptions, so that a writer says which values it stores.
 using TOptionField =
     std::variant<bool TOptions::*, int32_t TOptions::*, double TOptions::*, QString TOptions::*>;
@@ -56,9 +52,6 @@ TOptions ReadOptions(const TSettingsStore& store);
 // SettingsWriteError when the store cannot be written.
 void WriteOptions(TSettingsStore& store, const TOptions& options,
                   std::initializer_list<TOptionField> fields);
-
-// Options := ReadOptions of the settings store.
-void LoadOptions();
 
 // The thumbnail cache folder to use for a stored "CacheFileLocation": the stored folder when
 // it names an existing folder, else DefaultThumbsFolder(). Nothing is created.

@@ -10,10 +10,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-TPictureList MarkedPictures;
-TPictureList PicturePool;
-bool MultiFolderMode = false;
-
 const QStringList& PictureExtensions() {
     static const QStringList extensions = {
         QStringLiteral(".jpg"),   QStringLiteral(".jpeg"), QStringLiteral(".jif"),

@@ -34,14 +34,6 @@ struct TPictureRec {
 // Records are values: a list owns its records, and a copy is a full copy.
 using TPictureList = QList<TPictureRec>;
 
-// The print list that the layout window lays out and prints, in flow order.
-extern TPictureList MarkedPictures;
-// Records of the previous layout run, reused by path while "Print Layout..." rebuilds
-// MarkedPictures in single-folder mode; empty at all other times.
-extern TPictureList PicturePool;
-// State of the action "Multiple Folders"; off at every start.
-extern bool MultiFolderMode;
-
 // The 29 lower-case extensions (with their dot) that the program lists, shows and prints.
 const QStringList& PictureExtensions();
 // The same entries; serves only the main window's picture list filter.

@@ -1,5 +1,6 @@
 #include "layout/layout.h"
 
+#include "core/session.h"
 #include "layout/gridmenu.h"
 #include "layout/guarded.h"
 #include "layout/named.h"
@@ -27,8 +28,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
-
-TLayoutForm* LayoutForm = nullptr;
 
 namespace {
 
@@ -60,8 +59,8 @@ protected:
 
 } // namespace
 
-TLayoutForm::TLayoutForm(TPictureList& pictures, QWidget* parent)
-    : QDialog(parent), Model(pictures) {
+TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
+    : QDialog(parent), Model(session.MarkedPictures), session_(session) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(MinimumWidth, MinimumHeight);

@@ -19,6 +19,7 @@ class TPageButtons;
 class TPresetBar;
 class TPreviewPanel;
 class TReportForm;
+class TSession;
 class TSettingsPanel;
 
 // The layout window: lays the print list out over pages, previews them, lets the user change
@@ -30,7 +31,7 @@ class TSettingsPanel;
 class TLayoutForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TLayoutForm(TPictureList& pictures, QWidget* parent = nullptr);
+    explicit TLayoutForm(TSession& session, QWidget* parent = nullptr);
     ~TLayoutForm() override;
 
     TLayoutModel Model;
@@ -106,6 +107,5 @@ private:
     QBoxLayout* toolbarRow_ = nullptr;
     std::unique_ptr<TReportForm> report_;
     bool closing_ = false;
+    TSession& session_;
 };
-
-extern TLayoutForm* LayoutForm;

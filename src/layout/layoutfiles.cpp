@@ -1,5 +1,6 @@
 #include "layout/layout.h"
 
+#include "core/session.h"
 #include "layout/guarded.h"
 #include "layout/outputpanel.h"
 #include "layout/report.h"
@@ -77,6 +78,7 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
         const LoadingCursor cursor;
         try {
             located = Model.LoadLayout(fileName);
+            session_.ClearPicturePool();
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
         }

@@ -409,7 +409,6 @@ TLocatedLayout TLayoutModel::LoadLayout(const QString& fileName) {
     ResetPresetSelection();
     const TLayoutFile stored = ReadLayoutFile(fileName, Settings());
     TLocatedLayout located = LocateLayoutPictures(stored, fileName);
-    PicturePool.clear();
     Pictures = std::move(located.Pictures);
     located.Pictures.clear();
     CurrentDir = located.CurrentDir;

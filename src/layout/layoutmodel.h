@@ -206,9 +206,9 @@ public:
     // What "Save Layout" proposes: the layout opened last, else the name saved last.
     QString ProposedSaveName();
     // The preset choice turns to "<None>" first, whatever follows. The file is read whole
-    // and located before anything changes; then it replaces the print list (the pool of the
-    // previous run is emptied), CurrentDir and the keyed settings. A file that cannot be read
-    // raises DataFileError and leaves all of them as they were. The caller paginates.
+    // and located before anything changes; then it replaces the print list, CurrentDir and
+    // the keyed settings. A file that cannot be read raises DataFileError and leaves all of
+    // them as they were. The caller paginates.
     TLocatedLayout LoadLayout(const QString& fileName);
     // Saves the print list, CurrentDir and the settings; changes nothing but "Landscape",
     // which takes the printer's orientation. Raises DataFileError; an older file stays.

@@ -13,20 +13,31 @@
 
 namespace {
 
-QString g_currentLanguage = QStringLiteral("en");
-QPointer<QTranslator> g_ownTranslator;
-QPointer<QTranslator> g_qtTranslator;
+// Only the picture layer, which no window hands a translator, reaches the translator in use
+// through this. Translators are made and ended on the main thread, in nesting order (at start
+// and at the end, and around tests); the workers only read the language meanwhile.
+TTranslator* g_translatorInUse = nullptr;
 
-void RemoveTranslators() {
-    for (QPointer<QTranslator>* t : {&g_ownTranslator, &g_qtTranslator}) {
+} // namespace
+
+TTranslator::TTranslator() : previousInUse_(g_translatorInUse) {
+    g_translatorInUse = this;
+}
+
+TTranslator::~TTranslator() {
+    RemoveTranslators();
+    if (g_translatorInUse == this)
+        g_translatorInUse = previousInUse_;
+}
+
+void TTranslator::RemoveTranslators() {
+    for (QPointer<QTranslator>* t : {&ownTranslator_, &qtTranslator_}) {
         if (*t) {
             QCoreApplication::removeTranslator(*t);
             delete t->data();
         }
     }
 }
-
-} // namespace
 
 const QStringList& SupportedLanguages() {
     static const QStringList languages = {QStringLiteral("en"), QStringLiteral("de"),
@@ -56,9 +67,9 @@ QStringList CatalogueFolders() {
     return DataFolders(QStringLiteral("locale"));
 }
 
-bool UseLanguage(const QString& code, const QStringList& catalogueFolders) {
+bool TTranslator::UseLanguage(const QString& code, const QStringList& catalogueFolders) {
     RemoveTranslators();
-    g_currentLanguage = code;
+    currentLanguage_ = code;
     if (!SupportedLanguages().contains(code) || code == QLatin1String("en"))
         return false;
 
@@ -85,15 +96,15 @@ bool UseLanguage(const QString& code, const QStringList& catalogueFolders) {
     if (qtTranslator->load(QStringLiteral("qtbase_") + code,
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTranslator);
-        g_qtTranslator = qtTranslator;
+        qtTranslator_ = qtTranslator;
     } else {
         delete qtTranslator;
     }
-    g_ownTranslator = new TMoTranslator(std::move(catalog), QCoreApplication::instance());
-    QCoreApplication::installTranslator(g_ownTranslator);
+    ownTranslator_ = new TMoTranslator(std::move(catalog), QCoreApplication::instance());
+    QCoreApplication::installTranslator(ownTranslator_);
     return true;
 }
 
 QString CurrentLanguage() {
-    return g_currentLanguage;
+    return g_translatorInUse ? g_translatorInUse->CurrentLanguage() : QStringLiteral("en");
 }

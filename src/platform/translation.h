@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+class QTranslator;
 
 // The interface language of the running program: which catalogues are installed into Qt and
 // which language code they speak. The program's own texts come from our gettext catalogues
@@ -24,10 +27,41 @@ QString StartingLanguage();
 // folder) and in the installed data folder.
 QStringList CatalogueFolders();
 
-// Switches the interface texts to a language. Any catalogues installed before are removed
-// first. A language without a catalogue, or whose catalogue cannot be read, leaves the built-in
-// English texts in force; returns whether a catalogue of ours was installed.
-bool UseLanguage(const QString& code, const QStringList& catalogueFolders = CatalogueFolders());
+// The owner of the interface language: the catalogues it installed into Qt, the language they
+// speak and the language in effect at start. The program makes one in main(), before any
+// window, and hands it to what needs the language; its catalogues go when it goes. While it
+// lives it is the translator in use, which CurrentLanguage() asks; translators are made and
+// ended in nesting order.
+class TTranslator {
+public:
+    TTranslator();
+    ~TTranslator();
+    TTranslator(const TTranslator&) = delete;
+    TTranslator& operator=(const TTranslator&) = delete;
 
-// The code that UseLanguage was last asked for ("en" before any call).
+    // Switches the interface texts to a language. Any catalogues installed before are removed
+    // first. A language without a catalogue, or whose catalogue cannot be read, leaves the
+    // built-in English texts in force; returns whether a catalogue of ours was installed.
+    bool UseLanguage(const QString& code, const QStringList& catalogueFolders = CatalogueFolders());
+    // The code that UseLanguage was last asked for ("en" before any call).
+    const QString& CurrentLanguage() const { return currentLanguage_; }
+
+    // The language in effect at start, before a stored choice is applied; set once by the
+    // start-up (InitLanguage), empty before.
+    const QString& DefaultLanguage() const { return defaultLanguage_; }
+    void SetDefaultLanguage(const QString& code) { defaultLanguage_ = code; }
+
+private:
+    void RemoveTranslators();
+
+    QString currentLanguage_ = QStringLiteral("en");
+    QString defaultLanguage_;
+    QPointer<QTranslator> ownTranslator_;
+    QPointer<QTranslator> qtTranslator_;
+    TTranslator* previousInUse_;
+};
+
+// The language of the translator in use ("en" when there is none), for the picture layer,
+// whose helper processes word their messages in the interface's language and which no
+// window hands a translator.
 QString CurrentLanguage();

@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TAboutBox* AboutBox = nullptr;
-
 namespace {
 
 QLabel* LinkLabel(const QString& text, QWidget* parent) {

@@ -17,5 +17,3 @@ protected:
 private:
     QLabel* versionLabel_ = nullptr;
 };
-
-extern TAboutBox* AboutBox;

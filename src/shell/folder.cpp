@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFolderForm* FolderForm = nullptr;
-
 bool CreateNewFolder(const QString& folderPath, const QString& name) {
     // A folder path that is not absolute (no folder on view) would land in the working folder.
     if (!QDir::isAbsolutePath(folderPath))

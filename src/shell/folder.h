@@ -31,5 +31,3 @@ private:
     QLabel* currentFolderLabel_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
 };
-
-extern TFolderForm* FolderForm;

@@ -2,8 +2,6 @@
 
 #include "platform/settingsstore.h"
 
-QString DefaultLanguage;
-
 QString ChooseLanguage(const QString& startingLanguage, const QString& storedLanguage) {
     if (storedLanguage.trimmed().isEmpty())
         return startingLanguage;
@@ -11,12 +9,12 @@ QString ChooseLanguage(const QString& startingLanguage, const QString& storedLan
     return SupportedLanguages().contains(stored) ? stored : QStringLiteral("en");
 }
 
-void InitLanguage(const QStringList& catalogueFolders) {
-    DefaultLanguage = StartingLanguage();
+void InitLanguage(TTranslator& translator, const QStringList& catalogueFolders) {
+    translator.SetDefaultLanguage(StartingLanguage());
     QString stored;
     {
         const TSettingsStore store;
         stored = store.ReadString(QStringLiteral("Options"), QStringLiteral("Language"), QString());
     }
-    UseLanguage(ChooseLanguage(DefaultLanguage, stored), catalogueFolders);
+    translator.UseLanguage(ChooseLanguage(translator.DefaultLanguage(), stored), catalogueFolders);
 }

@@ -1,7 +1,7 @@
 #include "shell/main.h"
 
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "platform/buildinfo.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
@@ -25,10 +25,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TMainForm* MainForm = nullptr;
-
-TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), arguments_(arguments) {
+TMainForm::TMainForm(TSession& session, const QStringList& arguments,
+                     TSortAndLanguageActions* actionModule, QWidget* parent)
+    : QMainWindow(parent), session_(session), arguments_(arguments), actionModule_(actionModule) {
     setObjectName(QStringLiteral("MainForm"));
     RunDialog = [](QDialog& dialog) { return dialog.exec(); };
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -38,26 +37,28 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
     CreateToolbars();
     FillModuleMenus();
 
-    LoadOptions();
+    session_.LoadOptions();
 
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const TMainWindowState state = ReadMainWindowState(
-        TSettingsStore(), primary ? primary->size() : QSize(1024, 768), Options.SpecificFolder);
+    const TMainWindowState state =
+        ReadMainWindowState(TSettingsStore(), primary ? primary->size() : QSize(1024, 768),
+                            session_.Options().SpecificFolder);
     RestoreState(state);
 
     folderTree_->Activate();
-    pictureList_->BrowseTo(ChooseStartFolder(arguments_, Options.SpecificFolder,
-                                             Options.StartupFolder, state.LastFolder,
+    pictureList_->BrowseTo(ChooseStartFolder(arguments_, session_.Options().SpecificFolder,
+                                             session_.Options().StartupFolder, state.LastFolder,
                                              MyPicturesFolder()));
-    MultiFolderMode = false;
+    session_.SetMultiFolderMode(false);
 
     {
         const QSignalBlocker detached(thumbSizeSlider_);
-        thumbSizeSlider_->setValue(Options.ThumbsWidth);
+        thumbSizeSlider_->setValue(session_.Options().ThumbsWidth);
     }
-    pictureList_->SetThumbnailSize(QSize(Options.ThumbsWidth, Options.ThumbsHeight));
-    pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
-    pictureList_->SetHideCaptions(Options.ThumbsHideCaptions);
+    pictureList_->SetThumbnailSize(
+        QSize(session_.Options().ThumbsWidth, session_.Options().ThumbsHeight));
+    pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
+    pictureList_->SetHideCaptions(session_.Options().ThumbsHideCaptions);
 
     if (listStyle_ == lsThumbnails || listStyle_ == lsList)
         pictureList_->SetDefaultSort(sortColumn_, sortDir_);
@@ -66,12 +67,11 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
         RestoreDetailColumns();
     ShowSortMarks();
 
-    previewAction_->setChecked(Options.ShowPicture);
-    previewPane_->setVisible(Options.ShowPicture);
+    previewAction_->setChecked(session_.Options().ShowPicture);
+    previewPane_->setVisible(session_.Options().ShowPicture);
 
     setWindowTitle(QStringLiteral("Quillane " QUILLANE_CAPTION_VERSION));
-    MarkedPictures.clear();
-    PicturePool.clear();
+    session_.ClearPrintLists();
     UpdateFolderCaption();
 }
 

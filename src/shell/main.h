@@ -19,10 +19,15 @@ class QProgressBar;
 class QSlider;
 class QSplitter;
 class QToolBar;
+class TAboutBox;
 class TCaptionBand;
+class TFolderForm;
 class TFolderTree;
+class TOptionsForm;
 class TPictureListView;
 class TPreviewView;
+class TSession;
+class TSortAndLanguageActions;
 
 // The main window: folder tree with its caption band and the preview pane on the left, the
 // picture list on the right, menus, two toolbars and the status bar. Created once at start;
@@ -33,9 +38,13 @@ class TPreviewView;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Loads the options, restores the stored state and opens the start folder. Arguments are
-    // the command line without the program name.
-    explicit TMainForm(const QStringList& arguments, QWidget* parent = nullptr);
+    // Loads the options, restores the stored state and opens the start folder. The window
+    // builds the session's print list from its ticks and keeps the session's multi-folder
+    // switch. Arguments are the command line without the program name. The action module, made
+    // before this window, puts its language and arrange-by actions into the menus and sorts this
+    // window's list; without it those sub-menus stay empty.
+    TMainForm(TSession& session, const QStringList& arguments,
+              TSortAndLanguageActions* actionModule = nullptr, QWidget* parent = nullptr);
 
     TPictureListView& PictureList() const { return *pictureList_; }
     // The folder the list shows, ending in "/"; empty before any.
@@ -55,6 +64,11 @@ public:
     std::function<void(const QString& currentDir)> ShowLayoutWindow;
     // Runs the options dialog; tests answer it instead of waiting in its loop.
     std::function<int(QDialog& dialog)> RunDialog;
+    // The dialogs that the program's entry makes beside this window; a command whose dialog
+    // is not set does nothing.
+    TAboutBox* AboutDialog = nullptr;
+    TOptionsForm* OptionsDialog = nullptr;
+    TFolderForm* NewFolderDialog = nullptr;
 
     // After a layout file was loaded: the list shows folder (when it names one) and ticks
     // exactly the pictures of MarkedPictures; then multi-folder mode and "Multiple Folders"
@@ -129,7 +143,7 @@ private:
     // "Print Layout...": builds MarkedPictures from the ticks and shows the layout window.
     void PrintLayout();
     // Turns the current folder's ticks into MarkedPictures, with progress in the status bar.
-    void CollectMarks(bool multiFolder);
+    void CollectMarks();
     void ShowProgress(const QString& text, int count);
     void HideProgress();
     void ShowViewer();
@@ -210,11 +224,11 @@ private:
     bool columnStatesSaved_ = false;
     bool firstActivation_ = true;
 
+    TSession& session_;
     QStringList arguments_;
+    TSortAndLanguageActions* actionModule_;
     // The preview pane's height while it is hidden, so that closing stores what it had.
     int previewHeight_ = 300;
     // The hourglass is up from leaving a folder until the list has listed the next.
     bool busyCursor_ = false;
 };
-
-extern TMainForm* MainForm;

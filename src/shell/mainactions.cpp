@@ -1,6 +1,7 @@
 // The main window's commands: the actions with their menus and toolbars, and the commands
 // that only hand over to another window or to the list.
 #include "core/options.h"
+#include "core/session.h"
 #include "platform/fileops.h"
 #include "platform/i18n.h"
 #include "shell/about.h"
@@ -54,7 +55,7 @@ void TMainForm::CreateActions() {
         {&M::newFolderAction_, "newFolderAction", N_("New folder..."), nullptr, &M::AddNewFolder, std::nullopt, QStyle::SP_FileDialogNewFolder, false},
         {&M::deleteFolderAction_, "deleteFolderAction", N_("Delete folder"), nullptr, &M::DeleteFolder, std::nullopt, QStyle::SP_TrashIcon, false},
         {&M::printLayoutAction_, "printLayoutAction", N_("Print Layout..."), N_("Set up layout for printing"), &M::PrintLayout, TGlyph::PrintLayout, std::nullopt, false},
-        {&M::optionsAction_, "optionsAction", N_("Options..."), N_("Options"), &M::ShowOptions, TGlyph::Options, std::nullopt, false},
+        {&M::optionsAction_, "optionsAction", N_("session_.Options()..."), N_("Options"), &M::ShowOptions, TGlyph::Options, std::nullopt, false},
         {&M::exitAction_, "exitAction", N_("Exit"), nullptr, nullptr, std::nullopt, std::nullopt, false},
         {&M::selectAllAction_, "selectAllAction", N_("Select all"), N_("Select all"), &M::SelectAll, TGlyph::SelectAll, std::nullopt, false},
         {&M::selectNoneAction_, "selectNoneAction", N_("Cancel selection"), N_("Cancel selection"), &M::SelectNone, TGlyph::SelectNone, std::nullopt, false},
@@ -150,7 +151,7 @@ void TMainForm::CreateMenus() {
 
 // The action module is created before this window; it sorts this window's list.
 void TMainForm::FillModuleMenus() {
-    TSortAndLanguageActions* module = GeneralActionsModul;
+    TSortAndLanguageActions* module = actionModule_;
     if (!module)
         return;
     languageMenu_->addActions(module->LanguageActions());
@@ -200,11 +201,11 @@ void TMainForm::CreateToolbars() {
 }
 
 void TMainForm::TogglePreview() {
-    Options.ShowPicture = previewAction_->isChecked();
-    if (!Options.ShowPicture)
+    session_.SetShowPicture(previewAction_->isChecked());
+    if (!session_.Options().ShowPicture)
         previewHeight_ = leftSplitter_->sizes().value(1, previewHeight_);
-    previewPane_->setVisible(Options.ShowPicture);
-    if (Options.ShowPicture)
+    previewPane_->setVisible(session_.Options().ShowPicture);
+    if (session_.Options().ShowPicture)
         ShowPreview();
     else
         previewView_->Clear();
@@ -224,18 +225,19 @@ void TMainForm::ShowHomepage() {
 }
 
 void TMainForm::ShowAbout() {
-    AboutBox->exec();
+    if (AboutDialog)
+        AboutDialog->exec();
 }
 
 void TMainForm::ShowOptions() {
-    if (!OptionsForm)
+    if (!OptionsDialog)
         return;
-    OptionsForm->Prepare(pictureList_->ThumbnailSize());
-    OptionsForm->OptionsApplied = [this] { ApplyThumbnailOptions(); };
-    OptionsForm->CacheFolderApplied = [this] {
-        pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
+    OptionsDialog->Prepare(pictureList_->ThumbnailSize());
+    OptionsDialog->OptionsApplied = [this] { ApplyThumbnailOptions(); };
+    OptionsDialog->CacheFolderApplied = [this] {
+        pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
     };
-    RunDialog(*OptionsForm);
+    RunDialog(*OptionsDialog);
 }
 
 void TMainForm::RebuildThumbnails() {
@@ -243,8 +245,10 @@ void TMainForm::RebuildThumbnails() {
 }
 
 void TMainForm::AddNewFolder() {
-    FolderForm->FolderPath = currentFolder_;
-    if (FolderForm->exec() == QDialog::Accepted)
+    if (!NewFolderDialog)
+        return;
+    NewFolderDialog->FolderPath = currentFolder_;
+    if (NewFolderDialog->exec() == QDialog::Accepted)
         folderTree_->RereadFocusedNode();
 }
 

@@ -1,6 +1,6 @@
 // What the main window does when its picture list, folder tree or preview pane report.
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
 #include "shell/foldertree.h"
@@ -25,8 +25,8 @@ void TMainForm::ListingFinished() {
                                      pictureList_->Model()->LeftOutCount());
     UpdateViewerAction();
     statusLabel_->setText(folderStatus_);
-    if (MultiFolderMode)
-        ApplyMarkedTicks(*pictureList_->Model(), MarkedPictures);
+    if (session_.MultiFolderMode())
+        ApplyMarkedTicks(*pictureList_->Model(), session_.MarkedPictures);
 }
 
 void TMainForm::SelectionChanged() {
@@ -45,7 +45,7 @@ void TMainForm::ShowPreview() {
         ClearPreview();
         return;
     }
-    if (Options.ShowPicture)
+    if (session_.Options().ShowPicture)
         previewView_->Load(previewPath_);
 }
 
@@ -79,8 +79,8 @@ void TMainForm::LeavingFolder() {
     if (!isVisible())
         return;
     // A folder that is gone (deleted with "Delete folder") has no pictures left to print.
-    if (MultiFolderMode && QFileInfo(pictureList_->RootFolder()).isDir())
-        CollectMarks(true);
+    if (session_.MultiFolderMode() && QFileInfo(pictureList_->RootFolder()).isDir())
+        CollectMarks();
     SaveColumnState();
     if (!busyCursor_) {
         busyCursor_ = true;
@@ -96,9 +96,8 @@ void TMainForm::ListUpdated() {
 }
 
 void TMainForm::ShowSortMarks() {
-    if (GeneralActionsModul)
-        GeneralActionsModul->ShowSortMarks(pictureList_->SortColumn(),
-                                           pictureList_->SortDirection());
+    if (actionModule_)
+        actionModule_->ShowSortMarks(pictureList_->SortColumn(), pictureList_->SortDirection());
 }
 
 void TMainForm::FolderShown(const QString& folder) {

@@ -1,7 +1,7 @@
 // The main window's ticks and selection commands, multi-folder mode, and the hand-over of
 // the ticked pictures to the layout window and of the list to the viewer.
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "platform/i18n.h"
 #include "shell/main.h"
 #include "shell/model/mainwindowrules.h"
@@ -60,30 +60,23 @@ void TMainForm::UnmarkSelected() {
 }
 
 void TMainForm::SetMultiFolderMode() {
-    MultiFolderMode = multiFolderAction_->isChecked();
+    session_.SetMultiFolderMode(multiFolderAction_->isChecked());
 }
 
 void TMainForm::PrintLayout() {
-    if (MultiFolderMode) {
-        CollectMarks(true);
-    } else {
-        // A picture ticked again takes its record back, with its spans, rotation and labels.
-        PicturePool = std::exchange(MarkedPictures, {});
-        CollectMarks(false);
-        PicturePool.clear();
-    }
+    CollectMarks();
     // Nothing ticked still opens the layout window, with an empty list.
     if (ShowLayoutWindow)
         ShowLayoutWindow(WithoutTrailingSlash(pictureList_->RootFolder()));
 }
 
 void TMainForm::SyncMainList(const QString& folder, bool multiFolder) {
-    MultiFolderMode = false;
+    session_.SetMultiFolderMode(false);
     if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
         QDir::cleanPath(folder) != pictureList_->RootFolder())
         pictureList_->BrowseTo(folder);
-    ApplyMarkedTicks(*pictureList_->Model(), MarkedPictures);
-    MultiFolderMode = multiFolder;
+    ApplyMarkedTicks(*pictureList_->Model(), session_.MarkedPictures);
+    session_.SetMultiFolderMode(multiFolder);
     multiFolderAction_->setChecked(multiFolder);
 }
 
@@ -96,15 +89,14 @@ void TMainForm::PrintFolderFromCommandLine(const QString& folder) {
         pictureList_->Model()->SetTicks([](int) { return true; });
         ShowProgress(tr_("Preparing list of pictures..."), static_cast<int>(found.size()));
     }
-    MultiFolderMode = true;
+    session_.SetMultiFolderMode(true);
     multiFolderAction_->setChecked(true);
     if (found.isEmpty())
         return;
-    MarkedPictures.reserve(MarkedPictures.size() + found.size());
     for (const QString& path : std::as_const(found)) {
         TPictureRec rec;
         InitPictureRec(rec, path);
-        MarkedPictures.append(std::move(rec));
+        session_.AppendToMarkedPictures(std::move(rec));
         progressBar_->setValue(progressBar_->value() + 1);
         statusBar()->repaint();
     }
@@ -113,13 +105,16 @@ void TMainForm::PrintFolderFromCommandLine(const QString& folder) {
         ShowLayoutWindow(FolderPart(found.first()));
 }
 
-void TMainForm::CollectMarks(bool multiFolder) {
-    CollectMarkedPictures(*pictureList_->Model(), MarkedPictures, PicturePool, multiFolder,
-                          [this](int position, int count) {
-                              if (position == 0)
-                                  ShowProgress(tr_("Preparing list of marked pictures..."), count);
-                              progressBar_->setValue(position);
-                          });
+void TMainForm::CollectMarks() {
+    session_.RebuildMarkedPictures(
+        [this](TPictureList& marked, TPictureList& pool, bool multiFolder) {
+            CollectMarkedPictures(
+                *pictureList_->Model(), marked, pool, multiFolder, [this](int position, int count) {
+                    if (position == 0)
+                        ShowProgress(tr_("Preparing list of marked pictures..."), count);
+                    progressBar_->setValue(position);
+                });
+        });
     if (!progressBar_->isHidden())
         HideProgress();
 }

@@ -1,7 +1,7 @@
 // The main window's stored state: what it restores at creation and saves at closing, and the
 // list style with its column and sort memory.
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "platform/settingsstore.h"
 #include "shell/main.h"
 #include "shell/model/mainwindowrules.h"
@@ -58,9 +58,9 @@ TMainWindowState TMainForm::CurrentState() const {
 void TMainForm::SaveStateAtClose() {
     try {
         TSettingsStore store;
-        WriteMainWindowState(store, CurrentState(), Options.SpecificFolder);
+        WriteMainWindowState(store, CurrentState(), session_.Options().SpecificFolder);
         // The thumbnail size is the list's, which the slider may have changed.
-        TOptions closing = Options;
+        TOptions closing = session_.Options();
         closing.ThumbsWidth = pictureList_->ThumbnailSize().width();
         closing.ThumbsHeight = pictureList_->ThumbnailSize().height();
         WriteOptions(store, closing,
@@ -70,8 +70,7 @@ void TMainForm::SaveStateAtClose() {
         QMessageBox::warning(this, QApplication::applicationDisplayName(),
                              QString::fromStdString(error.what()));
     }
-    MarkedPictures.clear();
-    PicturePool.clear();
+    session_.ClearPrintLists();
 }
 
 void TMainForm::SwitchListStyle(int style) {
@@ -125,13 +124,14 @@ void TMainForm::RestoreDetailColumns() {
 }
 
 void TMainForm::ThumbSizeChanged(int width) {
-    pictureList_->SetThumbnailSize(QSize(width, ThumbHeightFor(width, Options.ThumbsAspect)));
+    pictureList_->SetThumbnailSize(
+        QSize(width, ThumbHeightFor(width, session_.Options().ThumbsAspect)));
     listPane_->setFocus();
     pictureList_->FocusWidget()->setFocus();
 }
 
 void TMainForm::ApplyThumbnailOptions() {
-    const QSize cell(Options.ThumbsWidth, Options.ThumbsHeight);
+    const QSize cell(session_.Options().ThumbsWidth, session_.Options().ThumbsHeight);
     if (pictureList_->ThumbnailSize() != cell) {
         // The slider's own handler would work the height out from the width again.
         {
@@ -140,6 +140,6 @@ void TMainForm::ApplyThumbnailOptions() {
         }
         pictureList_->SetThumbnailSize(cell);
     }
-    pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(Options));
-    pictureList_->SetHideCaptions(Options.ThumbsHideCaptions);
+    pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
+    pictureList_->SetHideCaptions(session_.Options().ThumbsHideCaptions);
 }

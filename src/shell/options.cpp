@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "core/session.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "shell/model/optionsdialog.h"
@@ -20,10 +21,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TOptionsForm* OptionsForm = nullptr;
-
-TOptionsForm::TOptionsForm(TOptions& options, QWidget* parent)
-    : QDialog(parent), options_(options) {
+TOptionsForm::TOptionsForm(TSession& session, QWidget* parent)
+    : QDialog(parent), session_(session) {
     setWindowTitle(tr_("Options"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     pages_ = new QTabWidget(this);
@@ -171,7 +170,7 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 
 void TOptionsForm::LoadControls() {
     modified_ = false;
-    const TOptions shown = OptionsForDialog(options_, thumbnailCell_);
+    const TOptions shown = OptionsForDialog(session_.Options(), thumbnailCell_);
     for (const auto& [box, option] : std::as_const(boxes_))
         box->setChecked(shown.*option);
     widthSpin_->setValue(shown.ThumbsWidth);
@@ -209,8 +208,9 @@ void TOptionsForm::ChooseStartupFolder() {
 }
 
 void TOptionsForm::ChooseCacheFolder() {
-    const QString chosen = BrowseFolder(tr_("Select the desired location for the cache files"),
-                                        CacheFolderChoiceStart(options_.CacheFileLocation));
+    const QString chosen =
+        BrowseFolder(tr_("Select the desired location for the cache files"),
+                     CacheFolderChoiceStart(session_.Options().CacheFileLocation));
     if (chosen.isEmpty())
         return;
     const QString folder = CacheFolderPath(chosen);
@@ -220,10 +220,10 @@ void TOptionsForm::ChooseCacheFolder() {
         ShowError(checked.Reason());
         return;
     }
-    options_.CacheFileLocation = folder;
+    session_.SetCacheFileLocation(folder);
     try {
         TSettingsStore store;
-        WriteOptions(store, options_, {&TOptions::CacheFileLocation});
+        WriteOptions(store, session_.Options(), {&TOptions::CacheFileLocation});
     } catch (const SettingsWriteError& error) {
         ShowError(QString::fromUtf8(error.what()));
     }
@@ -232,7 +232,7 @@ void TOptionsForm::ChooseCacheFolder() {
 }
 
 TOptions TOptionsForm::CollectOptions() const {
-    TOptions edited = options_;
+    TOptions edited = session_.Options();
     for (const auto& [box, option] : boxes_)
         edited.*option = box->isChecked();
     widthSpin_->interpretText();
@@ -245,14 +245,14 @@ TOptions TOptionsForm::CollectOptions() const {
 }
 
 void TOptionsForm::AcceptEdits() {
-    const TOptions before = OptionsForDialog(options_, thumbnailCell_);
-    options_ = OptionsFromDialog(options_, CollectOptions());
-    modified_ = options_ != before;
+    const TOptions before = OptionsForDialog(session_.Options(), thumbnailCell_);
+    session_.SetOptions(OptionsFromDialog(session_.Options(), CollectOptions()));
+    modified_ = session_.Options() != before;
     if (OptionsApplied)
         OptionsApplied();
     try {
         TSettingsStore store;
-        SaveDialogOptions(store, options_);
+        SaveDialogOptions(store, session_.Options());
     } catch (const SettingsWriteError& error) {
         // The options are in force for this run all the same.
         ShowError(QString::fromUtf8(error.what()));

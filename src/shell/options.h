@@ -15,6 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class TSession;
 
 // "Options": how the viewer fits and zooms and what it shows, the thumbnails' size and cache,
 // and the folder the main window opens at start. Every showing loads the options in force;
@@ -26,7 +27,8 @@ class QTabWidget;
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TOptionsForm(TOptions& options, QWidget* parent = nullptr);
+    // Edits the session's options.
+    explicit TOptionsForm(TSession& session, QWidget* parent = nullptr);
 
     enum TPage { ViewerPage, ThumbnailsPage, StartupPage };
     void ShowPage(TPage page);
@@ -69,7 +71,7 @@ private:
     void UpdateCacheControls();
     void UpdateStartupFolder();
 
-    TOptions& options_;
+    TSession& session_;
     QSize thumbnailCell_;
     bool modified_ = false;
 
@@ -86,6 +88,3 @@ private:
     QRadioButton* specificFolderRadio_ = nullptr;
     QLineEdit* startupFolderEdit_ = nullptr;
 };
-
-// The dialog created at start, used by the main window's "Options...".
-extern TOptionsForm* OptionsForm;

@@ -11,9 +11,8 @@
 #include <QMessageBox>
 #include <utility>
 
-TSortAndLanguageActions* GeneralActionsModul = nullptr;
-
-TSortAndLanguageActions::TSortAndLanguageActions(QObject* parent) : QObject(parent) {
+TSortAndLanguageActions::TSortAndLanguageActions(const TTranslator& translator, QObject* parent)
+    : QObject(parent), translator_(translator) {
     englishAction_ = CreateAction("englishAction", N_("English"));
     germanAction_ = CreateAction("germanAction", N_("German"));
     spanishAction_ = CreateAction("spanishAction", N_("Spanish"));
@@ -71,7 +70,7 @@ void TSortAndLanguageActions::ChooseLanguage(QAction* action, const QString& cod
 void TSortAndLanguageActions::SetLanguage(const QString& code) {
     try {
         TSettingsStore store;
-        if (code == DefaultLanguage.left(2).toLower())
+        if (code == translator_.DefaultLanguage().left(2).toLower())
             store.DeleteValue(QStringLiteral("Options"), QStringLiteral("Language"));
         else
             store.WriteString(QStringLiteral("Options"), QStringLiteral("Language"), code);
@@ -87,7 +86,7 @@ void TSortAndLanguageActions::SetLanguage(const QString& code) {
 }
 
 void TSortAndLanguageActions::CheckLanguageAction() {
-    const QString code = CurrentLanguage().left(2).toLower();
+    const QString code = translator_.CurrentLanguage().left(2).toLower();
     if (code == QLatin1String("de"))
         germanAction_->setChecked(true);
     else if (code == QLatin1String("es"))

@@ -8,18 +8,20 @@
 
 class QAction;
 class TPictureListView;
+class TTranslator;
 
 // The action module: the actions that choose the interface language for the next start and
 // the sort order of the main window's picture list. Created first at start, before the main
 // window, whose "File" and "View" menus show them in their "Language" and "Arrange by"
-// sub-menus. Its one instance is GeneralActionsModul.
+// sub-menus. The program's entry makes the one instance and hands it to the main window.
 //
 // Each action's object name says its job ("germanAction", "arrangeBySizeAction",
 // "descendingAction").
 class TSortAndLanguageActions : public QObject {
     Q_OBJECT
 public:
-    explicit TSortAndLanguageActions(QObject* parent = nullptr);
+    // The translator tells which language runs and which was in effect at start.
+    explicit TSortAndLanguageActions(const TTranslator& translator, QObject* parent = nullptr);
 
     // English, German, Spanish.
     QList<QAction*> LanguageActions() const;
@@ -57,8 +59,6 @@ private:
     QAction* ascendingAction_ = nullptr;
     QAction* descendingAction_ = nullptr;
 
+    const TTranslator& translator_;
     TPictureListView* list_ = nullptr;
 };
-
-// The name the rest of the program knows the module by.
-extern TSortAndLanguageActions* GeneralActionsModul;

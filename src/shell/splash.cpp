@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TSplashForm* SplashForm = nullptr;
-
 TSplashForm::TSplashForm(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("SplashForm"));

@@ -9,5 +9,3 @@ class TSplashForm : public QDialog {
 public:
     explicit TSplashForm(QWidget* parent = nullptr);
 };
-
-extern TSplashForm* SplashForm;

@@ -2,6 +2,7 @@
 
 #include "core/options.h"
 #include "core/picturesource.h"
+#include "core/session.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "platform/translation.h"
@@ -27,8 +28,6 @@
 #include <exception>
 #include <utility>
 
-TFullScreenForm* FullScreenForm = nullptr;
-
 namespace {
 
 using TOverlay = TOverlayPanels::TOverlay;
@@ -46,9 +45,11 @@ std::unique_ptr<TPictureLoader> DefaultLoader(QSize screenSize, qreal pixelRatio
 
 } // namespace
 
-TFullScreenForm::TFullScreenForm(TPictureSource& list, std::unique_ptr<TPictureLoader> loader,
+TFullScreenForm::TFullScreenForm(TSession& session, const TTranslator& translator,
+                                 TPictureSource& list, std::unique_ptr<TPictureLoader> loader,
                                  QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), list_(list),
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), session_(session),
+      translator_(translator), list_(list),
       loader_(loader ? std::move(loader) : DefaultLoader(ScreenSizeOf(this), devicePixelRatioF())),
       loads_(*loader_) {
     setWindowTitle(tr_("Viewer"));
@@ -211,9 +212,9 @@ bool TFullScreenForm::ShowCurrent() {
     UpdateOverlays();
     loads_.Show(shownPath_);
     // After the step, so that the zoom of the picture left behind asks for nothing.
-    if (Options.ResetZoom) {
+    if (session_.Options().ResetZoom) {
         imageView_->SetZoom(100.0, false);
-        imageView_->SetAutoFit(Options.Reduce, Options.Magnify);
+        imageView_->SetAutoFit(session_.Options().Reduce, session_.Options().Magnify);
     }
     printMarkPanel_->SetMarked(list_.IsTicked(found));
     UpdateViewCursor();
@@ -264,13 +265,14 @@ void TFullScreenForm::UpdateViewCursor() {
 void TFullScreenForm::UpdateOverlays() {
     const int item = CurrentIndex;
     const bool known = item >= 0 && item < list_.Count();
-    if (Options.ShowFilename && known)
+    if (session_.Options().ShowFilename && known)
         overlays_->ShowFileName(list_.FileName(item));
     else
         overlays_->SetVisible(TOverlay::FileName, false);
-    if (Options.ShowFileData && known)
-        overlays_->ShowFileData(FileDataTexts(list_.FileSize(item), list_.Modified(item),
-                                              InterfaceLocale(CurrentLanguage(), QLocale())));
+    if (session_.Options().ShowFileData && known)
+        overlays_->ShowFileData(
+            FileDataTexts(list_.FileSize(item), list_.Modified(item),
+                          InterfaceLocale(translator_.CurrentLanguage(), QLocale())));
     else
         overlays_->SetVisible(TOverlay::FileData, false);
 }
@@ -362,7 +364,8 @@ void TFullScreenForm::Rotate(int quarterTurns) {
 }
 
 void TFullScreenForm::SwitchOverlay(TOverlay overlay, bool on) {
-    (overlay == TOverlay::FileName ? Options.ShowFilename : Options.ShowFileData) = on;
+    session_.SetViewerSwitch(
+        overlay == TOverlay::FileName ? &TOptions::ShowFilename : &TOptions::ShowFileData, on);
     if (on)
         UpdateOverlays();
     else
@@ -370,7 +373,7 @@ void TFullScreenForm::SwitchOverlay(TOverlay overlay, bool on) {
 }
 
 void TFullScreenForm::SwitchPrintMark(bool on) {
-    Options.ShowPrintMark = on;
+    session_.SetViewerSwitch(&TOptions::ShowPrintMark, on);
     printMarkPanel_->setVisible(on);
 }
 

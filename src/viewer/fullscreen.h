@@ -19,6 +19,8 @@ class QMenu;
 class TImageView;
 class TPictureSource;
 class TPrintMarkPanel;
+class TSession;
+class TTranslator;
 class TSlideShowPanel;
 
 // The full-screen viewer: shows the pictures of the main window's list one at a time, or as a
@@ -29,10 +31,12 @@ class TSlideShowPanel;
 class TFullScreenForm : public QDialog {
     Q_OBJECT
 public:
-    // The loader reads pictures in the background; without one, worker threads read them
-    // through the picture file layer.
-    explicit TFullScreenForm(TPictureSource& list, std::unique_ptr<TPictureLoader> loader = nullptr,
-                             QWidget* parent = nullptr);
+    // The session's options say how pictures are fitted and what is shown; the viewer's menu
+    // switches the overlays and the print mark there. The file data is written the way the
+    // translator's language writes dates and numbers. The loader reads pictures in the
+    // background; without one, worker threads read them through the picture file layer.
+    TFullScreenForm(TSession& session, const TTranslator& translator, TPictureSource& list,
+                    std::unique_ptr<TPictureLoader> loader = nullptr, QWidget* parent = nullptr);
     ~TFullScreenForm() override;
 
     // The hand-over from the main window: shows the item at start (or the nearest picture in
@@ -113,6 +117,8 @@ private:
     void TickShown(bool ticked);
     QSize ScreenSize() const;
 
+    TSession& session_;
+    const TTranslator& translator_;
     TPictureSource& list_;
     std::unique_ptr<TPictureLoader> loader_;
     TLoadSequence loads_;
@@ -127,6 +133,3 @@ private:
     TViewerActions actions_{};
     QMenu* contextMenu_ = nullptr;
 };
-
-// The program's one viewer, made in main().
-extern TFullScreenForm* FullScreenForm;

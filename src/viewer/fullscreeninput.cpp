@@ -2,6 +2,7 @@
 // input.h, which the window carries out here.
 
 #include "core/options.h"
+#include "core/session.h"
 #include "platform/widgets/imageview.h"
 #include "viewer/fullscreen.h"
 #include "viewer/overlaypanels.h"
@@ -15,12 +16,12 @@
 
 void TFullScreenForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    actions_.showFilename->setChecked(Options.ShowFilename);
-    actions_.showFileData->setChecked(Options.ShowFileData);
-    actions_.showPrintMark->setChecked(Options.ShowPrintMark);
-    printMarkPanel_->setVisible(Options.ShowPrintMark);
+    actions_.showFilename->setChecked(session_.Options().ShowFilename);
+    actions_.showFileData->setChecked(session_.Options().ShowFileData);
+    actions_.showPrintMark->setChecked(session_.Options().ShowPrintMark);
+    printMarkPanel_->setVisible(session_.Options().ShowPrintMark);
     printMarkPanel_->raise();
-    imageView_->SetAutoFit(Options.Reduce, Options.Magnify);
+    imageView_->SetAutoFit(session_.Options().Reduce, session_.Options().Magnify);
     imageView_->setFocus();
 }
 
@@ -64,7 +65,7 @@ void TFullScreenForm::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
-    Run(WheelCommand(delta < 0, Options.MouseWheelZoom));
+    Run(WheelCommand(delta < 0, session_.Options().MouseWheelZoom));
 }
 
 void TFullScreenForm::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,4 +1,5 @@
 #include "core/options.h"
+#include "core/session.h"
 #include "platform/settingsstore.h"
 #include "settingsfixture.h"
 
@@ -15,19 +16,22 @@ using OptionsTest = SettingsFileTest;
 
 TEST_F(OptionsTest, FirstRunGivesEveryDefault) {
     // Start from the opposite of every default, so that a value left unassigned shows.
-    Options.ShowPicture = Options.ShowFilename = Options.ShowExposureData = false;
-    Options.ShowFileData = Options.ShowPrintMark = Options.Reduce = Options.ResetZoom = false;
-    Options.CacheThumbs = Options.ExifThumbs = Options.CacheSingleFile = false;
-    Options.ShowAdvanced = Options.Magnify = Options.MouseWheelZoom = true;
-    Options.ReadThumbsAdvance = Options.ThumbsHideCaptions = Options.ThumbsCompress = true;
-    Options.SpecificFolder = true;
-    Options.ThumbsWidth = Options.ThumbsHeight = 1;
-    Options.ThumbsAspect = 0;
-    Options.CacheFileLocation = Options.StartupFolder = QStringLiteral("x");
+    TOptions opposite;
+    opposite.ShowPicture = opposite.ShowFilename = opposite.ShowExposureData = false;
+    opposite.ShowFileData = opposite.ShowPrintMark = opposite.Reduce = opposite.ResetZoom = false;
+    opposite.CacheThumbs = opposite.ExifThumbs = opposite.CacheSingleFile = false;
+    opposite.ShowAdvanced = opposite.Magnify = opposite.MouseWheelZoom = true;
+    opposite.ReadThumbsAdvance = opposite.ThumbsHideCaptions = opposite.ThumbsCompress = true;
+    opposite.SpecificFolder = true;
+    opposite.ThumbsWidth = opposite.ThumbsHeight = 1;
+    opposite.ThumbsAspect = 0;
+    opposite.CacheFileLocation = opposite.StartupFolder = QStringLiteral("x");
 
-    LoadOptions();
+    TSession session;
+    session.SetOptions(opposite);
+    session.LoadOptions();
 
-    const TOptions& o = Options;
+    const TOptions& o = session.Options();
     EXPECT_TRUE(o.ShowPicture);
     EXPECT_TRUE(o.ShowFilename);
     EXPECT_TRUE(o.ShowExposureData);
@@ -68,14 +72,15 @@ TEST_F(OptionsTest, CacheFolderFallsBackWhenEmptyOrGone) {
         QString stored;
         QString expected;
     };
+    TSession session;
     for (const Case& c : {Case{QString(), DefaultThumbsFolder()}, Case{kept, kept},
                           Case{gone, DefaultThumbsFolder()}}) {
         TSettingsStore().WriteString(QStringLiteral("Options"), QStringLiteral("CacheFileLocation"),
                                      c.stored);
         if (c.stored == gone)
             QDir(gone).removeRecursively();
-        LoadOptions();
-        EXPECT_EQ(Options.CacheFileLocation, c.expected) << c.stored.toStdString();
+        session.LoadOptions();
+        EXPECT_EQ(session.Options().CacheFileLocation, c.expected) << c.stored.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(DefaultThumbsFolder())) << "the fallback is not created";
     EXPECT_TRUE(UserDataFolder().startsWith(home_.file(QStringLiteral("XDG_DATA_HOME/"))))

@@ -12,13 +12,16 @@ class InLanguage {
 public:
     explicit InLanguage(const QString& code) {
         EXPECT_TRUE(code == QStringLiteral("en") ||
-                    UseLanguage(code, {QCoreApplication::applicationDirPath() +
-                                       QStringLiteral("/../locale")}))
+                    translator_.UseLanguage(code, {QCoreApplication::applicationDirPath() +
+                                                   QStringLiteral("/../locale")}))
             << "no catalogue for " << code.toStdString();
     }
-    ~InLanguage() { UseLanguage(QStringLiteral("en"), {}); }
     InLanguage(const InLanguage&) = delete;
     InLanguage& operator=(const InLanguage&) = delete;
+
+private:
+    // Its catalogues go with it.
+    TTranslator translator_;
 };
 
 // The three languages of the interface.

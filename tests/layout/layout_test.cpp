@@ -1,4 +1,5 @@
 #include "colouredpictures.h"
+#include "core/session.h"
 #include "inlanguage.h"
 #include "layout/layout.h"
 #include "layout/widgetlookup.h"
@@ -41,7 +42,7 @@ protected:
     void SetUp() override { list_ = ColouredPictures(pictures_); }
 
     std::unique_ptr<TLayoutForm> Open() {
-        auto form = std::make_unique<TLayoutForm>(list_);
+        auto form = std::make_unique<TLayoutForm>(session_);
         form->RunDialog = [this](QDialog& dialog) {
             shown_ << dialog.windowTitle();
             if (auto* add = qobject_cast<TdlgAddPreset*>(&dialog)) {
@@ -70,7 +71,8 @@ protected:
 
     TemporaryUserFolders home_;
     TempFolder pictures_;
-    TPictureList list_;
+    TSession session_;
+    TPictureList& list_ = session_.MarkedPictures;
     QStringList shown_;
     int multiplyBy_ = 1;
     QString presetName_;   // the name typed into the add/save preset dialog
@@ -284,7 +286,7 @@ TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
         model.SaveLayout(layout, std::nullopt);
     }
     list_.clear();
-    auto form = std::make_unique<TLayoutForm>(list_);
+    auto form = std::make_unique<TLayoutForm>(session_);
     form->RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
     form->LayoutFileToOpen = layout;
     form->show();

@@ -1,4 +1,5 @@
 #include "colouredpictures.h"
+#include "core/session.h"
 #include "layout/dimension.h"
 #include "layout/layout.h"
 #include "layout/picturelabeling.h"
@@ -26,7 +27,7 @@ class LayoutDialogsTest : public testing::Test {
 protected:
     void SetUp() override {
         list_ = ColouredPictures(pictures_);
-        form_ = std::make_unique<TLayoutForm>(list_);
+        form_ = std::make_unique<TLayoutForm>(session_);
         form_->RunDialog = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages_ << box->text();
@@ -54,7 +55,8 @@ protected:
 
     TemporaryUserFolders home_;
     TempFolder pictures_;
-    TPictureList list_;
+    TSession session_;
+    TPictureList& list_ = session_.MarkedPictures;
     std::unique_ptr<TLayoutForm> form_;
     std::function<int(QDialog&)> answer;
     QStringList messages_;

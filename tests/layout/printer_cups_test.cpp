@@ -1,4 +1,5 @@
 #include "colouredpictures.h"
+#include "core/session.h"
 #include "layout/layout.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
@@ -284,8 +285,9 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
         GTEST_SKIP() << "no print server for this test: " << cups.Unavailable().toStdString();
     ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
     const TempFolder pictures;
-    TPictureList list = ColouredPictures(pictures);
-    TLayoutForm form(list);
+    TSession session;
+    session.MarkedPictures = ColouredPictures(pictures);
+    TLayoutForm form(session);
     form.RunDialog = [](QDialog&) { return int(QDialog::Rejected); };
     form.setWindowState(Qt::WindowNoState);
     form.resize(900, 700);

@@ -1,7 +1,8 @@
 #include "browsertestsupport.h"
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "messageboxes.h"
+#include "platform/translation.h"
 #include "platform/widgets/captionband.h"
 #include "shell/main.h"
 #include "shell/model/picturelistmodel.h"
@@ -37,19 +38,13 @@ namespace {
 // The main window on a folder, shown, with the action module beside it, in a temporary home.
 class BrowserTest : public testing::Test {
 protected:
-    void SetUp() override { GeneralActionsModul = &module_; }
-    void TearDown() override {
-        form_.reset();
-        GeneralActionsModul = nullptr;
-        MarkedPictures.clear();
-        MultiFolderMode = false;
-        Options.ShowPicture = true;
-    }
+    void TearDown() override { form_.reset(); }
 
     // Without a stored sort the list keeps the folder's own order; unless told otherwise the
     // tests sort by name, so that items have known places.
     TMainForm& Open(const QString& folder, bool byName = true) {
-        form_ = std::make_unique<TMainForm>(QStringList{QStringLiteral("-p"), folder});
+        form_ = std::make_unique<TMainForm>(session_, QStringList{QStringLiteral("-p"), folder},
+                                            &module_);
         if (byName)
             form_->PictureList().SetDefaultSort(0, sdAscending);
         form_->resize(900, 700);
@@ -103,9 +98,9 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, autoRepeat);
         QApplication::sendEvent(List().FocusWidget(), &release);
     }
-    static QStringList Marked() {
+    QStringList Marked() const {
         QStringList names;
-        for (const TPictureRec& rec : std::as_const(MarkedPictures))
+        for (const TPictureRec& rec : std::as_const(session_.MarkedPictures))
             names.append(QFileInfo(rec.FileName).fileName());
         return names;
     }
@@ -116,7 +111,9 @@ protected:
     }
 
     TemporaryUserFolders home_;
-    TSortAndLanguageActions module_;
+    TSession session_;
+    TTranslator translator_;
+    TSortAndLanguageActions module_{translator_};
     std::unique_ptr<TMainForm> form_;
 };
 
@@ -382,7 +379,7 @@ TEST_F(BrowserTest, SelectAndMarkCommands) {
         EXPECT_EQ(Selected(), c.selectedAfter) << c.action->text().toStdString();
         EXPECT_EQ(Ticked(), c.tickedAfter) << c.action->text().toStdString();
     }
-    EXPECT_TRUE(MarkedPictures.isEmpty()) << "the commands leave the print list alone";
+    EXPECT_TRUE(session_.MarkedPictures.isEmpty()) << "the commands leave the print list alone";
 }
 
 // A picture whose name is not valid UTF-8 cannot be read, so the list leaves it out and the
@@ -513,11 +510,11 @@ TEST_F(BrowserTest, LeavingAFolderInMultiFolderModeMergesItsTicks) {
 
     List().SetTicked(0, true);
     List().BrowseTo(b.path());
-    EXPECT_TRUE(MarkedPictures.isEmpty()) << "multi-folder mode off: nothing merged";
+    EXPECT_TRUE(session_.MarkedPictures.isEmpty()) << "multi-folder mode off: nothing merged";
 
     List().BrowseTo(a.path());
     Part<QAction>(form, "multiFolderAction").trigger();
-    ASSERT_TRUE(MultiFolderMode);
+    ASSERT_TRUE(session_.MultiFolderMode());
     List().SetTicked(0, true);
     List().SetTicked(1, true);
     List().BrowseTo(b.path());
@@ -561,7 +558,7 @@ TEST_F(BrowserTest, DeleteFolderRefusesTheRootTheHomeAndNothing) {
     }
     // A start folder that is gone leaves the list without a folder (the window not yet shown,
     // before the tree offers one).
-    TMainForm unbrowsed({QStringLiteral("-p"), home + QStringLiteral("/gone")});
+    TMainForm unbrowsed(session_, {QStringLiteral("-p"), home + QStringLiteral("/gone")}, &module_);
     ASSERT_TRUE(unbrowsed.CurrentFolder().isEmpty());
     MessageBoxAnswers answers({QMessageBox::Ok});
     Part<QAction>(unbrowsed, "deleteFolderAction").trigger();
@@ -662,8 +659,8 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     TempFolder folder;
     writeJpeg(folder, QStringLiteral("a.jpg"));
     TMainForm& form = Open(folder.path());
-    TOptionsForm dialog(Options);
-    OptionsForm = &dialog;
+    TOptionsForm dialog(session_);
+    form.OptionsDialog = &dialog;
     form.RunDialog = [](QDialog& shown) {
         auto& options = static_cast<TOptionsForm&>(shown);
         options.show();
@@ -680,8 +677,7 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     EXPECT_TRUE(form.PictureList().HideCaptions());
     Part<QSlider>(form, "thumbSizeSlider").setValue(300);
     EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(300, 344)) << "343.5 to the even neighbour";
-    OptionsForm = nullptr;
-    Options = TOptions();
+    form.OptionsDialog = nullptr;
 }
 
 TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords) {
@@ -699,26 +695,26 @@ TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords)
     EXPECT_EQ(shownFor, QStringList{folder.path()}) << "the folder without a trailing slash";
     ASSERT_EQ(Marked(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     // What the layout window did: b spans and turns, a copy of a, a blank cell.
-    MarkedPictures[1].ColSpan = 2;
-    MarkedPictures[1].Rotation = 1;
-    MarkedPictures.insert(0, MarkedPictures[0]);
-    MarkedPictures.append(TPictureRec{});
+    session_.MarkedPictures[1].ColSpan = 2;
+    session_.MarkedPictures[1].Rotation = 1;
+    session_.MarkedPictures.insert(0, session_.MarkedPictures[0]);
+    session_.MarkedPictures.append(TPictureRec{});
 
     List().SetTicked(2, false);
     List().SetTicked(3, true);
     Part<QAction>(form, "printLayoutAction").trigger();
     EXPECT_EQ(Marked(), (QStringList{"a.jpg", "b.jpg", "d.jpg"}))
         << "copies and blank cells collapse; c leaves, d comes";
-    EXPECT_EQ(MarkedPictures[1].ColSpan, 2);
-    EXPECT_EQ(MarkedPictures[1].Rotation, 1);
-    EXPECT_EQ(MarkedPictures[2].Rotation, 0) << "a fresh record";
-    EXPECT_TRUE(PicturePool.isEmpty());
+    EXPECT_EQ(session_.MarkedPictures[1].ColSpan, 2);
+    EXPECT_EQ(session_.MarkedPictures[1].Rotation, 1);
+    EXPECT_EQ(session_.MarkedPictures[2].Rotation, 0) << "a fresh record";
+    EXPECT_TRUE(session_.PicturePool().isEmpty());
 
     // Nothing ticked still opens the window, over an empty list.
     Part<QAction>(form, "unmarkAllAction").trigger();
     Part<QAction>(form, "printLayoutAction").trigger();
     EXPECT_EQ(shownFor.size(), 3);
-    EXPECT_TRUE(MarkedPictures.isEmpty());
+    EXPECT_TRUE(session_.MarkedPictures.isEmpty());
 }
 
 TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures) {
@@ -732,14 +728,14 @@ TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures)
     List().SetTicked(0, true);
 
     // A loaded layout: b1, a blank cell and b3.
-    MarkedPictures = {TPictureRec{}, TPictureRec{}, TPictureRec{}};
-    MarkedPictures[0].FileName = b.file(QStringLiteral("b1.jpg"));
-    MarkedPictures[2].FileName = b.file(QStringLiteral("b3.jpg"));
+    session_.MarkedPictures = {TPictureRec{}, TPictureRec{}, TPictureRec{}};
+    session_.MarkedPictures[0].FileName = b.file(QStringLiteral("b1.jpg"));
+    session_.MarkedPictures[2].FileName = b.file(QStringLiteral("b3.jpg"));
     form.SyncMainList(b.path(), false);
     EXPECT_EQ(List().RootFolder(), b.path());
     EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
-    EXPECT_EQ(MarkedPictures.size(), 3) << "the old folder's ticks were not merged in";
-    EXPECT_FALSE(MultiFolderMode);
+    EXPECT_EQ(session_.MarkedPictures.size(), 3) << "the old folder's ticks were not merged in";
+    EXPECT_FALSE(session_.MultiFolderMode());
     EXPECT_FALSE(Part<QAction>(form, "multiFolderAction").isChecked());
 
     struct Case {
@@ -752,7 +748,7 @@ TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures)
         form.SyncMainList(c.folder, c.multi);
         EXPECT_EQ(List().RootFolder(), b.path()) << "the list stays where it is";
         EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
-        EXPECT_EQ(MultiFolderMode, c.multi);
+        EXPECT_EQ(session_.MultiFolderMode(), c.multi);
         EXPECT_EQ(Part<QAction>(form, "multiFolderAction").isChecked(), c.multi);
     }
 }
@@ -776,13 +772,13 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineTakesTheWholeTreeOnce) {
     marked.sort();
     EXPECT_EQ(marked, QStringList({"x.jpg", "y.jpg", "z.jpg"}))
         << "every picture once, dot folders left out, the link back up not followed again";
-    ASSERT_FALSE(MarkedPictures.isEmpty());
-    const QString first = MarkedPictures[0].FileName;
-    EXPECT_EQ(MarkedPictures[0].Width, 80);
+    ASSERT_FALSE(session_.MarkedPictures.isEmpty());
+    const QString first = session_.MarkedPictures[0].FileName;
+    EXPECT_EQ(session_.MarkedPictures[0].Width, 80);
     EXPECT_EQ(shownFor, QStringList{QFileInfo(first).path() + u'/'});
     EXPECT_EQ(List().RootFolder(), QFileInfo(first).path());
     EXPECT_EQ(Ticked(), Names()) << "every item of the first picture's folder is ticked";
-    EXPECT_TRUE(MultiFolderMode);
+    EXPECT_TRUE(session_.MultiFolderMode());
     EXPECT_TRUE(Part<QAction>(form, "multiFolderAction").isChecked());
     EXPECT_EQ(Part<QLabel>(form, "statusLabel").text(), FolderStatus());
 }
@@ -795,9 +791,9 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineWithoutPicturesOnlySwitchesMultiFo
     for (const QString& folder : {empty.path(), empty.file(QStringLiteral("missing"))}) {
         form.PrintFolderFromCommandLine(folder);
         EXPECT_FALSE(shown);
-        EXPECT_TRUE(MarkedPictures.isEmpty());
+        EXPECT_TRUE(session_.MarkedPictures.isEmpty());
         EXPECT_TRUE(Part<QAction>(form, "multiFolderAction").isChecked());
-        EXPECT_TRUE(MultiFolderMode);
+        EXPECT_TRUE(session_.MultiFolderMode());
         EXPECT_TRUE(Part<QProgressBar>(form, "progressBar").isHidden());
     }
 }

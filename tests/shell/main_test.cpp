@@ -1,7 +1,7 @@
 #include "shell/main.h"
 
 #include "core/options.h"
-#include "core/picturerec.h"
+#include "core/session.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "shell/language.h"
@@ -55,11 +55,13 @@ protected:
     }
 
     TemporaryUserFolders home_;
+    TSession session_;
 };
 
 TEST_F(MainFormTest, FirstStartUsesEveryDefault) {
     QDir().mkpath(Home() + QStringLiteral("/Pictures"));
-    TMainForm form({});
+    session_.SetMultiFolderMode(true); // the window switches it off, whatever it was
+    TMainForm form(session_, {});
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QRect expected = DefaultWindowGeometry(screen.width(), screen.height());
     EXPECT_EQ(form.pos(), expected.topLeft());
@@ -72,28 +74,28 @@ TEST_F(MainFormTest, FirstStartUsesEveryDefault) {
     EXPECT_TRUE(Part<QAction>(form, "previewAction").isChecked());
     EXPECT_EQ(form.CurrentFolder(), Home() + QStringLiteral("/Pictures/")) << "My Pictures";
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillane 2.6"));
-    EXPECT_FALSE(MultiFolderMode);
+    EXPECT_FALSE(session_.MultiFolderMode());
     EXPECT_TRUE(Part<QAction>(form, "printLayoutAction").isEnabled())
         << "nothing ticked still opens the layout window";
 }
 
 TEST_F(MainFormTest, WithoutAPicturesFolderStartsAtHome) {
-    TMainForm form({});
+    TMainForm form(session_, {});
     EXPECT_EQ(form.CurrentFolder(), Home() + u'/');
 }
 
 TEST_F(MainFormTest, PrintArgumentOpensItsFolder) {
     TempFolder photos;
-    TMainForm form({QStringLiteral("-p"), photos.path()});
+    TMainForm form(session_, {QStringLiteral("-p"), photos.path()});
     EXPECT_EQ(form.CurrentFolder(), photos.path() + u'/');
-    TMainForm missing({QStringLiteral("-p"), photos.file(QStringLiteral("gone"))});
+    TMainForm missing(session_, {QStringLiteral("-p"), photos.file(QStringLiteral("gone"))});
     EXPECT_TRUE(missing.CurrentFolder().isEmpty()) << "an unknown folder leaves the list empty";
 }
 
 TEST_F(MainFormTest, StateSurvivesARestart) {
     TempFolder photos;
     {
-        TMainForm form({QStringLiteral("-p"), photos.path()});
+        TMainForm form(session_, {QStringLiteral("-p"), photos.path()});
         form.move(40, 30);
         form.resize(700, 500);
         Part<QAction>(form, "detailsStyleAction").trigger();
@@ -101,12 +103,12 @@ TEST_F(MainFormTest, StateSurvivesARestart) {
         Part<QSlider>(form, "thumbSizeSlider").setValue(200);
         EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(200, 229));
         Part<QAction>(form, "previewAction").trigger();
-        EXPECT_FALSE(Options.ShowPicture);
+        EXPECT_FALSE(session_.Options().ShowPicture);
         Part<QAction>(form, "listStyleAction").trigger();
         form.close();
     }
-    Options.ShowPicture = true;
-    TMainForm again({});
+    session_.SetShowPicture(true);
+    TMainForm again(session_, {});
     EXPECT_EQ(again.pos(), QPoint(40, 30));
     EXPECT_EQ(again.size(), QSize(700, 500));
     EXPECT_EQ(again.ListStyle(), lsList);
@@ -122,13 +124,13 @@ TEST_F(MainFormTest, StateSurvivesARestart) {
 
 TEST_F(MainFormTest, ClosingMaximizedKeepsTheNormalGeometry) {
     {
-        TMainForm form({});
+        TMainForm form(session_, {});
         form.move(50, 60);
         form.resize(640, 480);
         form.close();
     }
     {
-        TMainForm form({});
+        TMainForm form(session_, {});
         form.setWindowState(Qt::WindowMaximized);
         form.close();
     }
@@ -138,14 +140,14 @@ TEST_F(MainFormTest, ClosingMaximizedKeepsTheNormalGeometry) {
     EXPECT_EQ(store.ReadInteger("Restore", "Top", 0), 60);
     EXPECT_EQ(store.ReadInteger("Restore", "Width", 0), 640);
     EXPECT_EQ(store.ReadInteger("Restore", "Height", 0), 480);
-    TMainForm again({});
+    TMainForm again(session_, {});
     EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(MainFormTest, SpecificFolderDeletesTheLastFolder) {
     TempFolder startup;
     {
-        TMainForm form({});
+        TMainForm form(session_, {});
         form.close();
     }
     ASSERT_TRUE(TSettingsStore().ValueExists("Restore", "LastFolder"));
@@ -155,7 +157,7 @@ TEST_F(MainFormTest, SpecificFolderDeletesTheLastFolder) {
         store.WriteString("Options", "StartupFolder", startup.path());
     }
     {
-        TMainForm form({});
+        TMainForm form(session_, {});
         EXPECT_EQ(form.CurrentFolder(), startup.path() + u'/');
         form.close();
     }
@@ -170,7 +172,7 @@ TEST_F(MainFormTest, StoredPlaceOffEveryScreenIsMovedOnto) {
         store.WriteInteger("Restore", "Width", 400);
         store.WriteInteger("Restore", "Height", 300);
     }
-    TMainForm form({});
+    TMainForm form(session_, {});
     EXPECT_TRUE(
         QGuiApplication::primaryScreen()->geometry().intersects(QRect(form.pos(), form.size())));
     EXPECT_EQ(form.size(), QSize(400, 300));
@@ -179,7 +181,7 @@ TEST_F(MainFormTest, StoredPlaceOffEveryScreenIsMovedOnto) {
 TEST_F(MainFormTest, FirstActivationActsOnTheCommandLineOnce) {
     QList<TCommandLineRequest> requests;
     const auto record = [&requests](const TCommandLineRequest& r) { requests.append(r); };
-    TMainForm form({QStringLiteral("/x/A.QLY")});
+    TMainForm form(session_, {QStringLiteral("/x/A.QLY")});
     QObject::connect(&form, &TMainForm::CommandLineRequested, record);
     Activate(form);
     Activate(form);
@@ -187,7 +189,7 @@ TEST_F(MainFormTest, FirstActivationActsOnTheCommandLineOnce) {
     EXPECT_EQ(requests[0], (TCommandLineRequest{TCommandLineRequest::OpenLayout, "/x/A.QLY"}));
 
     requests.clear();
-    TMainForm plain({});
+    TMainForm plain(session_, {});
     QObject::connect(&plain, &TMainForm::CommandLineRequested, record);
     Activate(plain);
     EXPECT_TRUE(requests.isEmpty());
@@ -204,7 +206,7 @@ TEST_F(MainFormTest, AWindowNeverActivatedActsOnTheCommandLineOnce) {
         }
     } noActivation;
     TempFolder photos;
-    TMainForm form({QStringLiteral("-p"), photos.path()});
+    TMainForm form(session_, {QStringLiteral("-p"), photos.path()});
     form.installEventFilter(&noActivation);
     QList<TCommandLineRequest> requests;
     QObject::connect(&form, &TMainForm::CommandLineRequested,
@@ -225,9 +227,9 @@ TEST_F(MainFormTest, AWindowNeverActivatedActsOnTheCommandLineOnce) {
 }
 
 TEST_F(MainFormTest, UnwritableSettingsAreReportedAndTheWindowStillCloses) {
-    TMainForm form({});
+    TMainForm form(session_, {});
     form.show();
-    MarkedPictures.append(TPictureRec{});
+    session_.MarkedPictures.append(TPictureRec{});
     // A folder where the settings file should be: no write can succeed, not even as root.
     QDir().mkpath(TSettingsStore::StorePath());
     QString shown;
@@ -235,7 +237,7 @@ TEST_F(MainFormTest, UnwritableSettingsAreReportedAndTheWindowStillCloses) {
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(shown.contains(TSettingsStore::StorePath())) << shown.toStdString();
-    EXPECT_TRUE(MarkedPictures.isEmpty()) << "the print list is freed all the same";
+    EXPECT_TRUE(session_.MarkedPictures.isEmpty()) << "the print list is freed all the same";
 }
 
 // -- Interface language at start -----------------------------------------------------------
@@ -243,7 +245,7 @@ TEST_F(MainFormTest, UnwritableSettingsAreReportedAndTheWindowStillCloses) {
 class InitLanguageTest : public MainFormTest {
 protected:
     void TearDown() override {
-        UseLanguage(QStringLiteral("en"));
+        translator_.UseLanguage(QStringLiteral("en"));
         MainFormTest::TearDown();
     }
     // The catalogues that the build compiled beside the program.
@@ -251,6 +253,8 @@ protected:
         return {QCoreApplication::applicationDirPath() + QStringLiteral("/../locale")};
     }
     void SetLang(const char* value) { home_.environment().set("LANG", value); }
+
+    TTranslator translator_;
 };
 
 TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
@@ -276,10 +280,10 @@ TEST_F(InitLanguageTest, LangStoredAndInvalidChoices) {
             else
                 store.DeleteValue("Options", "Language");
         }
-        InitLanguage(BuiltCatalogues());
+        InitLanguage(translator_, BuiltCatalogues());
         EXPECT_EQ(tr_("File"), QString::fromUtf8(c.file)) << c.lang << " / " << c.stored;
-        EXPECT_EQ(DefaultLanguage, QLatin1String(c.defaultLanguage)) << c.lang;
-        TSortAndLanguageActions module;
+        EXPECT_EQ(translator_.DefaultLanguage(), QLatin1String(c.defaultLanguage)) << c.lang;
+        TSortAndLanguageActions module(translator_);
         module.CheckLanguageAction();
         const std::pair<const char*, QAction*> actions[] = {
             {"en", &Part<QAction>(module, "englishAction")},
@@ -296,15 +300,15 @@ TEST_F(InitLanguageTest, DamagedCatalogueGivesEnglish) {
     catalogues.write(QStringLiteral("de/LC_MESSAGES/default.mo"),
                      QByteArray::fromHex("de120495000000000500000010000000"));
     SetLang("de_DE.UTF-8");
-    InitLanguage({catalogues.path()});
+    InitLanguage(translator_, {catalogues.path()});
     EXPECT_EQ(tr_("File"), QStringLiteral("File"));
     EXPECT_EQ(tr_("Could not create folder!"), QStringLiteral("Could not create folder!"));
 }
 
 TEST_F(InitLanguageTest, MainWindowSpeaksTheLanguage) {
     SetLang("es_ES.UTF-8");
-    InitLanguage(BuiltCatalogues());
-    TMainForm form({});
+    InitLanguage(translator_, BuiltCatalogues());
+    TMainForm form(session_, {});
     EXPECT_EQ(Part<QAction>(form, "previewAction").text(), QStringLiteral("Vista previa"));
     EXPECT_EQ(Part<QAction>(form, "newFolderAction").text(), QStringLiteral("Carpeta nueva..."));
 }
@@ -314,8 +318,8 @@ TEST_F(InitLanguageTest, MainWindowSpeaksTheLanguage) {
 TEST_F(InitLanguageTest, ToolbarsFitA1024PixelWindowInEveryLanguage) {
     for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8"}) {
         SetLang(lang);
-        InitLanguage(BuiltCatalogues());
-        TMainForm form({});
+        InitLanguage(translator_, BuiltCatalogues());
+        TMainForm form(session_, {});
         form.resize(1024, 768);
         form.show();
         QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "core/session.h"
 #include "platform/settingsstore.h"
 #include "shell/model/optionsdialog.h"
 #include "testsupport.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-// The options dialog over a record of its own, in a temporary home; folder choices and error
+// The options dialog over a session of its own, in a temporary home; folder choices and error
 // reports are answered by the test.
 class OptionsFormTest : public testing::Test {
 protected:
@@ -35,8 +36,17 @@ protected:
     }
 
     TemporaryUserFolders home_;
-    TOptions options;
-    TOptionsForm form{options};
+    // The options in force, as the dialog finds and leaves them.
+    const TOptions& options() const { return session.Options(); }
+    // Puts options in force before the dialog is shown.
+    void Given(const std::function<void(TOptions&)>& change) {
+        TOptions changed = session.Options();
+        change(changed);
+        session.SetOptions(changed);
+    }
+
+    TSession session;
+    TOptionsForm form{session};
     QString chosenFolder;
     QString browsedFrom;
     QStringList errors;
@@ -45,10 +55,12 @@ protected:
 };
 
 TEST_F(OptionsFormTest, ShowingLoadsTheOptionsAndTheListsCellSize) {
-    options.Magnify = true;
-    options.CacheSingleFile = false;
-    options.SpecificFolder = true;
-    options.StartupFolder = QStringLiteral("/photos");
+    Given([](TOptions& o) {
+        o.Magnify = true;
+        o.CacheSingleFile = false;
+        o.SpecificFolder = true;
+        o.StartupFolder = QStringLiteral("/photos");
+    });
     Show();
     EXPECT_TRUE(Part<QCheckBox>(form, "magnifyBox").isChecked());
     EXPECT_EQ(Part<QSpinBox>(form, "widthSpin").value(), 150);
@@ -83,10 +95,10 @@ TEST_F(OptionsFormTest, OkPutsTheEditsInForceAndSavesThem) {
     Part<QPushButton>(form, "okButton").click();
     EXPECT_TRUE(form.Modified());
     EXPECT_EQ(applied, 1);
-    EXPECT_FALSE(options.Reduce);
-    EXPECT_TRUE(options.ThumbsHideCaptions);
-    EXPECT_EQ(QSize(options.ThumbsWidth, options.ThumbsHeight), QSize(200, 229));
-    EXPECT_DOUBLE_EQ(options.ThumbsAspect, 1.145);
+    EXPECT_FALSE(options().Reduce);
+    EXPECT_TRUE(options().ThumbsHideCaptions);
+    EXPECT_EQ(QSize(options().ThumbsWidth, options().ThumbsHeight), QSize(200, 229));
+    EXPECT_DOUBLE_EQ(options().ThumbsAspect, 1.145);
     const TOptions saved = ReadOptions(TSettingsStore());
     EXPECT_FALSE(saved.Reduce);
     EXPECT_DOUBLE_EQ(saved.ThumbsAspect, 1.145);
@@ -97,7 +109,7 @@ TEST_F(OptionsFormTest, OkPutsTheEditsInForceAndSavesThem) {
 }
 
 TEST_F(OptionsFormTest, CancelKeepsEverythingButAChosenCacheFolder) {
-    options.CacheFileLocation = DefaultThumbsFolder();
+    Given([](TOptions& o) { o.CacheFileLocation = DefaultThumbsFolder(); });
     const QString chosen = home_.file(QStringLiteral("newcache"));
     chosenFolder = chosen;
     Show();
@@ -110,16 +122,16 @@ TEST_F(OptionsFormTest, CancelKeepsEverythingButAChosenCacheFolder) {
     EXPECT_TRUE(errors.isEmpty());
     form.reject();
 
-    EXPECT_FALSE(options.Magnify);
-    EXPECT_EQ(options.ThumbsWidth, TOptions().ThumbsWidth);
-    EXPECT_EQ(options.CacheFileLocation, chosen + u'/');
+    EXPECT_FALSE(options().Magnify);
+    EXPECT_EQ(options().ThumbsWidth, TOptions().ThumbsWidth);
+    EXPECT_EQ(options().CacheFileLocation, chosen + u'/');
     EXPECT_EQ(cacheApplied, 1);
     EXPECT_EQ(ReadOptions(TSettingsStore()).CacheFileLocation, chosen + u'/');
 }
 
 TEST_F(OptionsFormTest, ACacheFolderThatCannotHoldTheCacheIsReportedAndNotTaken) {
     const QString before = DefaultThumbsFolder();
-    options.CacheFileLocation = before;
+    Given([&before](TOptions& o) { o.CacheFileLocation = before; });
     QFile file(home_.file(QStringLiteral("plain")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -128,7 +140,7 @@ TEST_F(OptionsFormTest, ACacheFolderThatCannotHoldTheCacheIsReportedAndNotTaken)
     Part<QPushButton>(form, "cacheFolderButton").click();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(file.fileName()));
-    EXPECT_EQ(options.CacheFileLocation, before);
+    EXPECT_EQ(options().CacheFileLocation, before);
     EXPECT_EQ(cacheApplied, 0);
     EXPECT_FALSE(TSettingsStore().ValueExists(QStringLiteral("Options"),
                                               QStringLiteral("CacheFileLocation")));
@@ -148,7 +160,7 @@ TEST_F(OptionsFormTest, BrowsingForTheStartFolderChoosesASpecificFolder) {
     EXPECT_TRUE(Part<QLineEdit>(form, "startupFolderEdit").isEnabled());
     EXPECT_EQ(Part<QLineEdit>(form, "startupFolderEdit").text(), QStringLiteral("/photos/2024"));
     form.reject();
-    EXPECT_FALSE(options.SpecificFolder);
+    EXPECT_FALSE(options().SpecificFolder);
 }
 
 } // namespace

@@ -13,13 +13,14 @@ namespace {
 
 class SortAndLanguageActionsTest : public testing::Test {
 protected:
-    void TearDown() override { UseLanguage(QStringLiteral("en"), {}); }
+    void TearDown() override { translator_.UseLanguage(QStringLiteral("en"), {}); }
     static QString Stored() {
         return TSettingsStore().ReadString(QStringLiteral("Options"), QStringLiteral("Language"),
                                            QStringLiteral("<none>"));
     }
     TemporaryUserFolders home_;
-    TSortAndLanguageActions module_;
+    TTranslator translator_;
+    TSortAndLanguageActions module_{translator_};
 };
 
 TEST_F(SortAndLanguageActionsTest, LanguageChoiceIsStoredForTheNextStart) {
@@ -38,7 +39,7 @@ TEST_F(SortAndLanguageActionsTest, LanguageChoiceIsStoredForTheNextStart) {
         {"fr", &Part<QAction>(module_, "englishAction"), "en"}, // a language without a catalogue
     };
     for (const auto& c : cases) {
-        DefaultLanguage = QString::fromLatin1(c.defaultLanguage);
+        translator_.SetDefaultLanguage(QString::fromLatin1(c.defaultLanguage));
         {
             TSettingsStore store;
             store.WriteString(QStringLiteral("Options"), QStringLiteral("Language"),
@@ -54,7 +55,7 @@ TEST_F(SortAndLanguageActionsTest, LanguageChoiceIsStoredForTheNextStart) {
 }
 
 TEST_F(SortAndLanguageActionsTest, UnwritableSettingsAreReportedInsteadOfTheNotice) {
-    DefaultLanguage = QStringLiteral("en");
+    translator_.SetDefaultLanguage(QStringLiteral("en"));
     QDir().mkpath(TSettingsStore::StorePath()); // a folder where the file should be
     MessageBoxAnswers answers({QMessageBox::Ok});
     Part<QAction>(module_, "germanAction").trigger();
@@ -75,7 +76,7 @@ TEST_F(SortAndLanguageActionsTest, CheckLanguageActionShowsTheRunningLanguage) {
         {"fr", &Part<QAction>(module_, "englishAction")},
     };
     for (const auto& c : cases) {
-        UseLanguage(QString::fromLatin1(c.running), {noCatalogues.path()});
+        translator_.UseLanguage(QString::fromLatin1(c.running), {noCatalogues.path()});
         module_.CheckLanguageAction();
         EXPECT_TRUE(c.checked->isChecked()) << c.running;
     }

@@ -1,4 +1,5 @@
 #include "core/options.h"
+#include "core/session.h"
 #include "core/storedplace.h"
 #include "fakesource.h"
 #include "platform/settingsstore.h"
@@ -32,16 +33,15 @@ constexpr TLoadSlot Prefetch = TLoadSlot::Prefetch;
 // every question answered by the test.
 class FullScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Options = TOptions(); // the viewer's switches as on a first run
-        Make();
-    }
-    void TearDown() override { UseLanguage(QStringLiteral("en"), {}); } // some tests switch it
+    void SetUp() override { Make(); }
+    void TearDown() override {
+        translator_.UseLanguage(QStringLiteral("en"), {});
+    } // some tests switch it
     void Make() {
         form_.reset();
         auto loader = std::make_unique<ManualLoader>();
         loader_ = loader.get();
-        form_ = std::make_unique<TFullScreenForm>(list_, std::move(loader));
+        form_ = std::make_unique<TFullScreenForm>(session_, translator_, list_, std::move(loader));
         form_->resize(800, 600);
         form_->Confirm = [this](const QString& text) {
             questions_.append(text);
@@ -86,6 +86,9 @@ protected:
     }
 
     TemporaryUserFolders home_;
+    // The viewer's switches as on a first run.
+    TSession session_;
+    TTranslator translator_;
     FakeSource list_{{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}};
     ManualLoader* loader_ = nullptr;
     std::unique_ptr<TFullScreenForm> form_;
@@ -99,10 +102,10 @@ protected:
 
 TEST_F(FullScreenTest, NothingToShowLeavesTheViewerClosed) {
     FakeSource empty;
-    TFullScreenForm viewer(empty, std::make_unique<ManualLoader>());
+    TFullScreenForm viewer(session_, translator_, empty, std::make_unique<ManualLoader>());
     EXPECT_FALSE(viewer.ShowCurrent());
     FakeSource noPictures({"a.txt", "b.mov"});
-    TFullScreenForm other(noPictures, std::make_unique<ManualLoader>());
+    TFullScreenForm other(session_, translator_, noPictures, std::make_unique<ManualLoader>());
     EXPECT_FALSE(other.ShowCurrent());
     EXPECT_FALSE(other.isVisible());
 }
@@ -138,7 +141,7 @@ TEST_F(FullScreenTest, StepsShowOverlaysAndTheTickOfTheShownItem) {
     EXPECT_EQ(ShownName(), "d.jpg") << "wraps backward";
 
     Action("showFilenameAction")->trigger(); // off
-    EXPECT_FALSE(Options.ShowFilename);
+    EXPECT_FALSE(session_.Options().ShowFilename);
     EXPECT_FALSE(Find<QFrame>("fileNamePanel")->isVisible());
     Action("showFileDataAction")->trigger();
     EXPECT_FALSE(Find<QFrame>("fileDataPanel")->isVisible());
@@ -159,7 +162,7 @@ TEST_F(FullScreenTest, FileDataInEachLanguage) {
         {"es", "viernes, 17 de mayo de 2024", "1.234.567"},
     };
     for (const auto& c : cases) {
-        UseLanguage(QString::fromLatin1(c.language), {});
+        translator_.UseLanguage(QString::fromLatin1(c.language), {});
         Make();
         OpenAt(0);
         EXPECT_EQ(Find<QLabel>("fileDateLabel")->text().toStdString(), c.date) << c.language;
@@ -206,7 +209,9 @@ TEST_F(FullScreenTest, TheCtrlKeyTurnsStepsIntoZoomAndTheWheelFollowsTheOption) 
     EXPECT_EQ(ShownName(), "a.jpg") << "wheel up steps back";
     loader_->Complete(Shown);
 
-    Options.MouseWheelZoom = true;
+    TOptions wheelZooms = session_.Options();
+    wheelZooms.MouseWheelZoom = true;
+    session_.SetOptions(wheelZooms);
     const double before = view.Zoom();
     Wheel(-120);
     EXPECT_EQ(ShownName(), "a.jpg");
@@ -402,7 +407,7 @@ TEST_F(FullScreenTest, ThePrintMarkTicksTheShownPicture) {
     EXPECT_FALSE(list_.items[2].ticked);
 
     Action("showPrintMarkAction")->trigger(); // hidden
-    EXPECT_FALSE(Options.ShowPrintMark);
+    EXPECT_FALSE(session_.Options().ShowPrintMark);
     EXPECT_FALSE(Find<QFrame>("printMarkPanel")->isVisible());
     Action("markForPrintingAction")->trigger();
     EXPECT_TRUE(list_.items[2].ticked) << "F12 works with the mark hidden";

@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     } else {
         application = std::make_unique<QCoreApplication>(appArgc, argv);
     }
-    UseLanguage(language);
+    TTranslator translator;
+    translator.UseLanguage(language);
 
     const bool written = answer(operation, path, box);
     // No static destructors of the libraries: a file may have left them in any state.
