@@ -343,7 +343,11 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
         cinfo->out_color_space = JCS_EXT_BGRA; // = QImage::Format_RGB32 in memory, alpha 255
     }
     jpeg_calc_output_dimensions(cinfo);
-    job->image = QImage(int(cinfo->output_width), int(cinfo->output_height), format);
+    const QSize size(int(cinfo->output_width), int(cinfo->output_height));
+    if (load->allocate)
+        job->image = load->allocate(size, format);
+    if (job->image.size() != size || job->image.format() != format)
+        job->image = QImage(size, format);
     if (job->image.isNull()) {
         job->failure = tr_("not enough memory");
         jpeg_destroy_decompress(cinfo);
