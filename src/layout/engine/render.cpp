@@ -295,9 +295,12 @@ TPagePipeline::~TPagePipeline() {
 }
 
 qint64 TPagePipeline::Estimate(const TPictureJob& job) {
-    // Twice the 32-bit bitmap of the area: the prepared picture and the decode it is made from.
+    // The prepared bitmap that waits to be drawn: 32 bits a pixel of the area with the shadow's
+    // margin, a tenth more where a decode within the slack is kept as it is. The decode it is
+    // made from is gone by then (or is that bitmap); decodes under way are one per worker.
     const TRect drawn = job.Area.inflated(job.Extent);
-    return 2 * 4 * qint64(std::max(1, drawn.width())) * std::max(1, drawn.height());
+    const qint64 bytes = 4 * qint64(std::max(1, drawn.width())) * std::max(1, drawn.height());
+    return job.ScaledOnPage ? bytes + bytes / 10 : bytes;
 }
 
 std::optional<TPreparedPicture> TPagePipeline::Take(const TPictureJob& job) {

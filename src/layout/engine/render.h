@@ -121,8 +121,10 @@ public:
 // prepared on the drawing thread.
 class TPagePipeline : public TPictureSupply {
 public:
-    // Pictures prepared and not yet drawn, and the buffers waiting to be used again.
-    static constexpr qint64 MemoryAhead = qint64(192) << 20;
+    // Pictures prepared and not yet drawn (about 30 photos of 2 x 3 on A4 at 300 dpi, five
+    // pages), and the buffers waiting to be used again. A deeper look-ahead, or more or fewer
+    // workers than cores, did not hold a loaded machine's share any better (bench/README.md).
+    static constexpr qint64 MemoryAhead = qint64(96) << 20;
     static constexpr qint64 IdleBuffers = qint64(32) << 20;
 
     // jobs: every picture of the output in drawing order (PlanPagePictures of each page).
