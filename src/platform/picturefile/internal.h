@@ -96,10 +96,11 @@ struct JpegLoad {
     QSize requested;                        // the scale rule's target; empty: full size
     std::function<QSize(QSize)> requestFor; // the target from the upright size, when set
     bool applyOrientation = true;
-    bool fast = false;                                     // thumbnails: no fancy upsampling
-    bool embeddedThumb = false;                            // try the EXIF thumbnail first
-    QSize thumbBox;                                        // ...which must fill this box
-    std::function<QImage(QSize, QImage::Format)> allocate; // the decoded image's buffer, when set
+    bool fast = false;          // thumbnails: no fancy upsampling
+    bool embeddedThumb = false; // try the EXIF thumbnail first
+    QSize thumbBox;             // ...which must fill this box
+    // Makes the image the picture is decoded into, when set (LoadRequest::allocate).
+    std::function<QImage(QSize, QImage::Format)> allocate;
 };
 QImage loadJpeg(const PictureFile& file, const JpegLoad& load);
 QByteArray encodeJpeg(const QImage& image, int quality);
