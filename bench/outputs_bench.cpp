@@ -1,7 +1,8 @@
 // Outputs: a PDF of 12-megapixel JPEG files, 2 x 3 per A4 page at 300 dpi, shadows off;
 // and the same job printed through a CUPS queue (time until the job is in the server's
-// hands). The photos are those of noisyphotos.h (the first 200; longer lists repeat them),
-// shared with bench/outputs_compare.sh, which times the other tools on the same files.
+// hands). The photos are those of noisyphotos.h, a distinct file for every picture (the
+// first 50, 200 or 1,000), shared with bench/outputs_compare.sh, which times the other tools
+// on the same files.
 #include "benchsupport.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
@@ -14,10 +15,13 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
-// Distinct photos; a longer print list repeats them in order.
-constexpr int PhotoCount = 200;
+// The longest print list; every picture of it is a file of its own, so nothing is decoded
+// twice and the page cache holds what the decode floor reads too.
+constexpr int PhotoCount = 1000;
 
 QStringList Photos() {
     static const QStringList paths = NoisyPhotos(PhotoCount);
@@ -27,9 +31,9 @@ QStringList Photos() {
 TPictureList PrintList(int count) {
     TPictureList list;
     const QStringList photos = Photos();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::min(count, int(photos.size())); ++i) {
         TPictureRec rec;
-        InitPictureRec(rec, photos[i % photos.size()]);
+        InitPictureRec(rec, photos[i]);
         list << rec;
     }
     return list;

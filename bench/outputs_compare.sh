@@ -3,18 +3,19 @@
 # same 200 photos of noisyphotos.h, 2 x 3 on A4 at 300 dpi, each side at its best documented
 # settings, alternately (see comparelib.sh):
 #   ours     outputs_bench BM_PdfOfJpegs/200 (the whole process: start-up and the header
-#            probe of the 200 files included)
+#            probe of the 200 files included); ours1000 the same of 1,000 distinct photos
 #   img2pdf  one photo a page, the JPEG data wrapped without decoding
 #   floor    the same 200 files decoded at the scale our PDF decodes them (1/4) by eight
-#            parallel djpeg -dct fast -nosmooth processes, output thrown away
+#            parallel djpeg -dct fast -nosmooth processes, output thrown away; floor1000
+#            the same of the 1,000
 #   montage  ImageMagick, one process per page of 6, eight pages at once, with the
 #            jpeg:size hint (decode reduced), pictures at our embedded size, pages as JPEG
 #            quality 94 (our PDF's), then img2pdf over the pages
 #   vips     libvips: vipsthumbnail of each photo to our embedded size, arrayjoin of each
 #            page's 6 as JPEG quality 94, eight pages at once, then img2pdf over the pages
-# Then the peak memory of ours for 50, 200 and 1,000 photos (the longer list repeats the
-# 200), and printing the same job on a cups-pdf queue of a private, stopped print server
-# (held, so that no filter competes for the cores) against our PDF, alternately.
+# Then the peak memory of ours for 50, 200 and 1,000 photos, and printing the same job on a
+# cups-pdf queue of a private, stopped print server (held, so that no filter competes for the
+# cores) against our PDF, alternately.
 #   bench/outputs_compare.sh [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +23,25 @@ build=${1:-${QUILLANE_BUILD_DIR:-$top/build}}
 bench=$build/bench/outputs_bench
 export QT_QPA_PLATFORM=offscreen
 source "$top/bench/comparelib.sh"
+
+# comparelib's run, with the processor time (user + system seconds) after the peak memory.
+run() {
+    local side=$1
+    shift
+    if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >"$work/out" 2>&1; then
+        echo "$side failed:" >&2
+        cat "$work/out" >&2
+        exit 1
+    fi
+    tail -n 1 "$work/time" >>"$work/$side"
+}
+
+# cpu_ratio A B LABEL: per round A's processor time / B's; median and range.
+cpu_ratio() {
+    paste -d' ' <(awk '{print $3 + $4}' "$work/$1") <(awk '{print $3 + $4}' "$work/$2") |
+        awk '{printf "%.4f\n", $1 / $2}' >"$work/ratio"
+    printf '  %-44s %s\n' "$3" "$(median_range "$work/ratio" 1)"
+}
 need_tools img2pdf:img2pdf montage:imagemagick vipsthumbnail:libvips-tools \
     djpeg:libjpeg-turbo-progs pdfimages:poppler-utils
 
@@ -33,9 +53,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/bench/bench_photos" 200 >/dev/null
+"$build/bench/bench_photos" 1000 >/dev/null
 folder=${QUILLANE_BENCH_PHOTOS:-/tmp/quillane-bench-photos}
 mapfile -t photos < <(ls "$folder"/photo*.jpg | sort | head -n 200)
+mapfile -t photos1000 < <(ls "$folder"/photo*.jpg | sort | head -n 1000)
 
 # Our embedded picture size, which the other tools are given too.
 read -r width height < <(QUILLANE_BENCH_KEEP_PDF=$work/ours.pdf "$bench" \
@@ -71,6 +92,7 @@ by_pages() { # tool function
 }
 export -f pages by_pages
 photos_list=$(printf '%q ' "${photos[@]}")
+photos1000_list=$(printf '%q ' "${photos1000[@]}")
 
 echo "Machine: $(nproc) cores"
 for ((round = 1; round <= rounds; round++)); do
@@ -78,6 +100,9 @@ for ((round = 1; round <= rounds; round++)); do
     run ours "$bench" --benchmark_filter='BM_PdfOfJpegs/200/'
     run img2pdf img2pdf "${photos[@]}" -o "$work/img2pdf.pdf"
     run floor bash -c "printf '%s\0' ${photos_list} |
+        xargs -0 -P 8 -n 1 djpeg -dct fast -nosmooth -scale 1/4 -outfile /dev/null"
+    run ours1000 "$bench" --benchmark_filter='BM_PdfOfJpegs/1000/'
+    run floor1000 bash -c "printf '%s\0' ${photos1000_list} |
         xargs -0 -P 8 -n 1 djpeg -dct fast -nosmooth -scale 1/4 -outfile /dev/null"
     run montage bash -c "photos=(${photos_list}); $(declare -f pages by_pages); by_pages montage montage_page"
     run vips bash -c "photos=(${photos_list}); $(declare -f pages by_pages); by_pages vips vips_page"
@@ -87,13 +112,19 @@ echo "Times (median and range of $rounds rounds):"
 summary ours "ours, PDF of 200 photos (34 pages)"
 summary img2pdf "img2pdf, 200 pages"
 summary floor "decode floor, djpeg x 8 at 1/4"
+summary ours1000 "ours, PDF of 1,000 photos (167 pages)"
+summary floor1000 "decode floor of the 1,000, djpeg x 8 at 1/4"
 summary montage "montage x 8 pages + img2pdf"
 summary vips "vipsthumbnail + arrayjoin x 8 pages + img2pdf"
 echo "Ratios, ours / other (below 1: ours is faster):"
 ratio ours img2pdf "ours / img2pdf"
 ratio ours floor "ours / decode floor"
+ratio ours1000 floor1000 "ours / decode floor, 1,000 photos"
 ratio ours montage "ours / montage"
 ratio ours vips "ours / vips pipeline"
+echo "Processor time, ours / the floor:"
+cpu_ratio ours floor "200 photos"
+cpu_ratio ours1000 floor1000 "1,000 photos"
 
 echo "Peak memory of ours by the number of photos:"
 for count in 50 200 1000; do

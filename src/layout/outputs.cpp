@@ -19,13 +19,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintEngine>
-#include <QRunnable>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThreadPool>
 #include <algorithm>
-#include <deque>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,105 +73,6 @@ std::unique_ptr<TRenderContext> MakeContext(const TOutputJob& job, TOutputProgre
     context->StepProgress = [&progress] { progress.Step(); };
     return context;
 }
-
-// Prepares the pictures of the pages to come on worker threads, in the order they are
-// drawn, so that the workers never wait for the drawing thread at a page boundary: a page's
-// pictures are usually ready before it is begun. Every picture is prepared once, where the
-// renderer would have prepared it (same job, same decode size). What is prepared ahead and
-// not yet drawn is bounded: launching stops while the estimate of what is held ahead (twice
-// the 32-bit bitmap of each picture's area: the prepared picture and the reduced decode it
-// is made from) would pass MemoryAhead; one picture is always allowed, however large.
-class TPagePipeline : public TPictureSupply {
-public:
-    static constexpr qint64 MemoryAhead = qint64(192) << 20;
-
-    TPagePipeline(std::vector<TPictureJob> jobs, TPictureCache* cache)
-        : jobs_(std::move(jobs)), cache_(cache), pool_(QThreadPool::globalInstance()) {
-        TopUp();
-    }
-    // Nothing launched outlives the output: queued work is withdrawn, running work waited for.
-    ~TPagePipeline() override {
-        for (Ahead& ahead : ahead_)
-            Drop(ahead);
-    }
-    TPagePipeline(const TPagePipeline&) = delete;
-    TPagePipeline& operator=(const TPagePipeline&) = delete;
-
-    std::optional<TPreparedPicture> Take(const TPictureJob& job) override {
-        const auto found = std::find_if(ahead_.begin(), ahead_.end(),
-                                        [&job](const Ahead& ahead) { return ahead.Job == job; });
-        if (found == ahead_.end()) {
-            // Not launched yet (or not planned as drawn): the renderer prepares it.
-            if (next_ < jobs_.size() && jobs_[next_] == job)
-                ++next_;
-            TopUp();
-            return std::nullopt;
-        }
-        // Pictures planned before it that the renderer skipped are not waited for later.
-        while (ahead_.begin() != found)
-            Pop();
-        Ahead& ahead = ahead_.front();
-        std::optional<TPreparedPicture> ready;
-        // Not yet begun by a worker: all of them are busy, so it is prepared here.
-        if (pool_->tryTake(ahead.Task.get()))
-            ready = PreparePicture(ahead.Job, cache_);
-        else
-            ready = ahead.Prepared.get();
-        bytes_ -= ahead.Bytes;
-        ahead_.pop_front();
-        TopUp();
-        return ready;
-    }
-
-private:
-    struct Ahead {
-        TPictureJob Job;
-        qint64 Bytes = 0;
-        std::unique_ptr<QRunnable> Task;
-        std::future<TPreparedPicture> Prepared;
-    };
-
-    static qint64 Estimate(const TPictureJob& job) {
-        const TRect drawn = job.Area.inflated(job.Extent);
-        return 2 * 4 * qint64(std::max(1, drawn.width())) * std::max(1, drawn.height());
-    }
-
-    void TopUp() {
-        while (next_ < jobs_.size() &&
-               (ahead_.empty() || bytes_ + Estimate(jobs_[next_]) <= MemoryAhead)) {
-            Ahead ahead;
-            ahead.Job = jobs_[next_++];
-            ahead.Bytes = Estimate(ahead.Job);
-            auto promise = std::make_shared<std::promise<TPreparedPicture>>();
-            ahead.Prepared = promise->get_future();
-            ahead.Task.reset(QRunnable::create([promise, job = ahead.Job, cache = cache_] {
-                promise->set_value(PreparePicture(job, cache));
-            }));
-            ahead.Task->setAutoDelete(false);
-            pool_->start(ahead.Task.get());
-            bytes_ += ahead.Bytes;
-            ahead_.push_back(std::move(ahead));
-        }
-    }
-
-    void Drop(Ahead& ahead) {
-        if (!pool_->tryTake(ahead.Task.get()))
-            ahead.Prepared.wait();
-    }
-
-    void Pop() {
-        Drop(ahead_.front());
-        bytes_ -= ahead_.front().Bytes;
-        ahead_.pop_front();
-    }
-
-    std::vector<TPictureJob> jobs_;
-    size_t next_ = 0;
-    TPictureCache* cache_;
-    QThreadPool* pool_;
-    std::deque<Ahead> ahead_;
-    qint64 bytes_ = 0;
-};
 
 // The loop that printer and PDF share: each page announced, the events let through once
 // (so that Abort can be pressed), the abort looked at, a new sheet begun after the first,

@@ -124,6 +124,7 @@ QImage LoadPicture(const QString& path, const LoadRequest& request) {
     jpeg.requested = request.requested;
     jpeg.requestFor = request.requestFor;
     jpeg.applyOrientation = request.applyOrientation;
+    jpeg.allocate = request.allocate;
     Reduction reduction;
     return load(file, jpeg, DecodeOperation::Load, reduction);
 }

@@ -55,6 +55,10 @@ struct LoadRequest {
     // told it (a picture fitted into a rectangle is drawn at a size that depends on its
     // shape); requested then serves only the formats decoded whole. Must not throw.
     std::function<QSize(QSize upright)> requestFor = nullptr;
+    // When set, makes the image a JPEG is decoded into (of that size and format), so that a
+    // caller can hand out buffers it recycles; an image of another size or format is not
+    // used. Other formats make their own. Must not throw.
+    std::function<QImage(QSize size, QImage::Format format)> allocate = nullptr;
 };
 
 // Decodes the picture, recognised from its content (the extension decides only for

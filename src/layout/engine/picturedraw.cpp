@@ -5,11 +5,103 @@
 #include "platform/picturefile.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
+
+struct TBitmapPool::Shared {
+    struct Block {
+        void* data = nullptr;
+        size_t bytes = 0;
+    };
+    QMutex mutex;
+    std::vector<Block> idle;
+    qint64 idleBytes = 0;
+    qint64 maxIdleBytes = 0;
+    bool open = true; // false once the pool is gone: buffers coming back are freed
+};
+
+namespace {
+
+// One buffer out of the pool, on its way back when its last image goes.
+struct TLease {
+    std::shared_ptr<TBitmapPool::Shared> pool;
+    void* data;
+    size_t bytes;
+};
+
+void GiveBack(void* info) {
+    std::unique_ptr<TLease> lease(static_cast<TLease*>(info));
+    TBitmapPool::Shared& pool = *lease->pool;
+    {
+        QMutexLocker lock(&pool.mutex);
+        if (pool.open && pool.idleBytes + qint64(lease->bytes) <= pool.maxIdleBytes) {
+            pool.idle.push_back({lease->data, lease->bytes});
+            pool.idleBytes += qint64(lease->bytes);
+            return;
+        }
+    }
+    std::free(lease->data);
+}
+
+} // namespace
+
+TBitmapPool::TBitmapPool(qint64 maxIdleBytes) : shared_(std::make_shared<Shared>()) {
+    shared_->maxIdleBytes = maxIdleBytes;
+}
+
+TBitmapPool::~TBitmapPool() {
+    QMutexLocker lock(&shared_->mutex);
+    shared_->open = false;
+    for (const Shared::Block& block : shared_->idle)
+        std::free(block.data);
+    shared_->idle.clear();
+    shared_->idleBytes = 0;
+}
+
+QImage TBitmapPool::Make(QSize size, QImage::Format format) {
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.isEmpty() || depth <= 0 || format == QImage::Format_Invalid)
+        return {};
+    const qsizetype lineBytes = (qsizetype(size.width()) * depth + 31) / 32 * 4;
+    const size_t needed = size_t(lineBytes) * size_t(size.height());
+    void* data = nullptr;
+    size_t bytes = needed;
+    {
+        QMutexLocker lock(&shared_->mutex);
+        auto best = shared_->idle.end();
+        for (auto it = shared_->idle.begin(); it != shared_->idle.end(); ++it)
+            if (it->bytes >= needed && it->bytes <= needed + needed / 4 &&
+                (best == shared_->idle.end() || it->bytes < best->bytes))
+                best = it;
+        if (best != shared_->idle.end()) {
+            data = best->data;
+            bytes = best->bytes;
+            shared_->idleBytes -= qint64(bytes);
+            shared_->idle.erase(best);
+        }
+    }
+    if (!data)
+        data = std::malloc(needed);
+    if (!data)
+        return {};
+    return QImage(static_cast<uchar*>(data), size.width(), size.height(), lineBytes, format,
+                  GiveBack, new TLease{shared_, data, bytes});
+}
+
+qint64 TBitmapPool::IdleBytes() const {
+    QMutexLocker lock(&shared_->mutex);
+    return shared_->idleBytes;
+}
+
+int TBitmapPool::IdleCount() const {
+    QMutexLocker lock(&shared_->mutex);
+    return int(shared_->idle.size());
+}
 
 namespace {
 
@@ -32,7 +124,7 @@ QImage ReduceOnce(const QImage& image, const QString& fileName, QSize requested)
 } // namespace
 
 QImage LoadPictureFor(const QString& fileName, const std::function<QSize(QSize)>& requestFor,
-                      QSize stored, TPictureCache* cache) {
+                      QSize stored, TPictureCache* cache, TBitmapPool* pool) {
     qint64 modified = 0;
     if (cache) {
         modified = QFileInfo(fileName).lastModified().toMSecsSinceEpoch();
@@ -46,6 +138,10 @@ QImage LoadPictureFor(const QString& fileName, const std::function<QSize(QSize)>
     if (stored.width() > 0 && stored.height() > 0)
         request.requested = requestFor(stored);
     request.requestFor = requestFor;
+    if (pool)
+        request.allocate = [pool](QSize size, QImage::Format format) {
+            return pool->Make(size, format);
+        };
     QImage image = picturefile::LoadPicture(fileName, request);
     const QSize requested = requestFor(image.size());
     image = ReduceOnce(image, fileName, requested);
@@ -179,6 +275,18 @@ void ReduceBitmapToRect(QImage& bitmap, const TRect& rect) {
         bitmap = bitmap.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+bool CoversClosely(QSize bitmap, const TRect& rect) {
+    const int64_t w = rect.width(), h = rect.height();
+    return w > 0 && h > 0 && bitmap.width() >= w && bitmap.height() >= h &&
+           bitmap.width() * int64_t(100) <= w * (100 + EmbedSlackPercent) &&
+           bitmap.height() * int64_t(100) <= h * (100 + EmbedSlackPercent);
+}
+
+void ReduceBitmapForPage(QImage& bitmap, const TRect& rect) {
+    if (!CoversClosely(bitmap.size(), rect))
+        ReduceBitmapToRect(bitmap, rect);
+}
+
 void StretchBitmapToCanvas(QPainter& painter, const TRect& rect, const QImage& bitmap) {
     if (bitmap.isNull() || !rect.hasArea())
         return;
@@ -190,6 +298,6 @@ void StretchBitmapToCanvas(QPainter& painter, const TRect& rect, const QImage& b
 
 void DrawBitmapToPdf(QPainter& painter, const QImage& bitmap, const TRect& rect) {
     QImage placed = bitmap;
-    ReduceBitmapToRect(placed, rect);
+    ReduceBitmapForPage(placed, rect);
     StretchBitmapToCanvas(painter, rect, placed);
 }

@@ -9,10 +9,12 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <exception>
 #include <future>
 #include <memory>
@@ -190,12 +192,12 @@ QSize DecodeSizeFor(const TPictureJob& job, QSize picture) {
     return Turns(job, pw, ph) % 2 ? QSize(h, w) : QSize(w, h);
 }
 
-TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache) {
+TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache, TBitmapPool* pool) {
     TPreparedPicture out;
     try {
         QImage bitmap = LoadPictureFor(
             job.FileName, [&job](QSize picture) { return DecodeSizeFor(job, picture); },
-            QSize(job.StoredWidth, job.StoredHeight), cache);
+            QSize(job.StoredWidth, job.StoredHeight), cache, pool);
         const int pw = bitmap.width(), ph = bitmap.height();
         if (pw <= 0 || ph <= 0)
             return out;
@@ -206,7 +208,10 @@ TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache) {
         RotateBitmap(bitmap, 90 * Turns(job, pw, ph));
         if (job.GrowToFit)
             CropBitmapToRect(bitmap, out.Picture);
-        ReduceBitmapToRect(bitmap, out.Picture);
+        if (job.ScaledOnPage)
+            ReduceBitmapForPage(bitmap, out.Picture);
+        else
+            ReduceBitmapToRect(bitmap, out.Picture);
         out.DrawRect = out.Picture;
         if (job.Shadow)
             AddSoftShadow(bitmap, out.DrawRect, job.Resolution, job.Extent, job.Background);
@@ -221,6 +226,108 @@ TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache) {
         PlacePicture(job, out, job.StoredWidth, job.StoredHeight);
     }
     return out;
+}
+
+struct TPagePipeline::Impl {
+    struct Ahead {
+        TPictureJob Job;
+        qint64 Bytes = 0;
+        std::unique_ptr<QRunnable> Task;
+        std::future<TPreparedPicture> Prepared;
+    };
+
+    Impl(std::vector<TPictureJob> jobs, TPictureCache* cache)
+        : Jobs(std::move(jobs)), Cache(cache), Buffers(IdleBuffers) {
+        // The pipeline's own threads, kept for the whole output: they do not queue behind
+        // (or hold up) the preview's and the browser's work on the shared pool.
+        Workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        Workers.setExpiryTimeout(-1);
+    }
+
+    void TopUp() {
+        while (Next < Jobs.size() &&
+               (Queue.empty() || Bytes + Estimate(Jobs[Next]) <= MemoryAhead)) {
+            Ahead ahead;
+            ahead.Job = Jobs[Next++];
+            ahead.Bytes = Estimate(ahead.Job);
+            auto promise = std::make_shared<std::promise<TPreparedPicture>>();
+            ahead.Prepared = promise->get_future();
+            ahead.Task.reset(
+                QRunnable::create([promise, job = ahead.Job, cache = Cache, buffers = &Buffers] {
+                    promise->set_value(PreparePicture(job, cache, buffers));
+                }));
+            ahead.Task->setAutoDelete(false);
+            Workers.start(ahead.Task.get());
+            Bytes += ahead.Bytes;
+            Queue.push_back(std::move(ahead));
+        }
+    }
+
+    void Drop(Ahead& ahead) {
+        if (!Workers.tryTake(ahead.Task.get()))
+            ahead.Prepared.wait();
+    }
+
+    void Pop() {
+        Drop(Queue.front());
+        Bytes -= Queue.front().Bytes;
+        Queue.pop_front();
+    }
+
+    std::vector<TPictureJob> Jobs;
+    size_t Next = 0;
+    TPictureCache* Cache;
+    // Declared before the workers, so that it outlives every task they run.
+    TBitmapPool Buffers;
+    QThreadPool Workers;
+    std::deque<Ahead> Queue;
+    qint64 Bytes = 0;
+};
+
+TPagePipeline::TPagePipeline(std::vector<TPictureJob> jobs, TPictureCache* cache)
+    : impl_(std::make_unique<Impl>(std::move(jobs), cache)) {
+    impl_->TopUp();
+}
+
+TPagePipeline::~TPagePipeline() {
+    for (Impl::Ahead& ahead : impl_->Queue)
+        impl_->Drop(ahead);
+}
+
+qint64 TPagePipeline::Estimate(const TPictureJob& job) {
+    // The prepared bitmap that waits to be drawn: 32 bits a pixel of the area with the shadow's
+    // margin, a tenth more where a decode within the slack is kept as it is. The decode it is
+    // made from is gone by then (or is that bitmap); decodes under way are one per worker.
+    const TRect drawn = job.Area.inflated(job.Extent);
+    const qint64 bytes = 4 * qint64(std::max(1, drawn.width())) * std::max(1, drawn.height());
+    return job.ScaledOnPage ? bytes + bytes / 10 : bytes;
+}
+
+std::optional<TPreparedPicture> TPagePipeline::Take(const TPictureJob& job) {
+    Impl& d = *impl_;
+    const auto found = std::find_if(d.Queue.begin(), d.Queue.end(),
+                                    [&job](const Impl::Ahead& ahead) { return ahead.Job == job; });
+    if (found == d.Queue.end()) {
+        // Not launched yet (or not planned as drawn): the renderer prepares it.
+        if (d.Next < d.Jobs.size() && d.Jobs[d.Next] == job)
+            ++d.Next;
+        d.TopUp();
+        return std::nullopt;
+    }
+    // Pictures planned before it that the renderer skipped are not waited for later.
+    while (d.Queue.begin() != found)
+        d.Pop();
+    Impl::Ahead& ahead = d.Queue.front();
+    std::optional<TPreparedPicture> ready;
+    // Not yet begun by a worker: all of them are busy, so it is prepared here.
+    if (d.Workers.tryTake(ahead.Task.get()))
+        ready = PreparePicture(ahead.Job, d.Cache, &d.Buffers);
+    else
+        ready = ahead.Prepared.get();
+    d.Bytes -= ahead.Bytes;
+    d.Queue.pop_front();
+    d.TopUp();
+    return ready;
 }
 
 namespace {
@@ -474,6 +581,7 @@ TCellPlan PlanCell(QPainter& painter, const TPageStyle& style, const TPictureRec
     job.Extent = style.Shadow;
     job.Resolution = style.Dpi;
     job.Background = style.Background;
+    job.ScaledOnPage = style.Target == TRenderTarget::Pdf || style.Target == TRenderTarget::Printer;
     return plan;
 }
 

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPainter;
+class TBitmapPool;
 class TPictureCache;
 
 // Where a page is drawn. Only the preview marks blank cells, fills the hit list and
@@ -73,6 +75,9 @@ struct TPictureJob {
     int Extent = 0;
     int Resolution = 0;
     QColor Background;
+    // The target scales bitmaps on the page (PDF, printer): a decode that covers the picture's
+    // rectangle closely is drawn as it is (CoversClosely), not resampled to the rectangle.
+    bool ScaledOnPage = false;
     bool operator==(const TPictureJob&) const = default;
 };
 
@@ -86,8 +91,10 @@ struct TPreparedPicture {
 };
 
 // Loads, turns, fits or crops and shadows a job's picture; a failure is reported in Error,
-// never thrown. Any thread may call it.
-TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache);
+// never thrown. With a pool, the picture is decoded into one of its buffers. Any thread may
+// call it.
+TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache,
+                                TBitmapPool* pool = nullptr);
 
 // The size a picture of that upright size must be decoded to cover, in the same
 // orientation, so that it is never enlarged where it is drawn: its rectangle fitted into the
@@ -102,6 +109,40 @@ class TPictureSupply {
 public:
     virtual ~TPictureSupply() = default;
     virtual std::optional<TPreparedPicture> Take(const TPictureJob& job) = 0;
+};
+
+// Prepares the pictures of the pages to come on worker threads of its own, in the order they
+// are drawn, so that the workers never wait for the drawing thread at a page boundary: a
+// page's pictures are usually ready before it is begun. Every picture is prepared once, where
+// the renderer would have prepared it (same job, same decode size), and decoded into buffers
+// that the pipeline recycles. What is prepared ahead and not yet drawn is bounded: launching
+// stops while the estimate of what is held ahead would pass MemoryAhead; one picture is
+// always allowed, however large. A picture whose turn has come before a worker began it is
+// prepared on the drawing thread.
+class TPagePipeline : public TPictureSupply {
+public:
+    // Pictures prepared and not yet drawn (about 30 photos of 2 x 3 on A4 at 300 dpi, five
+    // pages), and the buffers waiting to be used again. A deeper look-ahead, or more or fewer
+    // workers than cores, did not hold a loaded machine's share any better (bench/README.md).
+    static constexpr qint64 MemoryAhead = qint64(96) << 20;
+    static constexpr qint64 IdleBuffers = qint64(32) << 20;
+
+    // jobs: every picture of the output in drawing order (PlanPagePictures of each page).
+    TPagePipeline(std::vector<TPictureJob> jobs, TPictureCache* cache);
+    // Nothing launched outlives the pipeline: queued work is withdrawn, running work waited
+    // for.
+    ~TPagePipeline() override;
+    TPagePipeline(const TPagePipeline&) = delete;
+    TPagePipeline& operator=(const TPagePipeline&) = delete;
+
+    std::optional<TPreparedPicture> Take(const TPictureJob& job) override;
+
+    // What the estimate counts for one picture: its bitmap at the size it is drawn.
+    static qint64 Estimate(const TPictureJob& job);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // What a page is drawn from, and what drawing it hands back to the caller.

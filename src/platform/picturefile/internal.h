@@ -154,6 +154,8 @@ struct JpegLoad {
     bool fast = false;          // thumbnails: no fancy upsampling
     bool embeddedThumb = false; // try the EXIF thumbnail first
     QSize thumbBox;             // ...which must fill this box
+    // Makes the image the picture is decoded into, when set (LoadRequest::allocate).
+    std::function<QImage(QSize, QImage::Format)> allocate;
 };
 QImage loadJpeg(const PictureFile& file, const JpegLoad& load);
 // What a JPEG's EXIF block (an APP1 segment, from its "Exif\0\0" on) says about the

@@ -296,7 +296,11 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
         jpeg_destroy_decompress(cinfo);
         return false;
     }
-    job->image = QImage(int(cinfo->output_width), int(cinfo->output_height), format);
+    const QSize size(int(cinfo->output_width), int(cinfo->output_height));
+    if (load->allocate)
+        job->image = load->allocate(size, format);
+    if (job->image.size() != size || job->image.format() != format)
+        job->image = QImage(size, format);
     if (job->image.isNull()) {
         job->failure = tr_("not enough memory");
         jpeg_destroy_decompress(cinfo);

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <thread>
 
 namespace {
 
@@ -157,19 +159,52 @@ QByteArray PdfWithBitmap(const QImage& bitmap, const TRect& rect) {
     return buffer.data();
 }
 
-TEST(DrawBitmapToPdf, EmbedsNoMorePixelsThanTheRectangleHasAsJpeg) {
-    QImage photo(2000, 1500, QImage::Format_RGB32);
-    photo.fill(qRgb(120, 80, 40));
-    const QByteArray pdf = PdfWithBitmap(photo, TRect{100, 100, 700, 550});
-    EXPECT_TRUE(pdf.contains("/Width 600")) << pdf.left(2000).constData();
-    EXPECT_TRUE(pdf.contains("/Height 450"));
-    EXPECT_TRUE(pdf.contains("/DCTDecode"));
+// A bitmap decoded for its rectangle is embedded as it is when it covers the rectangle and
+// lies within the slack (the PDF scales it on the page); otherwise it is brought to the
+// rectangle's size, and a smaller one is never enlarged.
+// The size of the one image in the PDF, from its dictionary.
+QSize EmbeddedSize(const QByteArray& pdf) {
+    const QString text = QString::fromLatin1(pdf);
+    const QRegularExpressionMatch w =
+        QRegularExpression(QStringLiteral("/Width (\\d+)")).match(text);
+    const QRegularExpressionMatch h =
+        QRegularExpression(QStringLiteral("/Height (\\d+)")).match(text);
+    return w.hasMatch() && h.hasMatch() ? QSize(w.captured(1).toInt(), h.captured(1).toInt())
+                                        : QSize();
+}
 
-    QImage small(400, 300, QImage::Format_RGB32);
-    small.fill(qRgb(120, 80, 40));
-    const QByteArray kept = PdfWithBitmap(small, TRect{100, 100, 700, 550});
-    EXPECT_TRUE(kept.contains("/Width 400"));
-    EXPECT_TRUE(kept.contains("/Height 300"));
+// A bitmap decoded for its rectangle is embedded as it is when it covers the rectangle and
+// lies within the slack (the PDF scales it on the page); otherwise it is brought to the
+// rectangle's size, and a smaller one is never enlarged.
+TEST(DrawBitmapToPdf, EmbedsAtMostTheRectanglesPixelsOrACloseCover) {
+    const struct {
+        QSize bitmap;
+        TRect rect;
+        bool closely;
+        QSize embedded;
+    } cases[] = {
+        {{2000, 1500}, {100, 100, 700, 550}, false, {600, 450}},
+        {{400, 300}, {100, 100, 700, 550}, false, {400, 300}}, // drawn at 600 x 450
+        {{1000, 750}, {0, 0, 989, 742}, true, {1000, 750}},    // 12 MP at 1/4 for 2 x 3 on A4
+        {{1050, 750}, {0, 0, 1000, 750}, true, {1050, 750}},   // exactly 5 % over
+        {{1051, 750}, {0, 0, 1000, 750}, false, {1000, 750}},  // beyond it
+        {{1000, 788}, {0, 0, 1000, 750}, false, {1000, 750}},
+        {{1100, 825}, {0, 0, 989, 742}, false, {989, 742}}, // 11 % over each way
+        {{1000, 700}, {0, 0, 989, 742}, false, {989, 742}}, // does not cover the height
+    };
+    for (const auto& c : cases) {
+        const QString where = QStringLiteral("%1 x %2 into %3 x %4")
+                                  .arg(c.bitmap.width())
+                                  .arg(c.bitmap.height())
+                                  .arg(c.rect.width())
+                                  .arg(c.rect.height());
+        EXPECT_EQ(CoversClosely(c.bitmap, c.rect), c.closely) << qPrintable(where);
+        QImage bitmap(c.bitmap, QImage::Format_RGB32);
+        bitmap.fill(qRgb(120, 80, 40));
+        const QByteArray pdf = PdfWithBitmap(bitmap, c.rect);
+        EXPECT_EQ(EmbeddedSize(pdf), c.embedded) << qPrintable(where);
+        EXPECT_TRUE(pdf.contains("/DCTDecode")) << qPrintable(where);
+    }
 }
 
 QString WriteJpeg(const TempFolder& folder, const QString& name, int w, int h, QRgb colour) {
@@ -226,6 +261,86 @@ TEST(LoadPictureSized, ReportsTheLoadedSizeAndThrowsForAnUnreadableFile) {
                  picturefile::PictureError);
     EXPECT_THROW(LoadPictureSized(folder.file("missing.jpg"), bitmap, 100, 100, pw, ph, false),
                  picturefile::PictureError);
+}
+
+TEST(BitmapPool, ABufferComesBackWithItsLastImageAndServesAPictureOfAboutItsSize) {
+    TBitmapPool pool(qint64(64) << 20);
+    const uchar* buffer = nullptr;
+    {
+        QImage image = pool.Make(QSize(1000, 750), QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        image.fill(Qt::red); // written in place, not detached
+        buffer = image.constBits();
+        const QImage copy = image;
+        image = QImage();
+        EXPECT_EQ(pool.IdleCount(), 0) << "a copy still holds it";
+        EXPECT_EQ(copy.constBits(), buffer);
+        EXPECT_EQ(copy.pixel(999, 749), qRgb(255, 0, 0));
+    }
+    EXPECT_EQ(pool.IdleCount(), 1);
+    EXPECT_EQ(pool.IdleBytes(), 1000 * 750 * 4);
+
+    const struct {
+        QSize size;
+        QImage::Format format;
+        bool recycled;
+    } cases[] = {
+        {{989, 742}, QImage::Format_RGB32, true},        {{1000, 750}, QImage::Format_RGB32, true},
+        {{1001, 750}, QImage::Format_RGB32, false},      // larger than the buffer
+        {{500, 375}, QImage::Format_RGB32, false},       // would leave three quarters unused
+        {{1000, 750}, QImage::Format_Grayscale8, false}, // a quarter of its bytes
+        {{1750, 1400}, QImage::Format_Grayscale8, true}, // 2,450,000 bytes of 3,000,000
+    };
+    for (const auto& c : cases) {
+        const QImage image = pool.Make(c.size, c.format);
+        ASSERT_EQ(image.size(), c.size);
+        EXPECT_EQ(image.format(), c.format);
+        EXPECT_EQ(image.constBits() == buffer, c.recycled)
+            << c.size.width() << " x " << c.size.height();
+    }
+    EXPECT_TRUE(pool.Make(QSize(0, 10), QImage::Format_RGB32).isNull());
+}
+
+TEST(BitmapPool, KeepsNoMoreThanItsBoundAndLetsImagesOutliveIt) {
+    QImage kept;
+    {
+        TBitmapPool pool(qint64(5) << 20); // one of two 4 MB buffers
+        {
+            QImage a = pool.Make(QSize(1024, 1024), QImage::Format_RGB32);
+            QImage b = pool.Make(QSize(1024, 1024), QImage::Format_RGB32);
+            EXPECT_NE(a.constBits(), b.constBits());
+            // Given back on another thread, as the drawing thread gives back the workers'.
+            std::thread([moved = std::move(a)]() mutable { moved = QImage(); }).join();
+        }
+        EXPECT_EQ(pool.IdleCount(), 1);
+        EXPECT_EQ(pool.IdleBytes(), 4 << 20);
+        kept = pool.Make(QSize(600, 400), QImage::Format_RGB32);
+        kept.fill(Qt::blue);
+    }
+    EXPECT_EQ(kept.pixel(599, 399), qRgb(0, 0, 255));
+    kept = QImage(); // freed: the pool is gone
+}
+
+// A JPEG decoded through a pool lands in a recycled buffer, with the same pixels as without.
+TEST(BitmapPool, AJpegIsDecodedIntoARecycledBuffer) {
+    TempFolder folder;
+    QImage source(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            source.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    const QString path = folder.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(source.save(path, "JPEG", 90));
+    const auto request = [](QSize) { return QSize(190, 140); }; // decoded at 1/4: 200 x 150
+
+    TBitmapPool pool(qint64(16) << 20);
+    const uchar* buffer = pool.Make(QSize(200, 150), QImage::Format_RGB32).constBits();
+    ASSERT_EQ(pool.IdleCount(), 1);
+    const QImage pooled = LoadPictureFor(path, request, QSize(800, 600), nullptr, &pool);
+    const QImage plain = LoadPictureFor(path, request, QSize(800, 600));
+    EXPECT_EQ(pooled.constBits(), buffer);
+    EXPECT_EQ(pool.IdleCount(), 0);
+    EXPECT_EQ(pooled, plain);
+    EXPECT_EQ(pooled.size(), QSize(200, 150));
 }
 
 TEST(PictureCache, ServesTheSameFileTimeAndSizeWithoutDecoding) {

@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -567,6 +573,227 @@ TEST(RenderPage, ParallelAndSequentialDrawingsAreTheSameAndTheCacheIsReused) {
         EXPECT_EQ(image, drawn[0]) << "pass " << pass;
         EXPECT_EQ(cache.count(), 6);
     }
+}
+
+// A photo-like picture: smooth gradients under a gentle pattern, as JPEG.
+QString Photo(const TempFolder& folder, const QString& name, int w, int h, int seed = 0) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const double wave = 10.0 * std::sin((x + 3 * y + 40 * seed) / 60.0);
+            line[x] =
+                qRgb(std::clamp(int(40 + 170.0 * x / w + wave), 0, 255),
+                     std::clamp(int(60 + 150.0 * y / h + wave), 0, 255),
+                     std::clamp(int(200 - 120.0 * (x + y) / (w + h) + seed * 7 + wave), 0, 255));
+        }
+    }
+    const QString path = folder.file(name);
+    EXPECT_TRUE(image.save(path, "JPEG", 95));
+    return path;
+}
+
+// On a target that scales bitmaps on the page, a decode within the slack of the picture's
+// rectangle is kept as decoded; one far from it, and every decode for a pixel target, is
+// brought to the rectangle.
+TEST(PreparePicture, AVectorTargetKeepsADecodeThatCoversItsRectangleClosely) {
+    TempFolder folder;
+    const QString path = Photo(folder, QStringLiteral("photo.jpg"), 1600, 1200);
+    const struct {
+        const char* what;
+        TRect area;
+        bool scaledOnPage;
+        QSize bitmap;
+        QSize picture;
+    } cases[] = {
+        {"1/4 is 1.3 % over", {0, 0, 395, 300}, true, {400, 300}, {395, 296}},
+        {"the same for pixels", {0, 0, 395, 300}, false, {395, 296}, {395, 296}},
+        {"1/4 is 5.3 % over", {0, 0, 380, 290}, true, {380, 285}, {380, 285}},
+        {"1/4 is a third over", {0, 0, 300, 230}, true, {300, 225}, {300, 225}},
+        {"1/2 exactly", {0, 0, 800, 700}, true, {800, 600}, {800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPictureJob job;
+        job.FileName = path;
+        job.StoredWidth = 1600;
+        job.StoredHeight = 1200;
+        job.Area = c.area;
+        job.ScaledOnPage = c.scaledOnPage;
+        const TPreparedPicture prepared = PreparePicture(job, nullptr);
+        EXPECT_TRUE(prepared.Error.isEmpty()) << qPrintable(prepared.Error);
+        EXPECT_EQ(prepared.Bitmap.size(), c.bitmap);
+        EXPECT_EQ(prepared.Picture.width(), c.picture.width());
+        EXPECT_EQ(prepared.Picture.height(), c.picture.height());
+        EXPECT_EQ(prepared.DrawRect, prepared.Picture);
+    }
+
+    // The plan says which targets scale on the page.
+    TLayoutSettings s = Plain(1, 1);
+    TPictureList list{Picture(path, 1600, 1200)};
+    TPageGrid grid;
+    int32_t lastPage = 0;
+    PaginatePictures(list, s.Columns, s.Rows, grid, lastPage);
+    const TRenderContext context(s, list, grid, lastPage);
+    for (const auto& [target, scaled] :
+         {std::pair{TRenderTarget::Pdf, true}, std::pair{TRenderTarget::Printer, true},
+          std::pair{TRenderTarget::Image, false}, std::pair{TRenderTarget::Preview, false}}) {
+        QImage canvas = Canvas(400, 300, 96);
+        QPainter painter(&canvas);
+        const std::vector<TPictureJob> jobs =
+            PlanPagePictures(painter, TRect{0, 0, 400, 300}, 0, target, Qt::white, context);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].ScaledOnPage, scaled) << int(target);
+    }
+}
+
+// The pipeline hands over, in drawing order, what its workers prepared for the planned jobs,
+// the same as the renderer would have prepared; a job it skipped past or never planned is
+// left to the renderer.
+TEST(PagePipeline, HandsOverThePlannedPicturesAndLeavesTheRestToTheRenderer) {
+    TempFolder folder;
+    std::vector<TPictureJob> jobs;
+    for (int i = 0; i < 12; ++i) {
+        TPictureJob job;
+        job.FileName = Photo(folder, QStringLiteral("p%1.jpg").arg(i), 320, 240, i);
+        job.StoredWidth = 320;
+        job.StoredHeight = 240;
+        job.Area = TRect{0, 0, 78 + i, 60};
+        job.ScaledOnPage = true;
+        jobs.push_back(job);
+    }
+    TPictureJob missing = jobs[5];
+    missing.FileName = folder.file(QStringLiteral("gone.jpg"));
+    jobs[5] = missing;
+    TPictureJob unplanned = jobs[0];
+    unplanned.Area = TRect{0, 0, 50, 50};
+
+    TPagePipeline pipeline(jobs, nullptr);
+    for (const int i : {0, 1, 3, 5, 6}) {
+        SCOPED_TRACE(i);
+        const std::optional<TPreparedPicture> taken = pipeline.Take(jobs[size_t(i)]);
+        ASSERT_TRUE(taken.has_value());
+        const TPreparedPicture own = PreparePicture(jobs[size_t(i)], nullptr);
+        EXPECT_EQ(taken->Bitmap, own.Bitmap);
+        EXPECT_EQ(taken->DrawRect, own.DrawRect);
+        EXPECT_EQ(taken->Error, own.Error);
+    }
+    EXPECT_FALSE(pipeline.Take(jobs[5]).has_value()) << "taken once only";
+    EXPECT_FALSE(pipeline.Take(jobs[2]).has_value()) << "skipped past";
+    EXPECT_FALSE(pipeline.Take(unplanned).has_value());
+    EXPECT_TRUE(pipeline.Take(jobs[7]).has_value());
+    // The rest is still queued or running when the pipeline goes.
+}
+
+// Runs a command-line tool and hands back its standard output; empty when it failed.
+QByteArray RunTool(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+// Every picture brought to its rectangle's size, as the pixel targets draw them: the PDF as
+// it was before decodes within the slack were kept.
+class ExactSupply : public TPictureSupply {
+public:
+    std::optional<TPreparedPicture> Take(const TPictureJob& job) override {
+        TPictureJob exact = job;
+        exact.ScaledOnPage = false;
+        return PreparePicture(exact, nullptr);
+    }
+};
+
+// The page of a PDF read back at a resolution, as pdftoppm draws it.
+QImage ReadPdfPage(const QString& pdf, int dpi) {
+    const QString base = pdf + QStringLiteral(".page");
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, base});
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Mean absolute difference of two pictures of the same size, as a fraction of full scale.
+double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height() * 255.0);
+}
+
+// The PDF keeps each picture as decoded when that is within the slack of its rectangle, where
+// the pixel targets resample it to the rectangle. Read back at the output's resolution, the
+// page must be the page as it was (every picture resampled) and the image output's page, and
+// no picture may be embedded with fewer pixels than its rectangle has.
+TEST(RenderPage, ThePdfPageStaysThePageItWasAndNoPictureIsEmbeddedSmaller) {
+    TempFolder folder;
+    // 2 x 2 cells of 395 x 300 at 144 dpi: photos of 1600 x 1200 fit at 395 x 296, which a
+    // 1/4 decode (400 x 300) covers 1.3 % over; a 1,200 x 900 photo fits the same rectangle
+    // only from 600 x 450 (1/2), which is resampled on every target.
+    constexpr int Dpi = 144, Width = 790, Height = 600;
+    TLayoutSettings s = Plain(2, 2);
+    TPictureList list;
+    for (int i = 0; i < 3; ++i)
+        list.append(
+            Picture(Photo(folder, QStringLiteral("p%1.jpg").arg(i), 1600, 1200, i), 1600, 1200));
+    list.append(Picture(Photo(folder, QStringLiteral("p3.jpg"), 1200, 900, 3), 1200, 900));
+    TPageGrid grid;
+    int32_t lastPage = 0;
+    PaginatePictures(list, s.Columns, s.Rows, grid, lastPage);
+    const TRect page{0, 0, Width, Height};
+
+    Rendered pixels;
+    pixels.list = list;
+    pixels.image = Canvas(Width, Height, Dpi);
+    RenderInto(pixels, s, page, TRenderTarget::Image, Dpi, QSize(Width, Height));
+    ASSERT_TRUE(pixels.failures.isEmpty());
+
+    const auto writePdf = [&](const QString& name, TPictureSupply* supply) {
+        const QString pdf = folder.file(name);
+        QPdfWriter writer(pdf);
+        writer.setResolution(Dpi);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(Width * 72.0 / Dpi, Height * 72.0 / Dpi), QPageSize::Point,
+                                  QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        TRenderContext context(s, list, grid, lastPage);
+        context.Supply = supply;
+        RenderPage(painter, page, 0, TRenderTarget::Pdf, Qt::white, context);
+        EXPECT_TRUE(context.Failures.isEmpty());
+        return pdf;
+    };
+    ExactSupply exact;
+    const QString before = writePdf(QStringLiteral("before.pdf"), &exact);
+    const QString after = writePdf(QStringLiteral("after.pdf"), nullptr);
+
+    const QList<QByteArray> images =
+        RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), after}).split('\n');
+    int embedded = 0, asDecoded = 0;
+    for (const QByteArray& line : images.mid(2)) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 14)
+            continue;
+        ++embedded;
+        asDecoded += fields[3] == "400";
+        // x-ppi and y-ppi: the picture's pixels per inch as placed on the page.
+        EXPECT_GE(fields[12].toInt(), Dpi) << line.constData();
+        EXPECT_GE(fields[13].toInt(), Dpi) << line.constData();
+    }
+    EXPECT_EQ(embedded, 4);
+    EXPECT_EQ(asDecoded, 3);
+
+    const QImage was = ReadPdfPage(before, Dpi), is = ReadPdfPage(after, Dpi);
+    ASSERT_EQ(was.size(), QSize(Width, Height));
+    ASSERT_EQ(is.size(), QSize(Width, Height));
+    EXPECT_LT(MeanDifference(is, was), 0.01);
+    EXPECT_LT(MeanDifference(is, pixels.image), 0.01);
 }
 
 } // namespace
