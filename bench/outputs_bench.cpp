@@ -7,6 +7,7 @@
 #include "layout/outputs.h"
 #include "layout/progress.h"
 #include "noisyphotos.h"
+#include "outputjob.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-
-#include <algorithm>
 
 namespace {
 
@@ -28,38 +27,10 @@ QStringList Photos() {
     return paths;
 }
 
-TPictureList PrintList(int count) {
-    TPictureList list;
-    const QStringList photos = Photos();
-    for (int i = 0; i < std::min(count, int(photos.size())); ++i) {
-        TPictureRec rec;
-        InitPictureRec(rec, photos[i]);
-        list << rec;
-    }
-    return list;
-}
-
-TLayoutSettings Layout() {
-    TLayoutSettings layout = DefaultLayoutSettings();
-    layout.Columns = 2;
-    layout.Rows = 3;
-    layout.DropShadow = false;
-    return layout;
-}
-
-class SilentProgress : public TOutputProgress {
-public:
-    void Start(int) override {}
-    void SetText(const QString&) override {}
-    void Step() override {}
-    bool IsAborted() const override { return false; }
-    void Finish() override {}
-};
-
 // Run one size per process for the peak memory: it is the process's peak so far.
 void BM_PdfOfJpegs(benchmark::State& state) {
-    const TPictureList list = PrintList(int(state.range(0)));
-    const TLayoutSettings layout = Layout();
+    const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
+    const TLayoutSettings layout = TwoByThreeLayout();
     TOutputSettings output;
     output.PDFSizeIndex = 1;
     output.PdfDpi = 300;
@@ -99,8 +70,8 @@ void BM_PrintToCups(benchmark::State& state) {
         state.SkipWithError("set QUILLANE_BENCH_QUEUE (bench/outputs_compare.sh does)");
         return;
     }
-    const TPictureList list = PrintList(int(state.range(0)));
-    const TLayoutSettings layout = Layout();
+    const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
+    const TLayoutSettings layout = TwoByThreeLayout();
     const TOutputSettings output;
     SilentProgress progress;
     for (auto _ : state) {

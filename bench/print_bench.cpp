@@ -6,6 +6,7 @@
 #include "layout/outputs.h"
 #include "layout/progress.h"
 #include "noisyphotos.h"
+#include "outputjob.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,35 +24,6 @@ QStringList Photos() {
     return paths;
 }
 
-// A longer list repeats the photos in order.
-TPictureList PrintList(int count) {
-    TPictureList list;
-    const QStringList photos = Photos();
-    for (int i = 0; i < count; ++i) {
-        TPictureRec rec;
-        InitPictureRec(rec, photos[i % photos.size()]);
-        list << rec;
-    }
-    return list;
-}
-
-TLayoutSettings Layout() {
-    TLayoutSettings layout = DefaultLayoutSettings();
-    layout.Columns = 2;
-    layout.Rows = 3;
-    layout.DropShadow = false;
-    return layout;
-}
-
-class SilentProgress : public TOutputProgress {
-public:
-    void Start(int) override {}
-    void SetText(const QString&) override {}
-    void Step() override {}
-    bool IsAborted() const override { return false; }
-    void Finish() override {}
-};
-
 // The queue named by $QUILLANE_BENCH_QUEUE on the server of $CUPS_SERVER, at the resolution
 // it reports, as the layout window takes it; it must print at 600 dpi.
 void BM_PrintAt600(benchmark::State& state) {
@@ -60,8 +32,8 @@ void BM_PrintAt600(benchmark::State& state) {
         state.SkipWithError("set QUILLANE_BENCH_QUEUE (bench/print_compare.sh does)");
         return;
     }
-    const TPictureList list = PrintList(int(state.range(0)));
-    const TLayoutSettings layout = Layout();
+    const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
+    const TLayoutSettings layout = TwoByThreeLayout();
     SilentProgress progress;
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
@@ -84,8 +56,8 @@ BENCHMARK(BM_PrintAt600)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kM
 
 // $QUILLANE_BENCH_KEEP_PDF: where to keep the PDF, for a look at what it holds.
 void BM_PdfAt600(benchmark::State& state) {
-    const TPictureList list = PrintList(int(state.range(0)));
-    const TLayoutSettings layout = Layout();
+    const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
+    const TLayoutSettings layout = TwoByThreeLayout();
     TOutputSettings output;
     output.PDFSizeIndex = 1;
     output.PdfDpi = Dpi;

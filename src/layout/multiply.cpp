@@ -12,11 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-// The number entered last, offered again for the rest of the run.
-int LastCount = MultiplyMin;
-} // namespace
-
 TMultiplyForm::TMultiplyForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Multiply Picture"));
     setWindowFlags(SmallDialogFlags);
@@ -26,8 +21,7 @@ TMultiplyForm::TMultiplyForm(QWidget* parent) : QDialog(parent) {
     // Takes "150" as typed (on its way to 100) rather than stopping at "15".
     countEdit = Named(new TSpinEdit(this), "countEdit");
     countEdit->setRange(MultiplyMin, MultiplyMax);
-    countEdit->setValue(LastCount);
-    connect(countEdit, &QSpinBox::valueChanged, this, [](int value) { LastCount = value; });
+    countEdit->setValue(MultiplyMin);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     okButton = Named(buttons->button(QDialogButtonBox::Ok), "okButton");

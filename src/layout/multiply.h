@@ -7,8 +7,8 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-// "Multiply Picture": how many times the chosen picture is to be printed. The number entered
-// last is offered again for the rest of the run, also by a new instance of the dialog.
+// "Multiply Picture": how many times the chosen picture is to be printed. The layout window
+// keeps one for the run, so the number entered last is offered again at every opening.
 class TMultiplyForm : public QDialog {
     Q_OBJECT
 public:

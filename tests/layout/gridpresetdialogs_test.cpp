@@ -116,14 +116,14 @@ TEST(MultiplyDialog, ShowsTheFileNameAndOffersOneToAHundred) {
     EXPECT_EQ(Child<QSpinBox>(form, "countEdit")->maximum(), 100);
 }
 
-TEST(MultiplyDialog, KeepsTheLastNumberForTheRun) {
-    {
-        TMultiplyForm first;
-        Child<QSpinBox>(first, "countEdit")->setValue(7);
-        EXPECT_EQ(first.Count(), 7);
-    }
-    TMultiplyForm second;
-    EXPECT_EQ(second.Count(), 7);
+TEST(MultiplyDialog, OffersTheLastNumberAgainForTheNextPicture) {
+    TMultiplyForm form;
+    EXPECT_EQ(form.Count(), 1);
+    form.SetPicture("/home/user/pictures/beach.jpg");
+    Child<QSpinBox>(form, "countEdit")->setValue(7);
+    form.accept();
+    form.SetPicture("/home/user/pictures/dune.jpg");
+    EXPECT_EQ(form.Count(), 7);
 }
 
 // Opened again after the user had moved the focus elsewhere, the dialog still puts the first
