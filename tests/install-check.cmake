@@ -39,13 +39,15 @@ foreach(check
     endif()
 endforeach()
 
-# The installed program, started in German, reports its menus in German.
+# The program, started in German from where it is installed, reports its menus in German:
+# the interface report (the program with a report of its captions) is put beside it.
 set(report "${PREFIX}/report")
 file(MAKE_DIRECTORY "${PREFIX}/home")
+file(COPY "${BUILD}/quillane-uireport" DESTINATION "${PREFIX}/bin")
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LANG=de_DE.UTF-8 LANGUAGE=
         HOME=${PREFIX}/home XDG_CONFIG_HOME=${PREFIX}/home/.config QUILLANE_UI_REPORT=${report}
-        "${PREFIX}/bin/quillane"
+        "${PREFIX}/bin/quillane-uireport"
     RESULT_VARIABLE failed TIMEOUT 60)
 if(failed)
     message(FATAL_ERROR "the installed program failed: ${failed}")

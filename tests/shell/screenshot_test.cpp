@@ -17,7 +17,7 @@ namespace {
 // Starts the real program on a virtual X display in a language, with a temporary home holding
 // a small pictures folder, and lets it report its captions and pictures of its main window and
 // of the slide show on its first picture and of its layout window over every picture of that
-// folder (the program's QUILLANE_UI_REPORT hook), and of the dialogs of both windows. The
+// folder (the interface report of tests/uireport.cpp, which runs the real program), and of the dialogs of both windows. The
 // pictures are kept in the build folder as test-artifacts/main-<lang><kind>.png,
 // viewer-<lang><kind>.png, layout-<lang><kind>.png and <dialog>-<lang><kind>.png. The
 // pictures have short and long names, and one is
@@ -29,7 +29,7 @@ protected:
         if (xvfbRun_.isEmpty())
             GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth); "
                             "the screenshot test needs a virtual X display";
-        program_ = QDir::cleanPath(buildFolder_ + QStringLiteral("/quillane"));
+        program_ = QDir::cleanPath(buildFolder_ + QStringLiteral("/quillane-uireport"));
         ASSERT_TRUE(QFileInfo(program_).isExecutable()) << program_.toStdString();
     }
 
