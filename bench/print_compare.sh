@@ -67,4 +67,5 @@ done
 echo "What the queue received (the first pictures of one held job of 200 photos):"
 "$bench" --benchmark_filter='BM_PrintAt600/200/' >/dev/null 2>&1
 held=$("$top/tests/layout/cups-setup.sh" received "$work/cups" | tail -n 1)
-pdfimages -list "$held" | head -n 5
+# Listed whole and then cut, so that the list ending early is no broken pipe.
+pdfimages -list "$held" | sed -n 1,5p
