@@ -16,10 +16,12 @@
 //
 // The folder: $QUILLANE_BENCH_MEMORY, else /tmp/quillane-memory-bench (and "-interlaced").
 
+#include "benchsupport.h"
 #include "core/picturerec.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
 #include "noisyphotos.h"
+#include "outputjob.h"
 #include "platform/decodebudget.h"
 #include "platform/memory.h"
 #include "shell/model/picturelistmodel.h"
@@ -33,7 +35,6 @@
 #include <cmath>
 #include <cstdio>
 #include <png.h>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -120,21 +121,6 @@ void makeFolder(bool interlaced) {
         w.join();
 }
 
-double peakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-class SilentProgress : public TOutputProgress {
-public:
-    void Start(int) override {}
-    void SetText(const QString&) override {}
-    void Step() override {}
-    bool IsAborted() const override { return false; }
-    void Finish() override {}
-};
-
 // Seconds until every thumbnail of the folder has arrived.
 double browse(const QString& folder) {
     TPictureListModel model;
@@ -211,11 +197,11 @@ int main(int argc, char** argv) {
         budget.SetCapacity(int64_t(megabytes) << 20);
     const QString folder = folderFor(interlaced);
     const double browsed = browse(folder);
-    const double afterBrowse = peakRssMegabytes();
+    const double afterBrowse = PeakRssMegabytes();
     const double printed = print(folder);
     std::printf("budget %lld MB, budget peak %lld MB; browse %.1f s (peak %.0f MB), print %.1f s; "
                 "peak resident %.0f MB\n",
                 (long long)(budget.Capacity() >> 20), (long long)(budget.Peak() >> 20), browsed,
-                afterBrowse, printed, peakRssMegabytes());
+                afterBrowse, printed, PeakRssMegabytes());
     return 0;
 }
