@@ -3,6 +3,7 @@
 // items, until every thumbnail is made with an empty cache, and from a warm cache.
 // bench/browser_compare.sh runs it beside vipsthumbnail over the same files.
 
+#include "browsing.h"
 #include "platform/memory.h"
 #include "shell/model/picturelistmodel.h"
 #include "shell/model/thumbcache.h"
@@ -97,24 +98,6 @@ TThumbnailOptions benchOptions(const QString& cacheFolder) {
     options.cacheFolder = cacheFolder;
     options.loadAll = true;
     return options;
-}
-
-// Lists the folder and runs the event loop until every thumbnail of it has arrived;
-// returns the seconds that took.
-double browseUntilAllThumbnails(TPictureListModel& model, const QString& folder) {
-    int arrived = 0;
-    QObject::connect(&model.Thumbnails(), &TThumbnailManager::thumbnailReady,
-                     [&arrived] { ++arrived; });
-    QElapsedTimer timer;
-    timer.start();
-    model.BrowseTo(folder);
-    QEventLoop loop;
-    QObject::connect(&model.Thumbnails(), &TThumbnailManager::idle, &loop, &QEventLoop::quit);
-    if (!model.Thumbnails().IsIdle())
-        loop.exec();
-    if (arrived != model.ItemCount())
-        qFatal("only %d of %d thumbnails arrived", arrived, model.ItemCount());
-    return timer.nsecsElapsed() / 1e9;
 }
 
 void BM_ListFolder(benchmark::State& state) {

@@ -17,6 +17,7 @@
 // The folder: $QUILLANE_BENCH_MEMORY, else /tmp/quillane-memory-bench (and "-interlaced").
 
 #include "benchsupport.h"
+#include "browsing.h"
 #include "core/picturerec.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
@@ -129,19 +130,10 @@ double browse(const QString& folder) {
     options.cache = false;
     options.loadAll = true;
     model.Thumbnails().SetOptions(options);
-    int arrived = 0;
-    QObject::connect(&model.Thumbnails(), &TThumbnailManager::thumbnailReady,
-                     [&arrived] { ++arrived; });
-    QElapsedTimer timer;
-    timer.start();
-    model.BrowseTo(folder);
-    QEventLoop loop;
-    QObject::connect(&model.Thumbnails(), &TThumbnailManager::idle, &loop, &QEventLoop::quit);
-    if (!model.Thumbnails().IsIdle())
-        loop.exec();
-    if (arrived != model.ItemCount() || arrived != BigCount + PhotoCount)
-        qFatal("%d of %d thumbnails arrived", arrived, model.ItemCount());
-    return timer.nsecsElapsed() / 1e9;
+    const double seconds = browseUntilAllThumbnails(model, folder);
+    if (model.ItemCount() != BigCount + PhotoCount)
+        qFatal("%d pictures listed of %d", model.ItemCount(), BigCount + PhotoCount);
+    return seconds;
 }
 
 // Seconds to write the PDF of every picture of the folder.
