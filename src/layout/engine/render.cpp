@@ -745,6 +745,24 @@ void DrawBlankCell(QPainter& painter, const QPen& pen, const TRect& cell) {
     painter.drawRect(QRect(cell.Left, cell.Top, cell.width() - 1, cell.height() - 1));
 }
 
+// The preview's mark on a picture that could not be read, the red cross that the browser's
+// thumbnails show too: without it the place would be as empty as a white picture's. The
+// outputs report such a picture and stop instead.
+void DrawUnreadableMark(QPainter& painter, const TRect& place) {
+    if (!place.hasArea())
+        return;
+    const int inset = std::min(place.width(), place.height()) / 4;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(
+        QPen(QColor(0xD0, 0x20, 0x20), std::max(2, inset / 8), Qt::SolidLine, Qt::RoundCap));
+    const QRect cross(place.Left + inset, place.Top + inset, place.width() - 2 * inset,
+                      place.height() - 2 * inset);
+    painter.drawLine(cross.topLeft(), cross.bottomRight());
+    painter.drawLine(cross.topRight(), cross.bottomLeft());
+    painter.restore();
+}
+
 // Draws one planned cell: a blank cell's hatching (preview), else its picture, labels and
 // frame; the preview also records where the cell and its picture went.
 void DrawCell(QPainter& painter, const TPageStyle& style, TRenderContext& context,
@@ -778,6 +796,8 @@ void DrawCell(QPainter& painter, const TPageStyle& style, TRenderContext& contex
         AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, shown, realWidth, realHeight);
     }
     DrawPicture(painter, style.Target, prepared);
+    if (preview && !prepared.Error.isEmpty())
+        DrawUnreadableMark(painter, prepared.Picture);
     if (context.StepProgress)
         context.StepProgress();
     if (!prepared.Picture.hasArea())

@@ -454,13 +454,24 @@ TEST(RenderPage, UnreadablePictureLeavesItsCellAndIsReported) {
     EXPECT_EQ(r.failures[0].FileName, r.list[0].FileName);
     EXPECT_FALSE(r.failures[0].Message.isEmpty());
     // The rest of the page is drawn; the failed cell keeps its frame around the place the
-    // picture would have taken.
+    // picture would have taken, and the preview marks that place with a red cross, from
+    // corner to corner of its middle half.
     EXPECT_TRUE(Near(r.image.pixel(450, 80), Qt::red));
     ASSERT_EQ(r.hits.size(), 3u);
     EXPECT_EQ(r.hits[0].PictureRect, (TRect{1, 35, 199, 167}));
     EXPECT_EQ(r.image.pixel(0, 100), qRgb(0, 0, 0));
-    EXPECT_EQ(r.image.pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_TRUE(Near(r.image.pixel(100, 101), QColor(0xD0, 0x20, 0x20)));
+    EXPECT_EQ(r.image.pixel(20, 101), qRgb(255, 255, 255));
     EXPECT_EQ(r.steps, 2);
+
+    // An output draws no mark: it reports the picture and stops.
+    Rendered out;
+    out.list = {r.list[0]};
+    out.image = Canvas(200, 200, 96);
+    RenderInto(out, Plain(1, 1), TRect{0, 0, 200, 200}, TRenderTarget::Image);
+    ASSERT_EQ(out.failures.size(), 1);
+    EXPECT_FALSE(AnyPixel(out.image, QRect(0, 0, 200, 200),
+                          [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 100; }));
 }
 
 TEST(RenderPage, CellsWithoutRoomAreSkippedSafely) {
