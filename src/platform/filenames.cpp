@@ -9,3 +9,11 @@ QString FileExtension(const QString& path) {
 QString LowerExtension(const QString& path) {
     return FileExtension(path).toLower();
 }
+
+QString OneLineName(const QString& name) {
+    QString shown = name;
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    return shown;
+}

@@ -8,3 +8,7 @@ QString FileExtension(const QString& path);
 
 // The same in lower case (".jpg"), the form in which extensions are compared.
 QString LowerExtension(const QString& path);
+
+// A file name as one line of text: the control characters that a name may hold (a newline, a
+// tab) shown as U+FFFD, so that the name keeps to its line in a list, a caption or an overlay.
+QString OneLineName(const QString& name);

@@ -1,6 +1,7 @@
 #include "viewer/overlaypanels.h"
 
 #include "core/storedplace.h"
+#include "platform/filenames.h"
 #include "platform/i18n.h"
 #include "viewer/viewersettings.h"
 
@@ -130,7 +131,7 @@ QFrame* TOverlayPanels::Panel(TOverlay overlay) const {
 }
 
 void TOverlayPanels::ShowFileName(const QString& name) {
-    fileNameLabel_->setText(name);
+    fileNameLabel_->setText(OneLineName(name));
     fileNamePanel_->adjustSize();
     SetVisible(TOverlay::FileName, true);
 }

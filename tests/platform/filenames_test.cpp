@@ -24,4 +24,22 @@ TEST(FileNames, ExtensionIsTakenFromTheFileNameAlone) {
     }
 }
 
+// A name that holds a line break or a tab stays on its line where it is shown; every other
+// character, accents and symbols included, stays as it is.
+TEST(FileNames, ANameIsShownOnOneLine) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"new\nline.jpg", "new\xef\xbf\xbdline.jpg"},
+        {"tab\there.png", "tab\xef\xbf\xbdhere.png"},
+        {"cr\r.gif", "cr\xef\xbf\xbd.gif"},
+        {"Strandk\xc3\xb6rbe am Abend \xe2\x80\x94 1.jpg",
+         "Strandk\xc3\xb6rbe am Abend \xe2\x80\x94 1.jpg"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OneLineName(QString::fromUtf8(c.name)), QString::fromUtf8(c.shown)) << c.name;
+}
+
 } // namespace

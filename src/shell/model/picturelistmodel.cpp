@@ -500,7 +500,7 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         switch (index.column()) {
         case NameColumn:
-            return item.name;
+            return OneLineName(item.name);
         case SizeColumn:
             return QLocale().formattedDataSize(item.size, 1, QLocale::DataSizeTraditionalFormat);
         case TypeColumn:
