@@ -140,10 +140,13 @@ QString TMoCatalog::Translate(const QByteArray& original) const {
     return entries_.value(original);
 }
 
-TMoTranslator::TMoTranslator(TMoCatalog catalog, QObject* parent)
-    : QTranslator(parent), catalog_(std::move(catalog)) {}
+TMoTranslator::TMoTranslator(TMoCatalog catalog, QString language, QObject* parent)
+    : QTranslator(parent), catalog_(std::move(catalog)), language_(std::move(language)) {}
 
-QString TMoTranslator::translate(const char*, const char* sourceText, const char*, int) const {
+QString TMoTranslator::translate(const char* context, const char* sourceText, const char*,
+                                 int) const {
+    if (context && qstrcmp(context, LanguageQueryContext) == 0)
+        return language_;
     return sourceText ? catalog_.Translate(QByteArray(sourceText)) : QString();
 }
 

@@ -29,10 +29,11 @@ private:
 };
 
 // Presents a catalogue to Qt. The catalogues carry no contexts, so a text is translated the
-// same way wherever it is used: the context that Qt passes in is ignored.
+// same way wherever it is used: the context that Qt passes in is ignored, but for
+// LanguageQueryContext, in which any text is answered with the catalogue's language code.
 class TMoTranslator : public QTranslator {
 public:
-    explicit TMoTranslator(TMoCatalog catalog, QObject* parent = nullptr);
+    explicit TMoTranslator(TMoCatalog catalog, QString language = {}, QObject* parent = nullptr);
 
     QString translate(const char* context, const char* sourceText,
                       const char* disambiguation = nullptr, int n = -1) const override;
@@ -40,4 +41,10 @@ public:
 
 private:
     TMoCatalog catalog_;
+    QString language_;
 };
+
+// Asked in this context, the catalogue in force names its language:
+// QCoreApplication::translate(LanguageQueryContext, "en") is the code of the language the
+// interface speaks, from any thread, and "en" when no catalogue of ours is installed.
+inline constexpr const char* LanguageQueryContext = "quillane-language";

@@ -11,23 +11,8 @@
 #include <QTranslator>
 #include <QtDebug>
 
-namespace {
-
-// Only the picture layer, which no window hands a translator, reaches the translator in use
-// through this. Translators are made and ended on the main thread, in nesting order (at start
-// and at the end, and around tests); the workers only read the language meanwhile.
-TTranslator* g_translatorInUse = nullptr;
-
-} // namespace
-
-TTranslator::TTranslator() : previousInUse_(g_translatorInUse) {
-    g_translatorInUse = this;
-}
-
 TTranslator::~TTranslator() {
     RemoveTranslators();
-    if (g_translatorInUse == this)
-        g_translatorInUse = previousInUse_;
 }
 
 void TTranslator::RemoveTranslators() {
@@ -100,11 +85,11 @@ bool TTranslator::UseLanguage(const QString& code, const QStringList& catalogueF
     } else {
         delete qtTranslator;
     }
-    ownTranslator_ = new TMoTranslator(std::move(catalog), QCoreApplication::instance());
+    ownTranslator_ = new TMoTranslator(std::move(catalog), code, QCoreApplication::instance());
     QCoreApplication::installTranslator(ownTranslator_);
     return true;
 }
 
 QString CurrentLanguage() {
-    return g_translatorInUse ? g_translatorInUse->CurrentLanguage() : QStringLiteral("en");
+    return QCoreApplication::translate(LanguageQueryContext, "en");
 }

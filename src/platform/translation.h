@@ -29,12 +29,10 @@ QStringList CatalogueFolders();
 
 // The owner of the interface language: the catalogues it installed into Qt, the language they
 // speak and the language in effect at start. The program makes one in main(), before any
-// window, and hands it to what needs the language; its catalogues go when it goes. While it
-// lives it is the translator in use, which CurrentLanguage() asks; translators are made and
-// ended in nesting order.
+// window, and hands it to what needs the language; its catalogues go when it goes.
 class TTranslator {
 public:
-    TTranslator();
+    TTranslator() = default;
     ~TTranslator();
     TTranslator(const TTranslator&) = delete;
     TTranslator& operator=(const TTranslator&) = delete;
@@ -58,10 +56,9 @@ private:
     QString defaultLanguage_;
     QPointer<QTranslator> ownTranslator_;
     QPointer<QTranslator> qtTranslator_;
-    TTranslator* previousInUse_;
 };
 
-// The language of the translator in use ("en" when there is none), for the picture layer,
-// whose helper processes word their messages in the interface's language and which no
-// window hands a translator.
+// The language of the catalogue installed into Qt ("en" when there is none), asked of Qt's own
+// translation, so any thread may call it: for the picture layer, whose helper processes word
+// their messages in the interface's language and which no window hands a translator.
 QString CurrentLanguage();

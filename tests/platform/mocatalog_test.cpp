@@ -1,9 +1,11 @@
 #include "platform/mocatalog.h"
+#include "platform/translation.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -146,6 +148,28 @@ TEST(MoTranslator, TranslatesInEveryContext) {
     QCoreApplication::removeTranslator(&translator);
     EXPECT_FALSE(translator.isEmpty());
     EXPECT_TRUE(TMoTranslator(TMoCatalog()).isEmpty());
+}
+
+// The picture layer asks Qt, from its worker threads, which language the interface speaks:
+// the catalogue a translator installed, "en" before one is and once it is gone, and "en" for a
+// language without a catalogue, whose texts stay English.
+TEST(MoTranslator, TheInstalledCatalogueNamesTheInterfaceLanguage) {
+    TempFolder folder;
+    folder.write("de/LC_MESSAGES/default.mo", BuildMo(SampleEntries, false));
+    EXPECT_EQ(CurrentLanguage(), QStringLiteral("en"));
+    {
+        TTranslator translator;
+        ASSERT_TRUE(translator.UseLanguage(QStringLiteral("de"), {folder.path()}));
+        EXPECT_EQ(CurrentLanguage(), QStringLiteral("de"));
+        EXPECT_EQ(QCoreApplication::translate("quillane", "File"), QStringLiteral("Datei"));
+        QString fromWorker;
+        std::thread([&fromWorker] { fromWorker = CurrentLanguage(); }).join();
+        EXPECT_EQ(fromWorker, QStringLiteral("de"));
+        EXPECT_FALSE(translator.UseLanguage(QStringLiteral("fr"), {folder.path()}));
+        EXPECT_EQ(CurrentLanguage(), QStringLiteral("en"));
+        ASSERT_TRUE(translator.UseLanguage(QStringLiteral("de"), {folder.path()}));
+    }
+    EXPECT_EQ(CurrentLanguage(), QStringLiteral("en"));
 }
 
 } // namespace
