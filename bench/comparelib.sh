@@ -55,3 +55,24 @@ ratio() {
         awk '{printf "%.4f\n", $1 / $2}' >"$work/ratio"
     printf '  %-44s %s\n' "$3" "$(median_range "$work/ratio" 1)"
 }
+
+# start_held_queue [DPI]: a cups-pdf queue on a private print server in $work/cups (needs root,
+# cups and cups-pdf), stopped, so that a job waits in the queue and no filter competes for the
+# cores; exports CUPS_SERVER and QUILLANE_BENCH_QUEUE, sets queue. Fails when no server can be
+# had here. The caller's exit trap calls stop_held_queue.
+start_held_queue() {
+    # The print server's filters run as lp and must reach the spool folder inside.
+    chmod 755 "$work"
+    mkdir -p "$work/cups"
+    local socket
+    read -r socket queue _ < <("$top/tests/layout/cups-setup.sh" start "$work/cups" "$@") ||
+        return 1
+    held_queue_started=1
+    export CUPS_SERVER=$socket QUILLANE_BENCH_QUEUE=$queue
+    cupsdisable "$queue" # jobs are held in the queue, not converted meanwhile
+}
+
+stop_held_queue() {
+    [[ -n "${held_queue_started:-}" ]] || return 0
+    "$top/tests/layout/cups-setup.sh" stop "$work/cups" >/dev/null 2>&1 || true
+}

@@ -46,9 +46,8 @@ need_tools img2pdf:img2pdf montage:imagemagick vipsthumbnail:libvips-tools \
     djpeg:libjpeg-turbo-progs pdfimages:poppler-utils
 
 work=$(mktemp -d)
-cups_started=
 cleanup() {
-    [[ -n "$cups_started" ]] && "$top/tests/layout/cups-setup.sh" stop "$work/cups" >/dev/null 2>&1 || true
+    stop_held_queue
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -132,13 +131,7 @@ for count in 50 200 1000; do
     printf '  %5d photos: %s MB\n' "$count" "$(grep -o 'peak_MB=[0-9.]*' "$work/out" | cut -d= -f2)"
 done
 
-# The print server's filters run as lp and must reach the spool folder inside.
-chmod 755 "$work"
-mkdir "$work/cups"
-if read -r socket queue _ < <("$top/tests/layout/cups-setup.sh" start "$work/cups"); then
-    cups_started=1
-    export CUPS_SERVER=$socket QUILLANE_BENCH_QUEUE=$queue
-    cupsdisable "$queue" # jobs are held in the queue, not converted meanwhile
+if start_held_queue; then
     for ((round = 1; round <= rounds; round++)); do
         echo "print round $round, load average $(load)"
         run print "$bench" --benchmark_filter='BM_PrintToCups'

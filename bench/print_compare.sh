@@ -20,25 +20,18 @@ source "$top/bench/comparelib.sh"
 need_tools pdfimages:poppler-utils
 
 work=$(mktemp -d)
-cups_started=
 cleanup() {
-    [[ -n "$cups_started" ]] && "$top/tests/layout/cups-setup.sh" stop "$work/cups" >/dev/null 2>&1 || true
+    stop_held_queue
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 "$build/bench/bench_photos" 200 >/dev/null
 
-# The print server's filters run as lp and must reach the spool folder inside.
-chmod 755 "$work"
-mkdir "$work/cups"
-read -r socket queue _ < <("$top/tests/layout/cups-setup.sh" start "$work/cups" 600) || {
+start_held_queue 600 || {
     echo "no private print server here (cups-setup.sh needs root, cups and cups-pdf)" >&2
     exit 1
 }
-cups_started=1
-export CUPS_SERVER=$socket QUILLANE_BENCH_QUEUE=$queue
-cupsdisable "$queue" # jobs are held in the queue, not converted meanwhile
 
 echo "Machine: $(nproc) cores"
 for ((round = 1; round <= rounds; round++)); do
