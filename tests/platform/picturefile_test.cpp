@@ -13,7 +13,9 @@
 #include <QRandomGenerator>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <limits>
@@ -193,6 +195,54 @@ TEST_F(PictureFileTest, DicomFilesAsScannersWriteThemShowTheirPixels) {
         for (const Pixel& p : c.pixels)
             EXPECT_TRUE(near(image.pixelColor(p.x, 4), p.colour, 2))
                 << "x " << p.x << ": " << image.pixelColor(p.x, 4).name().toStdString();
+    }
+}
+
+// Samples wider than a byte, every pixel its own value (tests/data/dicom, made by DCMTK's
+// tools from values the script writes): RLE keeps each byte of each sample in a segment of
+// its own, the most significant first, so a segment taken for another shows wrong or
+// rotated colours; a 32-bit dose grid in big endian is written as 16-bit words swapped or
+// as whole samples swapped, and either read the other way scrambles the values.
+TEST_F(PictureFileTest, DicomSamplesWiderThanAByteShowEveryPixel) {
+    const auto rgb = [](int x, int y) { return QColor(x * 16, y * 32, 255 - x * 16); };
+    // The dose (y * 16 + x) * 1000 through its own range, 0 to 127000.
+    const auto dose = [](int x, int y) {
+        const int v = int(std::lround((y * 16 + x) * 255.0 / 127));
+        return QColor(v, v, v);
+    };
+    const struct {
+        const char* name;
+        int bitsPerPixel;
+        std::function<QColor(int, int)> pixel;
+    } cases[] = {
+        {"rle-rgb-16-bits.dcm", 48, rgb},
+        {"rle-rgb-32-bits.dcm", 96, rgb},
+        // The later frames differ: only the first is shown.
+        {"rle-rgb-32-bits-three-frames.dcm", 96, rgb},
+        {"rtdose-big-endian.dcm", 32, dose},
+        // Each sample swapped whole, as some writers do: told apart by the picture.
+        {"rtdose-big-endian-whole-samples.dcm", 32, dose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testDataFile(QStringLiteral("dicom/") + c.name);
+        EXPECT_EQ(ProbePicture(path).bitsPerPixel(), c.bitsPerPixel);
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(image.size(), QSize(16, 8));
+        int wrong = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (image.pixelColor(x, y) != c.pixel(x, y) && ++wrong <= 3)
+                    ADD_FAILURE() << "(" << x << ", " << y
+                                  << "): " << image.pixelColor(x, y).name().toStdString()
+                                  << ", not " << c.pixel(x, y).name().toStdString();
+        EXPECT_EQ(wrong, 0);
     }
 }
 
