@@ -1078,6 +1078,24 @@ TEST_F(PictureFileBudgetTest, AnInterlacedPngReadSmallMatchesThePlainOne) {
             EXPECT_NEAR(qAlpha(a.pixel(at)), qAlpha(b.pixel(at)), 3);
         }
     }
+    // Pictures of a few pixels, where passes are empty and the grid's last squares are cut
+    // short: every pixel of the result is the picture's one colour.
+    for (const QSize size : {QSize(2, 2), QSize(5, 3), QSize(3, 9), QSize(17, 10)}) {
+        SCOPED_TRACE(size.width() * 100 + size.height());
+        QImage flat(size, QImage::Format_RGB32);
+        flat.fill(QColor(30, 160, 90));
+        const QString plain = save("small-plain.png", flat);
+        const QString path = dir.file("small.png");
+        writeInterlacedPng(path, flat);
+        for (const QSize box : {QSize(1, 1), QSize(2, 2), QSize(3, 3)}) {
+            const QImage thumbnail =
+                LoadThumbnail(path, box, false).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(thumbnail.size(), LoadThumbnail(plain, box, false).size());
+            for (int y = 0; y < thumbnail.height(); ++y)
+                for (int x = 0; x < thumbnail.width(); ++x)
+                    EXPECT_EQ(thumbnail.pixelColor(x, y), QColor(30, 160, 90)) << x << ", " << y;
+        }
+    }
 }
 
 // The page pipeline's case: a picture handed out is freed only after the next decode has
