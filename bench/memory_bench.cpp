@@ -6,11 +6,15 @@
 // - print: every picture of the folder to one PDF file, 2 x 3 on A4 at 300 dpi (the
 //   program's PDF output with its page pipeline).
 //
-//   memory_bench make [interlaced]   makes the folder (once; kept)
+//   memory_bench make [interlaced] [pngs]   makes the folder (once; kept); "pngs": only
+//                                           the big PNGs
 //   memory_bench run [interlaced] [budget MB]
+//   memory_bench thumbnail [interlaced]
 //
-// "interlaced" uses Adam7-interlaced PNGs, which cannot be reduced while read: every
-// thumbnail and every cell decodes the whole 1.1 GB, so only the budget bounds them.
+// "interlaced" uses Adam7-interlaced PNGs, of which a reduced read takes only the first
+// passes. "thumbnail" reads two of the big PNGs, one after the other, as the picture
+// list's thumbnail (125 x 125) and as the preview pane loads them (for 640 x 480): the
+// peak is that of one small read of one picture.
 // The run prints the times, the budget's own peak and the process's peak resident memory;
 // bench/README.md measures the peak from outside with /usr/bin/time -v.
 //
@@ -25,6 +29,7 @@
 #include "outputjob.h"
 #include "platform/decodebudget.h"
 #include "platform/memory.h"
+#include "platform/picturefile.h"
 #include "shell/model/picturelistmodel.h"
 
 #include <QApplication>
@@ -102,16 +107,9 @@ void writeBigPng(const QString& path, int index, bool interlaced) {
     QFile::rename(partial, path);
 }
 
-void makeFolder(bool interlaced) {
+void makeFolder(bool interlaced, bool photosToo) {
     const QDir folder(folderFor(interlaced));
     QDir().mkpath(folder.path());
-    const QStringList photos = NoisyPhotos(PhotoCount);
-    for (const QString& photo : photos) {
-        const QString link = folder.filePath(QFileInfo(photo).fileName());
-        if (!QFileInfo::exists(link) &&
-            ::link(QFile::encodeName(photo).constData(), QFile::encodeName(link).constData()) != 0)
-            QFile::link(photo, link);
-    }
     std::vector<std::thread> writers;
     for (int i = 0; i < BigCount; ++i) {
         const QString path = folder.filePath(QStringLiteral("big%1.png").arg(i));
@@ -120,6 +118,15 @@ void makeFolder(bool interlaced) {
     }
     for (std::thread& w : writers)
         w.join();
+    if (!photosToo)
+        return;
+    const QStringList photos = NoisyPhotos(PhotoCount);
+    for (const QString& photo : photos) {
+        const QString link = folder.filePath(QFileInfo(photo).fileName());
+        if (!QFileInfo::exists(link) &&
+            ::link(QFile::encodeName(photo).constData(), QFile::encodeName(link).constData()) != 0)
+            QFile::link(photo, link);
+    }
 }
 
 // Seconds until every thumbnail of the folder has arrived.
@@ -165,6 +172,22 @@ double print(const QString& folder) {
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Seconds for the thumbnail and the preview-sized read of the first big PNGs, one at a time.
+constexpr int SmallReads = 2;
+double readSmall(const QString& folder) {
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < SmallReads; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("big%1.png").arg(i));
+        const QImage thumbnail = picturefile::LoadThumbnail(path, QSize(125, 125), false);
+        const QImage preview = picturefile::LoadPicture(path, {QSize(640, 480), true});
+        if (thumbnail.width() != 125 || preview.width() != BigSide / 8)
+            qFatal("%s: thumbnail %d wide, preview %d", qPrintable(path), thumbnail.width(),
+                   preview.width());
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,11 +198,19 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     const bool interlaced = args.contains(QStringLiteral("interlaced"));
     if (args.value(0) == QStringLiteral("make")) {
-        makeFolder(interlaced);
+        makeFolder(interlaced, !args.contains(QStringLiteral("pngs")));
+        return 0;
+    }
+    if (args.value(0) == QStringLiteral("thumbnail")) {
+        const double seconds = readSmall(folderFor(interlaced));
+        std::printf("%d thumbnails and previews in %.1f s; budget peak %lld MB; peak resident "
+                    "%.0f MB\n",
+                    SmallReads, seconds, (long long)(TDecodeBudget::Program().Peak() >> 20),
+                    PeakRssMegabytes());
         return 0;
     }
     if (args.value(0) != QStringLiteral("run")) {
-        std::fprintf(stderr, "usage: memory_bench make|run [interlaced] [budget MB]\n");
+        std::fprintf(stderr, "usage: memory_bench make|run|thumbnail [interlaced] [budget MB]\n");
         return 2;
     }
     TDecodeBudget& budget = TDecodeBudget::Program();

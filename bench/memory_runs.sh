@@ -3,22 +3,31 @@
 # plain and the interlaced PNGs alternately, every run a fresh process measured by GNU time,
 # and prints each run's figures, then the median and range of the peaks and times.
 # Makes the folders first when they are missing. Extra arguments go to every run (for
-# example a budget in MB).
+# example a budget in MB). With "thumbnail" first, the runs are memory_bench's thumbnail
+# runs (two big PNGs read small), which need only the PNGs:
+#   bench/memory_runs.sh thumbnail [runs]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUILLANE_BUILD_DIR:-$top/build}
+mode=run
+make=()
+if [[ ${1:-} == thumbnail ]]; then
+    mode=thumbnail
+    make=(pngs)
+    shift
+fi
 runs=${1:-5}
 shift || true
 [[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is missing" >&2; exit 1; }
 
-"$build/bench/memory_bench" make
-"$build/bench/memory_bench" make interlaced
+"$build/bench/memory_bench" make "${make[@]}"
+"$build/bench/memory_bench" make interlaced "${make[@]}"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for i in $(seq "$runs"); do
     for kind in plain interlaced; do
         load=$(cut -d' ' -f1 /proc/loadavg)
-        args=(run)
+        args=("$mode")
         [[ $kind == interlaced ]] && args+=(interlaced)
         /usr/bin/time -v "$build/bench/memory_bench" "${args[@]}" "$@" \
             >"$out/$kind$i.txt" 2>"$out/$kind$i.time"

@@ -13,7 +13,9 @@
 #include <QRandomGenerator>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <limits>
@@ -193,6 +195,54 @@ TEST_F(PictureFileTest, DicomFilesAsScannersWriteThemShowTheirPixels) {
         for (const Pixel& p : c.pixels)
             EXPECT_TRUE(near(image.pixelColor(p.x, 4), p.colour, 2))
                 << "x " << p.x << ": " << image.pixelColor(p.x, 4).name().toStdString();
+    }
+}
+
+// Samples wider than a byte, every pixel its own value (tests/data/dicom, made by DCMTK's
+// tools from values the script writes): RLE keeps each byte of each sample in a segment of
+// its own, the most significant first, so a segment taken for another shows wrong or
+// rotated colours; a 32-bit dose grid in big endian is written as 16-bit words swapped or
+// as whole samples swapped, and either read the other way scrambles the values.
+TEST_F(PictureFileTest, DicomSamplesWiderThanAByteShowEveryPixel) {
+    const auto rgb = [](int x, int y) { return QColor(x * 16, y * 32, 255 - x * 16); };
+    // The dose (y * 16 + x) * 1000 through its own range, 0 to 127000.
+    const auto dose = [](int x, int y) {
+        const int v = int(std::lround((y * 16 + x) * 255.0 / 127));
+        return QColor(v, v, v);
+    };
+    const struct {
+        const char* name;
+        int bitsPerPixel;
+        std::function<QColor(int, int)> pixel;
+    } cases[] = {
+        {"rle-rgb-16-bits.dcm", 48, rgb},
+        {"rle-rgb-32-bits.dcm", 96, rgb},
+        // The later frames differ: only the first is shown.
+        {"rle-rgb-32-bits-three-frames.dcm", 96, rgb},
+        {"rtdose-big-endian.dcm", 32, dose},
+        // Each sample swapped whole, as some writers do: told apart by the picture.
+        {"rtdose-big-endian-whole-samples.dcm", 32, dose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testDataFile(QStringLiteral("dicom/") + c.name);
+        EXPECT_EQ(ProbePicture(path).bitsPerPixel(), c.bitsPerPixel);
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(image.size(), QSize(16, 8));
+        int wrong = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (image.pixelColor(x, y) != c.pixel(x, y) && ++wrong <= 3)
+                    ADD_FAILURE() << "(" << x << ", " << y
+                                  << "): " << image.pixelColor(x, y).name().toStdString()
+                                  << ", not " << c.pixel(x, y).name().toStdString();
+        EXPECT_EQ(wrong, 0);
     }
 }
 
@@ -809,17 +859,19 @@ double meanDifference(const QImage& a, const QImage& b) {
     return total / (3.0 * x.width() * x.height());
 }
 
-// An Adam7-interlaced PNG, which cannot be reduced as its rows come: Qt writes none.
+// An Adam7-interlaced PNG, written with libpng's writer: Qt writes none.
 void writeInterlacedPng(const QString& path, const QImage& picture) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage rgb =
+        picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
@@ -929,18 +981,17 @@ TEST_F(PictureFileBudgetTest, AReducedReadMatchesDecodeThenScale) {
     QImageWriter writer(bottomUp, "tiff");
     writer.setTransformation(QImageIOHandler::TransformationFlip);
     ASSERT_TRUE(writer.write(picture));
-    // An interlaced PNG is read whole first, then reduced.
     const QString interlaced = dir.file("interlaced.png");
     writeInterlacedPng(interlaced, picture);
     // Beside the reduced picture, a PNG holds a row; a TIFF a band of whole strips (Qt's
     // writer makes strips of some hundred rows), never the whole picture; an interlaced PNG
-    // the whole picture, for as long as the read lasts.
+    // the pixels of its first passes, a quarter of the picture when it is halved.
     const struct {
         QString path;
         int64_t beside;
         QImage shown;
     } cases[] = {{save("flat.png", picture), 1 << 20, picture},
-                 {interlaced, whole + (1 << 20), picture},
+                 {interlaced, whole / 4 + (1 << 20), picture},
                  {save("flat.tif", picture), whole / 2, picture},
                  {bottomUp, whole / 2, picture.mirrored(false, true)}};
     for (const auto& c : cases) {
@@ -957,7 +1008,10 @@ TEST_F(PictureFileBudgetTest, AReducedReadMatchesDecodeThenScale) {
             const QImage scaled =
                 full.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             EXPECT_LT(meanDifference(reduced, scaled), 1.0);
-            EXPECT_TRUE(near(topLeft(reduced), topLeft(scaled), 2));
+            // On an edge, the interlaced picture's known pixels say less than all pixels.
+            if (c.path != interlaced) {
+                EXPECT_TRUE(near(topLeft(reduced), topLeft(scaled), 2));
+            }
         }
         budget.ResetPeak();
         const QImage thumbnail = LoadThumbnail(c.path, {160, 160}, false);
@@ -966,6 +1020,81 @@ TEST_F(PictureFileBudgetTest, AReducedReadMatchesDecodeThenScale) {
         const QImage scaled =
             full.scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_LT(meanDifference(thumbnail, scaled), 2.0);
+    }
+}
+
+// Read small, an interlaced PNG reads only the passes that the reduction needs (pass 1
+// alone from 1/8 down, which it reduces as its rows come) and gives what the same picture
+// not interlaced gives: every reduction, sizes that are no multiple of 8, transparency.
+TEST_F(PictureFileBudgetTest, AnInterlacedPngReadSmallMatchesThePlainOne) {
+    QImage clear = mostlyFlat(1003, 601).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < clear.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(clear.scanLine(y));
+        for (int x = 0; x < clear.width(); ++x)
+            line[x] = (line[x] & 0xFFFFFF) | uint32_t(255 - x * 200 / clear.width()) << 24;
+    }
+    const struct {
+        QSize request;
+        bool thumbnail; // any factor, fitted into the box after
+        bool onePass;   // a reduction of 1/8 or more
+    } reads[] = {
+        {{500, 300}, false, false}, // 1/2: passes 1 to 5
+        {{250, 150}, false, false}, // 1/4: passes 1 to 3
+        {{125, 75}, false, true},   // 1/8
+        {{200, 200}, true, false},  // 1/3
+        {{120, 120}, true, false},  // 1/5
+        {{85, 85}, true, false},    // 1/7
+        {{54, 54}, true, true},     // 1/11
+        {{24, 24}, true, true},     // 1/25
+    };
+    for (const QImage& picture : {mostlyFlat(1003, 601), clear}) {
+        SCOPED_TRACE(picture.hasAlphaChannel() ? "transparent" : "opaque");
+        const QString plain = save("plain.png", picture);
+        const QString interlaced = dir.file("interlaced.png");
+        writeInterlacedPng(interlaced, picture);
+        for (const auto& r : reads) {
+            SCOPED_TRACE(r.request.width());
+            const auto read = [&r](const QString& path) {
+                return r.thumbnail ? LoadThumbnail(path, r.request, false)
+                                   : LoadPicture(path, requestOf(r.request));
+            };
+            budget.ResetPeak();
+            const QImage expected = read(plain);
+            const int64_t plainPeak = budget.Peak();
+            budget.ResetPeak();
+            const QImage reduced = read(interlaced);
+            // No more than the plain picture's read; a halved or quartered one holds the
+            // pixels of its passes besides, a quarter or a sixteenth of the picture.
+            EXPECT_LE(budget.Peak() - expected.sizeInBytes(),
+                      plainPeak + (r.onePass ? 16 << 10 : picture.sizeInBytes() / 4 + (16 << 10)));
+            ASSERT_EQ(reduced.size(), expected.size());
+            // One known pixel of 64 (or 16, or 4) stands for its square: along edges the
+            // blocks differ a little.
+            EXPECT_LT(meanDifference(reduced, expected), 2.5);
+            const QImage a = reduced.convertToFormat(QImage::Format_ARGB32);
+            const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+            const QPoint at(a.width() * 3 / 4, a.height() / 2); // in the blue disc
+            EXPECT_TRUE(near(a.pixelColor(at), b.pixelColor(at), 3));
+            EXPECT_NEAR(qAlpha(a.pixel(at)), qAlpha(b.pixel(at)), 3);
+        }
+    }
+    // Pictures of a few pixels, where passes are empty and the grid's last squares are cut
+    // short: every pixel of the result is the picture's one colour.
+    for (const QSize size : {QSize(2, 2), QSize(5, 3), QSize(3, 9), QSize(17, 10)}) {
+        SCOPED_TRACE(size.width() * 100 + size.height());
+        QImage flat(size, QImage::Format_RGB32);
+        flat.fill(QColor(30, 160, 90));
+        const QString plain = save("small-plain.png", flat);
+        const QString path = dir.file("small.png");
+        writeInterlacedPng(path, flat);
+        for (const QSize box : {QSize(1, 1), QSize(2, 2), QSize(3, 3)}) {
+            const QImage thumbnail =
+                LoadThumbnail(path, box, false).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(thumbnail.size(), LoadThumbnail(plain, box, false).size());
+            for (int y = 0; y < thumbnail.height(); ++y)
+                for (int x = 0; x < thumbnail.width(); ++x)
+                    EXPECT_EQ(thumbnail.pixelColor(x, y), QColor(30, 160, 90)) << x << ", " << y;
+        }
     }
 }
 

@@ -1,13 +1,14 @@
 // DICOM files through GDCM: the probe parses the data set up to the pixel data element and
 // skips its value; a load decodes the first frame (every transfer syntax that GDCM knows:
-// uncompressed, deflated, RLE, JPEG, JPEG-LS, JPEG 2000) and shows grey values of any depth
-// through the file's window, else their own range, as viewers do.
+// uncompressed, deflated, JPEG, JPEG-LS, JPEG 2000; RLE is decoded here) and shows grey
+// values of any depth through the file's window, else their own range, as viewers do.
 
 #include "platform/picturefile/internal.h"
 #include "platform/picturefile/ycbcr.h"
 
 #include "platform/i18n.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gdcmAttribute.h>
 #include <gdcmPixmapReader.h>
@@ -306,7 +307,7 @@ QImage colourImage(const Samples& samples, int width, int height, bool planar, b
 }
 
 // The first frame alone of a picture compressed frame by frame, one fragment a frame (as
-// JPEG, JPEG-LS, JPEG 2000 and RLE files are written): a cine loop of hundreds of frames would
+// JPEG, JPEG-LS and JPEG 2000 files are written): a cine loop of hundreds of frames would
 // otherwise be decoded whole, past the helper's memory and time, to show one.
 std::optional<gdcm::Pixmap> firstFrameOnly(const gdcm::Pixmap& pixmap) {
     const gdcm::SequenceOfFragments* fragments = pixmap.GetDataElement().GetSequenceOfFragments();
@@ -321,6 +322,103 @@ std::optional<gdcm::Pixmap> firstFrameOnly(const gdcm::Pixmap& pixmap) {
     first.SetNumberOfDimensions(2);
     first.SetDataElement(element);
     return first;
+}
+
+// In explicit VR big endian, pixel data of more than 8 bits is a string of 16-bit words (OW),
+// each with its bytes swapped: a 32-bit sample is two words, the low one first, and GDCM
+// hands it back in that order. Some writers swap each sample whole instead, its high word
+// first (or, as OB, all four bytes reversed); read the other way, the values jump from
+// pixel to pixel and the picture looks scrambled. Both are in use and the header does not
+// tell them apart, so the picture does: the reading whose neighbouring samples differ less
+// is taken. Turns the samples in place when the whole-sample reading wins.
+void settleBigEndianSamples(std::vector<char>& frame, size_t samples, int width, int height,
+                            const gdcm::PixelFormat& pf, bool planar, bool words) {
+    std::vector<char> other(frame.begin(), frame.begin() + std::ptrdiff_t(samples * 4));
+    for (size_t i = 0; i < samples; ++i) {
+        char* b = other.data() + i * 4;
+        if (words) {
+            std::swap(b[0], b[2]);
+            std::swap(b[1], b[3]);
+        } else {
+            std::swap(b[0], b[3]);
+            std::swap(b[1], b[2]);
+        }
+    }
+    const size_t spp = samples / (size_t(width) * size_t(height));
+    const size_t next = planar ? 1 : spp, below = size_t(width) * next;
+    const auto roughness = [&](const std::vector<char>& data) {
+        const Samples v(data.data(), pf);
+        double sum = 0;
+        for (size_t i = 0; i + below < samples; ++i)
+            sum += std::abs(double(v[i + next] - v[i])) + std::abs(double(v[i + below] - v[i]));
+        return sum;
+    };
+    if (height > 1 && roughness(other) < roughness(frame))
+        std::copy(other.begin(), other.end(), frame.begin());
+}
+
+// The first frame of an RLE Lossless picture (DICOM PS3.5 Annex G), decoded here rather
+// than by GDCM, which puts the bytes of samples wider than 8 bits in the wrong places. A
+// frame is one fragment: a header of 16 little-endian 32-bit numbers (the count of
+// segments, then where each begins) and the segments, each PackBits-coded. There is one
+// segment for each byte of each sample: the samples in order (R, G, B), and within each the
+// most significant byte first. The result is plane after plane, little-endian samples.
+std::optional<std::vector<char>> decodeRleFrame(const uchar* data, size_t length, size_t count,
+                                                int samplesPerPixel, int sampleBytes) {
+    const auto u32 = [data](size_t at) {
+        return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+               uint32_t(data[at + 3]) << 24;
+    };
+    const int segments = samplesPerPixel * sampleBytes;
+    if (length < 64 || u32(0) != uint32_t(segments))
+        return std::nullopt;
+    std::vector<char> out(count * size_t(segments));
+    for (int s = 0; s < segments; ++s) {
+        const size_t begin = u32(4 + 4 * size_t(s));
+        const size_t end = s + 1 < segments ? u32(8 + 4 * size_t(s)) : length;
+        if (begin < 64 || begin > end || end > length)
+            return std::nullopt;
+        // Segment s holds byte (s % sampleBytes) of sample s / sampleBytes, counted from the
+        // most significant one.
+        const int sample = s / sampleBytes, byte = sampleBytes - 1 - s % sampleBytes;
+        char* to = out.data() + size_t(sample) * count * size_t(sampleBytes) + size_t(byte);
+        size_t made = 0;
+        for (size_t at = begin; at < end && made < count;) {
+            const int n = int(int8_t(data[at++]));
+            if (n >= 0) { // n + 1 bytes as they are
+                for (int k = 0; k <= n && at < end && made < count; ++k)
+                    to[sampleBytes * made++] = char(data[at++]);
+            } else if (n != -128 && at < end) { // the next byte 1 - n times
+                const char value = char(data[at++]);
+                for (int k = 0; k < 1 - n && made < count; ++k)
+                    to[sampleBytes * made++] = value;
+            }
+        }
+        if (made < count)
+            return std::nullopt;
+    }
+    return out;
+}
+
+// The bytes of the first frame of an encapsulated picture: its own fragment when every
+// frame has one, all fragments together when there is one frame.
+std::optional<std::vector<uchar>> firstFrameBytes(const gdcm::Pixmap& pixmap) {
+    const gdcm::SequenceOfFragments* fragments = pixmap.GetDataElement().GetSequenceOfFragments();
+    if (!fragments || fragments->GetNumberOfFragments() == 0)
+        return std::nullopt;
+    const unsigned frames = pixmap.GetNumberOfDimensions() < 3 ? 1 : pixmap.GetDimension(2);
+    const size_t taken = frames <= 1 ? fragments->GetNumberOfFragments() : 1;
+    if (frames > 1 && fragments->GetNumberOfFragments() != frames)
+        return std::nullopt;
+    std::vector<uchar> bytes;
+    for (size_t i = 0; i < taken; ++i) {
+        const gdcm::ByteValue* value = fragments->GetFragment(i).GetByteValue();
+        if (!value || !value->GetPointer())
+            return std::nullopt;
+        const auto* p = reinterpret_cast<const uchar*>(value->GetPointer());
+        bytes.insert(bytes.end(), p, p + value->GetLength());
+    }
+    return bytes;
 }
 
 } // namespace
@@ -381,8 +479,19 @@ QImage loadDicom(const PictureFile& file) {
     }
     const char* pixels = nullptr;
     std::vector<char> decoded;
+    bool planar = pixmap.GetPlanarConfiguration() == 1;
     if (direct) {
         pixels = stored->GetPointer();
+    } else if (syntax == gdcm::TransferSyntax::RLELossless) {
+        std::optional<std::vector<char>> planes;
+        if (const auto frame = firstFrameBytes(pixmap))
+            planes = decodeRleFrame(frame->data(), frame->size(), count, samplesPerPixel,
+                                    int(sampleBytes));
+        if (!planes)
+            fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
+        decoded = std::move(*planes);
+        pixels = decoded.data();
+        planar = true; // RLE keeps each sample in segments of its own, whatever the header says
     } else {
         // Otherwise every frame is decoded, and the first shown.
         const std::optional<gdcm::Pixmap> firstFrame = firstFrameOnly(pixmap);
@@ -393,6 +502,9 @@ QImage loadDicom(const PictureFile& file) {
         decoded.resize(length);
         if (!source.GetBuffer(decoded.data()))
             fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
+        if (syntax == gdcm::TransferSyntax::ExplicitVRBigEndian && sampleBytes == 4)
+            settleBigEndianSamples(decoded, count * size_t(samplesPerPixel), width, height, pf,
+                                   planar, pixmap.GetDataElement().GetVR() != gdcm::VR::OB);
         pixels = decoded.data();
     }
 
@@ -414,8 +526,7 @@ QImage loadDicom(const PictureFile& file) {
     } else {
         const bool ybr = pi == gdcm::PhotometricInterpretation::YBR_FULL ||
                          pi == gdcm::PhotometricInterpretation::YBR_FULL_422;
-        out = colourImage(Samples(pixels, pf), width, height, pixmap.GetPlanarConfiguration() == 1,
-                          ybr, halfChroma);
+        out = colourImage(Samples(pixels, pf), width, height, planar, ybr, halfChroma);
     }
     if (out.isNull())
         fail(file.path(), tr_("not enough memory"));

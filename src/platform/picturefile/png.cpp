@@ -6,6 +6,7 @@
 
 #include "platform/i18n.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,7 @@ struct PngJob {
     QImage image;
     std::vector<png_bytep> rows;
     std::vector<png_byte> row;           // a reduced read's one row
+    std::vector<png_byte> spread, known; // ...and an interlaced one's (see readPassesReduced)
     std::unique_ptr<RowReducer> reducer; // ...and what it is reduced into
     std::optional<TDecodeBudget::TTicket> ticket;
     QString failure; // a refusal of ours, before anything large is allocated
@@ -64,6 +66,87 @@ void readWhole(PngJob* job, png_uint_32 height) {
     png_read_image(job->png, job->rows.data());
 }
 
+// Read small, an interlaced picture needs only its first Adam7 passes: after pass 1 every
+// 8th pixel of every 8th row is known, after passes 1 to 3 every 4th, after 1 to 5 every
+// 2nd. The fewest passes whose grid is no coarser than the reduction are read, each known
+// pixel stands for the square of pixels around it, and the rest of the file is never read:
+// a thumbnail of an interlaced picture costs no more than one of a plain picture.
+int gridFor(int factor) {
+    return factor >= 8 ? 8 : factor >= 4 ? 4 : 2;
+}
+
+int passesFor(int grid) {
+    return grid == 8 ? 1 : grid == 4 ? 3 : 5;
+}
+
+// What the reduced read of an interlaced picture holds: a row as libpng fills it, the same
+// row with every known pixel spread over its square, the known pixels of the grid (when
+// the passes do not come top to bottom in one go) and the reducer.
+int64_t interlacedBytes(QSize size, int factor) {
+    const int grid = gridFor(factor);
+    const int64_t rowBytes = int64_t(size.width()) * 4;
+    const int64_t knownWidth = (size.width() + grid - 1) / grid;
+    const int64_t knownHeight = (size.height() + grid - 1) / grid;
+    const int64_t known = passesFor(grid) == 1 ? 0 : knownWidth * knownHeight * 4;
+    return 2 * rowBytes + known + RowReducer::bytesFor(size, factor);
+}
+
+// Where the square of the known pixel with this index (in a row or a column of the grid)
+// begins: each known pixel stands for the pixels nearer to it than to the next, the last
+// for all pixels after it.
+int squareBegin(int index, int grid) {
+    return std::max(0, index * grid - grid / 2);
+}
+
+int squareEnd(int index, int grid, int length) {
+    return index == (length - 1) / grid ? length : squareBegin(index + 1, grid);
+}
+
+// Every step-th pixel of from is known, from its first: each is spread over its square of
+// the row, and the row is given to the reducer as often as the square is high.
+void addSpread(PngJob* job, const uchar* from, int step, int grid, int width, int rows) {
+    auto* to = reinterpret_cast<quint32*>(job->spread.data());
+    const auto* known = reinterpret_cast<const quint32*>(from);
+    for (int k = 0; k <= (width - 1) / grid; ++k)
+        std::fill(to + squareBegin(k, grid), to + squareEnd(k, grid, width),
+                  known[size_t(k) * size_t(step)]);
+    for (int r = 0; r < rows; ++r)
+        job->reducer->addRow(job->spread.data());
+}
+
+void readPassesReduced(PngJob* job, int width, int height, int factor) {
+    const int grid = gridFor(factor);
+    const int passes = passesFor(grid);
+    job->row.resize(size_t(width) * 4);
+    job->spread.resize(size_t(width) * 4);
+    const int knownWidth = (width + grid - 1) / grid, knownHeight = (height + grid - 1) / grid;
+    const auto rowsOf = [&](int j) { return squareEnd(j, grid, height) - squareBegin(j, grid); };
+    if (passes == 1) { // pass 1 comes top to bottom: its rows are reduced as they come
+        for (int y = 0; y < height; ++y) {
+            png_read_row(job->png, job->row.data(), nullptr);
+            if (y % grid == 0)
+                addSpread(job, job->row.data(), grid, grid, width, rowsOf(y / grid));
+        }
+        return;
+    }
+    job->known.resize(size_t(knownWidth) * size_t(knownHeight) * 4);
+    auto* known = reinterpret_cast<quint32*>(job->known.data());
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            png_read_row(job->png, job->row.data(), nullptr);
+            if (!PNG_ROW_IN_INTERLACE_PASS(y, pass))
+                continue;
+            const auto* row = reinterpret_cast<const quint32*>(job->row.data());
+            quint32* line = known + size_t(y / grid) * size_t(knownWidth);
+            for (int x = PNG_PASS_START_COL(pass); x < width; x += 1 << PNG_PASS_COL_SHIFT(pass))
+                line[x / grid] = row[x];
+        }
+    }
+    for (int j = 0; j < knownHeight; ++j)
+        addSpread(job, job->known.data() + size_t(j) * size_t(knownWidth) * 4, 1, grid, width,
+                  rowsOf(j));
+}
+
 bool runDecoder(PngJob* job) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
@@ -91,11 +174,10 @@ bool runDecoder(PngJob* job) {
     const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     const QSize size{int(width), int(height)};
     const int factor = job->reduction->factorFor(size);
-    // An interlaced picture is complete only after its last pass: it is read whole first.
     const int64_t whole = int64_t(width) * height * 4;
     const int64_t rowBytes = int64_t(width) * 4;
     const int64_t bytes = factor == 1  ? whole
-                          : interlaced ? whole + RowReducer::bytesFor(size, factor)
+                          : interlaced ? interlacedBytes(size, factor)
                                        : rowBytes + RowReducer::bytesFor(size, factor);
     job->ticket = tryReserveDecode(bytes, &job->failure);
     if (!job->ticket)
@@ -108,22 +190,21 @@ bool runDecoder(PngJob* job) {
         if (job->reducer->isNull())
             png_error(job->png, "not enough memory");
     }
-    if (factor == 1 || interlaced) {
+    if (factor == 1) {
         job->image = QImage(int(width), int(height), format);
         if (job->image.isNull())
             png_error(job->png, "not enough memory");
         readWhole(job, height);
-    }
-    if (factor > 1) {
-        if (interlaced) {
-            for (int y = 0; y < int(height); ++y)
-                job->reducer->addRow(job->image.constScanLine(y));
-        } else {
-            job->row.resize(size_t(rowBytes));
-            for (png_uint_32 y = 0; y < height; ++y) {
-                png_read_row(job->png, job->row.data(), nullptr);
-                job->reducer->addRow(job->row.data());
-            }
+    } else if (interlaced) {
+        readPassesReduced(job, int(width), int(height), factor);
+        // The passes not needed, and whatever follows them, stay unread.
+        job->image = std::move(job->reducer->image());
+        return true;
+    } else {
+        job->row.resize(size_t(rowBytes));
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(job->png, job->row.data(), nullptr);
+            job->reducer->addRow(job->row.data());
         }
         job->image = std::move(job->reducer->image());
     }
@@ -216,6 +297,8 @@ QImage loadPng(const PictureFile& file, const Reduction& reduction) {
              job->failure.isEmpty() ? QString::fromLocal8Bit(job->message) : job->failure);
     job->reducer.reset();
     job->row = {};
+    job->spread = {};
+    job->known = {};
     return ChargedImage(std::move(job->image), std::move(*job->ticket));
 }
 

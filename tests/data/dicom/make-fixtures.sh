@@ -115,3 +115,96 @@ dcmconv -F +ti ramp16.dcm "$here/no-preamble-implicit-vr.dcm"
 # Three frames compressed with RLE, one fragment each: the first frame is the one shown.
 gdcmimg --size 16,8,3 --depth 8 -i frames8.raw -o frames8.dcm
 gdcmconv --rle frames8.dcm "$here/rle-three-frames.dcm"
+
+# Samples wider than a byte, written by DCMTK alone (dump2dcm writes the pixels that the
+# script gives; GDCM, which the program reads with, plays no part). Every pixel differs: in
+# RGB red is x * 16, green y * 32 and blue 255 - x * 16 in the most significant byte, and the
+# lower bytes hold other values, so that a byte or segment out of place shows.
+python3 - <<'PY'
+import struct
+w, h = 16, 8
+def rgb(size, frames):
+    out = b''
+    for k in range(frames):  # the later frames differ from the first
+        for y in range(h):
+            for x in range(w):
+                top = (x * 16, y * 32, 255 - x * 16) if k == 0 else (255 - x * 16, 0, y * 32)
+                for c in range(3):
+                    v = top[c]
+                    for i in range(size - 1):
+                        v = v << 8 | (0x11 * (c + 1) + i * 0x40 + x) & 0xFF
+                    out += v.to_bytes(size, 'little')
+    return out
+open('rgb16.raw', 'wb').write(rgb(2, 1))
+open('rgb32.raw', 'wb').write(rgb(4, 1))
+open('rgb32x3.raw', 'wb').write(rgb(4, 3))
+# A dose grid of unsigned 32 bits: (y * 16 + x) * 1000; and the same with the two 16-bit
+# words of each sample exchanged, which big endian turns into whole big-endian samples.
+dose = [(y * 16 + x) * 1000 for y in range(h) for x in range(w)]
+open('dose-rows.raw', 'wb').write(b''.join(struct.pack('<I', v) for v in dose))
+open('dose-words.raw', 'wb').write(b''.join(struct.pack('<HH', v >> 16, v & 0xFFFF) for v in dose))
+PY
+rgb_dump() { # bits, raw file, frames
+    cat <<DUMP
+(0002,0010) UI =LittleEndianExplicit
+(0008,0016) UI =SecondaryCaptureImageStorage
+(0008,0018) UI [1.2.276.0.7230010.3.1.4.$1.$3]
+(0008,0060) CS [OT]
+(0028,0002) US 3
+(0028,0004) CS [RGB]
+(0028,0006) US 0
+(0028,0008) IS [$3]
+(0028,0010) US 8
+(0028,0011) US 16
+(0028,0100) US $1
+(0028,0101) US $1
+(0028,0102) US $(($1 - 1))
+(0028,0103) US 0
+(7fe0,0010) OW =$2
+DUMP
+}
+# RLE Lossless (dcmcrle): one segment for each byte of each sample, the most significant first.
+rgb_dump 16 rgb16.raw 1 > rgb16.dump
+dump2dcm rgb16.dump rgb16.dcm
+dcmcrle rgb16.dcm "$here/rle-rgb-16-bits.dcm"
+rgb_dump 32 rgb32.raw 1 > rgb32.dump
+dump2dcm rgb32.dump rgb32.dcm
+dcmcrle rgb32.dcm "$here/rle-rgb-32-bits.dcm"
+rgb_dump 32 rgb32x3.raw 3 > rgb32x3.dump
+dump2dcm rgb32x3.dump rgb32x3.dcm
+dcmcrle rgb32x3.dcm "$here/rle-rgb-32-bits-three-frames.dcm"
+
+# An RT dose of unsigned 32 bits in explicit VR big endian (dcmconv +tb): the pixel data is
+# OW, so each 16-bit word is swapped and the low word of a sample comes first.
+cat > dose-rows.dump <<'DUMP'
+(0002,0010) UI =LittleEndianExplicit
+(0008,0016) UI =RTDoseStorage
+(0008,0018) UI [1.2.276.0.7230010.3.1.4.99]
+(0008,0060) CS [RTDOSE]
+(0020,0032) DS [-10\-20\30]
+(0020,0037) DS [1\0\0\0\1\0]
+(0028,0002) US 1
+(0028,0004) CS [MONOCHROME2]
+(0028,0008) IS [1]
+(0028,0009) AT (3004,000c)
+(0028,0010) US 8
+(0028,0011) US 16
+(0028,0030) DS [2.5\2.5]
+(0028,0100) US 32
+(0028,0101) US 32
+(0028,0102) US 31
+(0028,0103) US 0
+(3004,0002) CS [GY]
+(3004,0004) CS [PHYSICAL]
+(3004,000a) CS [PLAN]
+(3004,000c) DS [0]
+(3004,000e) DS [0.001]
+(7fe0,0010) OW =dose-rows.raw
+DUMP
+dump2dcm dose-rows.dump dose-rows.dcm
+dcmconv +tb dose-rows.dcm "$here/rtdose-big-endian.dcm"
+# The same dose as other writers put it in big endian: each 32-bit sample swapped whole,
+# its high word first (bytes 3 2 1 0 of the value).
+sed 's/=dose-rows.raw/=dose-words.raw/' dose-rows.dump > dose-words.dump
+dump2dcm dose-words.dump dose-words.dcm
+dcmconv +tb dose-words.dcm "$here/rtdose-big-endian-whole-samples.dcm"
