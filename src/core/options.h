@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/thumbnailcell.h"
-
 #include "platform/settingstable.h"
 
 #include <QString>

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
@@ -111,16 +110,18 @@ template <class Record, class T> struct TFieldOf {
 namespace settingstable_detail {
 template <class M> struct MemberOf;
 template <class C, class T> struct MemberOf<T C::*> { using Class = C; };
-template <auto... Path> struct TPath {
-    template <class R> static auto& In(R& record) { return (record.*....*Path); }
-};
+// clang-format off
 template <auto First, auto... Rest> struct TNested {
     using Record = typename MemberOf<decltype(First)>::Class;
-    using Value = std::remove_cvref_t<decltype(TPath<First, Rest...>::In(std::declval<Record&>()))>;
-    static constexpr TFieldOf<Record, Value> Field{
-        &TPath<First, Rest...>::template In<Record>,
-        &TPath<First, Rest...>::template In<const Record>};
+    using Value =
+        std::remove_cvref_t<decltype(((std::declval<Record&>() .* First) .* ... .* Rest))>;
+    static Value& get(Record& record) { return ((record .* First) .* ... .* Rest); }
+    static const Value& getConst(const Record& record) {
+        return ((record .* First) .* ... .* Rest);
+    }
+    static constexpr TFieldOf<Record, Value> Field{&get, &getConst};
 };
+// clang-format on
 } // namespace settingstable_detail
 
 // The field at the end of a path of members.

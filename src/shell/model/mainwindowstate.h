@@ -36,10 +36,10 @@ TMainWindowState DefaultMainWindowState(QSize screen);
 // Where each value of section "Restore" is kept, with its range.
 TSettingsTable<TMainWindowState> MainWindowStateTable();
 
-// Every value with its default when missing or unreadable, brought into its range (places and
-// sizes as StoredWindowRect brings them) before anything works with them. The defaults of Top and
-// Left centre the size as read; the last folder is read only when no specific start folder is
-// chosen.
+// Every value with its default when missing or unreadable, brought into its range (places
+// and sizes as StoredWindowRect brings them) before anything works with them. The defaults of
+// Top and Left centre the size as read; the last folder is read only when no specific start
+// folder is chosen.
 TMainWindowState ReadMainWindowState(const TSettingsStore& store, QSize screen,
                                      bool specificFolder);
 
