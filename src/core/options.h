@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/thumbnailcell.h"
+#include "platform/settingstable.h"
 
 #include <QString>
 #include <cstdint>
@@ -8,6 +9,11 @@
 #include <variant>
 
 class TSettingsStore;
+
+// The thumbnail cell sizes that the size boxes and the slider offer, and so what a stored size
+// is brought into.
+inline constexpr int MinThumbWidth = 80, MaxThumbWidth = 500;
+inline constexpr int MinThumbHeight = 92, MaxThumbHeight = 572;
 
 // The program-wide options of section "Options" and the viewer's display switches of section
 // "Viewer". A record made by hand holds the defaults of a first run.
@@ -44,8 +50,12 @@ struct TOptions {
 using TOptionField =
     std::variant<bool TOptions::*, int32_t TOptions::*, double TOptions::*, QString TOptions::*>;
 
+// Where each option is stored, with its range; the defaults are those of a TOptions made by
+// hand.
+TSettingsTable<TOptions> OptionsTable();
+
 // Every option from the settings store, with its default when a value is missing or
-// unreadable, and the cache folder's fallback applied.
+// unreadable, brought into its range, and the cache folder's fallback applied.
 TOptions ReadOptions(const TSettingsStore& store);
 
 // Writes the named fields, in the order given, each under its own section and key. Throws

@@ -223,8 +223,7 @@ void TLayoutForm::ReadStoredState() {
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 880, 660);
     const TLayoutWindowState state = ReadLayoutWindowState(store, screen);
-    resize(std::max(state.Size.width(), minimumWidth()),
-           std::max(state.Size.height(), minimumHeight()));
+    resize(std::max(state.Width, minimumWidth()), std::max(state.Height, minimumHeight()));
     if (state.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     try {
@@ -243,8 +242,9 @@ void TLayoutForm::ReadStoredState() {
 void TLayoutForm::SaveState() {
     try {
         TSettingsStore store;
-        WriteLayoutWindowState(store, {frameGeometry().size(), isMaximized(),
-                                       Model.Presets.CurrentPreset(), outputPanel->ActiveTab()});
+        WriteLayoutWindowState(store,
+                               {frameGeometry().width(), frameGeometry().height(), isMaximized(),
+                                Model.Presets.CurrentPreset(), outputPanel->ActiveTab()});
     } catch (const SettingsWriteError& e) {
         ShowLayoutError(*this, RunDialog, QString::fromStdString(e.what()));
     }

@@ -3,51 +3,52 @@
 #include "layout/engine/geometry.h"
 #include "platform/settingsstore.h"
 
-#include <QString>
-#include <algorithm>
+#include <tuple>
 
 namespace {
 
-const QString Section = QStringLiteral("Layout");
+using O = TOutputSettings;
+constexpr const char* Layout = "Layout";
+
+// What each dialog writes on its OK.
+constexpr TSettingGroups Pdf = 1, Image = 2;
+
+constexpr auto PageSizeCount = std::tuple_size_v<std::remove_cvref_t<decltype(PageSizes)>>;
+constexpr TValueRange ImageSide = Between(TOutputSettings::MinImageSide, MaxImageSide);
+
+// In the order of reading and writing: a row of the page-size table, one of the offered
+// resolutions, the image sides and resolution as the image dialog allows them.
+constexpr TSettingKey<TOutputSettings> OutputKeys[] = {
+    {Layout, "PDFSizeIndex", &O::PDFSizeIndex, BetweenOrDefault(0, PageSizeCount - 1), Pdf},
+    {Layout, "PdfDpi", &O::PdfDpi, OneOf(TOutputSettings::PdfDpiChoices), Pdf},
+    {Layout, "OutImageWidth", &O::OutImageWidth, ImageSide, Image},
+    {Layout, "OutImageHeight", &O::OutImageHeight, ImageSide, Image},
+    {Layout, "OutImageDpi", &O::OutImageDpi,
+     Between(TOutputSettings::MinImageDpi, TOutputSettings::MaxImageDpi), Image},
+    {Layout, "OutImageColor", &O::OutImageColor, AnyColour, Image},
+};
 
 } // namespace
 
+TSettingsTable<TOutputSettings> OutputSettingsTable() {
+    return OutputKeys;
+}
+
 TOutputSettings ClampOutputSettings(TOutputSettings s) {
-    const TOutputSettings defaults;
-    if (s.PDFSizeIndex < 0 || s.PDFSizeIndex >= int32_t(PageSizes.size()))
-        s.PDFSizeIndex = defaults.PDFSizeIndex;
-    if (std::ranges::find(TOutputSettings::PdfDpiChoices, s.PdfDpi) ==
-        TOutputSettings::PdfDpiChoices.end())
-        s.PdfDpi = defaults.PdfDpi;
-    s.OutImageWidth = std::clamp(s.OutImageWidth, TOutputSettings::MinImageSide, MaxImageSide);
-    s.OutImageHeight = std::clamp(s.OutImageHeight, TOutputSettings::MinImageSide, MaxImageSide);
-    s.OutImageDpi =
-        std::clamp(s.OutImageDpi, TOutputSettings::MinImageDpi, TOutputSettings::MaxImageDpi);
-    s.OutImageColor &= 0xFFFFFF;
+    KeepSettingsInRange(OutputSettingsTable(), s, TOutputSettings{});
     return s;
 }
 
 TOutputSettings ReadOutputSettings(const TSettingsStore& store) {
-    const TOutputSettings d;
     TOutputSettings s;
-    s.PDFSizeIndex = store.ReadInteger(Section, QStringLiteral("PDFSizeIndex"), d.PDFSizeIndex);
-    s.PdfDpi = store.ReadInteger(Section, QStringLiteral("PdfDpi"), d.PdfDpi);
-    s.OutImageWidth = store.ReadInteger(Section, QStringLiteral("OutImageWidth"), d.OutImageWidth);
-    s.OutImageHeight =
-        store.ReadInteger(Section, QStringLiteral("OutImageHeight"), d.OutImageHeight);
-    s.OutImageDpi = store.ReadInteger(Section, QStringLiteral("OutImageDpi"), d.OutImageDpi);
-    s.OutImageColor = store.ReadInteger(Section, QStringLiteral("OutImageColor"), d.OutImageColor);
-    return ClampOutputSettings(s);
+    ReadSettings(store, OutputSettingsTable(), s);
+    return s;
 }
 
 void WritePdfOutputSettings(TSettingsStore& store, const TOutputSettings& s) {
-    store.WriteInteger(Section, QStringLiteral("PDFSizeIndex"), s.PDFSizeIndex);
-    store.WriteInteger(Section, QStringLiteral("PdfDpi"), s.PdfDpi);
+    WriteSettings(store, OutputSettingsTable(), s, Pdf);
 }
 
 void WriteImageOutputSettings(TSettingsStore& store, const TOutputSettings& s) {
-    store.WriteInteger(Section, QStringLiteral("OutImageWidth"), s.OutImageWidth);
-    store.WriteInteger(Section, QStringLiteral("OutImageHeight"), s.OutImageHeight);
-    store.WriteInteger(Section, QStringLiteral("OutImageDpi"), s.OutImageDpi);
-    store.WriteInteger(Section, QStringLiteral("OutImageColor"), s.OutImageColor);
+    WriteSettings(store, OutputSettingsTable(), s, Image);
 }

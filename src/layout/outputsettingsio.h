@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/engine/outputsettings.h"
+#include "platform/settingstable.h"
 
 #include <cstdint>
 
@@ -11,10 +12,14 @@ class TSettingsStore;
 // The largest image side the image settings accept (five digits).
 inline constexpr int32_t MaxImageSide = 99999;
 
+// Where each value is kept, with the range the settings dialogs allow; the defaults are those
+// of a record made by hand.
+TSettingsTable<TOutputSettings> OutputSettingsTable();
+
 // Brings every value into the range the settings dialogs allow: a page-size row outside the
 // table gives "A4", a resolution that is not offered gives 150, image sides below 500 or
-// beyond five digits and image resolutions outside 50 to 1200 go to the nearest bound, and
-// the colour keeps only its red, green and blue bytes.
+// beyond five digits and image resolutions outside 50 to 1200 go to the nearest bound, and a
+// colour beyond red, green and blue gives white.
 TOutputSettings ClampOutputSettings(TOutputSettings settings);
 
 // Reads the six values with their defaults, brought into range.

@@ -8,32 +8,47 @@
 
 namespace {
 
-const QString Restore = QStringLiteral("Restore");
-const QString Layout = QStringLiteral("Layout");
+using W = TLayoutWindowState;
+constexpr const char* Restore = "Restore";
+constexpr const char* Layout = "Layout";
+
+// The size is left alone when the window closes maximized.
+constexpr TSettingGroups Plain = 1, Size = 2;
+
+constexpr TValueRange Extent = Between(0, MaxStoredExtent);
+
+// In the order of writing. A tab that does not exist (only a changed settings file holds one)
+// gives the printer's.
+constexpr TSettingKey<TLayoutWindowState> LayoutWindowKeys[] = {
+    {Restore, "LayoutMaximized", &W::Maximized},
+    {Restore, "LayoutHeight", &W::Height, Extent, Size},
+    {Restore, "LayoutWidth", &W::Width, Extent, Size},
+    {Restore, "LayoutPreset", &W::Preset},
+    {Layout, "ActiveOutput", &W::ActiveOutput, BetweenOrDefault(0, 2)},
+};
 
 } // namespace
 
-TLayoutWindowState ReadLayoutWindowState(const TSettingsStore& store, const QRect& screen) {
+TSettingsTable<TLayoutWindowState> LayoutWindowStateTable() {
+    return LayoutWindowKeys;
+}
+
+TLayoutWindowState DefaultLayoutWindowState(const QRect& screen) {
     TLayoutWindowState state;
-    state.Size = StoredWindowRect(0, 0,
-                                  store.ReadInteger(Restore, QStringLiteral("LayoutWidth"),
-                                                    std::min(screen.width(), 880)),
-                                  store.ReadInteger(Restore, QStringLiteral("LayoutHeight"),
-                                                    std::min(screen.height(), 660)))
-                     .size()
-                     .boundedTo(screen.size());
-    state.Maximized = store.ReadBool(Restore, QStringLiteral("LayoutMaximized"), true);
-    state.Preset = store.ReadString(Restore, QStringLiteral("LayoutPreset"), NonePreset);
-    state.ActiveOutput = store.ReadInteger(Layout, QStringLiteral("ActiveOutput"), 0);
+    state.Width = std::min(screen.width(), 880);
+    state.Height = std::min(screen.height(), 660);
+    state.Preset = NonePreset;
+    return state;
+}
+
+TLayoutWindowState ReadLayoutWindowState(const TSettingsStore& store, const QRect& screen) {
+    TLayoutWindowState state = DefaultLayoutWindowState(screen);
+    ReadSettings(store, LayoutWindowStateTable(), state);
+    state.Width = std::min(state.Width, screen.width());
+    state.Height = std::min(state.Height, screen.height());
     return state;
 }
 
 void WriteLayoutWindowState(TSettingsStore& store, const TLayoutWindowState& state) {
-    store.WriteBool(Restore, QStringLiteral("LayoutMaximized"), state.Maximized);
-    if (!state.Maximized) {
-        store.WriteInteger(Restore, QStringLiteral("LayoutHeight"), state.Size.height());
-        store.WriteInteger(Restore, QStringLiteral("LayoutWidth"), state.Size.width());
-    }
-    store.WriteString(Restore, QStringLiteral("LayoutPreset"), state.Preset);
-    store.WriteInteger(Layout, QStringLiteral("ActiveOutput"), state.ActiveOutput);
+    WriteSettings(store, LayoutWindowStateTable(), state, state.Maximized ? Plain : Plain | Size);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/settingstable.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 
 class TSettingsStore;
 
@@ -10,14 +13,24 @@ class TSettingsStore;
 // is maximized ("Restore"), the preset in use ("Restore"/"LayoutPreset") and the output tab in
 // front ("Layout"/"ActiveOutput").
 struct TLayoutWindowState {
-    QSize Size; // outer size in normal state
+    int32_t Width = 0; // outer size in normal state
+    int32_t Height = 0;
     bool Maximized = true;
-    QString Preset;       // "<None>" for the working settings
-    int ActiveOutput = 0; // 0 printer, 1 PDF, 2 image
+    QString Preset;           // "<None>" for the working settings
+    int32_t ActiveOutput = 0; // 0 printer, 1 PDF, 2 image
+
+    QSize Size() const { return QSize(Width, Height); }
 };
 
-// The stored state, with the defaults of a first run: the smaller of the screen and 880 x 660,
-// maximized, "<None>", the printer's tab. A stored size never exceeds the screen.
+// Where each value is kept, with its range.
+TSettingsTable<TLayoutWindowState> LayoutWindowStateTable();
+
+// The state of a first run: the smaller of the screen and 880 x 660, maximized, "<None>", the
+// printer's tab.
+TLayoutWindowState DefaultLayoutWindowState(const QRect& screen);
+
+// The stored state, with the defaults of a first run, brought into range. A stored size never
+// exceeds the screen.
 TLayoutWindowState ReadLayoutWindowState(const TSettingsStore& store, const QRect& screen);
 
 // Writes the state; the size only when the window is not maximized, so that the size of the

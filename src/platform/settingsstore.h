@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settingstable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -17,31 +19,32 @@ public:
 // "Restore" and "Layout". Opened for each use and closed when the object goes away; never
 // held open between uses. Reading never fails: what is missing or unreadable reads as the
 // caller's default. Writing throws SettingsWriteError when the store cannot be written.
-class TSettingsStore {
+class TSettingsStore final : public TValueStore {
 public:
     TSettingsStore();
-    ~TSettingsStore();
+    ~TSettingsStore() override;
     TSettingsStore(const TSettingsStore&) = delete;
     TSettingsStore& operator=(const TSettingsStore&) = delete;
 
-    bool ReadBool(const QString& section, const QString& name, bool def) const;
-    int32_t ReadInteger(const QString& section, const QString& name, int32_t def) const;
-    double ReadFloat(const QString& section, const QString& name, double def) const;
-    QString ReadString(const QString& section, const QString& name, const QString& def) const;
+    bool ReadBool(const QString& section, const QString& name, bool def) const override;
+    int32_t ReadInteger(const QString& section, const QString& name, int32_t def) const override;
+    double ReadFloat(const QString& section, const QString& name, double def) const override;
+    QString ReadString(const QString& section, const QString& name,
+                       const QString& def) const override;
     // The "LastFolder" block: a 32-bit little-endian count followed by that many bytes.
     // Returns the bytes; empty when absent, unreadable or the count is 0 or less.
     QByteArray ReadBinary(const QString& section, const QString& name) const;
     // The same block, telling "absent or unreadable" (nullopt) apart from a count of 0 or
     // less (an empty array), which callers give a meaning of its own.
-    std::optional<QByteArray> ReadBlock(const QString& section, const QString& name) const;
-    bool ValueExists(const QString& section, const QString& name) const;
+    std::optional<QByteArray> ReadBlock(const QString& section, const QString& name) const override;
+    bool ValueExists(const QString& section, const QString& name) const override;
 
-    void WriteBool(const QString& section, const QString& name, bool value);
-    void WriteInteger(const QString& section, const QString& name, int32_t value);
-    void WriteFloat(const QString& section, const QString& name, double value);
-    void WriteString(const QString& section, const QString& name, const QString& value);
-    void WriteBinary(const QString& section, const QString& name, const QByteArray& bytes);
-    void DeleteValue(const QString& section, const QString& name);
+    void WriteBool(const QString& section, const QString& name, bool value) override;
+    void WriteInteger(const QString& section, const QString& name, int32_t value) override;
+    void WriteFloat(const QString& section, const QString& name, double value) override;
+    void WriteString(const QString& section, const QString& name, const QString& value) override;
+    void WriteBinary(const QString& section, const QString& name, const QByteArray& bytes) override;
+    void DeleteValue(const QString& section, const QString& name) override;
 
     // Where the store lives: the user's configuration folder (XDG_CONFIG_HOME, normally
     // ~/.config) followed by the unscrambled key path, "Quillane/quillane.ini".

@@ -2,6 +2,28 @@
 
 #include "platform/settingsstore.h"
 
+namespace {
+
+constexpr TSettingKey<TLanguageChoice> LanguageKeys[] = {
+    {"Options", "Language", &TLanguageChoice::Language},
+};
+
+} // namespace
+
+TSettingsTable<TLanguageChoice> LanguageChoiceTable() {
+    return LanguageKeys;
+}
+
+TLanguageChoice ReadLanguageChoice(const TSettingsStore& store) {
+    TLanguageChoice choice;
+    ReadSettings(store, LanguageChoiceTable(), choice);
+    return choice;
+}
+
+void WriteLanguageChoice(TSettingsStore& store, const TLanguageChoice& choice) {
+    WriteSettings(store, LanguageChoiceTable(), choice);
+}
+
 QString ChooseLanguage(const QString& startingLanguage, const QString& storedLanguage) {
     if (storedLanguage.trimmed().isEmpty())
         return startingLanguage;
@@ -11,10 +33,6 @@ QString ChooseLanguage(const QString& startingLanguage, const QString& storedLan
 
 void InitLanguage(TTranslator& translator, const QStringList& catalogueFolders) {
     translator.SetDefaultLanguage(StartingLanguage());
-    QString stored;
-    {
-        const TSettingsStore store;
-        stored = store.ReadString(QStringLiteral("Options"), QStringLiteral("Language"), QString());
-    }
+    const QString stored = ReadLanguageChoice(TSettingsStore()).Language.value_or(QString());
     translator.UseLanguage(ChooseLanguage(translator.DefaultLanguage(), stored), catalogueFolders);
 }

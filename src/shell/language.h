@@ -1,8 +1,23 @@
 #pragma once
 
+#include "platform/settingstable.h"
 #include "platform/translation.h"
 
 #include <QString>
+#include <optional>
+
+class TSettingsStore;
+
+// The interface language chosen by the user, "Language" of section "Options": a language code,
+// or nothing when the language in effect at start is to be used.
+struct TLanguageChoice {
+    std::optional<QString> Language;
+};
+TSettingsTable<TLanguageChoice> LanguageChoiceTable();
+
+TLanguageChoice ReadLanguageChoice(const TSettingsStore& store);
+// Writes the choice, or removes it when there is none. Throws SettingsWriteError.
+void WriteLanguageChoice(TSettingsStore& store, const TLanguageChoice& choice);
 
 // The language the interface speaks for a starting language and the stored "Language" value:
 // the starting language when nothing is stored; else the stored language (its code, as from a

@@ -193,7 +193,7 @@ void TMainForm::CreateToolbars() {
     viewToolBar_->addWidget(new QLabel(tr_("Thumb Size") + u' ', viewToolBar_));
     thumbSizeSlider_ = new QSlider(Qt::Horizontal, viewToolBar_);
     thumbSizeSlider_->setObjectName(QStringLiteral("thumbSizeSlider"));
-    thumbSizeSlider_->setRange(80, 500);
+    thumbSizeSlider_->setRange(MinThumbWidth, MaxThumbWidth);
     thumbSizeSlider_->setValue(DefaultThumbnailCell.width());
     thumbSizeSlider_->setFixedWidth(150);
     viewToolBar_->addWidget(thumbSizeSlider_);

@@ -70,10 +70,8 @@ void TSortAndLanguageActions::ChooseLanguage(QAction* action, const QString& cod
 void TSortAndLanguageActions::SetLanguage(const QString& code) {
     try {
         TSettingsStore store;
-        if (code == translator_.DefaultLanguage().left(2).toLower())
-            store.DeleteValue(QStringLiteral("Options"), QStringLiteral("Language"));
-        else
-            store.WriteString(QStringLiteral("Options"), QStringLiteral("Language"), code);
+        const bool startingLanguage = code == translator_.DefaultLanguage().left(2).toLower();
+        WriteLanguageChoice(store, {startingLanguage ? std::nullopt : std::optional(code)});
     } catch (const SettingsWriteError& error) {
         QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                              QString::fromStdString(error.what()));

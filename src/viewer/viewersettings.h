@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settingstable.h"
+
 #include <QColor>
 #include <cstdint>
 
@@ -21,8 +23,11 @@ struct TViewerSettings {
     bool operator==(const TViewerSettings&) const = default;
 };
 
-// Reads the values, each with its default when missing or unreadable; a delay or a colour out
-// of its range is brought into it.
+// Where each value is kept, with its range; the defaults are those of a record made by hand.
+TSettingsTable<TViewerSettings> ViewerSettingsTable();
+
+// Reads the values, each with its default when missing or unreadable; a value out of its
+// range is brought into it (a colour outside reads as the default).
 TViewerSettings ReadViewerSettings(const TSettingsStore& store);
 // Writes the values in the same order. Throws SettingsWriteError when the store cannot be
 // written.

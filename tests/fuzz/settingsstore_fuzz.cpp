@@ -1,8 +1,13 @@
 #include "fuzztargets.h"
 
+#include "core/options.h"
 #include "core/storedplace.h"
+#include "layout/outputsettingsio.h"
+#include "layout/windowstate.h"
 #include "platform/settingsstore.h"
+#include "shell/language.h"
 #include "shell/model/mainwindowstate.h"
+#include "viewer/viewersettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,8 +42,8 @@ int SettingsFile(const uint8_t* data, size_t size) {
             store.ReadBlock(s, n);
         }
 
-    // Stored places and sizes, as the windows restore them: in range, and no edge that
-    // overflows.
+    // Every section as the program reads it: each value in its range, and places and sizes
+    // whose edges do not overflow.
     const auto requireInRange = [](const QRect& rect) {
         Require(rect.width() >= 0 && rect.width() <= MaxStoredExtent && rect.height() >= 0 &&
                     rect.height() <= MaxStoredExtent,
@@ -47,18 +52,29 @@ int SettingsFile(const uint8_t* data, size_t size) {
                     rect.bottom() == int64_t{rect.top()} + rect.height() - 1,
                 "a stored place does not overflow");
     };
+    const TOptions options = ReadOptions(store);
+    Require(SettingsInRange(OptionsTable(), options), "the options are in range");
+    Require(options.ThumbsWidth >= MinThumbWidth && options.ThumbsHeight >= MinThumbHeight,
+            "a thumbnail cell has room for its thumbnail");
+
     const TMainWindowState main = ReadMainWindowState(store, QSize(1280, 1024), false);
+    Require(SettingsInRange(MainWindowStateTable(), main), "the main window's state is in range");
     requireInRange(QRect(main.Left, main.Top, main.Width, main.Height));
     requireInRange(QRect(0, 0, main.Split1, main.Split2));
-    const auto stored = [&store](const char* section, const char* name) {
-        return store.ReadInteger(QLatin1String(section), QLatin1String(name), 0);
-    };
-    requireInRange(StoredWindowRect(0, 0, stored("Restore", "LayoutWidth"),
-                                    stored("Restore", "LayoutHeight")));
-    requireInRange(StoredWindowRect(stored("Viewer", "FilenamePosLeft"),
-                                    stored("Viewer", "FilenamePosTop"), 400, 40));
-    requireInRange(StoredWindowRect(stored("Viewer", "FiledataPosLeft"),
-                                    stored("Viewer", "FiledataPosTop"), 400, 80));
+
+    const TLayoutWindowState layout = ReadLayoutWindowState(store, QRect(0, 0, 1280, 1024));
+    Require(SettingsInRange(LayoutWindowStateTable(), layout),
+            "the layout window's state is in range");
+    requireInRange(QRect(QPoint(0, 0), layout.Size()));
+
+    const TViewerSettings viewer = ReadViewerSettings(store);
+    Require(SettingsInRange(ViewerSettingsTable(), viewer), "the viewer's values are in range");
+    requireInRange(QRect(viewer.FilenamePosLeft, viewer.FilenamePosTop, 400, 40));
+    requireInRange(QRect(viewer.FiledataPosLeft, viewer.FiledataPosTop, 400, 80));
+
+    Require(SettingsInRange(OutputSettingsTable(), ReadOutputSettings(store)),
+            "the output values are in range");
+    ReadLanguageChoice(store);
     return 0;
 }
 

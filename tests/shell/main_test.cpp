@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMessageBox>
 #include <QScreen>
@@ -77,6 +79,32 @@ TEST_F(MainFormTest, FirstStartUsesEveryDefault) {
     EXPECT_FALSE(session_.MultiFolderMode());
     EXPECT_TRUE(Part<QAction>(form, "printLayoutAction").isEnabled())
         << "nothing ticked still opens the layout window";
+}
+
+// A settings file edited by hand: a thumbnail size no control gives reaches the picture list
+// only within the size boxes' range, not as a width that overflows its column fitting.
+TEST_F(MainFormTest, HostileThumbnailSizesComeBackInRange) {
+    const struct {
+        const char* stored;
+        QSize cell;
+    } cases[] = {
+        {"ThumbsWidth=-2147483648\nThumbsHeight=-2147483648\n", QSize(80, 92)},
+        {"ThumbsWidth=2147483647\nThumbsHeight=2147483647\n", QSize(500, 572)},
+        {"ThumbsWidth=wide\nThumbsHeight=\n", QSize(125, 143)},
+    };
+    QDir().mkpath(Home() + QStringLiteral("/Pictures"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QDir().mkpath(QFileInfo(TSettingsStore::StorePath()).absolutePath());
+        QFile file(TSettingsStore::StorePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[Options]\n") + c.stored);
+        file.close();
+        TMainForm form(session_, {});
+        form.show();
+        EXPECT_EQ(form.PictureList().ThumbnailSize(), c.cell);
+        EXPECT_EQ(Part<QSlider>(form, "thumbSizeSlider").value(), c.cell.width());
+    }
 }
 
 TEST_F(MainFormTest, WithoutAPicturesFolderStartsAtHome) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settingstable.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -69,6 +71,10 @@ struct TLayoutSettings {
     bool operator==(const TLayoutSettings&) const = default;
 };
 
+// Where each keyed setting is kept in a section, with the range its control offers, in the
+// order of writing; the defaults are those of DefaultLayoutSettings().
+TSettingsTable<TLayoutSettings> LayoutSettingsTable();
+
 // The settings of a first run. "TextPF2" is "Printed &d" translated into the interface
 // language in force at the call.
 TLayoutSettings DefaultLayoutSettings();
@@ -84,14 +90,15 @@ struct TSettingRange {
 TSettingRange SettingRange(int32_t TLayoutSettings::*setting);
 
 // Brings every setting that has a range into it; a spacing percentage that is not a number
-// becomes 0. The reader does this for stored values, the layout window for typed ones.
+// becomes 0, a colour beyond red, green and blue or a font of no size the default. The reader
+// does this for stored values, the layout window for typed ones.
 void KeepLayoutSettingsInRange(TLayoutSettings& settings);
 
 // Replaces every keyed setting by its value in the section of the file, or by its default
 // when the section lacks the key; TextPH2 is left alone. Values outside the ranges that the
-// layout window offers (a damaged or foreign file) are brought into range. The settings
-// change only when the whole section could be read: an error (DataFileError) leaves them
-// as they were.
+// layout window offers (a damaged or foreign file) are brought into range, as
+// KeepLayoutSettingsInRange does. The settings change only when the whole section could be
+// read: an error (DataFileError) leaves them as they were.
 void ReadLayoutSettings(TDataFile& file, const QString& section, TLayoutSettings& settings);
 
 // Writes one group of the settings into the section: 0 all, 1 layout, 2 margins, 3 fonts

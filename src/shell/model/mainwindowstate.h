@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settingstable.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <cstdint>
@@ -31,10 +33,13 @@ struct TMainWindowState {
 // nothing else stored.
 TMainWindowState DefaultMainWindowState(QSize screen);
 
-// Every value with its default when missing or unreadable. Places and sizes are brought into
-// range (StoredWindowRect) before anything works with them. The defaults of Top and Left
-// centre the size as read; the last folder is read only when no specific start folder is
-// chosen.
+// Where each value of section "Restore" is kept, with its range.
+TSettingsTable<TMainWindowState> MainWindowStateTable();
+
+// Every value with its default when missing or unreadable, brought into its range (places
+// and sizes as StoredWindowRect brings them) before anything works with them. The defaults of
+// Top and Left centre the size as read; the last folder is read only when no specific start
+// folder is chosen.
 TMainWindowState ReadMainWindowState(const TSettingsStore& store, QSize screen,
                                      bool specificFolder);
 

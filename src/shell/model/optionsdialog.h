@@ -11,9 +11,7 @@ class TSettingsStore;
 // The options dialog's rules without its window: which cache controls may be used, what OK
 // puts in force and saves, and how a chosen cache folder is checked.
 
-// The ranges of the thumbnail size boxes and the size that "Default" sets.
-inline constexpr int MinThumbWidth = 80, MaxThumbWidth = 500;
-inline constexpr int MinThumbHeight = 92, MaxThumbHeight = 572;
+// The size that "Default" sets; the ranges of the size boxes are those of the options.
 inline constexpr QSize DefaultThumbSize{125, 143};
 
 struct TCacheControls {

@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <QtEndian>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -376,4 +377,39 @@ TEST_F(LayoutSettingsRecord, FailedReadLeavesTheSettingsAsTheyWere) {
     TLayoutSettings s = DefaultLayoutSettings();
     EXPECT_THROW(ReadLayoutSettings(f, "P", s), DataFileFormatError);
     EXPECT_EQ(s, DefaultLayoutSettings());
+}
+
+// A record file from elsewhere: every number of the record, stored as no control would give
+// it (the ends of the 32-bit range, a float that is no number, a value of another kind, an
+// empty record), reads back within its range.
+TEST_F(LayoutSettingsRecord, HostileNumbersComeBackInRange) {
+    const TLayoutSettings defaults = DefaultLayoutSettings();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::function<void(TDataFile&, const char*)> hostile[] = {
+        [](TDataFile& f, const char* k) { f.WriteInteger("P", k, INT32_MIN); },
+        [](TDataFile& f, const char* k) { f.WriteInteger("P", k, INT32_MAX); },
+        [](TDataFile& f, const char* k) { f.WriteFloat("P", k, std::nan("")); },
+        [&](TDataFile& f, const char* k) { f.WriteFloat("P", k, -inf); },
+        [](TDataFile& f, const char* k) { f.WriteFloat("P", k, 1e308); },
+        [](TDataFile& f, const char* k) { f.WriteString("P", k, "wide"); },
+        [](TDataFile& f, const char* k) { f.WriteData("P", k, 0, nullptr); },
+    };
+    int numbers = 0;
+    for (const TSettingKey<TLayoutSettings>& key : LayoutSettingsTable()) {
+        if (std::holds_alternative<TFieldOf<TLayoutSettings, QString>>(key.Field) ||
+            std::holds_alternative<TFieldOf<TLayoutSettings, bool>>(key.Field))
+            continue;
+        ++numbers;
+        for (size_t i = 0; i < std::size(hostile); ++i) {
+            SCOPED_TRACE(std::string(key.Name) + " case " + std::to_string(i));
+            QFile::remove(path);
+            TDataFile f(path);
+            hostile[i](f, key.Name);
+            TLayoutSettings s;
+            ReadLayoutSettings(f, "P", s);
+            EXPECT_TRUE(SettingsInRange(LayoutSettingsTable(), s));
+        }
+    }
+    EXPECT_EQ(numbers, 19); // grid, border, spacings, margins, font sizes and colours, AlignCF
+    EXPECT_TRUE(SettingsInRange(LayoutSettingsTable(), defaults));
 }
