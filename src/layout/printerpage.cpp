@@ -45,9 +45,13 @@ void PutPage(QPrinter& printer, const TPrinterPage& page) {
     printer.setPageOrientation(page.Layout.orientation());
     if (page.Layout.pageSize().isValid())
         printer.setPageSize(page.Layout.pageSize());
-    // A file has no unprintable edge of its own: it keeps the area the queue's paper had.
+    // A file has no unprintable edge of its own: it keeps the area the queue's paper had. A
+    // queue's paper keeps margins that a dialog left wider than the paper needs (a borderless
+    // paper would keep the edge of the plain one): they go back to what the queue needs.
     if (printer.outputFormat() == QPrinter::PdfFormat)
         printer.setPageMargins(page.Layout.margins(), page.Layout.units());
+    else
+        printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
 }
 
 TPrinterPage QueuePage(QPrinter& printer, bool landscape) {

@@ -52,10 +52,12 @@ void UseCupsServer(const QByteArray& socket) {
 // removed with it.
 class CupsPdfQueue {
 public:
-    explicit CupsPdfQueue(int dpi = 300, const QString& paper = QStringLiteral("A4")) {
+    // ppd: a driver description of the queue in place of cups-pdf's own.
+    explicit CupsPdfQueue(int dpi = 300, const QString& paper = QStringLiteral("A4"),
+                          const QString& ppd = {}) {
         QProcess p;
         p.start(QStringLiteral("bash"), {SetupScript, QStringLiteral("start"), folder_.path(),
-                                         QString::number(dpi), paper});
+                                         QString::number(dpi), paper, ppd});
         if (!p.waitForFinished(60000)) {
             error_ = QStringLiteral("the set-up script did not finish");
             return;
@@ -361,10 +363,11 @@ QList<double> PictureWidthsInInches(const QString& file) {
 // and page-setup dialogs are the real ones, answered by the test as a user would.
 class WindowOnQueue {
 public:
-    // Pictures 4 times as wide as high, one a page, filling their cells.
+    // Pictures 4 times as wide as high, one a page, filling their cells (cut to them). Large,
+    // so that the pixels per inch that pdfimages rounds to whole numbers stay precise.
     explicit WindowOnQueue(int pictureCount) {
         for (int i = 0; i < pictureCount; ++i) {
-            QImage wide(1600, 400, QImage::Format_RGB888);
+            QImage wide(6000, 1500, QImage::Format_RGB888);
             wide.fill(QColor::fromHsv(i * 60, 200, 200));
             const QString path = pictures_.file(QStringLiteral("w%1.png").arg(i));
             wide.save(path);
@@ -437,15 +440,17 @@ std::function<void(QDialog&)> PrintPagesTyped(const QString& pages) {
     };
 }
 
-// The page-setup dialog with a paper picked from its list, as a user picks it.
-std::function<void(QDialog&)> PickPaper(QPageSize::PageSizeId paper) {
-    return [paper](QDialog& dialog) {
+// The page-setup dialog with a paper picked from its list, as a user picks it: the first that
+// is the paper (or, with a key, the queue's paper of that key).
+std::function<void(QDialog&)> PickPaper(QPageSize::PageSizeId paper, const QString& key = {}) {
+    return [paper, key](QDialog& dialog) {
         ASSERT_NE(qobject_cast<QPageSetupDialog*>(&dialog), nullptr);
         for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
             for (int i = 0; i < list->count(); ++i) {
                 const QVariant data = list->itemData(i);
                 if (data.metaType() == QMetaType::fromType<QPageSize>() &&
-                    data.value<QPageSize>().id() == paper) {
+                    data.value<QPageSize>().id() == paper &&
+                    (key.isEmpty() || data.value<QPageSize>().key() == key)) {
                     list->setCurrentIndex(i);
                     emit list->activated(i);
                     dialog.accept();
@@ -564,6 +569,48 @@ TEST(PrinterWindow, PaperPickedInPrinterSetupIsThePaperPrinted) {
     EXPECT_NEAR(printed.Size.width(), 612, 1.5) << printed.Text.toStdString();
     EXPECT_NEAR(printed.Size.height(), 1008, 1.5) << printed.Text.toStdString();
     const QList<double> widths = PictureWidthsInInches(cups.Received().value(0));
+    ASSERT_EQ(widths.size(), 1);
+    EXPECT_NEAR(widths.first(), shown, shown * 0.01);
+}
+
+// A borderless paper picked in Printer Setup on a queue whose plain papers have an edge it
+// cannot print: the window lays out to the sheet's edges, and so does the job, though the
+// print dialog opens on the queue's plain paper with its edge again; custom spacing, a share
+// of that area, stays.
+TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
+    const QString ppd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
+    const TemporaryUserFolders home;
+    const CupsPdfQueue cups(300, QStringLiteral("A4"), ppd);
+    REQUIRE_QUEUE(cups);
+    WindowOnQueue window(1);
+    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    ASSERT_GT(page.OffsetX, 0) << "the plain A4 of the queue has an edge";
+
+    window.Answer(PickPaper(QPageSize::A4, QStringLiteral("A4.Fullbleed")));
+    window.ClickPrinterSetup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.OffsetX, 0);
+    EXPECT_EQ(page.OffsetY, 0);
+    EXPECT_EQ(page.PrintWidth, page.PageWidth);
+    EXPECT_EQ(page.PrintHeight, page.PageHeight);
+    TLayoutSettings& settings = window.Form().Model.Settings();
+    settings.CustomSpacing = true;
+    settings.CustomSpacingX = settings.CustomSpacingY = 0;
+    window.Form().RepaintPreview();
+    const double shown = window.ShownPictureWidth();
+    EXPECT_NEAR(shown, 8.27, 0.02);
+
+    window.Answer(PrintAsOffered);
+    window.ClickPrint();
+    EXPECT_TRUE(settings.CustomSpacing);
+    QString error;
+    EXPECT_EQ(cups.WaitForPdfs(error).size(), 1) << error.toStdString();
+    const QStringList received = cups.Received();
+    ASSERT_EQ(received.size(), 1);
+    const PdfFacts sent = ReadPdf(received.first());
+    EXPECT_NEAR(sent.Size.width(), 595, 1.5) << sent.Text.toStdString();
+    EXPECT_NEAR(sent.Size.height(), 842, 1.5) << sent.Text.toStdString();
+    const QList<double> widths = PictureWidthsInInches(received.first());
     ASSERT_EQ(widths.size(), 1);
     EXPECT_NEAR(widths.first(), shown, shown * 0.01);
 }
