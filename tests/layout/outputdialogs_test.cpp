@@ -267,3 +267,40 @@ TEST_F(OutputDialogsTest, PaperPickedInThePrintDialogCancelsCustomSpacing) {
         }
     }
 }
+
+namespace {
+
+QComboBox* PaperList(QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    for (const QPageSize::PageSizeId id : {QPageSize::Letter, QPageSize::A4, QPageSize::Legal})
+        list->addItem(QPageSize::name(id), QVariant::fromValue(QPageSize(id)));
+    return list;
+}
+
+} // namespace
+
+// Only a paper the user picks from a dialog's list counts, in the dialog itself or in a
+// properties dialog it opens later; a list set up by the dialog, or one whose dialog went
+// away (a properties dialog cancelled and discarded), picks nothing.
+TEST(PaperPicks, OnlyTheUsersPickFromAListStillThereCounts) {
+    QDialog dialog;
+    QComboBox* own = PaperList(&dialog);
+    const TPaperPicks picks(dialog);
+    own->setCurrentIndex(2); // the dialog opening on its default
+    EXPECT_EQ(picks.Picked(), std::nullopt);
+    own->setCurrentIndex(1);
+    emit own->activated(1);
+    ASSERT_TRUE(picks.Picked());
+    EXPECT_EQ(picks.Picked()->id(), QPageSize::A4);
+
+    auto* properties = new QDialog(&dialog);
+    QComboBox* inner = PaperList(properties);
+    properties->show();
+    inner->setCurrentIndex(2);
+    emit inner->activated(2);
+    ASSERT_TRUE(picks.Picked());
+    EXPECT_EQ(picks.Picked()->id(), QPageSize::Legal);
+    properties->hide();
+    delete properties;
+    EXPECT_EQ(picks.Picked(), std::nullopt);
+}
