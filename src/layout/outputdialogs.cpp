@@ -88,7 +88,8 @@ void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& 
     const int pageCount = job.LastPage() + 1;
     dialog.setMinMax(1, pageCount);
     // The range chosen last is offered again while the pages still hold it.
-    if (printer.fromPage() < 1 || printer.toPage() > pageCount || printer.fromPage() > printer.toPage())
+    if (printer.fromPage() < 1 || printer.toPage() > pageCount ||
+        printer.fromPage() > printer.toPage())
         printer.setFromTo(1, pageCount);
     const TPaperPicks picks(dialog);
     if (runDialog(dialog) != QDialog::Accepted)

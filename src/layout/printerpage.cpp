@@ -60,8 +60,8 @@ TPrinterPage QueuePage(QPrinter& printer, bool landscape) {
     QPageSize paper = QPrinterInfo::printerInfo(page.Printer).defaultPageSize();
     if (!paper.isValid())
         paper = printer.pageLayout().pageSize();
-    page.Layout = QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                              QMarginsF());
+    page.Layout =
+        QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
     page.Resolution = BoundedPrinterResolution(TPrintQueue().DefaultResolution(page.Printer));
     PutPage(printer, page);
     page.Layout = printer.pageLayout();
@@ -83,8 +83,8 @@ TPrinterPage PageAfterDialog(QPrinter& printer, const TPrinterPage& before,
     if (!paper.isValid())
         paper = printer.pageLayout().pageSize();
     const QPageLayout held = printer.pageLayout();
-    page.Layout = QPageLayout(paper, held.orientation(), before.Layout.margins(),
-                              before.Layout.units());
+    page.Layout =
+        QPageLayout(paper, held.orientation(), before.Layout.margins(), before.Layout.units());
     if (otherQueue)
         page.Resolution = BoundedPrinterResolution(TPrintQueue().DefaultResolution(page.Printer));
     PutPage(printer, page);

@@ -188,8 +188,8 @@ TPrinterPage FilePrinterPage(QPrinter& printer, QPageSize::PageSizeId paper,
                              QPageLayout::Orientation orientation) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     TPrinterPage page;
-    page.Layout = QPageLayout(QPageSize(paper), orientation, QMarginsF(10, 10, 10, 10),
-                              QPageLayout::Point);
+    page.Layout =
+        QPageLayout(QPageSize(paper), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Point);
     page.Resolution = 300;
     PutPage(printer, page);
     page.Layout = printer.pageLayout();
@@ -211,8 +211,8 @@ TEST(PageAfterDialog, OnlyAPickedPaperChangesThePaper) {
     } cases[] = {
         {"opened on the queue's A4", QPageSize::A4, QPageLayout::Portrait, std::nullopt,
          QPageSize::Letter, QPageLayout::Portrait},
-        {"Legal picked", QPageSize::A4, QPageLayout::Portrait, QPageSize::Legal,
-         QPageSize::Legal, QPageLayout::Portrait},
+        {"Legal picked", QPageSize::A4, QPageLayout::Portrait, QPageSize::Legal, QPageSize::Legal,
+         QPageLayout::Portrait},
         {"turned to landscape", QPageSize::A4, QPageLayout::Landscape, std::nullopt,
          QPageSize::Letter, QPageLayout::Landscape},
         {"A5 picked and turned", QPageSize::Letter, QPageLayout::Landscape, QPageSize::A5,

@@ -557,9 +557,8 @@ TEST(PrinterResolutionBounds, QueueResolutionIsBroughtWithin72To2400) {
     const struct {
         int queue;
         int drawn;
-    } cases[] = {{0, 300},       {-5, 300},     {1, 72},       {71, 72},
-                 {72, 72},       {300, 300},    {600, 600},    {2400, 2400},
-                 {2401, 2400},   {9600, 2400},  {999999, 2400}};
+    } cases[] = {{0, 300},   {-5, 300},    {1, 72},      {71, 72},     {72, 72},      {300, 300},
+                 {600, 600}, {2400, 2400}, {2401, 2400}, {9600, 2400}, {999999, 2400}};
     for (const auto& c : cases)
         EXPECT_EQ(BoundedPrinterResolution(c.queue), c.drawn) << c.queue;
 }

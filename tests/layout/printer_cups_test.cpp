@@ -16,11 +16,11 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
-#include <QProcess>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <algorithm>
 #include <dlfcn.h>
@@ -348,15 +348,15 @@ QList<double> PictureWidthsInInches(const QString& file) {
     return widths;
 }
 
-#define REQUIRE_QUEUE(cups)                                                                      \
-    do {                                                                                         \
-        if (!(cups).Unavailable().isEmpty())                                                     \
-            GTEST_SKIP() << "no print server for this test: "                                    \
-                         << (cups).Unavailable().toStdString();                                  \
-        ASSERT_TRUE((cups).Error().isEmpty()) << (cups).Error().toStdString();                   \
-        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||               \
-            QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())               \
-            GTEST_SKIP() << "pdfinfo and pdfimages (Debian package poppler-utils) are missing";  \
+#define REQUIRE_QUEUE(cups)                                                                        \
+    do {                                                                                           \
+        if (!(cups).Unavailable().isEmpty())                                                       \
+            GTEST_SKIP() << "no print server for this test: "                                      \
+                         << (cups).Unavailable().toStdString();                                    \
+        ASSERT_TRUE((cups).Error().isEmpty()) << (cups).Error().toStdString();                     \
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||                 \
+            QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())                 \
+            GTEST_SKIP() << "pdfinfo and pdfimages (Debian package poppler-utils) are missing";    \
     } while (false)
 
 // The layout window over a print list on a private queue, one picture to a page; the print

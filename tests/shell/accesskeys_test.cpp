@@ -39,9 +39,9 @@ TEST(BrowserAccessKeys, EachKeyOpensOneControlInEveryWindow) {
         SCOPED_TRACE(language);
         TTranslator translator;
         ASSERT_TRUE(QString::fromLatin1(language) == QStringLiteral("en") ||
-                    translator.UseLanguage(QString::fromLatin1(language),
-                                           {QCoreApplication::applicationDirPath() +
-                                            QStringLiteral("/../locale")}));
+                    translator.UseLanguage(
+                        QString::fromLatin1(language),
+                        {QCoreApplication::applicationDirPath() + QStringLiteral("/../locale")}));
         const TemporaryUserFolders home;
         TSession session;
         std::vector<std::unique_ptr<QWidget>> windows;
