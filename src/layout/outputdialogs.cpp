@@ -91,7 +91,7 @@ void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& 
     if (printer.fromPage() < 1 || printer.toPage() > pageCount ||
         printer.fromPage() > printer.toPage())
         printer.setFromTo(1, pageCount);
-    const TPaperPicks picks(dialog);
+    const TPaperPicks picks(dialog, page.Layout.pageSize());
     if (runDialog(dialog) != QDialog::Accepted)
         return;
     ShowOutcome(parent, PrintChosen(printer, page, job, picks.Picked(), progress, hooks));

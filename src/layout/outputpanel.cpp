@@ -219,7 +219,7 @@ void TOutputPanel::ShowPrinterSetup() {
     const TTargetPage before = TargetOf(*page_);
     PutPage(printer_, *page_);
     QPageSetupDialog dialog(&printer_, window());
-    const TPaperPicks picks(dialog);
+    const TPaperPicks picks(dialog, page_->Layout.pageSize());
     if (runDialog_(dialog) != QDialog::Accepted)
         return;
     page_ = PageAfterDialog(printer_, *page_, picks.Picked());

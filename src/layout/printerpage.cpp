@@ -112,7 +112,8 @@ void DropServerPageRange(QPrinter& printer) {
         engine->setProperty(CupsOptionsKey, kept);
 }
 
-TPaperPicks::TPaperPicks(QDialog& dialog) : QObject(&dialog) {
+TPaperPicks::TPaperPicks(QDialog& dialog, const QPageSize& shown)
+    : QObject(&dialog), shown_(shown) {
     WatchLists(dialog);
     dialog.installEventFilter(this);
 }
@@ -149,6 +150,17 @@ void TPaperPicks::WatchLists(QWidget& dialog) {
         if (combo->property(WatchedProperty).toBool() || !ListsPapers(*combo))
             continue;
         combo->setProperty(WatchedProperty, true);
+        // The queue's own name for the paper first, else the same sheet under another name.
+        int shown = -1;
+        for (int i = 0; i < combo->count() && shown < 0; ++i)
+            if (const QVariant data = combo->itemData(i);
+                data.metaType() == QMetaType::fromType<QPageSize>() &&
+                SamePaper(data.value<QPageSize>(), shown_))
+                shown = i;
+        if (shown < 0)
+            shown = combo->findData(QVariant::fromValue(shown_));
+        if (shown >= 0)
+            combo->setCurrentIndex(shown);
         // Only the user's own choice counts, never the dialog setting its list up.
         connect(combo, &QComboBox::activated, this, [this, combo] { picked_ = combo; });
     }

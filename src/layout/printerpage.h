@@ -62,10 +62,11 @@ void DropServerPageRange(QPrinter& printer);
 
 // Watches a printer or page-setup dialog (and the properties dialog it opens) for a paper the
 // user picks from its list of papers; the dialog's own opening on the queue's default paper
-// is no pick.
+// is no pick. Each list opens on the paper given (the printer page's), not on the queue's
+// default, so that the dialog shows the paper that prints.
 class TPaperPicks : public QObject {
 public:
-    explicit TPaperPicks(QDialog& dialog);
+    TPaperPicks(QDialog& dialog, const QPageSize& shown);
     // The paper picked last, while the list it was picked from still stands (a properties
     // dialog cancelled takes its pick with it); nothing for none, or for a custom size.
     std::optional<QPageSize> Picked() const;
@@ -76,5 +77,6 @@ protected:
 private:
     void WatchLists(QWidget& dialog);
 
+    QPageSize shown_;
     QPointer<QComboBox> picked_;
 };

@@ -279,14 +279,16 @@ QComboBox* PaperList(QWidget* parent) {
 
 } // namespace
 
-// Only a paper the user picks from a dialog's list counts, in the dialog itself or in a
-// properties dialog it opens later; a list set up by the dialog, or one whose dialog went
-// away (a properties dialog cancelled and discarded), picks nothing.
+// Every paper list of a dialog opens on the printer page's paper, in the dialog itself and in a
+// properties dialog it opens later. Only a paper the user picks from a list counts; a list
+// set up by the dialog, or one whose dialog went away (a properties dialog cancelled and
+// discarded), picks nothing.
 TEST(PaperPicks, OnlyTheUsersPickFromAListStillThereCounts) {
     QDialog dialog;
     QComboBox* own = PaperList(&dialog);
-    const TPaperPicks picks(dialog);
-    own->setCurrentIndex(2); // the dialog opening on its default
+    const TPaperPicks picks(dialog, QPageSize(QPageSize::Legal));
+    // The list shows the paper given, which is no pick.
+    EXPECT_EQ(own->currentIndex(), 2);
     EXPECT_EQ(picks.Picked(), std::nullopt);
     own->setCurrentIndex(1);
     emit own->activated(1);
@@ -296,6 +298,8 @@ TEST(PaperPicks, OnlyTheUsersPickFromAListStillThereCounts) {
     auto* properties = new QDialog(&dialog);
     QComboBox* inner = PaperList(properties);
     properties->show();
+    EXPECT_EQ(inner->currentIndex(), 2);
+    EXPECT_EQ(picks.Picked()->id(), QPageSize::A4);
     inner->setCurrentIndex(2);
     emit inner->activated(2);
     ASSERT_TRUE(picks.Picked());

@@ -559,6 +559,16 @@ TEST(PrinterWindow, PaperPickedInPrinterSetupIsThePaperPrinted) {
     // Legal is as wide as Letter: the picture keeps its width.
     const double shown = window.ShownPictureWidth();
     EXPECT_NEAR(shown, onLetter, 0.02);
+    // Printer Setup opens on Legal again, not on the queue's Letter.
+    QString offered;
+    window.Answer([&](QDialog& dialog) {
+        for (QComboBox* list : dialog.findChildren<QComboBox*>())
+            if (list->currentData().metaType() == QMetaType::fromType<QPageSize>())
+                offered = list->currentData().value<QPageSize>().key();
+        dialog.reject();
+    });
+    window.ClickPrinterSetup();
+    EXPECT_EQ(offered, QStringLiteral("Legal"));
 
     window.Answer(PrintAsOffered);
     window.ClickPrint();
