@@ -6,10 +6,13 @@
 #include "layout/printerpage.h"
 #include "layout/progress.h"
 #include "layout/widgetlookup.h"
+#include "platform/printqueue.h"
 #include "testsupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +273,39 @@ INSTANTIATE_TEST_SUITE_P(Queues, PrinterResolution, testing::Values(300, 600),
                          [](const testing::TestParamInfo<int>& info) {
                              return QStringLiteral("At%1dpi").arg(info.param).toStdString();
                          });
+
+// A queue whose resolution (here this user's own default for it, as lpoptions writes it) lies
+// outside 72 to 2400 dpi: the page is drawn within those bounds.
+TEST(PrinterResolutionBounds, AQueueOutsideTheBoundsIsDrawnWithinThem) {
+    const TemporaryUserFolders home;
+    const CupsPdfQueue cups(300);
+    if (!cups.Unavailable().isEmpty())
+        GTEST_SKIP() << "no print server for this test: " << cups.Unavailable().toStdString();
+    ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
+    const struct {
+        int queue;
+        int drawn;
+    } cases[] = {{3000, 2400}, {50, 72}, {1200, 1200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        QDir().mkpath(home.home() + QStringLiteral("/.cups"));
+        QFile options(home.home() + QStringLiteral("/.cups/lpoptions"));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write(
+            QStringLiteral("Dest %1 Resolution=%2dpi\n").arg(cups.Queue()).arg(c.queue).toUtf8());
+        options.close();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(cups.Queue());
+        ASSERT_TRUE(printer.isValid());
+        if (TPrintQueue().DefaultResolution(cups.Queue()) != c.queue)
+            GTEST_SKIP() << "the print client library read this user's options before the test "
+                            "set its home folder (run the test in a process of its own)";
+        const TPrinterPage page = QueuePage(printer, false);
+        EXPECT_EQ(page.Resolution, c.drawn);
+        EXPECT_EQ(printer.resolution(), c.drawn);
+        EXPECT_EQ(TargetOf(page).DpiX, c.drawn);
+    }
+}
 
 // The layout window with a 600 dpi queue as its printer: the page geometry that the preview,
 // the cell sizes shown and the dimension wizard read is at 600 pixels per inch, not at the
