@@ -4,6 +4,7 @@
 // two, one run a process.
 #include "benchsupport.h"
 #include "layout/outputs.h"
+#include "layout/printerpage.h"
 #include "layout/progress.h"
 #include "noisyphotos.h"
 #include "outputjob.h"
@@ -38,8 +39,8 @@ void BM_PrintAt600(benchmark::State& state) {
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(queue);
+        QueuePage(printer, false);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        UseDeviceResolution(printer);
         if (printer.resolution() != Dpi) {
             state.SkipWithError("the queue does not print at 600 dpi");
             return;

@@ -77,48 +77,56 @@ void OpenWithAssociatedProgram(const QString& fileName) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
-void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& source,
-                     TOutputProgress& progress, const TOutputHooks& hooks) {
+void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& printer,
+                     TPrinterPage& page, const TOutputSource& source, TOutputProgress& progress,
+                     const TOutputHooks& hooks) {
     const TOutputJob job(source);
-    const QPageLayout pageBefore = printer.pageLayout();
-    const int resolutionBefore = printer.resolution();
-    const QString printerBefore = printer.printerName();
-
+    PutPage(printer, page);
     QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
-                      QAbstractPrintDialog::PrintCurrentPage);
-    dialog.setMinMax(1, job.LastPage() + 1);
-    printer.setFromTo(1, job.LastPage() + 1);
-    if (dialog.exec() != QDialog::Accepted)
+    // The whole system dialog (properties, collation, print to file), with the page on view.
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    const int pageCount = job.LastPage() + 1;
+    dialog.setMinMax(1, pageCount);
+    // The range chosen last is offered again while the pages still hold it.
+    if (printer.fromPage() < 1 || printer.toPage() > pageCount ||
+        printer.fromPage() > printer.toPage())
+        printer.setFromTo(1, pageCount);
+    const TPaperPicks picks(dialog, page.Layout.pageSize());
+    if (runDialog(dialog) != QDialog::Accepted)
         return;
+    ShowOutcome(parent, PrintChosen(printer, page, job, picks.Picked(), progress, hooks));
+}
 
+TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJob& job,
+                          const std::optional<QPageSize>& pickedPaper, TOutputProgress& progress,
+                          const TOutputHooks& hooks) {
     QPageRanges ranges = printer.pageRanges();
     if (ranges.isEmpty() && printer.fromPage() > 0)
         ranges.addRange(printer.fromPage(), printer.toPage());
     const QList<int> pages =
         PagesToPrint(printer.printRange(), ranges, job.CurrentPage(), job.LastPage());
+    // The program draws the chosen pages only; the job itself takes them all.
+    DropServerPageRange(printer);
 
-    // Another printer, or another resolution chosen in the dialog's properties: the page
-    // is now drawn at that printer's resolution, and the window measures at it too.
-    UseDeviceResolution(printer);
-    if ((printer.printerName() != printerBefore || printer.resolution() != resolutionBefore) &&
-        hooks.PrinterChanged)
-        hooks.PrinterChanged();
+    const TPrinterPage before = page;
+    page = PageAfterDialog(printer, before, pickedPaper);
+    if (page != before && hooks.PageChanged)
+        hooks.PageChanged();
     // Custom spacing is a share of the printable area, so only another area cancels it
-    // (paper, orientation, margins), not the same area at another resolution.
-    const TTargetPage before = ReadPrinterPage(pageBefore, resolutionBefore);
-    const TTargetPage after = ReadPrinterPage(printer.pageLayout(), resolutionBefore);
-    if (job.Layout().CustomSpacing &&
-        (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)) {
+    // (paper, orientation), not the same area at another resolution.
+    const TTargetPage areaBefore = TargetOf(before);
+    const TTargetPage areaAfter = ReadPrinterPage(page.Layout, before.Resolution);
+    if (job.Layout().CustomSpacing && (areaAfter.PrintWidth != areaBefore.PrintWidth ||
+                                       areaAfter.PrintHeight != areaBefore.PrintHeight)) {
         if (hooks.CancelCustomSpacing)
             hooks.CancelCustomSpacing();
-        return;
+        return {};
     }
     if (pages.isEmpty())
-        return;
+        return {};
 
     const BusyWindow busy(hooks);
-    ShowOutcome(parent, PrintPages(job, printer, pages, progress));
+    return PrintPages(job, printer, pages, progress);
 }
 
 void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "layout/dialogrunner.h"
 #include "layout/outputs.h"
+#include "layout/printerpage.h"
 
 #include <QList>
 #include <QPageRanges>
@@ -26,15 +28,25 @@ QString ProposedImageName(int lastPage, int currentPage);
 struct TOutputHooks {
     // The window's controls are disabled while an output runs (true) and enabled after.
     std::function<void(bool busy)> SetBusy;
-    // The print dialog chose another printer: show its name and compute the page geometry.
-    std::function<void()> PrinterChanged;
+    // The printer page changed (another queue, paper or orientation): show the queue's name
+    // and compute the page geometry.
+    std::function<void()> PageChanged;
     // Custom spacing no longer fits the page: switch it off and tell the user.
     std::function<void()> CancelCustomSpacing;
 };
 
-// "&Print...": the print dialog, then the chosen pages.
-void PrintWithDialog(QWidget* parent, QPrinter& printer, const TOutputSource& source,
-                     TOutputProgress& progress, const TOutputHooks& hooks);
+// "&Print...": the print dialog on the printer page, then the chosen pages on the page chosen.
+void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& printer,
+                     TPrinterPage& page, const TOutputSource& source, TOutputProgress& progress,
+                     const TOutputHooks& hooks);
+
+// What follows a confirmed print dialog, which left its choices in the printer: the page
+// takes the user's choice (pickedPaper: the paper picked in the dialog's properties); when the
+// printable area changed under custom spacing, custom spacing is cancelled and nothing prints;
+// otherwise the chosen pages print on that page, and the job carries no page range of its own.
+TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJob& job,
+                          const std::optional<QPageSize>& pickedPaper, TOutputProgress& progress,
+                          const TOutputHooks& hooks);
 
 // "Save PDF File...": the save dialog (proposing lastFileName, which keeps the name chosen),
 // every page into the file, and the file opened with its associated program.

@@ -117,7 +117,10 @@ int TOutputPanel::ActiveTab() const {
 void TOutputPanel::ShowPrinterOrPdf() {
     if (HasPrinter()) {
         outputTabs->setTabEnabled(0, true);
-        printer_.setPageOrientation(OrientationOf(model_.Settings().Landscape));
+        if (!page_ || !printer_.isValid())
+            page_ = QueuePage(printer_, model_.Settings().Landscape);
+        else
+            TakeSettingsOrientation();
         ShowPrinter();
     } else {
         const QSignalBlocker blocker(outputTabs);
@@ -129,9 +132,19 @@ void TOutputPanel::ShowPrinterOrPdf() {
 }
 
 void TOutputPanel::ShowPrinter() {
-    printerLabel->setText(printer_.printerName());
-    UseDeviceResolution(printer_);
-    model_.PrinterPage = ReadPrinterPage(printer_);
+    printerLabel->setText(page_->Printer);
+    model_.PrinterPage = TargetOf(*page_);
+}
+
+void TOutputPanel::TakeSettingsOrientation() {
+    const auto orientation = OrientationOf(model_.Settings().Landscape);
+    if (page_->Layout.orientation() == orientation)
+        return;
+    TPrinterPage turned = *page_;
+    turned.Layout.setOrientation(orientation);
+    PutPage(printer_, turned);
+    turned.Layout = printer_.pageLayout();
+    page_ = turned;
 }
 
 void TOutputPanel::ShowOutputLabels() {
@@ -149,9 +162,8 @@ void TOutputPanel::EnableOutputs(bool enabled) {
 }
 
 void TOutputPanel::FollowSettingsOrientation() {
-    const auto orientation = OrientationOf(model_.Settings().Landscape);
-    if (HasPrinter() && printer_.pageLayout().orientation() != orientation) {
-        printer_.setPageOrientation(orientation);
+    if (HasPrinter() && page_) {
+        TakeSettingsOrientation();
         ShowPrinter();
     }
 }
@@ -159,7 +171,8 @@ void TOutputPanel::FollowSettingsOrientation() {
 std::optional<bool> TOutputPanel::PrinterLandscape() const {
     if (!HasPrinter())
         return std::nullopt;
-    return printer_.pageLayout().orientation() == QPageLayout::Landscape;
+    const QPageLayout layout = page_ ? page_->Layout : printer_.pageLayout();
+    return layout.orientation() == QPageLayout::Landscape;
 }
 
 void TOutputPanel::TabChanged(int index) {
@@ -177,7 +190,7 @@ TOutputSource TOutputPanel::Source() {
 TOutputHooks TOutputPanel::OutputHooks() {
     TOutputHooks hooks;
     hooks.SetBusy = SetBusy;
-    hooks.PrinterChanged = [this] {
+    hooks.PageChanged = [this] {
         ShowPrinter();
         GeometryChanged();
     };
@@ -192,19 +205,29 @@ TOutputProgress& TOutputPanel::Progress() {
 }
 
 void TOutputPanel::Print() {
-    Guarded(*this, runDialog_,
-            [&] { PrintWithDialog(window(), printer_, Source(), Progress(), OutputHooks()); });
+    if (!page_)
+        return;
+    Guarded(*this, runDialog_, [&] {
+        PrintWithDialog(window(), runDialog_, printer_, *page_, Source(), Progress(),
+                        OutputHooks());
+    });
 }
 
 void TOutputPanel::ShowPrinterSetup() {
-    const TTargetPage before = ReadPrinterPage(printer_);
+    if (!page_)
+        return;
+    const TTargetPage before = TargetOf(*page_);
+    PutPage(printer_, *page_);
     QPageSetupDialog dialog(&printer_, window());
+    const TPaperPicks picks(dialog, page_->Layout.pageSize());
     if (runDialog_(dialog) != QDialog::Accepted)
         return;
+    page_ = PageAfterDialog(printer_, *page_, picks.Picked());
     ShowPrinter();
-    model_.Settings().Landscape = printer_.pageLayout().orientation() == QPageLayout::Landscape;
+    model_.Settings().Landscape = page_->Layout.orientation() == QPageLayout::Landscape;
     GeometryChanged();
-    const TTargetPage after = ReadPrinterPage(printer_);
+    // Compared at the resolution before, so that only another area counts.
+    const TTargetPage after = ReadPrinterPage(page_->Layout, before.DpiX);
     if (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)
         model_.CancelCustomSpacing();
 }
@@ -226,9 +249,7 @@ void TOutputPanel::ShowPdfSettings() {
         pdfOptions_ = std::make_unique<TPDFOptionsForm>(model_.Output, model_.Settings(), window());
     if (runDialog_(*pdfOptions_) != QDialog::Accepted)
         return;
-    const auto orientation = OrientationOf(model_.Settings().Landscape);
-    if (HasPrinter() && printer_.pageLayout().orientation() != orientation)
-        printer_.setPageOrientation(orientation);
+    FollowSettingsOrientation();
     ShowOutputLabels();
     GeometryChanged();
 }

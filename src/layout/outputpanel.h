@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/dialogrunner.h"
+#include "layout/printerpage.h"
 
 #include <QGroupBox>
 #include <QPrinter>
@@ -31,8 +32,9 @@ public:
     // reactions of a tab the user chose.
     void SelectStoredTab(int index);
     int ActiveTab() const;
-    // At each showing: the printer's name, resolution and page, in the settings' orientation;
-    // without a printer the "  PDF" tab comes to the front and "Printer" is disabled.
+    // At each showing: the printer's name and page, in the settings' orientation (the page is
+    // read from the queue the first time); without a printer the "  PDF" tab comes to the
+    // front and "Printer" is disabled.
     void ShowPrinterOrPdf();
     // The page size and resolution of the PDF and the image.
     void ShowOutputLabels();
@@ -50,6 +52,8 @@ public:
 private:
     void MakeTabs();
     void ShowPrinter();
+    // The printer page takes the settings' orientation.
+    void TakeSettingsOrientation();
     void TabChanged(int index);
     void Print();
     void ShowPrinterSetup();
@@ -63,9 +67,10 @@ private:
 
     TLayoutModel& model_;
     const TDialogRunner& runDialog_;
-    // Drawn at the printer's own resolution (set from its queue in ShowPrinter), never at
-    // the screen's.
+    // Carries the page to the dialogs and the jobs; the page itself is page_.
     QPrinter printer_{QPrinter::HighResolution};
+    // The printer page the window lays out on and prints on, once read from the queue.
+    std::optional<TPrinterPage> page_;
     // The files chosen last in the PDF and the image save dialogs: the PDF dialog proposes its
     // name again, both start in its folder.
     QString lastPdfName_;

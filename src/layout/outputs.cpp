@@ -152,25 +152,6 @@ private:
 
 } // namespace
 
-int PrinterDeviceResolution(const QPrinter& printer) {
-    const QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
-    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
-        if (options[i] == QLatin1String("Resolution"))
-            if (const int chosen = ResolutionFromChoice(options[i + 1]))
-                return chosen;
-    return TPrintQueue().DefaultResolution(printer.printerName());
-}
-
-void UseDeviceResolution(QPrinter& printer) {
-    // Qt's high-resolution mode would otherwise draw at 1200 dpi: four times the pixels of
-    // 600 dpi for no visible gain, sixteen times those of the 300 dpi photos are printed at.
-    constexpr int unknown = 300;
-    const int dpi = PrinterDeviceResolution(printer);
-    const int bounded = dpi > 0 ? std::clamp(dpi, 72, 2400) : unknown;
-    if (printer.resolution() != bounded)
-        printer.setResolution(bounded);
-}
-
 TTargetPage ReadPrinterPage(const QPrinter& printer) {
     return ReadPrinterPage(printer.pageLayout(), printer.resolution());
 }

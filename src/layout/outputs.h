@@ -76,17 +76,6 @@ struct TOutputResult {
     bool FileWritten = false;
 };
 
-// The printer's device resolution in pixels per inch: what the print dialog chose for its
-// queue, else this user's or the queue's default; 0 when none of them is known (no print
-// server, or a printer that writes to a file with no queue behind it).
-int PrinterDeviceResolution(const QPrinter& printer);
-
-// Sets the printer to its device resolution, so that pictures reach the queue at the
-// resolution it prints at; a printer whose resolution is not known prints at 300 dpi. A
-// resolution outside 72 to 2400 is brought within: finer than 2400 no photo gains, and a
-// damaged queue must not make every page billions of pixels.
-void UseDeviceResolution(QPrinter& printer);
-
 // The printer's sheet and printable area at its resolution, in its device pixels.
 TTargetPage ReadPrinterPage(const QPrinter& printer);
 

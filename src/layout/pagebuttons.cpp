@@ -21,7 +21,7 @@ TPageButtons::TPageButtons(TLayoutModel& model, std::function<void(void (TLayout
     pageNumberLabel->setAlignment(Qt::AlignCenter);
     pageNumberLabel->setMinimumWidth(80);
     nextPageButton = button(N_("&Next"), "nextPageButton", &TLayoutModel::GoNext);
-    lastPageButton = button(N_("La&st"), "lastPageButton", &TLayoutModel::GoLast);
+    lastPageButton = button(N_("L&ast"), "lastPageButton", &TLayoutModel::GoLast);
 
     addStretch(1);
     for (QWidget* widget :

@@ -191,7 +191,7 @@ QWidget* TSettingsForm::MakeAlignGroup(TLabelBand band, QWidget* tab) {
     auto* alignRow = new QHBoxLayout(alignGroup);
     const bool header = band == TLabelBand::CellHeader;
     std::array<QRadioButton*, 3>& items = header ? headerAlignRadios : footerAlignRadios;
-    const std::array<const char*, 3> captions = {N_("&Cell Border"), N_("&Picture Border"),
+    const std::array<const char*, 3> captions = {N_("C&ell Border"), N_("&Picture Border"),
                                                  N_("In&side Picture")};
     for (size_t i = 0; i < items.size(); ++i) {
         items[i] = Named(new QRadioButton(tr_(captions[i]), alignGroup),

@@ -55,7 +55,7 @@ void TMainForm::CreateActions() {
         {&M::newFolderAction_, "newFolderAction", N_("New folder..."), nullptr, &M::AddNewFolder, std::nullopt, QStyle::SP_FileDialogNewFolder, false},
         {&M::deleteFolderAction_, "deleteFolderAction", N_("Delete folder"), nullptr, &M::DeleteFolder, std::nullopt, QStyle::SP_TrashIcon, false},
         {&M::printLayoutAction_, "printLayoutAction", N_("Print Layout..."), N_("Set up layout for printing"), &M::PrintLayout, TGlyph::PrintLayout, std::nullopt, false},
-        {&M::optionsAction_, "optionsAction", N_("session_.Options()..."), N_("Options"), &M::ShowOptions, TGlyph::Options, std::nullopt, false},
+        {&M::optionsAction_, "optionsAction", N_("Options..."), N_("Options"), &M::ShowOptions, TGlyph::Options, std::nullopt, false},
         {&M::exitAction_, "exitAction", N_("Exit"), nullptr, nullptr, std::nullopt, std::nullopt, false},
         {&M::selectAllAction_, "selectAllAction", N_("Select all"), N_("Select all"), &M::SelectAll, TGlyph::SelectAll, std::nullopt, false},
         {&M::selectNoneAction_, "selectNoneAction", N_("Cancel selection"), N_("Cancel selection"), &M::SelectNone, TGlyph::SelectNone, std::nullopt, false},

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A private CUPS server with one cups-pdf queue, for the printer tests and benchmarks.
 #
-#   cups-setup.sh start <folder> [dpi]
+#   cups-setup.sh start <folder> [dpi] [paper] [ppd]
 #                                  starts cupsd on a socket in <folder>, adds the queue
-#                                  (printing at dpi, default 300) and prints
-#                                  "<socket> <queue> <pdf folder>"
+#                                  (printing at dpi, default 300, on the paper, default A4;
+#                                  with the driver description ppd in place of cups-pdf's own)
+#                                  and prints "<socket> <queue> <pdf folder>"
 #   cups-setup.sh wait <folder> [seconds]
 #                                  waits until the queue has no unfinished job and prints
 #                                  the PDF files it wrote, one a line
@@ -48,8 +49,9 @@ find_model() {
 lp_env() { export CUPS_SERVER=$socket; }
 
 start() {
-    local dpi=${1:-300}
+    local dpi=${1:-300} paper=${2:-A4} ppd=${3:-}
     [[ "$dpi" =~ ^[0-9]+$ ]] || fail "the resolution must be a number of dots per inch: $dpi"
+    [[ "$paper" =~ ^[A-Za-z0-9.]+$ ]] || fail "not a paper name: $paper"
     [[ $(id -u) -eq 0 ]] || unavailable "cupsd and the cups-pdf backend need root; running as $(id -un)"
     command -v cupsd >/dev/null || unavailable "cupsd is not installed (Debian package cups)"
     [[ -x /usr/lib/cups/backend/cups-pdf ]] ||
@@ -112,9 +114,16 @@ CONF
         sleep 0.1
     done
     # A server just started may still turn requests away for a moment.
-    local model
-    model=$(retry find_model) || { stop_server; fail "no cups-pdf model is listed by lpinfo -m"; }
-    retry lpadmin -p "$instance" -v "cups-pdf:/$instance" -E -m "$model" -o PageSize=A4 \
+    local driver
+    if [[ -n "$ppd" ]]; then
+        [[ -r "$ppd" ]] || { stop_server; unavailable "the driver description $ppd is not installed"; }
+        driver=(-P "$ppd")
+    else
+        local model
+        model=$(retry find_model) || { stop_server; fail "no cups-pdf model is listed by lpinfo -m"; }
+        driver=(-m "$model")
+    fi
+    retry lpadmin -p "$instance" -v "cups-pdf:/$instance" -E "${driver[@]}" -o "PageSize=$paper" \
         -o "Resolution=${dpi}dpi" \
         2>"$folder/log/lpadmin.err" ||
         { stop_server; fail "lpadmin could not add the queue: $(cat "$folder/log/lpadmin.err")"; }
@@ -170,7 +179,7 @@ received() {
 }
 
 case "$command" in
-start) start "${3:-}" ;;
+start) start "${3:-}" "${4:-}" "${5:-}" ;;
 received) received ;;
 wait) wait_jobs "${3:-60}" ;;
 stop) stop_server ;;

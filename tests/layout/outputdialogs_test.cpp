@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -179,3 +180,131 @@ TEST_F(OutputDialogsTest, SaveImageOfAFailedPageShowsTheWarningAndSavesNothing) 
 }
 
 } // namespace
+
+namespace {
+
+// A printer that writes a file, holding the page.
+TPrinterPage FilePrinterPage(QPrinter& printer, QPageSize::PageSizeId paper,
+                             QPageLayout::Orientation orientation) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    TPrinterPage page;
+    page.Layout =
+        QPageLayout(QPageSize(paper), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    page.Resolution = 300;
+    PutPage(printer, page);
+    page.Layout = printer.pageLayout();
+    return page;
+}
+
+} // namespace
+
+// What a confirmed dialog leaves in the printer: its own paper (the queue's default it opened
+// on) is no choice, a paper picked from its list is, and so is the orientation it holds.
+TEST(PageAfterDialog, OnlyAPickedPaperChangesThePaper) {
+    const struct {
+        const char* what;
+        QPageSize::PageSizeId held; // what the dialog left in the printer
+        QPageLayout::Orientation turned;
+        std::optional<QPageSize::PageSizeId> picked;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+    } cases[] = {
+        {"opened on the queue's A4", QPageSize::A4, QPageLayout::Portrait, std::nullopt,
+         QPageSize::Letter, QPageLayout::Portrait},
+        {"Legal picked", QPageSize::A4, QPageLayout::Portrait, QPageSize::Legal, QPageSize::Legal,
+         QPageLayout::Portrait},
+        {"turned to landscape", QPageSize::A4, QPageLayout::Landscape, std::nullopt,
+         QPageSize::Letter, QPageLayout::Landscape},
+        {"A5 picked and turned", QPageSize::Letter, QPageLayout::Landscape, QPageSize::A5,
+         QPageSize::A5, QPageLayout::Landscape},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPrinter printer(QPrinter::HighResolution);
+        const TPrinterPage before =
+            FilePrinterPage(printer, QPageSize::Letter, QPageLayout::Portrait);
+        printer.setPageSize(QPageSize(c.held));
+        printer.setPageOrientation(c.turned);
+        std::optional<QPageSize> picked;
+        if (c.picked)
+            picked = QPageSize(*c.picked);
+        const TPrinterPage after = PageAfterDialog(printer, before, picked);
+        EXPECT_EQ(after.Layout.pageSize().id(), c.paper);
+        EXPECT_EQ(after.Layout.orientation(), c.orientation);
+        EXPECT_EQ(after.Resolution, 300);
+        // The printer holds the page for the job.
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), c.paper);
+        EXPECT_EQ(ReadPrinterPage(printer), TargetOf(after));
+    }
+}
+
+// Another paper picked in the print dialog while custom spacing is on: custom spacing is
+// cancelled and nothing is printed, but the window takes the page; the same paper prints.
+TEST_F(OutputDialogsTest, PaperPickedInThePrintDialogCancelsCustomSpacing) {
+    layout_.CustomSpacing = true;
+    int pageChanges = 0;
+    hooks_.PageChanged = [&] { ++pageChanges; };
+    const QString file = folder_.file(QStringLiteral("printed.pdf"));
+    for (const QPageSize::PageSizeId picked : {QPageSize::Legal, QPageSize::Letter}) {
+        QPrinter printer(QPrinter::HighResolution);
+        TPrinterPage page = FilePrinterPage(printer, QPageSize::Letter, QPageLayout::Portrait);
+        printer.setOutputFileName(file);
+        const TOutputJob job(source(0));
+        const TOutputResult result =
+            PrintChosen(printer, page, job, QPageSize(picked), progress_, hooks_);
+        EXPECT_EQ(page.Layout.pageSize().id(), picked);
+        if (picked == QPageSize::Legal) {
+            EXPECT_EQ(cancelled_, 1);
+            EXPECT_EQ(pageChanges, 1);
+            EXPECT_EQ(result.PagesDone, 0);
+            EXPECT_FALSE(QFileInfo::exists(file));
+        } else {
+            EXPECT_EQ(cancelled_, 1);
+            EXPECT_EQ(pageChanges, 1);
+            EXPECT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
+            EXPECT_EQ(result.PagesDone, 3);
+            EXPECT_TRUE(QFileInfo::exists(file));
+        }
+    }
+}
+
+namespace {
+
+QComboBox* PaperList(QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    for (const QPageSize::PageSizeId id : {QPageSize::Letter, QPageSize::A4, QPageSize::Legal})
+        list->addItem(QPageSize::name(id), QVariant::fromValue(QPageSize(id)));
+    return list;
+}
+
+} // namespace
+
+// Every paper list of a dialog opens on the printer page's paper, in the dialog itself and in a
+// properties dialog it opens later. Only a paper the user picks from a list counts; a list
+// set up by the dialog, or one whose dialog went away (a properties dialog cancelled and
+// discarded), picks nothing.
+TEST(PaperPicks, OnlyTheUsersPickFromAListStillThereCounts) {
+    QDialog dialog;
+    QComboBox* own = PaperList(&dialog);
+    const TPaperPicks picks(dialog, QPageSize(QPageSize::Legal));
+    // The list shows the paper given, which is no pick.
+    EXPECT_EQ(own->currentIndex(), 2);
+    EXPECT_EQ(picks.Picked(), std::nullopt);
+    own->setCurrentIndex(1);
+    emit own->activated(1);
+    ASSERT_TRUE(picks.Picked());
+    EXPECT_EQ(picks.Picked()->id(), QPageSize::A4);
+
+    auto* properties = new QDialog(&dialog);
+    QComboBox* inner = PaperList(properties);
+    properties->show();
+    EXPECT_EQ(inner->currentIndex(), 2);
+    EXPECT_EQ(picks.Picked()->id(), QPageSize::A4);
+    inner->setCurrentIndex(2);
+    emit inner->activated(2);
+    ASSERT_TRUE(picks.Picked());
+    EXPECT_EQ(picks.Picked()->id(), QPageSize::Legal);
+    properties->hide();
+    delete properties;
+    EXPECT_EQ(picks.Picked(), std::nullopt);
+}

@@ -1,5 +1,6 @@
 #include "layout/engine/render.h"
 #include "layout/outputs.h"
+#include "layout/printerpage.h"
 #include "layout/progress.h"
 #include "platform/picturefile.h"
 #include "testsupport.h"
@@ -543,10 +544,23 @@ TEST_F(OutputsTest, PrinterJobIsCancelledOnAbort) {
 TEST(PrinterWithoutQueue, PrintsAtThreeHundredDpi) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    ASSERT_EQ(PrinterDeviceResolution(printer), 0);
-    UseDeviceResolution(printer);
+    const TPrinterPage page = QueuePage(printer, false);
+    EXPECT_EQ(page.Resolution, 300);
     EXPECT_EQ(printer.resolution(), 300);
     EXPECT_EQ(ReadPrinterPage(printer).DpiX, 300);
+    EXPECT_EQ(TargetOf(page), ReadPrinterPage(printer));
+}
+
+// What a queue says it prints at is drawn at within 72 to 2400 dpi: a damaged queue can
+// neither make every page billions of pixels nor draw photos coarser than a screen.
+TEST(PrinterResolutionBounds, QueueResolutionIsBroughtWithin72To2400) {
+    const struct {
+        int queue;
+        int drawn;
+    } cases[] = {{0, 300},   {-5, 300},    {1, 72},      {71, 72},     {72, 72},      {300, 300},
+                 {600, 600}, {2400, 2400}, {2401, 2400}, {9600, 2400}, {999999, 2400}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BoundedPrinterResolution(c.queue), c.drawn) << c.queue;
 }
 
 // The printer plans what it decodes ahead as the PDF does, at its own resolution: a

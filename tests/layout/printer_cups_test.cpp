@@ -1,20 +1,35 @@
 #include "colouredpictures.h"
 #include "core/session.h"
 #include "layout/layout.h"
+#include "layout/outputdialogs.h"
 #include "layout/outputs.h"
+#include "layout/printerpage.h"
 #include "layout/progress.h"
 #include "layout/widgetlookup.h"
+#include "platform/printqueue.h"
 #include "testsupport.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
-#include <QPrintEngine>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <algorithm>
 #include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -40,10 +55,12 @@ void UseCupsServer(const QByteArray& socket) {
 // removed with it.
 class CupsPdfQueue {
 public:
-    explicit CupsPdfQueue(int dpi = 300) {
+    // ppd: a driver description of the queue in place of cups-pdf's own.
+    explicit CupsPdfQueue(int dpi = 300, const QString& paper = QStringLiteral("A4"),
+                          const QString& ppd = {}) {
         QProcess p;
-        p.start(QStringLiteral("bash"),
-                {SetupScript, QStringLiteral("start"), folder_.path(), QString::number(dpi)});
+        p.start(QStringLiteral("bash"), {SetupScript, QStringLiteral("start"), folder_.path(),
+                                         QString::number(dpi), paper, ppd});
         if (!p.waitForFinished(60000)) {
             error_ = QStringLiteral("the set-up script did not finish");
             return;
@@ -220,10 +237,11 @@ TEST_P(PrinterResolution, PicturesReachTheQueueAtItsResolution) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(cups_.Queue());
     ASSERT_TRUE(printer.isValid());
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    UseDeviceResolution(printer);
+    const TPrinterPage page = QueuePage(printer, false);
+    EXPECT_EQ(page.Resolution, dpi);
     EXPECT_EQ(printer.resolution(), dpi);
     EXPECT_EQ(ReadPrinterPage(printer).DpiX, dpi);
+    EXPECT_TRUE(page.Layout.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
 
     const TOutputJob job(TOutputSource{list, layout, TOutputSettings{}, pictures_.path(), 0});
     AbortingProgress progress(0);
@@ -256,23 +274,37 @@ INSTANTIATE_TEST_SUITE_P(Queues, PrinterResolution, testing::Values(300, 600),
                              return QStringLiteral("At%1dpi").arg(info.param).toStdString();
                          });
 
-// A resolution chosen in the print dialog's properties for the job wins over the queue's.
-TEST(PrinterWindow, ResolutionChosenInTheDialogWinsOverTheQueues) {
+// A queue whose resolution (here this user's own default for it, as lpoptions writes it) lies
+// outside 72 to 2400 dpi: the page is drawn within those bounds.
+TEST(PrinterResolutionBounds, AQueueOutsideTheBoundsIsDrawnWithinThem) {
+    const TemporaryUserFolders home;
     const CupsPdfQueue cups(300);
     if (!cups.Unavailable().isEmpty())
         GTEST_SKIP() << "no print server for this test: " << cups.Unavailable().toStdString();
     ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(cups.Queue());
-    ASSERT_TRUE(printer.isValid());
-    UseDeviceResolution(printer);
-    EXPECT_EQ(printer.resolution(), 300);
-    // Where Qt's print dialog puts the options chosen for the job, as name, value pairs.
-    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    printer.printEngine()->setProperty(
-        cupsOptions, QStringList{QStringLiteral("Resolution"), QStringLiteral("600dpi")});
-    UseDeviceResolution(printer);
-    EXPECT_EQ(printer.resolution(), 600);
+    const struct {
+        int queue;
+        int drawn;
+    } cases[] = {{3000, 2400}, {50, 72}, {1200, 1200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        QDir().mkpath(home.home() + QStringLiteral("/.cups"));
+        QFile options(home.home() + QStringLiteral("/.cups/lpoptions"));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write(
+            QStringLiteral("Dest %1 Resolution=%2dpi\n").arg(cups.Queue()).arg(c.queue).toUtf8());
+        options.close();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(cups.Queue());
+        ASSERT_TRUE(printer.isValid());
+        if (TPrintQueue().DefaultResolution(cups.Queue()) != c.queue)
+            GTEST_SKIP() << "the print client library read this user's options before the test "
+                            "set its home folder (run the test in a process of its own)";
+        const TPrinterPage page = QueuePage(printer, false);
+        EXPECT_EQ(page.Resolution, c.drawn);
+        EXPECT_EQ(printer.resolution(), c.drawn);
+        EXPECT_EQ(TargetOf(page).DpiX, c.drawn);
+    }
 }
 
 // The layout window with a 600 dpi queue as its printer: the page geometry that the preview,
@@ -304,6 +336,329 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
     EXPECT_GT(form.Model.Measure.AvailWidth, 4000);
     EXPECT_GT(form.Model.Measure.CellWidth, 1000);
     form.close();
+}
+
+// What pdfinfo reads of a PDF file: its page count and the size of its first page in points.
+struct PdfFacts {
+    int Pages = -1;
+    QSizeF Size;
+    QString Text;
+};
+
+PdfFacts ReadPdf(const QString& file) {
+    PdfFacts facts;
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(60000))
+        return facts;
+    facts.Text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(facts.Text);
+    if (pages.hasMatch())
+        facts.Pages = pages.captured(1).toInt();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+            .match(facts.Text);
+    if (size.hasMatch())
+        facts.Size = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    return facts;
+}
+
+// The width on paper, in inches, of each picture of a PDF file (its pixels over its pixels
+// per inch, as pdfimages lists them).
+QList<double> PictureWidthsInInches(const QString& file) {
+    QList<double> widths;
+    QProcess lister;
+    lister.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    if (!lister.waitForFinished(60000))
+        return widths;
+    const QStringList lines =
+        QString::fromLocal8Bit(lister.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+    for (const QString& line : lines.mid(2)) {
+        const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+        if (columns.size() >= 14 && columns[2] == QLatin1String("image") &&
+            columns[12].toDouble() > 0)
+            widths << columns[3].toDouble() / columns[12].toDouble();
+    }
+    return widths;
+}
+
+#define REQUIRE_QUEUE(cups)                                                                        \
+    do {                                                                                           \
+        if (!(cups).Unavailable().isEmpty())                                                       \
+            GTEST_SKIP() << "no print server for this test: "                                      \
+                         << (cups).Unavailable().toStdString();                                    \
+        ASSERT_TRUE((cups).Error().isEmpty()) << (cups).Error().toStdString();                     \
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||                 \
+            QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())                 \
+            GTEST_SKIP() << "pdfinfo and pdfimages (Debian package poppler-utils) are missing";    \
+    } while (false)
+
+// The layout window over a print list on a private queue, one picture to a page; the print
+// and page-setup dialogs are the real ones, answered by the test as a user would.
+class WindowOnQueue {
+public:
+    // Pictures 4 times as wide as high, one a page, filling their cells (cut to them). Large,
+    // so that the pixels per inch that pdfimages rounds to whole numbers stay precise.
+    explicit WindowOnQueue(int pictureCount) {
+        for (int i = 0; i < pictureCount; ++i) {
+            QImage wide(6000, 1500, QImage::Format_RGB888);
+            wide.fill(QColor::fromHsv(i * 60, 200, 200));
+            const QString path = pictures_.file(QStringLiteral("w%1.png").arg(i));
+            wide.save(path);
+            TPictureRec rec;
+            InitPictureRec(rec, path);
+            session_.MarkedPictures << rec;
+        }
+        form_ = std::make_unique<TLayoutForm>(session_);
+        TLayoutSettings& settings = form_->Model.Settings();
+        settings.Columns = settings.Rows = 1;
+        settings.Spacing = 0;
+        settings.PictureBorder = 0;
+        settings.DropShadow = false;
+        settings.RotateBestFit = false;
+        settings.GrowToFit = true;
+        form_->RunDialog = [this](QDialog& dialog) {
+            if (!answer_)
+                return int(QDialog::Rejected);
+            answer_(dialog);
+            return dialog.result();
+        };
+        form_->setWindowState(Qt::WindowNoState);
+        form_->resize(900, 700);
+        form_->show();
+        QCoreApplication::processEvents();
+    }
+    ~WindowOnQueue() { form_->close(); }
+
+    TLayoutForm& Form() { return *form_; }
+    // How the test answers the next dialogs (a dialog not answered is cancelled).
+    void Answer(std::function<void(QDialog&)> answer) { answer_ = std::move(answer); }
+
+    // The picture's width as the window shows it with the mouse over the picture, in inches.
+    double ShownPictureWidth() {
+        TLayoutModel& model = form_->Model;
+        if (model.State.HitList.empty())
+            return 0;
+        const QRect cell = model.State.HitList.front().CellRect.toQRect();
+        model.MouseMove(cell.center());
+        return model.SizeInch.section(QStringLiteral(" x "), 0, 0).toDouble();
+    }
+
+    void ClickPrint() { Child<QPushButton>(*form_, "printButton")->click(); }
+    void ClickPrinterSetup() { Child<QPushButton>(*form_, "printerSetupButton")->click(); }
+
+private:
+    TempFolder pictures_;
+    TSession session_;
+    std::unique_ptr<TLayoutForm> form_;
+    std::function<void(QDialog&)> answer_;
+};
+
+// The print dialog confirmed as it opens.
+void PrintAsOffered(QDialog& dialog) {
+    ASSERT_NE(qobject_cast<QPrintDialog*>(&dialog), nullptr);
+    dialog.accept();
+}
+
+// The print dialog with page numbers typed into its "Pages" field.
+std::function<void(QDialog&)> PrintPagesTyped(const QString& pages) {
+    return [pages](QDialog& dialog) {
+        ASSERT_NE(qobject_cast<QPrintDialog*>(&dialog), nullptr);
+        auto* choice = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+        ASSERT_TRUE(choice && field) << "the print dialog has no field for page numbers";
+        ASSERT_TRUE(choice->isEnabled());
+        choice->setChecked(true);
+        field->setText(pages);
+        dialog.accept();
+    };
+}
+
+// The page-setup dialog with a paper picked from its list, as a user picks it: the first that
+// is the paper (or, with a key, the queue's paper of that key).
+std::function<void(QDialog&)> PickPaper(QPageSize::PageSizeId paper, const QString& key = {}) {
+    return [paper, key](QDialog& dialog) {
+        ASSERT_NE(qobject_cast<QPageSetupDialog*>(&dialog), nullptr);
+        for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
+            for (int i = 0; i < list->count(); ++i) {
+                const QVariant data = list->itemData(i);
+                if (data.metaType() == QMetaType::fromType<QPageSize>() &&
+                    data.value<QPageSize>().id() == paper &&
+                    (key.isEmpty() || data.value<QPageSize>().key() == key)) {
+                    list->setCurrentIndex(i);
+                    emit list->activated(i);
+                    dialog.accept();
+                    return;
+                }
+            }
+        }
+        FAIL() << "the page-setup dialog does not offer the paper";
+    };
+}
+
+// Pages typed into the print dialog's "Pages" field: the queue receives and prints exactly
+// those pages. The job carries no page range of its own (the server would otherwise pick
+// page 2 of a job of one page, and print nothing), and the dialog offers the range again.
+TEST(PrinterWindow, PagesTypedInThePrintDialogAreThePagesPrinted) {
+    const TemporaryUserFolders home;
+    const CupsPdfQueue cups;
+    REQUIRE_QUEUE(cups);
+    WindowOnQueue window(4);
+    ASSERT_EQ(window.Form().Model.State.LastPage, 3);
+
+    const struct {
+        const char* typed;
+        int pages;
+    } cases[] = {{"2", 1}, {"1,4", 2}, {"2-3", 2}};
+    int printed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window.Answer(PrintPagesTyped(QString::fromLatin1(c.typed)));
+        window.ClickPrint();
+        QString error;
+        const QStringList pdfs = cups.WaitForPdfs(error);
+        ASSERT_EQ(pdfs.size(), ++printed) << error.toStdString();
+        const QStringList received = cups.Received();
+        ASSERT_EQ(received.size(), printed);
+        EXPECT_EQ(ReadPdf(received.last()).Pages, c.pages);
+        // cups-pdf names its files by job; the newest is this one's.
+        QStringList byAge = pdfs;
+        std::sort(byAge.begin(), byAge.end(), [](const QString& a, const QString& b) {
+            return QFileInfo(a).lastModified() < QFileInfo(b).lastModified();
+        });
+        EXPECT_EQ(ReadPdf(byAge.last()).Pages, c.pages);
+    }
+
+    // The next print dialog starts from the range printed last.
+    int from = 0, to = 0;
+    window.Answer([&](QDialog& dialog) {
+        // The dialog sets its fields up as it is shown.
+        dialog.show();
+        auto* fromBox = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* toBox = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+        if (fromBox && toBox) {
+            from = fromBox->value();
+            to = toBox->value();
+        }
+        dialog.reject();
+    });
+    window.ClickPrint();
+    EXPECT_EQ(from, 2);
+    EXPECT_EQ(to, 3);
+}
+
+// A queue whose paper is Letter: the window lays the pages out on Letter from the start, and
+// a picture comes out on paper as wide as the window says.
+TEST(PrinterWindow, LetterQueueLaysOutAndPrintsOnLetter) {
+    const TemporaryUserFolders home;
+    const CupsPdfQueue cups(300, QStringLiteral("Letter"));
+    REQUIRE_QUEUE(cups);
+    WindowOnQueue window(1);
+    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
+    EXPECT_EQ(page.PageHeight, 3300);
+    const double shown = window.ShownPictureWidth();
+    ASSERT_GT(shown, 7.0);
+
+    window.Answer(PrintAsOffered);
+    window.ClickPrint();
+    QString error;
+    const QStringList pdfs = cups.WaitForPdfs(error);
+    ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+    const PdfFacts printed = ReadPdf(pdfs.first());
+    EXPECT_NEAR(printed.Size.width(), 612, 1.5) << printed.Text.toStdString();
+    EXPECT_NEAR(printed.Size.height(), 792, 1.5) << printed.Text.toStdString();
+    const QStringList received = cups.Received();
+    ASSERT_EQ(received.size(), 1);
+    const QList<double> widths = PictureWidthsInInches(received.first());
+    ASSERT_EQ(widths.size(), 1);
+    EXPECT_NEAR(widths.first(), shown, shown * 0.01);
+}
+
+// Legal picked in Printer Setup on a Letter queue: the window lays out on Legal, and the job
+// is Legal, though the print dialog opens on the queue's Letter again.
+TEST(PrinterWindow, PaperPickedInPrinterSetupIsThePaperPrinted) {
+    const TemporaryUserFolders home;
+    const CupsPdfQueue cups(300, QStringLiteral("Letter"));
+    REQUIRE_QUEUE(cups);
+    WindowOnQueue window(1);
+    const double onLetter = window.ShownPictureWidth();
+
+    window.Answer(PickPaper(QPageSize::Legal));
+    window.ClickPrinterSetup();
+    QCoreApplication::processEvents();
+    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
+    EXPECT_EQ(page.PageHeight, 4200);
+    // Legal is as wide as Letter: the picture keeps its width.
+    const double shown = window.ShownPictureWidth();
+    EXPECT_NEAR(shown, onLetter, 0.02);
+    // Printer Setup opens on Legal again, not on the queue's Letter.
+    QString offered;
+    window.Answer([&](QDialog& dialog) {
+        for (QComboBox* list : dialog.findChildren<QComboBox*>())
+            if (list->currentData().metaType() == QMetaType::fromType<QPageSize>())
+                offered = list->currentData().value<QPageSize>().key();
+        dialog.reject();
+    });
+    window.ClickPrinterSetup();
+    EXPECT_EQ(offered, QStringLiteral("Legal"));
+
+    window.Answer(PrintAsOffered);
+    window.ClickPrint();
+    QString error;
+    const QStringList pdfs = cups.WaitForPdfs(error);
+    ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
+    const PdfFacts printed = ReadPdf(pdfs.first());
+    EXPECT_NEAR(printed.Size.width(), 612, 1.5) << printed.Text.toStdString();
+    EXPECT_NEAR(printed.Size.height(), 1008, 1.5) << printed.Text.toStdString();
+    const QList<double> widths = PictureWidthsInInches(cups.Received().value(0));
+    ASSERT_EQ(widths.size(), 1);
+    EXPECT_NEAR(widths.first(), shown, shown * 0.01);
+}
+
+// A borderless paper picked in Printer Setup on a queue whose plain papers have an edge it
+// cannot print: the window lays out to the sheet's edges, and so does the job, though the
+// print dialog opens on the queue's plain paper with its edge again; custom spacing, a share
+// of that area, stays.
+TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
+    const QString ppd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
+    const TemporaryUserFolders home;
+    const CupsPdfQueue cups(300, QStringLiteral("A4"), ppd);
+    REQUIRE_QUEUE(cups);
+    WindowOnQueue window(1);
+    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    ASSERT_GT(page.OffsetX, 0) << "the plain A4 of the queue has an edge";
+
+    window.Answer(PickPaper(QPageSize::A4, QStringLiteral("A4.Fullbleed")));
+    window.ClickPrinterSetup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.OffsetX, 0);
+    EXPECT_EQ(page.OffsetY, 0);
+    EXPECT_EQ(page.PrintWidth, page.PageWidth);
+    EXPECT_EQ(page.PrintHeight, page.PageHeight);
+    TLayoutSettings& settings = window.Form().Model.Settings();
+    settings.CustomSpacing = true;
+    settings.CustomSpacingX = settings.CustomSpacingY = 0;
+    window.Form().RepaintPreview();
+    const double shown = window.ShownPictureWidth();
+    EXPECT_NEAR(shown, 8.27, 0.02);
+
+    window.Answer(PrintAsOffered);
+    window.ClickPrint();
+    EXPECT_TRUE(settings.CustomSpacing);
+    QString error;
+    EXPECT_EQ(cups.WaitForPdfs(error).size(), 1) << error.toStdString();
+    const QStringList received = cups.Received();
+    ASSERT_EQ(received.size(), 1);
+    const PdfFacts sent = ReadPdf(received.first());
+    EXPECT_NEAR(sent.Size.width(), 595, 1.5) << sent.Text.toStdString();
+    EXPECT_NEAR(sent.Size.height(), 842, 1.5) << sent.Text.toStdString();
+    const QList<double> widths = PictureWidthsInInches(received.first());
+    ASSERT_EQ(widths.size(), 1);
+    EXPECT_NEAR(widths.first(), shown, shown * 0.01);
 }
 
 } // namespace
