@@ -122,6 +122,7 @@ constexpr qint64 MaxSettingsFileBytes = 16 << 20;
 
 QMutex refusalMutex;
 QString refusal; // guarded by refusalMutex
+QString told;    // the refusal the program has told the user; guarded by refusalMutex
 
 // Why the file cannot be read as the settings file, or an empty text when it can (or when
 // there is none yet): QSettings would block on a FIFO and read a link to /dev/zero for ever.
@@ -146,8 +147,16 @@ struct TSettingsStore::Impl {
     Impl() {
         if (!refused.isEmpty()) {
             const QMutexLocker lock(&refusalMutex);
-            refusal = refused;
+            if (refused != told)
+                refusal = refused;
         }
+    }
+
+    // Once the user has been told that the file is refused and nothing is saved, a write
+    // goes nowhere without a word; before that, it fails with the refusal.
+    bool refusalTold() const {
+        const QMutexLocker lock(&refusalMutex);
+        return refused == told;
     }
 
     QVariant raw(const QString& key) const { return settings ? settings->value(key) : QVariant(); }
@@ -161,8 +170,11 @@ struct TSettingsStore::Impl {
     // reports success. The new text goes through our checked writer instead, which leaves
     // the old file whole when it cannot write the new one.
     void write(const QString& section, const QString& name, const std::optional<QVariant>& raw) {
-        if (!refused.isEmpty())
+        if (!refused.isEmpty()) {
+            if (refusalTold())
+                return;
             fail(refused);
+        }
         QByteArray text;
         const QFileInfo before(path);
         const QDateTime modified = before.exists() ? before.lastModified() : QDateTime();
@@ -204,6 +216,8 @@ TSettingsStore::~TSettingsStore() = default;
 
 QString TSettingsStore::TakeRefusal() {
     const QMutexLocker lock(&refusalMutex);
+    if (!refusal.isEmpty())
+        told = refusal;
     return std::exchange(refusal, QString());
 }
 

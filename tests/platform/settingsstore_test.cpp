@@ -249,10 +249,6 @@ TEST_F(SettingsStoreTest, WhatIsNoRegularFileReadsAsNoFileAndIsNeverReplaced) {
                                                  QStringLiteral("ThumbsWidth"), 125);
         }));
         EXPECT_EQ(width, 125);
-        const QString refusal = TSettingsStore::TakeRefusal();
-        ASSERT_TRUE(refusal.contains(storePath) && refusal.contains(QLatin1String(c.shows)))
-            << refusal.toStdString();
-        EXPECT_TRUE(TSettingsStore::TakeRefusal().isEmpty()) << "told once";
         try {
             TSettingsStore().WriteInteger(QStringLiteral("Options"), QStringLiteral("ThumbsWidth"),
                                           200);
@@ -260,6 +256,13 @@ TEST_F(SettingsStoreTest, WhatIsNoRegularFileReadsAsNoFileAndIsNeverReplaced) {
         } catch (const SettingsWriteError& e) {
             EXPECT_NE(std::string(e.what()).find(c.shows), std::string::npos) << e.what();
         }
+        const QString refusal = TSettingsStore::TakeRefusal();
+        ASSERT_TRUE(refusal.contains(storePath) && refusal.contains(QLatin1String(c.shows)))
+            << refusal.toStdString();
+        // Told once: the user knows that nothing is saved, and later stores say no more.
+        EXPECT_NO_THROW(TSettingsStore().WriteInteger(QStringLiteral("Options"),
+                                                      QStringLiteral("ThumbsWidth"), 200));
+        EXPECT_TRUE(TSettingsStore::TakeRefusal().isEmpty());
         EXPECT_FALSE(QFileInfo(storePath).isFile()) << "nothing took its place";
     }
 }

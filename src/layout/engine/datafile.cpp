@@ -144,6 +144,9 @@ void TDataFile::openFile() {
         why = file_.errorString();
         ::close(fd);
     }
+    // What is no regular file is named, with the path, by the message itself.
+    if (error == EINVAL)
+        throw DataFileError(why);
     const QString message =
         created ? tr_("Cannot create file \"%1\". %2") : tr_("Cannot open file \"%1\". %2");
     throw DataFileError(message.arg(fileName_, why));
