@@ -179,7 +179,7 @@ TOutcome registerAlbum(const QString& albumPath, const QString& folder) {
     const QString listPath = album.dir().filePath(QString::fromLatin1(AlbumListName));
     const QString line = album.fileName() + u'\t' + folder;
     QByteArray text;
-    if (QFileInfo::exists(listPath) || QFileInfo(listPath).isSymLink()) {
+    if (QFileInfo::exists(listPath)) {
         if (const TOutcome read = ReadRegularFile(listPath, MaxAlbumListBytes, text); !read)
             return read;
         for (const QByteArray& l : text.split('\n')) {
