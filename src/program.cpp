@@ -4,7 +4,9 @@
 #include "core/session.h"
 #include "layout/layout.h"
 #include "platform/datafolders.h"
+#include "platform/i18n.h"
 #include "platform/memory.h"
+#include "platform/safefile.h"
 #include "platform/settingsstore.h"
 #include "shell/about.h"
 #include "shell/application.h"
@@ -20,6 +22,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -55,6 +59,8 @@ int RunQuillane(int argc, char** argv, const std::function<void(TProgramWindows&
     // Once the options say where the thumbnail cache is.
     RemoveLeftoversOfEarlierRuns({QFileInfo(TSettingsStore::StorePath()).absolutePath(),
                                   UserDataFolder(), session.Options().CacheFileLocation});
+    // From here on a write cut short anywhere is found again at the next start.
+    SetWriteJournal(WriteJournalFolder(UserDataFolder()));
     TAboutBox aboutBox;
     mainForm.AboutDialog = &aboutBox;
     // The viewer steps through the main window's list, seen through the list's adapter.
@@ -89,6 +95,15 @@ int RunQuillane(int argc, char** argv, const std::function<void(TProgramWindows&
                      });
 
     mainForm.show();
+    // A settings file that is no file (a FIFO, a device) was not read: said once, over the
+    // window, which works on the default settings.
+    if (const QString refused = TSettingsStore::TakeRefusal(); !refused.isEmpty())
+        QTimer::singleShot(0, &mainForm, [&mainForm, refused] {
+            QMessageBox::warning(
+                &mainForm, QGuiApplication::applicationDisplayName(),
+                refused + u'\n' +
+                    tr_("The program goes on with the default settings and does not save them."));
+        });
     TProgramWindows windows{session, mainForm, optionsForm, fullScreenForm, layoutForm};
     if (afterShown)
         QTimer::singleShot(1000, &mainForm, [&windows, &afterShown] { afterShown(windows); });

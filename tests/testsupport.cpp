@@ -8,8 +8,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <stdexcept>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 TempFolder::TempFolder() {
@@ -116,4 +119,30 @@ void SmallDisk::Fill(qint64 freeBytes) {
     ::close(fd);
     if (result != 0)
         throw std::runtime_error("cannot make room on the small disk");
+}
+
+bool MakeFifo(const QString& path) {
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool EndsWithoutWaitingOnFifo(const QString& fifo, const std::function<void()>& action,
+                              std::chrono::milliseconds bound) {
+    std::promise<void> ended;
+    std::future<void> done = ended.get_future();
+    std::thread runner([&] {
+        try {
+            action();
+        } catch (...) {
+        }
+        ended.set_value();
+    });
+    const bool inTime = done.wait_for(bound) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        // A writer that comes and goes lets a blocked open return; its reads then end.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    runner.join();
+    return inTime;
 }

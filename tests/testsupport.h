@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
+#include <functional>
 #include <sys/resource.h>
 
 // A temporary folder for one test; removed with everything in it when the test ends.
@@ -111,3 +113,13 @@ inline constexpr bool UnderAddressSanitizer = false;
 #else
 inline constexpr bool UnderAddressSanitizer = false;
 #endif
+
+// Makes a FIFO (named pipe) at path; false when the system refuses.
+bool MakeFifo(const QString& path);
+
+// Runs action on a thread of its own and tells whether it ended within the bound. A reader
+// that opens the FIFO at fifo the blocking way would wait there for ever; once the bound has
+// passed, the FIFO is opened for writing and closed again, which lets such a reader go on (to
+// an empty file), so that the test fails instead of hanging until ctest's timeout.
+bool EndsWithoutWaitingOnFifo(const QString& fifo, const std::function<void()>& action,
+                              std::chrono::milliseconds bound = std::chrono::seconds(10));

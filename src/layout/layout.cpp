@@ -279,6 +279,7 @@ void TLayoutForm::done(int result) {
                 Model.Presets.SavePreset(NonePreset, Model.Settings(),
                                          outputPanel->PrinterLandscape());
             });
+        presetBar->ShowPresetWarnings();
         previewPanel->Forget();
     }
     QDialog::done(result);

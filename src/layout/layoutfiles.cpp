@@ -98,6 +98,13 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
     } else if (located.Missing.size() > 1) {
         Report().ShowMissing(located.Missing);
     }
+    if (!located.NotFiles.isEmpty()) {
+        const QString text = tr_("These pictures of the layout are no picture files and were "
+                                 "left out:") +
+                             u'\n' + located.NotFiles.join(u'\n');
+        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        RunDialog(box);
+    }
     if (SyncMainList)
         SyncMainList(Model.CurrentDir, located.MultiFolder);
 }

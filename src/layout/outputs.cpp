@@ -301,12 +301,14 @@ TOutputResult RenderImagePage(const TOutputJob& job, int page, TOutputProgress& 
                               QImage& image) {
     progress.Start(job.OccupiedCells({page}) + 1);
     const TOutputSettings& output = job.Output();
-    image = QImage(output.OutImageWidth, output.OutImageHeight, QImage::Format_RGB888);
-    if (image.isNull()) {
+    try {
+        // From the pictures' memory budget: the largest size the settings keep would ask the
+        // system for some 30 GB at once.
+        image = picturefile::NewPicture(QSize(output.OutImageWidth, output.OutImageHeight),
+                                        QImage::Format_RGB888);
+    } catch (const picturefile::PictureError& e) {
         progress.Finish();
-        return Failed(tr_("There is not enough memory for an image of %1 x %2 pixels.")
-                          .arg(output.OutImageWidth)
-                          .arg(output.OutImageHeight));
+        return Failed(QString::fromStdString(e.what()));
     }
     const QColor background = ColorFromValue(output.OutImageColor);
     image.fill(background);

@@ -51,11 +51,17 @@ void TPresetBar::ShowPresets() {
     removePresetAction->setEnabled(model_.Presets.CanRemove());
 }
 
+void TPresetBar::ShowPresetWarnings() {
+    for (const QString& warning : model_.Presets.TakeWarnings())
+        ShowLayoutError(*this, runDialog_, warning);
+}
+
 void TPresetBar::ChoosePreset(int index) {
     Guarded(*this, runDialog_, [&] {
         model_.Presets.ChoosePreset(presetCombo->itemText(index), NoneCaption(), model_.Settings(),
                                     printerLandscape_());
     });
+    ShowPresetWarnings();
     ShowPresets();
     if (PresetApplied)
         PresetApplied();
@@ -70,12 +76,14 @@ void TPresetBar::AddOrSavePreset() {
     Guarded(*this, runDialog_, [&] {
         model_.Presets.AddPreset(addPreset_->PresetName, model_.Settings(), printerLandscape_());
     });
+    ShowPresetWarnings();
     ShowPresets();
 }
 
 void TPresetBar::RemovePreset() {
     bool removed = false;
     Guarded(*this, runDialog_, [&] { removed = model_.Presets.RemoveCurrentPreset(); });
+    ShowPresetWarnings();
     if (!removed)
         return;
     ShowPresets();

@@ -25,6 +25,8 @@ public:
 
     // The presets and the current choice; "Remove preset" only for a named preset.
     void ShowPresets();
+    // Tells the user, once, what changes of the presets file had to repair on the way.
+    void ShowPresetWarnings();
 
     // A preset was chosen or removed: the window shows the settings now in use.
     std::function<void()> PresetApplied;

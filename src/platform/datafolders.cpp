@@ -17,8 +17,14 @@ QStringList DataFolders(const QString& name) {
     return DataFolders(QCoreApplication::applicationDirPath(), name);
 }
 
+QString WriteJournalFolder(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("/writes-under-way");
+}
+
 int RemoveLeftoversOfEarlierRuns(const TOwnFolders& folders) {
     int removed = 0;
+    if (!folders.Data.isEmpty())
+        removed += RemoveJournalledLeftovers(WriteJournalFolder(folders.Data));
     for (const QString& folder : {folders.Settings, folders.Data})
         if (!folder.isEmpty())
             removed += RemoveStaleTemporaryFiles(folder);

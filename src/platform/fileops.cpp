@@ -1,11 +1,16 @@
 #include "platform/fileops.h"
 
 #include "platform/i18n.h"
+#include "platform/regularfile.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +99,37 @@ QString DeleteFolderRefusal(const QString& folder) {
 
 namespace {
 
+// Copies source into place at target through the checked writer: the copy is made in a
+// temporary file of the program's own beside the target (a name no one else uses, created
+// exclusively), so that nothing already there is touched, a file of the same name ending in
+// ".part" (a download in progress) included, until the whole copy takes the target's place.
+bool CopyIntoPlace(const QString& source, const QString& target) {
+    const int from = OpenRegularFile(source, O_RDONLY, nullptr);
+    if (from < 0)
+        return false;
+    struct stat st {};
+    TSafeFileWriter writer(target);
+    bool copied = ::fstat(from, &st) == 0 && writer.open();
+    if (copied) {
+        // The copy has the rights of its source, as a copy in the file manager has; never
+        // set-user-ID or set-group-ID.
+        ::chmod(QFile::encodeName(writer.TemporaryPath()).constData(), st.st_mode & 01777);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        while (copied) {
+            const ssize_t n = ::read(from, chunk.data(), size_t(chunk.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                copied = n == 0;
+                break;
+            }
+            copied = writer.write(chunk.constData(), n) == n;
+        }
+    }
+    ::close(from);
+    return copied && writer.Commit();
+}
+
 // Puts source at target, replacing what is there, without a moment in which neither exists:
 // a copy is written beside the target first and then renamed over it.
 bool PlaceFile(const QString& source, const QString& target, bool copy) {
@@ -102,15 +138,8 @@ bool PlaceFile(const QString& source, const QString& target, bool copy) {
         return true;
     if (QFileInfo(source).isDir())
         return false;
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial))
+    if (!CopyIntoPlace(source, target))
         return false;
-    if (std::rename(QFile::encodeName(partial).constData(),
-                    QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(partial);
-        return false;
-    }
     return copy || QFile::remove(source);
 }
 

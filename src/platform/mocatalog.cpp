@@ -1,5 +1,7 @@
 #include "platform/mocatalog.h"
 
+#include "platform/regularfile.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -128,12 +130,11 @@ TOutcome TMoCatalog::Parse(const QByteArray& bytes) {
 
 TOutcome TMoCatalog::Load(const QString& fileName) {
     entries_.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return TOutcome::Failure(file.errorString());
-    if (file.size() > MaxCatalogueBytes)
-        return TOutcome::Failure(QStringLiteral("the file is too large for a catalogue"));
-    return Parse(file.readAll());
+    // Read only when it is a regular file: a FIFO in its place would hold the start for ever.
+    QByteArray bytes;
+    if (const TOutcome read = ReadRegularFile(fileName, MaxCatalogueBytes, bytes); !read)
+        return read;
+    return Parse(bytes);
 }
 
 QString TMoCatalog::Translate(const QByteArray& original) const {

@@ -142,10 +142,36 @@ QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded) {
         return image;
     // A picture reduced while it was read has its edges rounded: the thumbnail takes the
     // shape of the picture itself.
-    if (reduction.original.isValid() && reduction.original != image.size())
-        return image.scaled(reduction.original.scaled(box, Qt::KeepAspectRatio),
-                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize shape = reduction.original.isValid() ? reduction.original : image.size();
+    return image.scaled(FittedSize(shape, box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QSize FittedSize(QSize picture, QSize box) {
+    // A fax page of 1728 x 32 in a box of 16 x 16 would come out 16 x 0, which is no picture.
+    return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage NewPicture(QSize size, QImage::Format format) {
+    const int64_t bytes = int64_t(std::max(size.width(), 1)) * std::max(size.height(), 1) *
+                          std::max(QImage::toPixelFormat(format).bitsPerPixel() / 8, 1);
+    std::optional<TDecodeBudget::TTicket> ticket = TDecodeBudget::Program().Reserve(bytes);
+    if (!ticket) {
+        const auto megabytes = [](int64_t n) { return QString::number((n + (1 << 20) - 1) >> 20); };
+        throw PictureError(
+            tr_("An image of %1 x %2 pixels needs %3 MB of memory, more than "
+                "the %4 MB that the program sets aside for pictures.")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(megabytes(bytes), megabytes(TDecodeBudget::Program().Capacity()))
+                .toStdString());
+    }
+    QImage image(size, format);
+    if (image.isNull())
+        throw PictureError(tr_("There is not enough memory for an image of %1 x %2 pixels.")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .toStdString());
+    return ChargedImage(std::move(image), std::move(*ticket));
 }
 
 namespace {

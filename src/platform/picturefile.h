@@ -76,6 +76,16 @@ int ReductionDenominator(QSize picture, QSize requested);
 // and has the picture's shape. Throws PictureError like LoadPicture.
 QImage LoadThumbnail(const QString& path, QSize box, bool useEmbedded);
 
+// The picture's size reduced or enlarged to fit into the box with its shape kept, each side at
+// least one pixel however thin the picture.
+QSize FittedSize(QSize picture, QSize box);
+
+// A picture of the given size for the program to draw into (the image output). Its memory
+// comes from the same budget as a decode's, by the same rules: a picture larger than the
+// whole budget is refused at once, never asked of the system. Throws PictureError with the
+// reason; the content is not initialised.
+QImage NewPicture(QSize size, QImage::Format format);
+
 // Writes the picture in the format that the extension of path selects (JPEG, GIF, TIFF,
 // PCX, PNG, BMP, TGA, PXM/PPM, PGM, PBM, JPEG 2000, J2K code stream, DCX). jpegQuality
 // (1..100) applies to JPEG. Throws PictureError for an unknown extension or a failed write;

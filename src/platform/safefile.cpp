@@ -1,7 +1,10 @@
 #include "platform/safefile.h"
 
+#include "platform/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <atomic>
@@ -19,6 +22,7 @@
 namespace {
 
 std::atomic<TSyncCall> syncCall{&::fsync};
+std::atomic<TWriteCall> writeCall{&::pwrite};
 
 int syncFile(int fd) {
     return syncCall.load()(fd) == 0 ? 0 : errno;
@@ -102,7 +106,7 @@ int removeStale(const QByteArray& folder, const std::function<bool(const QByteAr
 // 0 when all was written, else the errno of the write that failed.
 int writeAllAt(int fd, const char* data, qint64 count, qint64 offset) {
     while (count > 0) {
-        const ssize_t done = ::pwrite(fd, data, static_cast<size_t>(count), offset);
+        const ssize_t done = writeCall.load()(fd, data, static_cast<size_t>(count), offset);
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -119,13 +123,18 @@ int writeAllAt(int fd, const char* data, qint64 count, qint64 offset) {
 }
 
 // Where the bytes finally go: through a link to the file it names, as an editor would, so
-// that the link stays a link.
+// that the link stays a link. A link whose file does not exist yet (a dangling one) is
+// followed too, so that the file is made where it points rather than the link replaced.
 QString resolvedTarget(const QString& target) {
-    const QFileInfo info(target);
-    if (info.isSymLink()) {
+    QFileInfo info(target);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops) {
         const QString linked = info.canonicalFilePath();
         if (!linked.isEmpty())
             return linked;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            break;
+        info = QFileInfo(next);
     }
     return info.absoluteFilePath();
 }
@@ -142,6 +151,16 @@ int syncFolder(const QByteArray& folder) {
     ::close(dir);
     return result;
 }
+
+QMutex journalMutex;
+QByteArray journalFolder; // guarded by journalMutex
+
+// Whether name (no folder) is what a writer names its temporary files.
+bool isWriterTemporary(const QByteArray& name) {
+    return isTemporaryName(name, {});
+}
+
+constexpr char NoteSuffix[] = ".writing";
 
 } // namespace
 
@@ -175,6 +194,14 @@ bool TSafeFileWriter::open(OpenMode mode) {
         return false;
     }
     const QFileInfo target(resolvedTarget(target_));
+    // A FIFO, a device or a folder in the target's place is no file of ours to replace.
+    struct stat old;
+    const bool haveOld =
+        ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
+    if (haveOld && !S_ISREG(old.st_mode)) {
+        failWith(NotRegularFileMessage(target.absoluteFilePath()));
+        return false;
+    }
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     // Short enough that the longest name a folder takes still leaves room for the suffix.
     const QByteArray prefix = '.' + QFile::encodeName(target.fileName()).left(200) + '.';
@@ -199,10 +226,11 @@ bool TSafeFileWriter::open(OpenMode mode) {
     // Held until the file is renamed or removed, so that no clean-up takes it meanwhile;
     // the system lets it go with the process, however that ends.
     ::flock(fd_, LOCK_EX | LOCK_NB);
-    struct stat old;
-    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0 &&
-        S_ISREG(old.st_mode))
-        ::fchmod(fd_, old.st_mode & 07777);
+    // The old file's rights go over, but never set-user-ID or set-group-ID: a file that this
+    // program wrote is no program of anyone's.
+    if (haveOld)
+        ::fchmod(fd_, old.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
+    noteWriteUnderWay();
     failed_ = false;
     end_ = 0;
     setErrorString(QString());
@@ -227,9 +255,13 @@ qint64 TSafeFileWriter::writeData(const char* data, qint64 maxSize) {
 }
 
 void TSafeFileWriter::fail(int errorNumber) {
+    failWith(SystemErrorText(errorNumber));
+}
+
+void TSafeFileWriter::failWith(const QString& reason) {
     // The first reason is the one that matters; later ones follow from it.
     if (!failed_)
-        setErrorString(SystemErrorText(errorNumber));
+        setErrorString(reason);
     failed_ = true;
 }
 
@@ -260,6 +292,7 @@ bool TSafeFileWriter::Commit() {
         return false;
     }
     tempPath_.clear();
+    dropNote();
     QIODevice::close();
     const int error = syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     if (error != 0) {
@@ -298,6 +331,7 @@ void TSafeFileWriter::discard() {
         ::unlink(tempPath_.constData());
         tempPath_.clear();
     }
+    dropNote();
     if (isOpen())
         QIODevice::close();
 }
@@ -335,4 +369,94 @@ int RemoveStaleFiles(const QString& folder, const QRegularExpression& names) {
 
 TSyncCall SetSyncCall(TSyncCall call) {
     return syncCall.exchange(call);
+}
+
+void SetWriteJournal(const QString& folder) {
+    const QMutexLocker lock(&journalMutex);
+    journalFolder = folder.isEmpty() ? QByteArray() : QFile::encodeName(folder);
+}
+
+void TSafeFileWriter::noteWriteUnderWay() {
+    QByteArray folder;
+    {
+        const QMutexLocker lock(&journalMutex);
+        folder = journalFolder;
+    }
+    if (folder.isEmpty())
+        return;
+    ::mkdir(folder.constData(), 0700);
+    // A note that cannot be made costs only the clean-up after a crash; the write goes on.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QByteArray note = folder + '/' +
+                                QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
+                                NoteSuffix;
+        const int fd = ::open(note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return;
+        }
+        const int error = writeAllAt(fd, tempPath_.constData(), tempPath_.size(), 0);
+        ::close(fd);
+        if (error != 0) {
+            ::unlink(note.constData());
+            return;
+        }
+        notePath_ = note;
+        return;
+    }
+}
+
+void TSafeFileWriter::dropNote() {
+    if (notePath_.isEmpty())
+        return;
+    ::unlink(notePath_.constData());
+    notePath_.clear();
+}
+
+int RemoveJournalledLeftovers(const QString& journal) {
+    const QByteArray folder = QFile::encodeName(journal);
+    DIR* listing = ::opendir(folder.constData());
+    if (listing == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray noteName(entry->d_name);
+        if (!noteName.endsWith(NoteSuffix))
+            continue;
+        const QString notePath = QFile::decodeName(folder + '/' + noteName);
+        struct stat note;
+        if (::fstatat(::dirfd(listing), entry->d_name, &note, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(note.st_mode) || note.st_uid != ::geteuid() || !olderThanProcess(note.st_mtim))
+            continue;
+        QByteArray named;
+        if (!ReadRegularFile(notePath, 4096, named))
+            continue;
+        const QByteArray name = named.mid(named.lastIndexOf('/') + 1);
+        const QByteArray place = named.left(named.lastIndexOf('/'));
+        if (named.startsWith('/') && isWriterTemporary(name)) {
+            const int dir = ::open(place.isEmpty() ? "/" : place.constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                if (removeIfStale(dir, name.constData()))
+                    ++removed;
+                struct stat left;
+                // Kept while its file is still there: a writer of another running copy of
+                // the program may be at work on it.
+                if (::fstatat(dir, name.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0 &&
+                    errno == ENOENT)
+                    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+                ::close(dir);
+                continue;
+            }
+        }
+        // A note that names nothing of a writer's, or a folder that is gone, has done its work.
+        ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+TWriteCall SetWriteCall(TWriteCall call) {
+    return writeCall.exchange(call);
 }

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QString>
+#include <sys/types.h>
 
 // Every file the program writes goes through TSafeFileWriter, so that a file on disk is
 // always either the old one, whole, or the new one, whole; never a cut-off mix.
@@ -65,11 +66,15 @@ protected:
 
 private:
     void fail(int errorNumber);
+    void failWith(const QString& reason);
     void discard();
     int syncTemporaryFile();
+    void noteWriteUnderWay();
+    void dropNote();
 
     QString target_;
     QByteArray tempPath_;
+    QByteArray notePath_;
     int fd_ = -1;
     qint64 end_ = 0;
     bool failed_ = false;
@@ -103,8 +108,25 @@ int RemoveStaleTemporaryFiles(const QString& folder,
 // files, older than this process and not held by a writer.
 int RemoveStaleFiles(const QString& folder, const QRegularExpression& names);
 
+// Writes the program makes beside files in the user's folders (a PDF, a copied picture)
+// leave their temporary file there when the program is killed, and no clean-up of the
+// program's own folders reaches it. With a journal folder set, every writer notes in it, for
+// as long as it is at work, which temporary file it made; RemoveJournalledLeftovers takes
+// those that an earlier run left behind, and nothing else of those folders. The program sets
+// the folder at start (in its data folder); an empty folder turns the notes off.
+void SetWriteJournal(const QString& folder);
+// Removes the temporary files that the notes in the journal folder name, each only when it
+// is a writer's temporary file that is stale as for RemoveStaleTemporaryFiles, and the notes
+// whose files are gone. Returns how many temporary files went.
+int RemoveJournalledLeftovers(const QString& journalFolder);
+
 // The system call that puts a file's or a folder's content on disk, fsync unless replaced;
 // a test puts its own in place to see what the writer syncs and when. Returns the call that
 // was in force.
 using TSyncCall = int (*)(int fd);
 TSyncCall SetSyncCall(TSyncCall call);
+
+// The system call that writes into a file at an offset, pwrite unless replaced; a test puts
+// its own in place to see that short writes are carried on. Returns the call in force.
+using TWriteCall = ssize_t (*)(int fd, const void* data, size_t count, off_t offset);
+TWriteCall SetWriteCall(TWriteCall call);

@@ -2,17 +2,20 @@
 
 #include "platform/i18n.h"
 #include "platform/initext.h"
+#include "platform/regularfile.h"
 #include "platform/safefile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 #include <QtEndian>
 #include <cstring>
+#include <utility>
 
 // How values live in the INI file. QSettings hands every plain value back as text, yet the
 // store has to tell numbers from texts (an integer is written as text when a text of that
@@ -112,27 +115,72 @@ QString UnscrambleKeyName(const QString& scrambled) {
     return path;
 }
 
+namespace {
+
+// Far more than any settings file of ours; a larger one is not read.
+constexpr qint64 MaxSettingsFileBytes = 16 << 20;
+
+QMutex refusalMutex;
+QString refusal; // guarded by refusalMutex
+QString told;    // the refusal the program has told the user; guarded by refusalMutex
+
+// Why the file cannot be read as the settings file, or an empty text when it can (or when
+// there is none yet): QSettings would block on a FIFO and read a link to /dev/zero for ever.
+QString settingsFileRefusal(const QString& path) {
+    if (const QString kind = NonRegularFileKind(path); !kind.isEmpty())
+        return NotRegularFileMessage(path);
+    if (QFileInfo(path).size() > MaxSettingsFileBytes)
+        return tr_("\"%1\" is larger than %2 bytes.").arg(path).arg(MaxSettingsFileBytes);
+    return {};
+}
+
+} // namespace
+
 struct TSettingsStore::Impl {
-    QSettings settings{TSettingsStore::StorePath(), QSettings::IniFormat};
+    const QString path = TSettingsStore::StorePath();
+    // Checked before QSettings is let near the file, which it opens and reads to its end
+    // without asking what it is. A refused file reads as no file: every value its default.
+    const QString refused = settingsFileRefusal(path);
+    const std::unique_ptr<QSettings> settings =
+        refused.isEmpty() ? std::make_unique<QSettings>(path, QSettings::IniFormat) : nullptr;
+
+    Impl() {
+        if (!refused.isEmpty()) {
+            const QMutexLocker lock(&refusalMutex);
+            if (refused != told)
+                refusal = refused;
+        }
+    }
+
+    // Once the user has been told that the file is refused and nothing is saved, a write
+    // goes nowhere without a word; before that, it fails with the refusal.
+    bool refusalTold() const {
+        const QMutexLocker lock(&refusalMutex);
+        return refused == told;
+    }
+
+    QVariant raw(const QString& key) const { return settings ? settings->value(key) : QVariant(); }
+    bool contains(const QString& key) const { return settings && settings->contains(key); }
 
     Value read(const QString& section, const QString& name) const {
-        return decode(settings.value(keyOf(section, name)));
+        return decode(raw(keyOf(section, name)));
     }
 
     // QSettings only reads the file: its own write cuts the file short on a full disk and
     // reports success. The new text goes through our checked writer instead, which leaves
     // the old file whole when it cannot write the new one.
     void write(const QString& section, const QString& name, const std::optional<QVariant>& raw) {
-        const QString path = settings.fileName();
+        if (!refused.isEmpty()) {
+            if (refusalTold())
+                return;
+            fail(refused);
+        }
         QByteArray text;
-        QFile current(path);
         const QFileInfo before(path);
         const QDateTime modified = before.exists() ? before.lastModified() : QDateTime();
         if (before.exists()) {
-            if (!current.open(QIODevice::ReadOnly))
-                fail(current.errorString());
-            text = current.readAll();
-            current.close();
+            if (const TOutcome read = ReadRegularFile(path, MaxSettingsFileBytes, text); !read)
+                fail(read.Reason());
         }
         const QByteArray edited = SetIniValue(text, section, name, raw);
         if (edited == text && before.exists())
@@ -141,7 +189,8 @@ struct TSettingsStore::Impl {
         if (const TOutcome written = WriteFileSafely(path, edited); !written)
             fail(written.Reason());
         keepCachesHonest(path, modified);
-        settings.sync();
+        if (settings)
+            settings->sync();
     }
 
     // QSettings keeps the files it has parsed and reads one again only when its size or its
@@ -156,15 +205,21 @@ struct TSettingsStore::Impl {
     }
 
     [[noreturn]] void fail(const QString& reason) const {
-        throw SettingsWriteError(tr_("The settings could not be saved to \"%1\": %2")
-                                     .arg(settings.fileName(), reason)
-                                     .toStdString());
+        throw SettingsWriteError(
+            tr_("The settings could not be saved to \"%1\": %2").arg(path, reason).toStdString());
     }
 };
 
 TSettingsStore::TSettingsStore() : d(std::make_unique<Impl>()) {}
 
 TSettingsStore::~TSettingsStore() = default;
+
+QString TSettingsStore::TakeRefusal() {
+    const QMutexLocker lock(&refusalMutex);
+    if (!refusal.isEmpty())
+        told = refusal;
+    return std::exchange(refusal, QString());
+}
 
 QString TSettingsStore::StorePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
@@ -221,7 +276,7 @@ QByteArray TSettingsStore::ReadBinary(const QString& section, const QString& nam
 }
 
 bool TSettingsStore::ValueExists(const QString& section, const QString& name) const {
-    return d->settings.contains(keyOf(section, name));
+    return d->contains(keyOf(section, name));
 }
 
 void TSettingsStore::WriteBool(const QString& section, const QString& name, bool value) {
@@ -256,6 +311,6 @@ void TSettingsStore::WriteBinary(const QString& section, const QString& name,
 }
 
 void TSettingsStore::DeleteValue(const QString& section, const QString& name) {
-    if (d->settings.contains(keyOf(section, name)))
+    if (d->contains(keyOf(section, name)))
         d->write(section, name, std::nullopt);
 }

@@ -49,6 +49,11 @@ public:
     // Where the store lives: the user's configuration folder (XDG_CONFIG_HOME, normally
     // ~/.config) followed by the unscrambled key path, "Quillane/quillane.ini".
     static QString StorePath();
+    // The message for a settings file that was refused since the last call (a FIFO, a device
+    // or a folder in its place, or a file far too large): such a file reads as no file and
+    // is never written; empty when none was. The program shows it once; from then on writes
+    // to the refused file are dropped without a word (before, they throw the refusal).
+    static QString TakeRefusal();
 
 private:
     struct Impl;

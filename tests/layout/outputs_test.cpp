@@ -2,6 +2,7 @@
 #include "layout/outputs.h"
 #include "layout/printerpage.h"
 #include "layout/progress.h"
+#include "platform/decodebudget.h"
 #include "platform/picturefile.h"
 #include "testsupport.h"
 
@@ -459,6 +460,27 @@ TEST_F(OutputsTest, ImageTooLargeToAllocateIsReported) {
     setrlimit(RLIMIT_AS, &saved);
     EXPECT_EQ(result.Status, TOutputStatus::Failed);
     EXPECT_TRUE(result.Message.contains(QStringLiteral("99999 x 99999")));
+    EXPECT_TRUE(image.isNull());
+    EXPECT_TRUE(progress_.Finished);
+}
+
+// The image takes its memory by the pictures' budget: one larger than the whole budget is
+// refused with the budget's reason, and the system is never asked for it.
+TEST_F(OutputsTest, ImageLargerThanThePictureBudgetIsRefusedWithItsReason) {
+    addPictures(1);
+    output_.OutImageWidth = 3000;
+    output_.OutImageHeight = 2000;
+    const TOutputJob job(source());
+    TDecodeBudget& budget = TDecodeBudget::Program();
+    const int64_t capacity = budget.Capacity();
+    budget.SetCapacity(int64_t(8) << 20);
+    QImage image;
+    const TOutputResult result = RenderImagePage(job, 0, progress_, image);
+    budget.SetCapacity(capacity);
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("3000 x 2000")) &&
+                result.Message.contains(QStringLiteral("sets aside")))
+        << result.Message.toStdString();
     EXPECT_TRUE(image.isNull());
     EXPECT_TRUE(progress_.Finished);
 }

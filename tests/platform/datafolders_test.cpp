@@ -50,11 +50,22 @@ TEST(DataFolders, LeftoversOfEarlierRunsAreRemovedAtStart) {
           "tmp/.quillane.ini.a1b2.tmp", "elsewhere/.a.dat.a1b2.tmp", "cache/.notes.txt.a1b2.tmp"})
         leftover(QString::fromLatin1(name));
     leftover(QStringLiteral("data/.presets.dat.fresh.tmp"), false);
+    // A PDF whose writer was killed, in a folder of the user's: the journal in the data folder
+    // names its temporary file, and only that goes from the folder.
+    leftover(QStringLiteral("elsewhere/.album.pdf.k3x9.tmp"));
+    root.write(QStringLiteral("data/writes-under-way/n1.writing"),
+               QFile::encodeName(root.file(QStringLiteral("elsewhere/.album.pdf.k3x9.tmp"))));
+    {
+        QFile note(root.file(QStringLiteral("data/writes-under-way/n1.writing")));
+        ASSERT_TRUE(note.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(note.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    }
 
     EXPECT_EQ(RemoveLeftoversOfEarlierRuns({root.file(QStringLiteral("config")),
                                             root.file(QStringLiteral("data")),
                                             root.file(QStringLiteral("cache"))}),
-              5);
+              6);
     QStringList left;
     QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +73,39 @@ TEST(MoveToTrash, MakesTheTrashInAFreshAccount) {
     EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/files/Old/a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/info/Old.trashinfo")));
     EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A copy is made under a name of the program's own: a file of the target's name with ".part"
+// (a browser's download in progress) is left as it is, and a replaced file's copy keeps the
+// source's rights without set-id.
+TEST(TransferFiles, ACopyNeverTouchesAFileOfAnotherProgram) {
+    TempFolder root;
+    const QString source = root.write(QStringLiteral("from/photo.jpg"), "the picture");
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 04640), 0);
+    root.write(QStringLiteral("to/photo.jpg"), "older picture");
+    root.write(QStringLiteral("to/photo.jpg.part"), "download in progress");
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copied" : "moved");
+        if (!copy)
+            root.write(QStringLiteral("from/photo.jpg"), "the picture");
+        EXPECT_TRUE(
+            TransferFiles({source}, root.file(QStringLiteral("to")), copy, [](const QString&) {
+                return true;
+            }).isEmpty());
+        EXPECT_EQ(root.read(QStringLiteral("to/photo.jpg")), QByteArray("the picture"));
+        struct stat st {};
+        ASSERT_EQ(
+            ::stat(QFile::encodeName(root.file(QStringLiteral("to/photo.jpg"))).constData(), &st),
+            0);
+        if (copy) {
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+        EXPECT_EQ(root.read(QStringLiteral("to/photo.jpg.part")),
+                  QByteArray("download in progress"));
+        EXPECT_EQ(
+            QDir(root.file(QStringLiteral("to"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{"photo.jpg", "photo.jpg.part"}));
+    }
 }
 
 } // namespace

@@ -137,6 +137,18 @@ TEST(MoCatalog, LoadsFilesAndReportsMissingOnes) {
     EXPECT_TRUE(catalog.IsEmpty());
 }
 
+// A FIFO in a catalogue's place would hold the start for ever; it is refused with what it is.
+TEST(MoCatalog, AFifoIsRefusedWithoutWaitingOnIt) {
+    TempFolder folder;
+    const QString fifo = folder.file("de.mo");
+    ASSERT_TRUE(MakeFifo(fifo));
+    TMoCatalog catalog;
+    QString reason;
+    EXPECT_TRUE(EndsWithoutWaitingOnFifo(fifo, [&] { reason = catalog.Load(fifo).Reason(); }));
+    EXPECT_TRUE(reason.contains(QLatin1String("FIFO"))) << reason.toStdString();
+    EXPECT_TRUE(catalog.IsEmpty());
+}
+
 TEST(MoTranslator, TranslatesInEveryContext) {
     TMoCatalog catalog;
     ASSERT_TRUE(catalog.Parse(BuildMo(SampleEntries, false)));

@@ -1112,3 +1112,37 @@ TEST_F(PictureFileBudgetTest, ADecodeWaitingForAPictureFreedOnlyAfterItStillEnds
     held = QImage();
     EXPECT_EQ(budget.InUse(), 0);
 }
+
+// A fax page is long and thin: in a small box it is still at least a pixel high.
+TEST_F(PictureFileTest, AThinPictureInASmallBoxKeepsAPixelASide) {
+    // A PBM of 1728 x 32 black and white pixels, stripes across.
+    QByteArray pbm("P4\n1728 32\n");
+    for (int row = 0; row < 32; ++row)
+        pbm += QByteArray(1728 / 8, row % 2 ? '\xff' : '\0');
+    const QString path = write("fax.pbm", pbm);
+    for (const QSize box : {QSize(16, 16), QSize(1, 1)}) {
+        const QImage thumb = LoadThumbnail(path, box, false);
+        ASSERT_FALSE(thumb.isNull());
+        EXPECT_EQ(thumb.size(), QSize(box.width(), 1));
+    }
+    EXPECT_EQ(FittedSize({32, 1728}, {16, 16}), QSize(1, 16));
+}
+
+// The image output's picture comes from the budget: one larger than all of it is refused
+// with the budget's reason before the system is asked for it.
+TEST(NewPicture, TakesItsMemoryByTheBudgetsRules) {
+    try {
+        NewPicture(QSize(99999, 99999), QImage::Format_RGB888);
+        ADD_FAILURE() << "some 30 GB were asked for";
+    } catch (const PictureError& e) {
+        EXPECT_NE(std::string(e.what()).find("99999 x 99999"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("sets aside"), std::string::npos) << e.what();
+    }
+    const int64_t before = TDecodeBudget::Program().InUse();
+    {
+        const QImage image = NewPicture(QSize(300, 200), QImage::Format_RGB888);
+        EXPECT_EQ(image.size(), QSize(300, 200));
+        EXPECT_GE(TDecodeBudget::Program().InUse() - before, 300 * 200 * 3);
+    }
+    EXPECT_EQ(TDecodeBudget::Program().InUse(), before);
+}

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,10 +78,11 @@ TEST_F(SafeFileTest, ShortWriteFailsTheCommitWithTheSystemsReason) {
 }
 
 TEST_F(SafeFileTest, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
-    // A folder that holds something cannot be replaced by a file.
-    folder_.write(QStringLiteral("target.dat/inside"), "kept");
+    // A folder that holds something cannot be replaced by a file; it comes while the writer
+    // is at work (one that is there from the start is refused at open).
     TSafeFileWriter writer(target);
     ASSERT_TRUE(writer.open());
+    folder_.write(QStringLiteral("target.dat/inside"), "kept");
     writer.write("new");
     EXPECT_FALSE(writer.Commit());
     EXPECT_EQ(writer.errorString(), QStringLiteral("Is a directory"));
@@ -280,3 +283,105 @@ TEST_F(SafeFileTest, FileReplacedUnderTheTemporaryNameIsTheOneSyncedAndCommitted
 }
 
 } // namespace
+
+namespace {
+
+// Writes half of what is asked (at least a byte) the first time, all of it afterwards, as a
+// file system under pressure may.
+ssize_t halfThenTheRest(int fd, const void* data, size_t count, off_t offset) {
+    static bool first = true;
+    const size_t now = std::exchange(first, false) ? std::max<size_t>(count / 2, 1) : count;
+    return ::pwrite(fd, data, now, offset);
+}
+
+} // namespace
+
+TEST_F(SafeFileTest, AShortWriteIsCarriedOnWhereItStopped) {
+    const QString path = folder_.write(QStringLiteral("data.bin"), QByteArray(4, '.'));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const TWriteCall before = SetWriteCall(&halfThenTheRest);
+    const TOutcome written = WriteAllAt(fd, "0123456789", 10, 4);
+    SetWriteCall(before);
+    ::close(fd);
+    EXPECT_TRUE(written) << written.Reason().toStdString();
+    EXPECT_EQ(folder_.read(QStringLiteral("data.bin")), QByteArray("....0123456789"));
+}
+
+TEST_F(SafeFileTest, ARewrittenFileKeepsItsRightsButNoSetId) {
+    folder_.write(QStringLiteral("target.dat"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 06751), 0);
+    ASSERT_TRUE(WriteFileSafely(target, "new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+}
+
+TEST_F(SafeFileTest, ADanglingLinkIsWrittenThroughToWhereItPoints) {
+    const QString real = folder_.file(QStringLiteral("sub/real.dat"));
+    QDir().mkpath(folder_.file(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("sub/real.dat"), target)); // relative, as ln -s makes
+    ASSERT_TRUE(WriteFileSafely(target, "through"));
+    EXPECT_TRUE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(folder_.read(QStringLiteral("sub/real.dat")), QByteArray("through"));
+    EXPECT_TRUE(QFileInfo(real).isFile());
+}
+
+// What is no file of ours (a FIFO, a folder) is never replaced by one.
+TEST_F(SafeFileTest, WhatIsNoRegularFileIsRefusedWithWhatItIs) {
+    const QString fifo = folder_.file(QStringLiteral("pipe"));
+    ASSERT_TRUE(MakeFifo(fifo));
+    const QString folder = folder_.file(QStringLiteral("folder"));
+    QDir().mkpath(folder);
+    const QString devZero = folder_.file(QStringLiteral("zero"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), devZero));
+    for (const auto& [path, shows] :
+         {std::pair{fifo, "FIFO"}, std::pair{folder, "folder"}, std::pair{devZero, "device"}}) {
+        SCOPED_TRACE(shows);
+        const TOutcome written = WriteFileSafely(path, "x");
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(written.Reason().contains(QLatin1String(shows)))
+            << written.Reason().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(devZero).isSymLink());
+    EXPECT_EQ(QDir(folder_.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDir::Name),
+              (QStringList{"folder", "pipe", "zero"}));
+}
+
+// A write into a folder of the user's (a PDF beside the user's files) is noted in the
+// journal while it is at work; what a killed writer left there goes at the next start, and
+// nothing else of that folder does.
+TEST_F(SafeFileTest, TheJournalLeadsTheCleanUpToWhatKilledWritersLeft) {
+    const QString journal = folder_.file(QStringLiteral("journal"));
+    const QString documents = folder_.file(QStringLiteral("documents"));
+    QDir().mkpath(documents);
+    SetWriteJournal(journal);
+    {
+        TSafeFileWriter writer(documents + QStringLiteral("/album.pdf"));
+        ASSERT_TRUE(writer.open());
+        const QStringList notes = QDir(journal).entryList(QDir::Files);
+        ASSERT_EQ(notes.size(), 1);
+        QFile note(QDir(journal).filePath(notes.first()));
+        ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QFile::decodeName(note.readAll()), writer.TemporaryPath());
+        writer.write("%PDF");
+        ASSERT_TRUE(writer.Commit());
+    }
+    EXPECT_TRUE(QDir(journal).entryList(QDir::Files).isEmpty()) << "the note goes with the write";
+    SetWriteJournal(QString());
+
+    // As a run killed in the middle of a write left things: the note and the temporary file.
+    const QString left = leftover(QStringLiteral("documents/.album.pdf.k3x9.tmp"));
+    const QString someoneElses = leftover(QStringLiteral("documents/.notes.txt.a1b2.tmp"));
+    const QString note =
+        folder_.write(QStringLiteral("journal/abc.writing"), QFile::encodeName(left));
+    makeOld(note);
+    EXPECT_EQ(RemoveJournalledLeftovers(journal), 1);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(someoneElses));
+    EXPECT_FALSE(QFileInfo::exists(note));
+}

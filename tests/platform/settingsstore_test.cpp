@@ -218,3 +218,51 @@ TEST_F(SettingsStoreTest, WriteThatCannotReachTheFileThrows) {
 }
 
 } // namespace
+
+// A FIFO or a device in the settings file's place is neither read (QSettings would wait on the
+// FIFO for ever, and read /dev/zero to the end of memory) nor replaced: every value reads as
+// its default, the refusal names the file and what it is, and a write says so.
+TEST_F(SettingsStoreTest, WhatIsNoRegularFileReadsAsNoFileAndIsNeverReplaced) {
+    const QString storePath = TSettingsStore::StorePath();
+    QDir().mkpath(QFileInfo(storePath).absolutePath());
+    struct Case {
+        const char* what;
+        const char* shows;
+        bool (*make)(const QString& path);
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             // The FIFO first: a reader that still waits on it fails the test there, before
+             // the link to /dev/zero could feed it for ever.
+             {"FIFO", "FIFO", [](const QString& p) { return MakeFifo(p); }},
+             {"folder", "folder", [](const QString& p) { return QDir().mkpath(p); }},
+             {"link to /dev/zero", "device",
+              [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+         }) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(storePath);
+        QDir().rmdir(storePath);
+        ASSERT_TRUE(c.make(storePath));
+        TSettingsStore::TakeRefusal();
+        int32_t width = 0;
+        ASSERT_TRUE(EndsWithoutWaitingOnFifo(storePath, [&] {
+            width = TSettingsStore().ReadInteger(QStringLiteral("Options"),
+                                                 QStringLiteral("ThumbsWidth"), 125);
+        }));
+        EXPECT_EQ(width, 125);
+        try {
+            TSettingsStore().WriteInteger(QStringLiteral("Options"), QStringLiteral("ThumbsWidth"),
+                                          200);
+            ADD_FAILURE() << "the write went through";
+        } catch (const SettingsWriteError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.shows), std::string::npos) << e.what();
+        }
+        const QString refusal = TSettingsStore::TakeRefusal();
+        ASSERT_TRUE(refusal.contains(storePath) && refusal.contains(QLatin1String(c.shows)))
+            << refusal.toStdString();
+        // Told once: the user knows that nothing is saved, and later stores say no more.
+        EXPECT_NO_THROW(TSettingsStore().WriteInteger(QStringLiteral("Options"),
+                                                      QStringLiteral("ThumbsWidth"), 200));
+        EXPECT_TRUE(TSettingsStore::TakeRefusal().isEmpty());
+        EXPECT_FALSE(QFileInfo(storePath).isFile()) << "nothing took its place";
+    }
+}

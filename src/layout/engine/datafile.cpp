@@ -1,15 +1,21 @@
 #include "layout/engine/datafile.h"
 
 #include "platform/i18n.h"
+#include "platform/regularfile.h"
 #include "platform/safefile.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -100,20 +106,50 @@ DataFileError::DataFileError(const QString& message) : std::runtime_error(messag
 
 DataFileFormatError::DataFileFormatError() : DataFileError(tr_("Invalid file format.")) {}
 
-TDataFile::TDataFile(const QString& fileName, OpenMode mode)
-    : fileName_(fileName), mode_(mode), file_(fileName) {
-    const bool existed = file_.exists();
-    // Unbuffered, so that every write reaches the file at once and a failure shows at the
-    // write that caused it.
-    const QIODevice::OpenMode how =
-        (mode == OpenMode::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite) |
-        QIODevice::Unbuffered;
-    if (!file_.open(how)) {
-        const QString message = existed || mode == OpenMode::ReadOnly
-                                    ? tr_("Cannot open file \"%1\". %2")
-                                    : tr_("Cannot create file \"%1\". %2");
-        throw DataFileError(message.arg(fileName, file_.errorString()));
+TDataFile::TDataFile(const QString& fileName, OpenMode mode) : fileName_(fileName), mode_(mode) {
+    openFile();
+}
+
+void TDataFile::openFile() {
+    // Opened without waiting on what is no file of ours (a FIFO, a device, a folder), which is
+    // refused with a message naming what it is.
+    QString why;
+    int error = 0;
+    const bool readOnly = mode_ == OpenMode::ReadOnly;
+    int fd = OpenRegularFile(fileName_, readOnly ? O_RDONLY : O_RDWR, &why, &error);
+    bool created = false;
+    if (fd < 0 && error == ENOENT && !readOnly) {
+        fd = ::open(QFile::encodeName(fileName_).constData(),
+                    O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        struct stat st {};
+        if (fd < 0) {
+            why = SystemErrorText(errno);
+        } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            // Something else took the name meanwhile.
+            ::close(fd);
+            fd = -1;
+            why = NotRegularFileMessage(fileName_);
+        } else {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+        created = true;
     }
+    if (fd >= 0) {
+        // Unbuffered, so that every write reaches the file at once and a failure shows at
+        // the write that caused it.
+        const QIODevice::OpenMode how =
+            (readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite) | QIODevice::Unbuffered;
+        if (file_.open(fd, how, QFileDevice::AutoCloseHandle))
+            return;
+        why = file_.errorString();
+        ::close(fd);
+    }
+    // What is no regular file is named, with the path, by the message itself.
+    if (error == EINVAL)
+        throw DataFileError(why);
+    const QString message =
+        created ? tr_("Cannot create file \"%1\". %2") : tr_("Cannot open file \"%1\". %2");
+    throw DataFileError(message.arg(fileName_, why));
 }
 
 void TDataFile::raiseIo(const char* what) const {
@@ -204,7 +240,11 @@ int32_t TDataFile::RecordCount() {
 }
 
 bool TDataFile::IsWhole() {
-    return scan([](const RecordHeader&) { return true; }) == file_.size();
+    return IntactSize() == file_.size();
+}
+
+qint64 TDataFile::IntactSize() {
+    return scan([](const RecordHeader&) { return true; });
 }
 
 void TDataFile::ReadSections(QStringList& sections) {
@@ -365,8 +405,7 @@ void TDataFile::replaceWith(const QByteArray& content) {
         raiseWrite(written.Reason());
     // The open file is the old one, now replaced; from here on the new one is worked on.
     file_.close();
-    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        raiseIo(N_("Cannot open file \"%1\". %2"));
+    openFile();
 }
 
 void TDataFile::keepDamagedCopy() {
@@ -378,10 +417,7 @@ void TDataFile::keepDamagedCopy() {
         throw DataFileError(tr_("The end of the file \"%1\" is damaged, and a copy of it "
                                 "cannot be kept as \"%2\". %3")
                                 .arg(fileName_, copy, kept.Reason()));
-    warnings_ << tr_("The end of the file \"%1\" was damaged and could not be read. It was "
-                     "cut off so that new values can be read back; the damaged file was kept "
-                     "as \"%2\".")
-                     .arg(fileName_, copy);
+    warnings_ << DamagedFileWarning(fileName_, copy);
 }
 
 void TDataFile::DeleteKey(const QString& section, const QString& name) {
@@ -447,6 +483,22 @@ void TDataFile::WriteStrings(const QString& section, const QString& name,
     for (const QString& line : lines)
         text += toCodePage(line) + "\r\n";
     WriteStream(section, name, text);
+}
+
+QString DamagedCopyName(const QString& fileName) {
+    const QString stem = fileName + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString copy = stem;
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = stem + QStringLiteral("-%1").arg(n);
+    return copy;
+}
+
+QString DamagedFileWarning(const QString& fileName, const QString& copy) {
+    return tr_("The end of the file \"%1\" was damaged and could not be read. It was "
+               "cut off so that new values can be read back; the damaged file was kept "
+               "as \"%2\".")
+        .arg(fileName, copy);
 }
 
 QString StoredDataFileText(const QString& text) {

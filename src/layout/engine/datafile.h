@@ -66,6 +66,8 @@ public:
     // record, or one whose end is damaged (a negative size, a tail shorter than a header).
     // The readers still read what such a file holds; a caller that wants all or nothing asks.
     bool IsWhole();
+    // Where the readable records end: the file's size unless its end is damaged.
+    qint64 IntactSize();
     // The distinct section texts (letter case ignored), in the order of first appearance.
     void ReadSections(QStringList& sections);
 
@@ -126,6 +128,7 @@ private:
     void appendInPlace(const QByteArray& bytes, qint64 end);
     void replaceWith(const QByteArray& content);
     void keepDamagedCopy();
+    void openFile();
     void requireWritable() const;
     void seekTo(qint64 pos);
     QByteArray readExactly(qint64 count);
@@ -137,6 +140,12 @@ private:
     QFile file_;
     QStringList warnings_;
 };
+
+// The name under which a damaged file's old contents are kept beside it, so that a person
+// finds them: "<file>.damaged-<date and time>", with a number added when that is taken.
+QString DamagedCopyName(const QString& fileName);
+// What the user is told once the damaged end of fileName was cut off and the file kept as copy.
+QString DamagedFileWarning(const QString& fileName, const QString& copy);
 
 // The text as a section or name field keeps it: characters that the code page cannot hold
 // come back as '?', so a text that differs from its stored form cannot be found by itself.

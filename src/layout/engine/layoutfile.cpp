@@ -2,6 +2,7 @@
 
 #include "layout/engine/datafile.h"
 #include "platform/i18n.h"
+#include "platform/regularfile.h"
 #include "platform/safefile.h"
 
 #include <QDir>
@@ -121,8 +122,11 @@ TLayoutFile ReadLayoutFile(const QString& fileName, const TLayoutSettings& base)
     if (!info.exists())
         throw refuse(tr_("The file does not exist."));
     // A FIFO or a device would block or never end; a folder is no layout.
-    if (!info.isFile())
-        throw refuse(tr_("It is not a regular file."));
+    if (const QString kind = NonRegularFileKind(fileName); !kind.isEmpty() || !info.isFile())
+        throw refuse(NotRegularFileMessage(fileName));
+    // Not even an empty record file: a file cut to nothing is not taken for an empty layout.
+    if (info.size() == 0)
+        throw refuse(tr_("The file is empty."));
 
     TLayoutFile layout;
     layout.Settings = base;
@@ -200,7 +204,16 @@ TLocatedLayout LocateLayoutPictures(const TLayoutFile& layout, const QString& la
         if (!name.isEmpty() && !QFileInfo(name).isFile())
             name = beside + QFileInfo(name).fileName();
         if (!stored.isBlank() && !QFileInfo(name).isFile()) {
-            located.Missing.append(stored.FileName);
+            // Something that is there but is no file (a folder, a FIFO) is named for what it
+            // is; only what is nowhere counts as not found.
+            QString there;
+            for (const QString& candidate : {stored.FileName, name})
+                if (there.isEmpty() && !NonRegularFileKind(candidate).isEmpty())
+                    there = candidate;
+            if (there.isEmpty())
+                located.Missing.append(stored.FileName);
+            else
+                located.NotFiles.append(NotRegularFileMessage(there));
             continue;
         }
         TPictureRec rec;

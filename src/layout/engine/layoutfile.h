@@ -34,7 +34,8 @@ struct TLayoutFile {
 // are brought into range: spans below 1 become 1, a rotation becomes its quarter turns
 // modulo 4, and records for which the arrays or the texts hold no entry get spans of 1,
 // rotation 0 and empty texts. A file that does not exist, is no regular file (a folder, a
-// FIFO), is damaged or holds more than MaxLayoutRecords records raises; nothing is created.
+// FIFO), is empty (0 bytes), is damaged or holds more than MaxLayoutRecords records raises; nothing
+// is created.
 TLayoutFile ReadLayoutFile(const QString& fileName, const TLayoutSettings& base);
 
 // Writes the layout as a new, plain file in place of fileName through the checked writer:
@@ -52,14 +53,17 @@ void WriteLayoutFile(const QString& fileName, const TPictureList& pictures,
 struct TLocatedLayout {
     TPictureList Pictures;    // found pictures filled from their files, and blank cells
     QStringList Missing;      // stored paths of pictures found nowhere, in list order
+    QStringList NotFiles;     // for each picture whose place holds no file (a folder, a
+                              // FIFO), a message that says what is there; in list order
     QString CurrentDir;       // the stored folder when it exists, else the first picture's
     bool MultiFolder = false; // the pictures lie in more than one folder
 };
 
 // A picture not at its stored path is looked for in the layout file's own folder under its
 // own name, and keeps that new path; one found in neither place is left out and listed as
-// missing. Found pictures are filled with InitPictureRec and keep the stored spans, rotation
-// and texts. A stored folder that no longer exists gives way to the folder of the first
-// picture (with a trailing "/"). The multi-folder test compares folders in one form (with or
-// without a trailing "/" alike) and leaves blank cells out.
+// missing, or, when either place holds something that is no regular file, in NotFiles. Found
+// pictures are filled with InitPictureRec and keep the stored spans, rotation and texts. A stored
+// folder that no longer exists gives way to the folder of the first picture (with a trailing "/").
+// The multi-folder test compares folders in one form (with or without a trailing "/" alike) and
+// leaves blank cells out.
 TLocatedLayout LocateLayoutPictures(const TLayoutFile& layout, const QString& layoutFileName);

@@ -4,12 +4,14 @@
 #include "layout/engine/datafile.h"
 #include "layout/engine/layoutsettings.h"
 #include "platform/i18n.h"
+#include "platform/regularfile.h"
 #include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -42,20 +44,37 @@ void CreateIfMissing(const QString& fileName) {
         throw DataFileError(created.Reason());
 }
 
+// More than any presets file holds (a few hundred records of a few hundred bytes); a larger
+// one is not copied into memory.
+constexpr qint64 MaxPresetsFileBytes = 64 << 20;
+
 // Makes a change on a complete copy of the file, written by the checked writer beside it,
 // which puts the copy in the file's place (through a link, to the file that it names) only
 // when the change succeeded and the copy is on disk: a damaged file, a full disk or a crash
-// leave the old file whole.
-template <typename Change> void ChangeFile(const QString& fileName, Change change) {
+// leave the old file whole. A file whose end is damaged is first kept whole under a name
+// that a person finds beside it, and the change goes on with the records that still read;
+// the warning for the user lands in warnings.
+template <typename Change>
+void ChangeFile(const QString& fileName, QStringList& warnings, Change change) {
     try {
         CreateIfMissing(fileName);
-        QFile original(fileName);
-        if (!original.open(QIODevice::ReadOnly))
-            throw DataFileError(original.errorString());
-        const QByteArray content = original.readAll();
-        if (original.error() != QFileDevice::NoError)
-            throw DataFileError(original.errorString());
-        original.close();
+        QByteArray content;
+        if (const TOutcome read = ReadRegularFile(fileName, MaxPresetsFileBytes, content); !read)
+            throw DataFileError(read.Reason());
+        qint64 intact = 0;
+        {
+            const auto original = OpenChecked(fileName, TDataFile::OpenMode::ReadOnly);
+            intact = original->IntactSize();
+        }
+        QString damagedCopy;
+        if (intact < content.size()) {
+            damagedCopy = DamagedCopyName(fileName);
+            if (const TOutcome kept = WriteFileSafely(damagedCopy, content); !kept)
+                throw DataFileError(tr_("The end of the file \"%1\" is damaged, and a copy of it "
+                                        "cannot be kept as \"%2\". %3")
+                                        .arg(fileName, damagedCopy, kept.Reason()));
+            content.truncate(intact);
+        }
 
         TSafeFileWriter copy(fileName);
         if (!copy.open() || copy.write(content) != content.size())
@@ -66,6 +85,8 @@ template <typename Change> void ChangeFile(const QString& fileName, Change chang
         }
         if (!copy.Commit())
             throw DataFileError(copy.errorString());
+        if (!damagedCopy.isEmpty())
+            warnings << DamagedFileWarning(fileName, damagedCopy);
     } catch (const DataFileError& error) {
         ReportSaving(fileName, error.message());
     }
@@ -129,7 +150,7 @@ void TPresets::LoadPreset(const QString& name, TLayoutSettings& settings) const 
 
 void TPresets::SavePreset(const QString& name, TLayoutSettings& settings,
                           std::optional<bool> printerLandscape) const {
-    ChangeFile(fileName_, [&](TDataFile& file) {
+    ChangeFile(fileName_, warnings_, [&](TDataFile& file) {
         // One rewrite for the whole section, then appends: rewriting each key in place would
         // replace the file once per key.
         file.EraseSection(name);
@@ -138,7 +159,7 @@ void TPresets::SavePreset(const QString& name, TLayoutSettings& settings,
 }
 
 void TPresets::RemovePreset(const QString& name) const {
-    ChangeFile(fileName_, [&](TDataFile& file) { file.EraseSection(name); });
+    ChangeFile(fileName_, warnings_, [&](TDataFile& file) { file.EraseSection(name); });
 }
 
 void TPresets::Open(const QString& storedPreset, TLayoutSettings& settings) {
@@ -186,7 +207,7 @@ bool TPresets::AddPreset(const QString& name, TLayoutSettings& settings,
         return false;
     const bool storeWorking = current_ == NonePreset;
     // Both sections in one change of the file, so that it never holds one without the other.
-    ChangeFile(fileName_, [&](TDataFile& file) {
+    ChangeFile(fileName_, warnings_, [&](TDataFile& file) {
         if (storeWorking) {
             file.EraseSection(NonePreset);
             WriteLayoutSettings(file, NonePreset, 0, settings, printerLandscape);
@@ -231,6 +252,10 @@ int TPresets::ComboIndexOfCurrent() const {
         if (SameName(list_[i], current_))
             return i;
     return -1;
+}
+
+QStringList TPresets::TakeWarnings() {
+    return std::exchange(warnings_, QStringList());
 }
 
 QStringList TPresets::NamedPresets() const {

@@ -91,9 +91,15 @@ public:
     // PresetList without "<None>": the entries of "Save existing preset".
     QStringList NamedPresets() const;
 
+    // What changes of the file had to repair on the way (a damaged end cut off, with where
+    // the old contents are), one message each, to be told to the user once; the list is
+    // emptied.
+    QStringList TakeWarnings();
+
 private:
     QString fileName_;
     QStringList list_;
     QString current_ = NonePreset;
     QString last_;
+    mutable QStringList warnings_;
 };

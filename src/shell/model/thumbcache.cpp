@@ -1,5 +1,6 @@
 #include "shell/model/thumbcache.h"
 
+#include "platform/regularfile.h"
 #include "platform/safefile.h"
 
 #include <QCryptographicHash>
@@ -24,6 +25,9 @@ constexpr qsizetype HeaderSize = 8 + 6 * 4;
 constexpr uint32_t MaxEntries = 1'000'000;
 constexpr uint32_t MaxIndexBytes = 256u << 20;
 constexpr int MaxThumbSide = 4096;
+// Larger than any album or list the cache writes; larger files are not read.
+constexpr qint64 MaxAlbumFileBytes = qint64(512) << 20;
+constexpr qint64 MaxAlbumListBytes = qint64(64) << 20;
 
 // Reads little-endian fields from a byte range and remembers whether it ever ran past the end,
 // so that a truncated album is caught once at the end of parsing instead of at every field.
@@ -175,10 +179,9 @@ TOutcome registerAlbum(const QString& albumPath, const QString& folder) {
     const QString listPath = album.dir().filePath(QString::fromLatin1(AlbumListName));
     const QString line = album.fileName() + u'\t' + folder;
     QByteArray text;
-    QFile existing(listPath);
-    if (existing.open(QIODevice::ReadOnly)) {
-        text = existing.readAll();
-        existing.close();
+    if (QFileInfo::exists(listPath)) {
+        if (const TOutcome read = ReadRegularFile(listPath, MaxAlbumListBytes, text); !read)
+            return read;
         for (const QByteArray& l : text.split('\n')) {
             if (QString::fromUtf8(l) == line)
                 return TOutcome::Success();
@@ -256,9 +259,16 @@ QString AlbumPath(const QString& folder, bool singleCacheFolder, const QString& 
 
 TAlbum LoadAlbumFile(const QString& path) {
     TAlbum album;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        ParseAlbum(file.readAll(), album);
+    if (!QFileInfo::exists(path))
+        return album;
+    // A FIFO or a device in the album's place would hold the worker for ever; it is passed
+    // over (and, being no file of ours, never written either).
+    QByteArray bytes;
+    if (const TOutcome read = ReadRegularFile(path, MaxAlbumFileBytes, bytes); !read) {
+        qWarning("%s", qUtf8Printable(read.Reason()));
+        return album;
+    }
+    ParseAlbum(bytes, album);
     return album;
 }
 

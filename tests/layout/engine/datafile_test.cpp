@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -556,4 +557,24 @@ TEST_F(DataFileTest, FailedRewriteKeepsTheOldValue) {
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(f.ReadString("S", "a", "-"), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"records.dat"});
+}
+
+// A FIFO in the file's place is refused at once, whatever the mode, with what it is; the
+// FIFO stays.
+TEST_F(DataFileTest, AFifoIsRefusedWithoutWaitingOnIt) {
+    ASSERT_TRUE(MakeFifo(path));
+    for (const auto mode : {TDataFile::OpenMode::ReadOnly, TDataFile::OpenMode::ReadWrite}) {
+        QString message;
+        EXPECT_TRUE(EndsWithoutWaitingOnFifo(path, [&] {
+            try {
+                TDataFile file(path, mode);
+                file.RecordCount();
+            } catch (const DataFileError& e) {
+                message = e.message();
+            }
+        }));
+        EXPECT_TRUE(message.contains(path) && message.contains(QLatin1String("FIFO")))
+            << message.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(path).isFile());
 }

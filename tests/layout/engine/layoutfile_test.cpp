@@ -176,13 +176,15 @@ TEST_F(LayoutFile, UnreadableFilesRaiseAndCreateNothing) {
     const QString fifo = root.file(QStringLiteral("fifo.qly"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString missing = root.file(QStringLiteral("missing.qly"));
+    const QString empty = root.write(QStringLiteral("empty.qly"), QByteArray());
     struct Case {
         QString path;
         const char* shows;
     };
     for (const Case& c : {Case{cut, "cut.qly"}, Case{garbage, "garbage.qly"},
                           Case{padded, "at most 1000"}, Case{fifo, "not a regular file"},
-                          Case{folder, "not a regular file"}, Case{missing, "does not exist"}}) {
+                          Case{folder, "not a regular file"}, Case{missing, "does not exist"},
+                          Case{fifo, "FIFO"}, Case{folder, "a folder"}, Case{empty, "is empty"}}) {
         try {
             Read(c.path);
             ADD_FAILURE() << c.path.toStdString() << " was read";
@@ -244,6 +246,23 @@ TEST_F(LayoutFile, MissingPicturesAreLeftOutAndListedAsStored) {
         EXPECT_EQ(located.Missing, t.expectMissing);
         EXPECT_EQ(located.Pictures.size(), t.expectLoaded);
     }
+}
+
+// A picture whose place holds a folder or a FIFO is not "not found": it is named for what it is.
+TEST_F(LayoutFile, PicturesThatAreNoFilesAreToldApartFromMissingOnes) {
+    Save();
+    QFile::remove(a);
+    QDir().mkpath(a);
+    QFile::remove(b);
+    ASSERT_TRUE(MakeFifo(b));
+    const TLocatedLayout located = LocateLayoutPictures(Read(layoutPath), layoutPath);
+    EXPECT_TRUE(located.Missing.isEmpty());
+    ASSERT_EQ(located.NotFiles.size(), 2);
+    EXPECT_TRUE(located.NotFiles[0].contains(a) && located.NotFiles[0].contains("a folder"))
+        << located.NotFiles[0].toStdString();
+    EXPECT_TRUE(located.NotFiles[1].contains(b) && located.NotFiles[1].contains("FIFO"))
+        << located.NotFiles[1].toStdString();
+    EXPECT_EQ(located.Pictures.size(), 1) << "the blank cell";
 }
 
 TEST(LayoutFolders, MultiFolderTestComparesOneFormAndLeavesBlankCellsOut) {

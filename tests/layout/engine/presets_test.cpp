@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -340,4 +341,90 @@ TEST_F(Presets, SavingThroughALinkKeepsTheLink) {
     EXPECT_EQ(sectionsInFile(), QStringList({"Album"}));
     EXPECT_EQ(filesInFolder(), QStringList{"presets.dat"});
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList{"presets.dat"});
+}
+
+// A FIFO, a link to /dev/zero or a folder in the place of the presets file: the window gets a
+// message naming it and the first run's settings, saving is refused, and the thing stays.
+TEST_F(Presets, WhatIsNoRegularFileIsRefusedAndLeftInPlace) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    struct Case {
+        const char* what;
+        const char* shows;
+        bool (*make)(const QString& path);
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"FIFO", "FIFO", [](const QString& p) { return MakeFifo(p); }},
+             {"folder", "folder", [](const QString& p) { return QDir().mkpath(p); }},
+             {"link to /dev/zero", "device",
+              [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+         }) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path());
+        QDir().rmdir(path());
+        ASSERT_TRUE(c.make(path()));
+        TPresets opened;
+        settings.Columns = 9;
+        QString message;
+        ASSERT_TRUE(EndsWithoutWaitingOnFifo(path(), [&] {
+            try {
+                opened.Open(NonePreset, settings);
+            } catch (const DataFileError& e) {
+                message = e.message();
+            }
+        }));
+        EXPECT_TRUE(message.contains(path()) && message.contains(QLatin1String(c.shows)))
+            << message.toStdString();
+        EXPECT_EQ(opened.PresetList(), QStringList{NonePreset});
+        EXPECT_EQ(settings.Columns, DefaultLayoutSettings().Columns);
+        message.clear();
+        ASSERT_TRUE(EndsWithoutWaitingOnFifo(path(), [&] {
+            try {
+                opened.AddPreset(QStringLiteral("Album"), settings, std::nullopt);
+            } catch (const DataFileError& e) {
+                message = e.message();
+            }
+        }));
+        EXPECT_TRUE(message.contains(QLatin1String(c.shows))) << message.toStdString();
+        EXPECT_FALSE(QFileInfo(path()).isFile()) << "nothing took its place";
+    }
+}
+
+// A file cut off at its end: the save goes through, the old contents are kept beside it under
+// a name a person finds (not hidden, with the date), the user is told once where, and nothing
+// hidden is left behind.
+TEST_F(Presets, ADamagedFileIsKeptUnderAFindableNameAndToldOnce) {
+    writeFileWithPreset("Album", 3, {});
+    writeFileWithPreset("Cards", 5, {});
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll().chopped(3);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged);
+    file.close();
+
+    presets.Open(NonePreset, settings);
+    settings.Columns = 7;
+    presets.AddPreset("Posters", settings, std::nullopt);
+    const QStringList warnings = presets.TakeWarnings();
+    ASSERT_EQ(warnings.size(), 1);
+    const QStringList copies =
+        QDir(QFileInfo(path()).absolutePath())
+            .entryList({QStringLiteral("presets.dat.damaged-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(presets\.dat\.damaged-\d{4}-\d\d-\d\d-\d{6})"))
+                    .match(copies.first())
+                    .hasMatch())
+        << copies.first().toStdString();
+    const QString copy = QFileInfo(path()).absolutePath() + u'/' + copies.first();
+    EXPECT_TRUE(warnings.first().contains(copy)) << warnings.first().toStdString();
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_EQ(filesInFolder(), (QStringList{"presets.dat", copies.first()}));
+    EXPECT_EQ(columnsInFile("Album"), 3);
+    EXPECT_EQ(columnsInFile("Posters"), 7);
+
+    presets.AddPreset("Frames", settings, std::nullopt);
+    EXPECT_TRUE(presets.TakeWarnings().isEmpty()) << "repaired once, told once";
 }

@@ -171,6 +171,26 @@ TEST_F(ThumbnailsTest, ADamagedAlbumIsRebuiltNeverTrusted) {
     }
 }
 
+// A FIFO or a folder in the album's place (a hostile picture folder holds "thumbs.album"): the
+// album reads as empty at once, and saving never puts a file in its place.
+TEST(ThumbnailAlbum, WhatIsNoRegularFileReadsAsNoAlbumAndStays) {
+    TempFolder folder;
+    const QString fifo = folder.file(QStringLiteral("thumbs.album"));
+    ASSERT_TRUE(MakeFifo(fifo));
+    const QString directory = folder.file(QStringLiteral("sub/thumbs.album"));
+    QDir().mkpath(directory);
+    TAlbum album;
+    album.insert(QStringLiteral("p.jpg"), {});
+    for (const QString& path : {fifo, directory}) {
+        TAlbum read;
+        read.insert(QStringLiteral("stale"), {});
+        EXPECT_TRUE(EndsWithoutWaitingOnFifo(fifo, [&] { read = LoadAlbumFile(path); }));
+        EXPECT_TRUE(read.isEmpty());
+        EXPECT_FALSE(SaveAlbumFile(path, album, false, folder.path(), false));
+        EXPECT_FALSE(QFileInfo(path).isFile());
+    }
+}
+
 TEST(ThumbnailAlbum, EveryTruncationIsRejectedAndCompressionRoundTrips) {
     TAlbum album;
     for (int i = 0; i < 3; ++i) {
