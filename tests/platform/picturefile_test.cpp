@@ -983,3 +983,278 @@ TEST_F(PictureFileBudgetTest, ADecodeWaitingForAPictureFreedOnlyAfterItStillEnds
     held = QImage();
     EXPECT_EQ(budget.InUse(), 0);
 }
+
+namespace {
+
+// Six different colours, so every turn and flip of a 3 x 2 picture can be told apart.
+const QRgb Six[] = {qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),
+                    qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
+
+// Every pixel of the image against the expected one (by position, top down); the first
+// difference is reported.
+void expectPixels(const QImage& image, QSize size, const std::function<QRgb(int, int)>& expected,
+                  int tolerance = 0) {
+    ASSERT_EQ(image.size(), size);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QColor got = image.pixelColor(x, y), want(expected(x, y));
+            ASSERT_TRUE(near(got, want, tolerance))
+                << "at " << x << "," << y << ": " << got.name().toStdString() << " instead of "
+                << want.name().toStdString();
+        }
+}
+
+} // namespace
+
+// A Targa file's origin (bottom left for most writers) decides where its first stored row
+// and column go, in the full picture and in the thumbnail.
+TEST_F(PictureFileTest, TargaOriginsAreShownUpright) {
+    // Stored rows: first (R G B), then (Y C M).
+    QByteArray stored;
+    for (QRgb c : Six)
+        stored.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+    const struct {
+        const char* name;
+        int attributes;
+        bool flipRows, flipColumns;
+    } cases[] = {
+        {"bottom-left", 0x00, true, false},
+        {"bottom-right", 0x10, true, true},
+        {"top-left", 0x20, false, false},
+        {"top-right", 0x30, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            write(QString(c.name) + ".tga", targa(2, 24, c.attributes, 3, 2, stored));
+        const auto expected = [&](int x, int y) {
+            const int row = c.flipRows ? 1 - y : y, column = c.flipColumns ? 2 - x : x;
+            return Six[row * 3 + column];
+        };
+        expectPixels(LoadPicture(path), QSize(3, 2), expected);
+        expectPixels(LoadThumbnail(path, QSize(64, 64), true), QSize(3, 2), expected);
+    }
+    // The Targa files the program writes say where their first stored row goes (ImageMagick's
+    // writer claimed the bottom-left origin for rows stored top first).
+    const QByteArray saved = bytesOf(save("saved.tga", quarters(8, 8)));
+    ASSERT_GT(saved.size(), 18 + 4);
+    const int type = uint8_t(saved[2]);
+    const qsizetype first = 18 + uint8_t(saved[0]) + (type == 10 ? 1 : 0);
+    ASSERT_TRUE(type == 2 || type == 10);
+    const QRgb firstPixel = qRgb(uint8_t(saved[first + 2]), uint8_t(saved[first + 1]),
+                             uint8_t(saved[first]));
+    // Top left is red, bottom left blue.
+    EXPECT_EQ(QColor(firstPixel), QColor((uint8_t(saved[17]) & 0x20) ? Qt::red : Qt::blue));
+}
+
+// 16-bit grey Targa pixels are 8 bits of grey and 8 of alpha, raw or run-length coded.
+TEST_F(PictureFileTest, GreyAndAlphaTargaKeepsGreyAndAlpha) {
+    // Top down (attribute bit 5), alpha bits 8: grey 50 opaque, 200 half transparent.
+    const QByteArray raw("\x32\xFF\xC8\x80\x32\xFF\xC8\x80", 8);
+    // The same as run-length packets: a repeat of two pixels, then two literal pixels.
+    const QByteArray rle("\x81\x32\xFF\x01\xC8\x80\x32\xFF", 8);
+    for (const auto& [type, pixels] : {std::pair{3, raw}, std::pair{11, rle}}) {
+        SCOPED_TRACE(type);
+        const QImage image = LoadPicture(write("ga.tga", targa(type, 16, 0x28, 2, 2, pixels)));
+        ASSERT_EQ(image.size(), QSize(2, 2));
+        const QRgb expected[2][2] = {{qRgba(50, 50, 50, 255), type == 3 ? qRgba(200, 200, 200, 128)
+                                                                         : qRgba(50, 50, 50, 255)},
+                                     {type == 3 ? qRgba(50, 50, 50, 255) : qRgba(200, 200, 200, 128),
+                                      type == 3 ? qRgba(200, 200, 200, 128)
+                                                : qRgba(50, 50, 50, 255)}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                const QRgb got = image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+                EXPECT_EQ(qAlpha(got), qAlpha(expected[y][x])) << x << "," << y;
+                EXPECT_NEAR(qRed(got), qRed(expected[y][x]), 1) << x << "," << y;
+                EXPECT_EQ(qRed(got), qBlue(got)) << x << "," << y;
+            }
+    }
+}
+
+// A 1-bit PCX picture takes the colours of 0 and 1 from its palette; a palette that does
+// not tell them apart means 0 black and 1 white.
+TEST_F(PictureFileTest, OneBitPcxTakesItsColoursFromThePalette) {
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), navy = qRgb(0, 0, 128);
+    const struct {
+        const char* name;
+        QRgb palette0, palette1, shown0, shown1;
+    } cases[] = {
+        {"black-white", black, white, black, white},
+        {"empty", black, black, black, white},
+        {"white-black", white, black, white, black},
+        {"navy-white", navy, white, navy, white},
+    };
+    // Ten pixels a row: 1111000011, then 0000111100.
+    const std::vector<QByteArray> rows = {QByteArray("\xF0\xC0", 2), QByteArray("\x0F\x00", 2)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString(c.name) + ".pcx", pcxOneBit(10, rows, c.palette0, c.palette1));
+        expectPixels(LoadPicture(path), QSize(10, 2), [&](int x, int y) {
+            const bool set = (uint8_t(rows[size_t(y)][x / 8]) >> (7 - x % 8)) & 1;
+            return set ? c.shown1 : c.shown0;
+        });
+    }
+}
+
+// TIFF orientations, 1 to 8, of a picture stored 3 x 2: 5 to 8 swap rows and columns. The
+// expected pixels follow the TIFF definitions: where the stored first row and first column
+// lie in the picture shown.
+TEST_F(PictureFileTest, TiffOrientationsTurnAndTransposeThePicture) {
+    QByteArray rgb;
+    for (QRgb c : Six)
+        rgb.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    // Stored pixel (column, row) for a shown pixel (x, y).
+    const struct {
+        int orientation;
+        QSize shown;
+        std::function<QPoint(int, int)> stored;
+    } cases[] = {
+        {1, {3, 2}, [](int x, int y) { return QPoint(x, y); }},
+        {2, {3, 2}, [](int x, int y) { return QPoint(2 - x, y); }},
+        {3, {3, 2}, [](int x, int y) { return QPoint(2 - x, 1 - y); }},
+        {4, {3, 2}, [](int x, int y) { return QPoint(x, 1 - y); }},
+        {5, {2, 3}, [](int x, int y) { return QPoint(y, x); }},
+        {6, {2, 3}, [](int x, int y) { return QPoint(y, 1 - x); }},
+        {7, {2, 3}, [](int x, int y) { return QPoint(2 - y, 1 - x); }},
+        {8, {2, 3}, [](int x, int y) { return QPoint(2 - y, x); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QString path = write(
+            QString("o%1.tif").arg(c.orientation),
+            tiffFile(3, 2,
+                     {tiffShort(258, {8, 8, 8}), tiffShort(262, {2}), tiffShort(277, {3}),
+                      tiffShort(274, {c.orientation})},
+                     {rgb}));
+        const auto expected = [&](int x, int y) {
+            const QPoint p = c.stored(x, y);
+            return Six[p.y() * 3 + p.x()];
+        };
+        expectPixels(LoadPicture(path), c.shown, expected);
+        expectPixels(LoadThumbnail(path, QSize(64, 64), true), c.shown, expected);
+    }
+    // A kind read from its raw samples is turned the same way (12-bit grey, orientation 6).
+    Bytes grey12; // 0, 4095, 2048 | 1024, 3072, 4095, packed big end first
+    grey12.u8(0x00).u8(0x0F).u8(0xFF).u8(0x80).u8(0x00);
+    grey12.zeros(0);
+    QByteArray row0 = QByteArray("\x00\x0F\xFF\x80\x00", 5), row1("\x40\x0C\x00\xFF\xF0", 5);
+    const QImage turned = LoadPicture(write(
+        "g12-6.tif", tiffFile(3, 2,
+                              {tiffShort(258, {12}), tiffShort(262, {1}), tiffShort(277, {1}),
+                               tiffShort(274, {6})},
+                              {row0 + row1})));
+    const int levels[2][3] = {{0, 255, 128}, {64, 191, 255}};
+    expectPixels(turned, QSize(2, 3), [&](int x, int y) {
+        const int v = levels[1 - x][y];
+        return qRgb(v, v, v);
+    }, 1);
+}
+
+// TIFF kinds beyond libtiff's RGBA reader: every sample scaled from its own range (the
+// range of its bits, 0 to 1 for floating point) or from SMinSampleValue and
+// SMaxSampleValue, CMYK of 16 bits, and CIELab relative to D50 with the white adapted to
+// sRGB's.
+TEST_F(PictureFileTest, TiffKindsBeyondEightBitsShowTheirLevels) {
+    const auto le16s = [](std::initializer_list<int> values) {
+        Bytes b;
+        for (int v : values)
+            b.le16(v);
+        return b.data;
+    };
+    const auto le32s = [](std::initializer_list<quint32> values) {
+        Bytes b;
+        for (quint32 v : values)
+            b.le32(v);
+        return b.data;
+    };
+    const auto floats = [](std::initializer_list<float> values) {
+        QByteArray b;
+        for (float v : values)
+            b.append(reinterpret_cast<const char*>(&v), 4);
+        return b;
+    };
+    const auto grey = [](int v) { return qRgb(v, v, v); };
+    const TiffEntry minIsBlack = tiffShort(262, {1}), oneSample = tiffShort(277, {1});
+    const struct {
+        const char* name;
+        std::vector<TiffEntry> entries;
+        std::vector<QByteArray> strips;
+        std::vector<QRgb> expected; // three pixels, one row
+        int tolerance;
+    } cases[] = {
+        {"12-bit grey",
+         {tiffShort(258, {12}), minIsBlack, oneSample},
+         {QByteArray("\x00\x0F\xFF\x80\x00", 5)},
+         {grey(0), grey(255), grey(128)},
+         1},
+        {"12-bit grey, white is zero",
+         {tiffShort(258, {12}), tiffShort(262, {0}), oneSample},
+         {QByteArray("\x00\x0F\xFF\x80\x00", 5)},
+         {grey(255), grey(0), grey(127)},
+         1},
+        {"32-bit unsigned grey",
+         {tiffShort(258, {32}), minIsBlack, oneSample},
+         {le32s({0, 0xFFFFFFFFu, 0x80000000u})},
+         {grey(0), grey(255), grey(128)},
+         1},
+        {"32-bit signed grey with its sample range",
+         {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {2}),
+          tiffDouble(340, -100), tiffDouble(341, 100)},
+         {le32s({quint32(-100), 100, 0})},
+         {grey(0), grey(255), grey(128)},
+         1},
+        {"32-bit floating-point grey",
+         {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {3})},
+         {floats({0.0f, 0.5f, 2.0f})},
+         {grey(0), grey(128), grey(255)},
+         1},
+        {"32-bit floating-point grey with its sample range",
+         {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {3}), tiffDouble(340, 0),
+          tiffDouble(341, 1000)},
+         {floats({0.0f, 250.0f, 1000.0f})},
+         {grey(0), grey(64), grey(255)},
+         1},
+        {"16-bit grey with its sample range",
+         {tiffShort(258, {16}), minIsBlack, oneSample, tiffDouble(340, 1000),
+          tiffDouble(341, 3000)},
+         {le16s({1000, 2000, 3000})},
+         {grey(0), grey(128), grey(255)},
+         1},
+        {"16-bit CMYK",
+         {tiffShort(258, {16, 16, 16, 16}), tiffShort(262, {5}), tiffShort(277, {4})},
+         {le16s({65535, 0, 0, 0, 0, 0, 0, 65535, 0, 32768, 0, 0})},
+         {qRgb(0, 255, 255), qRgb(0, 0, 0), qRgb(255, 127, 255)},
+         1},
+        {"16-bit CMYK in planes",
+         {tiffShort(258, {16, 16, 16, 16}), tiffShort(262, {5}), tiffShort(277, {4}),
+          tiffShort(284, {2})},
+         {le16s({65535, 0, 0}), le16s({0, 0, 32768}), le16s({0, 0, 0}), le16s({0, 65535, 0})},
+         {qRgb(0, 255, 255), qRgb(0, 0, 0), qRgb(255, 127, 255)},
+         1},
+        // L 100 is white, L 50 the middle grey of sRGB, and D50's sRGB red: a = 81, b = 70.
+        {"8-bit CIELab",
+         {tiffShort(258, {8, 8, 8}), tiffShort(262, {8}), tiffShort(277, {3})},
+         {QByteArray("\xFF\x00\x00\x80\x00\x00\x8A\x51\x46", 9)},
+         {qRgb(255, 255, 255), qRgb(119, 119, 119), qRgb(255, 0, 0)},
+         4},
+        {"16-bit CIELab",
+         {tiffShort(258, {16, 16, 16}), tiffShort(262, {8}), tiffShort(277, {3})},
+         {le16s({65535, 0, 0, 32768, 0, 0, 35476, 81 * 256, 70 * 256})},
+         {qRgb(255, 255, 255), qRgb(119, 119, 119), qRgb(255, 0, 0)},
+         4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write("kind.tif", tiffFile(3, 1, c.entries, c.strips));
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        expectPixels(image, QSize(3, 1), [&](int x, int) { return c.expected[size_t(x)]; },
+                     c.tolerance);
+    }
+}

@@ -275,7 +275,10 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
         ReductionDenominator(stored, storedRequest(*load, stored, job->exif.orientation));
     cinfo->scale_num = 1;
     cinfo->scale_denom = unsigned(denom);
-    cinfo->dct_method = JDCT_IFAST;
+    // At full size the accurate integer transform: the fast one is off by up to 20 levels
+    // near sharp edges, and with SIMD the accurate one costs little more (bench/README.md).
+    // Reduced decodes use libjpeg's own reduced transforms, which ignore the choice.
+    cinfo->dct_method = denom == 1 ? JDCT_ISLOW : JDCT_IFAST;
     if (load->fast)
         cinfo->do_fancy_upsampling = FALSE;
     QImage::Format format = QImage::Format_RGB32;
@@ -337,7 +340,8 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
 }
 
 [[noreturn]] void failJob(const QString& path, const DecodeJob& job) {
-    fail(path, job.failure.isEmpty() ? QString::fromLocal8Bit(job.err.message) : job.failure);
+    fail(path, job.failure.isEmpty() ? decodeFailure(QString::fromLocal8Bit(job.err.message))
+                                    : job.failure);
 }
 
 } // namespace

@@ -213,7 +213,8 @@ QImage loadPng(const PictureFile& file, const Reduction& reduction) {
     png_destroy_read_struct(&job->png, &job->info, nullptr);
     if (!ok)
         fail(file.path(),
-             job->failure.isEmpty() ? QString::fromLocal8Bit(job->message) : job->failure);
+             job->failure.isEmpty() ? decodeFailure(QString::fromLocal8Bit(job->message))
+                                    : job->failure);
     job->reducer.reset();
     job->row = {};
     return ChargedImage(std::move(job->image), std::move(*job->ticket));
