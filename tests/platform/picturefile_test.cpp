@@ -1258,3 +1258,90 @@ TEST_F(PictureFileTest, TiffKindsBeyondEightBitsShowTheirLevels) {
                      c.tolerance);
     }
 }
+
+// BMP kinds that Qt's reader alone gets wrong: a .dib without the file header (the
+// clipboard's form), an OS/2 bitmap whose colour table is shorter than its bits could index,
+// and bit fields wider than 8 bits (11-11-10).
+TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
+    const std::vector<QRgb> six(std::begin(Six), std::end(Six));
+    // OS/2 1.x, 8 bits a pixel, two colours in the table (yellow, navy), 3 x 2 pixels.
+    Bytes os2;
+    const int os2Offset = 14 + 12 + 2 * 3;
+    os2.text("BM").le32(quint32(os2Offset + 8)).le32(0).le32(os2Offset);
+    os2.le32(12).le16(3).le16(2).le16(1).le16(8);
+    os2.u8(0).u8(255).u8(255).u8(128).u8(0).u8(0); // B, G, R: yellow, navy
+    os2.u8(1).u8(0).u8(1).u8(0);                   // bottom row: navy yellow navy
+    os2.u8(0).u8(1).u8(0).u8(0);                   // top row: yellow navy yellow
+    const QRgb yellow = qRgb(255, 255, 0), navy = qRgb(0, 0, 128);
+    // 32 bits a pixel, bit fields red 11, green 11, blue 10 bits; top down (height -1).
+    Bytes fields;
+    fields.text("BM").le32(14 + 40 + 12 + 12).le32(0).le32(14 + 40 + 12);
+    fields.le32(40).le32(3).le32(quint32(-1)).le16(1).le16(32).le32(3).le32(12).zeros(16);
+    fields.le32(0xFFE00000u).le32(0x001FFC00u).le32(0x000003FFu);
+    fields.le32(0xFFE00000u).le32(0x001FFC00u).le32(0x00000200u); // red, green, blue at 512/1023
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+        std::function<QRgb(int, int)> expected;
+    } cases[] = {
+        {"clipboard.dib", dib24(3, 2, six), {3, 2}, [](int x, int y) { return Six[y * 3 + x]; }},
+        {"os2-short-palette.bmp", os2.data, {3, 2},
+         [&](int x, int y) { return (x + y) % 2 ? navy : yellow; }},
+        {"bitfields-11-11-10.bmp", fields.data, {3, 1},
+         [](int x, int) { return x == 0 ? qRgb(255, 0, 0) : x == 1 ? qRgb(0, 255, 0) : qRgb(0, 0, 128); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.name, c.bytes);
+        const PictureInfo info = ProbePicture(path);
+        EXPECT_EQ(info.format.toStdString(), "bmp");
+        EXPECT_EQ(QSize(info.width, info.height), c.size);
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        expectPixels(image, c.size, c.expected, 1);
+    }
+}
+
+// A PNG states its orientation in an eXIf chunk or in its XMP packet (as an attribute or as
+// an element); the picture, stored 3 x 2, is shown turned.
+TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
+    const std::vector<QRgb> six(std::begin(Six), std::end(Six));
+    const auto exif = [](int orientation) {
+        Bytes tiff;
+        tiff.text("MM").be16(42).be32(8).be16(1).be16(0x0112).be16(3).be32(1).be16(orientation);
+        tiff.be16(0).be32(0);
+        return tiff.data;
+    };
+    const auto xmp = [](const QByteArray& packet) {
+        return QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + packet;
+    };
+    const struct {
+        const char* name;
+        std::pair<QByteArray, QByteArray> chunk;
+        QSize size;
+        std::function<QRgb(int, int)> expected;
+    } cases[] = {
+        {"exif-6", {"eXIf", exif(6)}, {2, 3}, [](int x, int y) { return Six[(1 - x) * 3 + y]; }},
+        {"exif-3", {"eXIf", exif(3)}, {3, 2}, [](int x, int y) { return Six[(1 - y) * 3 + 2 - x]; }},
+        {"xmp-attribute-8",
+         {"iTXt", xmp("<x:xmpmeta><rdf:Description tiff:Orientation=\"8\"/></x:xmpmeta>")},
+         {2, 3},
+         [](int x, int y) { return Six[x * 3 + 2 - y]; }},
+        {"xmp-element-6",
+         {"iTXt", xmp("<rdf:Description><tiff:Orientation>6</tiff:Orientation></rdf:Description>")},
+         {2, 3},
+         [](int x, int y) { return Six[(1 - x) * 3 + y]; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString(c.name) + ".png", pngRgb(3, 2, six, {c.chunk}));
+        expectPixels(LoadPicture(path), c.size, c.expected);
+        expectPixels(LoadThumbnail(path, QSize(64, 64), true), c.size, c.expected);
+    }
+}

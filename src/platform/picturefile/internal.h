@@ -175,6 +175,8 @@ struct Exif {
     size_t thumbLength = 0;
 };
 Exif parseExif(const uint8_t* data, size_t length);
+// The tiff:Orientation that an XMP packet states, 1 when none.
+int xmpOrientation(const QByteArray& xmp);
 QByteArray encodeJpeg(const QImage& image, int quality);
 
 // --- PNG (libpng) ---
