@@ -1345,3 +1345,21 @@ TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
         expectPixels(LoadThumbnail(path, QSize(64, 64), true), c.size, c.expected);
     }
 }
+
+// A JPEG at full size is decoded with the accurate transform: at quality 100 the grey
+// levels of sharp-edged stripes come back within a few levels of the picture written (the
+// fast transform overflows there and turns some pixels from black to white). Reduced
+// decodes are not concerned (libjpeg reduces with transforms of its own).
+TEST_F(PictureFileTest, FullSizeJpegIsDecodedAccurately) {
+    QImage picture(64, 64, QImage::Format_Grayscale8);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.scanLine(y)[x] = ((x / 3 + y / 5) % 2) ? 255 : (x * 7 + y * 13) % 11 ? 0 : 128;
+    const QImage back = LoadPicture(save("stripes.jpg", picture, 100));
+    ASSERT_EQ(back.size(), picture.size());
+    int worst = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            worst = std::max(worst, std::abs(qGray(back.pixel(x, y)) - picture.scanLine(y)[x]));
+    EXPECT_LE(worst, 4);
+}
