@@ -1363,3 +1363,40 @@ TEST_F(PictureFileTest, FullSizeJpegIsDecodedAccurately) {
             worst = std::max(worst, std::abs(qGray(back.pixel(x, y)) - picture.scanLine(y)[x]));
     EXPECT_LE(worst, 4);
 }
+
+// A refusal gives the program's own reason, then the library's words in brackets for
+// whoever looks into the file: never the library's words alone.
+TEST_F(PictureFileTest, RefusalsGiveOurReasonBeforeTheLibrarysDetail) {
+    const TiffEntry grey8[] = {tiffShort(258, {8}), tiffShort(262, {1}), tiffShort(277, {1})};
+    // The strip points past the end of the file.
+    QByteArray cutStrip = tiffFile(4, 4, {grey8[0], grey8[1], grey8[2]}, {QByteArray(16, 'x')});
+    cutStrip.chop(16);
+    QByteArray png = pngRgb(3, 2, std::vector<QRgb>(std::begin(Six), std::end(Six)), {});
+    png = png.left(png.indexOf("IDAT") + 12); // the image data cut short
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut-strip.tif", cutStrip, "the picture data cannot be decoded ("},
+        {"half-float.tif",
+         tiffFile(2, 1, {tiffShort(258, {16}), grey8[1], grey8[2], tiffShort(339, {3})},
+                  {QByteArray(4, '\0')}),
+         "this kind of TIFF picture is not supported ("},
+        {"cut.png", png, "the picture data cannot be decoded ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.name, c.bytes);
+        QString message;
+        try {
+            LoadPicture(path);
+        } catch (const PictureError& e) {
+            message = QString::fromStdString(e.what());
+        }
+        const QString prefix = QString("Cannot read the picture \"%1\": ").arg(path);
+        ASSERT_TRUE(message.startsWith(prefix + c.reason)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(')')) << message.toStdString();
+        EXPECT_GT(message.size(), prefix.size() + int(strlen(c.reason)) + 1);
+    }
+}
