@@ -1400,3 +1400,18 @@ TEST_F(PictureFileTest, RefusalsGiveOurReasonBeforeTheLibrarysDetail) {
         EXPECT_GT(message.size(), prefix.size() + int(strlen(c.reason)) + 1);
     }
 }
+
+// A metafile is drawn in its frame (the picture's own rectangle); bounds that reach below
+// zero, as some writers compute them, do not shrink or shift the drawing.
+TEST_F(PictureFileTest, EmfIsDrawnInItsFrameWhateverItsBounds) {
+    for (const int boundsFrom : {0, -64, -256}) {
+        SCOPED_TRACE(boundsFrom);
+        const QImage image =
+            LoadPicture(write(QString("bounds%1.emf").arg(boundsFrom), emfRectangle(128, 96, boundsFrom)));
+        ASSERT_EQ(image.size(), QSize(128, 96));
+        for (const QPoint p : {QPoint(3, 3), QPoint(60, 48), QPoint(3, 92), QPoint(60, 92)})
+            EXPECT_TRUE(near(image.pixelColor(p), Qt::red)) << p.x() << "," << p.y();
+        for (const QPoint p : {QPoint(68, 3), QPoint(124, 48), QPoint(124, 92)})
+            EXPECT_TRUE(near(image.pixelColor(p), Qt::white)) << p.x() << "," << p.y();
+    }
+}

@@ -238,8 +238,9 @@ inline QByteArray wmfRectangle(int width, int height) {
 }
 
 // An enhanced metafile whose frame is width x height pixels at 96 dpi, one red rectangle
-// filling its left half.
-inline QByteArray emfRectangle(int width, int height) {
+// filling its left half. The bounds (the device pixels the records touch, as the writer
+// computed them) start at boundsFrom in both directions.
+inline QByteArray emfRectangle(int width, int height, int boundsFrom = 0) {
     Bytes records;
     records.le32(39).le32(24).le32(1).le32(0).le32(0x000000FF).le32(0); // CreateBrushIndirect
     records.le32(37).le32(12).le32(1);                                  // SelectObject
@@ -253,7 +254,8 @@ inline QByteArray emfRectangle(int width, int height) {
     const int headerSize = 88;
     Bytes h;
     h.le32(1).le32(headerSize);
-    h.le32(0).le32(0).le32(quint32(width - 1)).le32(quint32(height - 1)); // bounds, pixels
+    h.le32(quint32(boundsFrom)).le32(quint32(boundsFrom)); // bounds, pixels
+    h.le32(quint32(width - 1)).le32(quint32(height - 1));
     h.le32(0).le32(0).le32(quint32(width * 2540 / 96)).le32(quint32(height * 2540 / 96)); // frame
     h.le32(0x464D4520).le32(0x10000).le32(quint32(headerSize + records.data.size())).le32(5);
     h.le16(2).le16(0).le32(0).le32(0).le32(0);
