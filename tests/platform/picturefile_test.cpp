@@ -1415,3 +1415,63 @@ TEST_F(PictureFileTest, EmfIsDrawnInItsFrameWhateverItsBounds) {
             EXPECT_TRUE(near(image.pixelColor(p), Qt::white)) << p.x() << "," << p.y();
     }
 }
+
+// Raw TIFF samples in tiles, the tiles at the right and bottom edges reaching past the
+// picture: 12-bit grey packed in tiles of 16 x 16, and 16-bit CMYK, one plane a sample.
+TEST_F(PictureFileTest, TiledTiffKindsAreReadTileByTile) {
+    const int width = 20, height = 18;
+    const auto level = [](int x, int y) { return (x * 200 + y * 13) % 4096; };
+    // Tiles in order, each 16 x 16 samples: packed from the most significant bit (12 bits) or
+    // little-endian (16 bits); samples outside the picture are some other value.
+    const auto tiles = [&](int bits, const std::function<int(int, int)>& sample) {
+        std::vector<QByteArray> out;
+        for (int top = 0; top < height; top += 16)
+            for (int left = 0; left < width; left += 16) {
+                QByteArray tile;
+                uint32_t acc = 0;
+                int held = 0;
+                for (int y = top; y < top + 16; ++y)
+                    for (int x = left; x < left + 16; ++x) {
+                        const int v = x < width && y < height ? sample(x, y) : 0xABC;
+                        if (bits == 16) {
+                            tile.append(char(v & 0xFF)).append(char(v >> 8));
+                            continue;
+                        }
+                        acc = acc << 12 | uint32_t(v & 0xFFF);
+                        held += 12;
+                        while (held >= 8) {
+                            tile.append(char(acc >> (held - 8)));
+                            held -= 8;
+                        }
+                    }
+                out.push_back(tile);
+            }
+        return out;
+    };
+    const QImage grey = LoadPicture(write(
+        "tiled12.tif", tiffFile(width, height,
+                                {tiffShort(258, {12}), tiffShort(262, {1}), tiffShort(277, {1})},
+                                tiles(12, level), QSize(16, 16))));
+    expectPixels(grey, QSize(width, height), [&](int x, int y) {
+        const int v = int(std::lround(level(x, y) * 255.0 / 4095));
+        return qRgb(v, v, v);
+    }, 1);
+    // Cyan rising along x, black along y; magenta and yellow none.
+    std::vector<QByteArray> planes;
+    for (int plane = 0; plane < 4; ++plane) {
+        const auto v = tiles(16, [&](int x, int y) {
+            return plane == 0 ? x * 3000 : plane == 3 ? y * 3000 : 0;
+        });
+        planes.insert(planes.end(), v.begin(), v.end());
+    }
+    const QImage cmyk = LoadPicture(write(
+        "tiled-cmyk.tif", tiffFile(width, height,
+                                   {tiffShort(258, {16, 16, 16, 16}), tiffShort(262, {5}),
+                                    tiffShort(277, {4}), tiffShort(284, {2})},
+                                   planes, QSize(16, 16))));
+    expectPixels(cmyk, QSize(width, height), [&](int x, int y) {
+        const double k = 1 - y * 3000 / 65535.0, c = x * 3000 / 65535.0;
+        return qRgb(int(std::lround((1 - c) * k * 255)), int(std::lround(k * 255)),
+                    int(std::lround(k * 255)));
+    }, 1);
+}

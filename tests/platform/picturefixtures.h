@@ -340,23 +340,31 @@ inline TiffEntry tiffDouble(int tag, double value) {
 }
 
 // A little-endian TIFF file, uncompressed, one strip a plane (each element of strips), the
-// size and strips filled in; the other entries as given.
+// size and strips filled in; the other entries as given. With a tile size, the elements are
+// its tiles instead, row by row (and plane by plane).
 inline QByteArray tiffFile(int width, int height, std::vector<TiffEntry> entries,
-                           const std::vector<QByteArray>& strips) {
+                           const std::vector<QByteArray>& strips, QSize tile = {}) {
+    const bool tiled = !tile.isEmpty();
+    const int offsetsTag = tiled ? 324 : 273, countsTag = tiled ? 325 : 279;
     entries.push_back(tiffLong(256, quint32(width)));
     entries.push_back(tiffLong(257, quint32(height)));
     entries.push_back(tiffShort(259, {1}));
-    entries.push_back(tiffLong(278, quint32(height)));
+    if (tiled) {
+        entries.push_back(tiffLong(322, quint32(tile.width())));
+        entries.push_back(tiffLong(323, quint32(tile.height())));
+    } else {
+        entries.push_back(tiffLong(278, quint32(height)));
+    }
     Bytes offsets, counts;
-    entries.push_back({273, 4, int(strips.size()), {}});
-    entries.push_back({279, 4, int(strips.size()), {}});
+    entries.push_back({offsetsTag, 4, int(strips.size()), {}});
+    entries.push_back({countsTag, 4, int(strips.size()), {}});
     std::sort(entries.begin(), entries.end(),
               [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
     const int directorySize = 2 + int(entries.size()) * 12 + 4;
     // Behind the directory: values longer than four bytes, then the strips.
     int at = 8 + directorySize;
     for (const TiffEntry& e : entries)
-        if (e.tag != 273 && e.tag != 279 && e.value.size() > 4)
+        if (e.tag != offsetsTag && e.tag != countsTag && e.value.size() > 4)
             at += int(e.value.size());
     const int offsetsAt = at;
     at += strips.size() > 1 ? 8 * int(strips.size()) : 0;
@@ -369,11 +377,11 @@ inline QByteArray tiffFile(int width, int height, std::vector<TiffEntry> entries
     b.text("II").le16(42).le32(8).le16(int(entries.size()));
     int extraAt = 8 + directorySize;
     for (TiffEntry& e : entries) {
-        if (e.tag == 273 || e.tag == 279) {
-            const QByteArray& v = e.tag == 273 ? offsets.data : counts.data;
+        if (e.tag == offsetsTag || e.tag == countsTag) {
+            const QByteArray& v = e.tag == offsetsTag ? offsets.data : counts.data;
             b.le16(e.tag).le16(4).le32(quint32(e.count));
             if (strips.size() > 1)
-                b.le32(quint32(offsetsAt + (e.tag == 273 ? 0 : 4 * int(strips.size()))));
+                b.le32(quint32(offsetsAt + (e.tag == offsetsTag ? 0 : 4 * int(strips.size()))));
             else
                 b.text(v);
             continue;
