@@ -1041,8 +1041,8 @@ TEST_F(PictureFileTest, TargaOriginsAreShownUpright) {
     const int type = uint8_t(saved[2]);
     const qsizetype first = 18 + uint8_t(saved[0]) + (type == 10 ? 1 : 0);
     ASSERT_TRUE(type == 2 || type == 10);
-    const QRgb firstPixel = qRgb(uint8_t(saved[first + 2]), uint8_t(saved[first + 1]),
-                             uint8_t(saved[first]));
+    const QRgb firstPixel =
+        qRgb(uint8_t(saved[first + 2]), uint8_t(saved[first + 1]), uint8_t(saved[first]));
     // Top left is red, bottom left blue.
     EXPECT_EQ(QColor(firstPixel), QColor((uint8_t(saved[17]) & 0x20) ? Qt::red : Qt::blue));
 }
@@ -1057,11 +1057,11 @@ TEST_F(PictureFileTest, GreyAndAlphaTargaKeepsGreyAndAlpha) {
         SCOPED_TRACE(type);
         const QImage image = LoadPicture(write("ga.tga", targa(type, 16, 0x28, 2, 2, pixels)));
         ASSERT_EQ(image.size(), QSize(2, 2));
-        const QRgb expected[2][2] = {{qRgba(50, 50, 50, 255), type == 3 ? qRgba(200, 200, 200, 128)
-                                                                         : qRgba(50, 50, 50, 255)},
-                                     {type == 3 ? qRgba(50, 50, 50, 255) : qRgba(200, 200, 200, 128),
-                                      type == 3 ? qRgba(200, 200, 200, 128)
-                                                : qRgba(50, 50, 50, 255)}};
+        const QRgb expected[2][2] = {
+            {qRgba(50, 50, 50, 255),
+             type == 3 ? qRgba(200, 200, 200, 128) : qRgba(50, 50, 50, 255)},
+            {type == 3 ? qRgba(50, 50, 50, 255) : qRgba(200, 200, 200, 128),
+             type == 3 ? qRgba(200, 200, 200, 128) : qRgba(50, 50, 50, 255)}};
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x) {
                 const QRgb got = image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
@@ -1089,7 +1089,8 @@ TEST_F(PictureFileTest, OneBitPcxTakesItsColoursFromThePalette) {
     const std::vector<QByteArray> rows = {QByteArray("\xF0\xC0", 2), QByteArray("\x0F\x00", 2)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = write(QString(c.name) + ".pcx", pcxOneBit(10, rows, c.palette0, c.palette1));
+        const QString path =
+            write(QString(c.name) + ".pcx", pcxOneBit(10, rows, c.palette0, c.palette1));
         expectPixels(LoadPicture(path), QSize(10, 2), [&](int x, int y) {
             const bool set = (uint8_t(rows[size_t(y)][x / 8]) >> (7 - x % 8)) & 1;
             return set ? c.shown1 : c.shown0;
@@ -1121,12 +1122,11 @@ TEST_F(PictureFileTest, TiffOrientationsTurnAndTransposeThePicture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orientation);
-        const QString path = write(
-            QString("o%1.tif").arg(c.orientation),
-            tiffFile(3, 2,
-                     {tiffShort(258, {8, 8, 8}), tiffShort(262, {2}), tiffShort(277, {3}),
-                      tiffShort(274, {c.orientation})},
-                     {rgb}));
+        const QString path = write(QString("o%1.tif").arg(c.orientation),
+                                   tiffFile(3, 2,
+                                            {tiffShort(258, {8, 8, 8}), tiffShort(262, {2}),
+                                             tiffShort(277, {3}), tiffShort(274, {c.orientation})},
+                                            {rgb}));
         const auto expected = [&](int x, int y) {
             const QPoint p = c.stored(x, y);
             return Six[p.y() * 3 + p.x()];
@@ -1139,16 +1139,19 @@ TEST_F(PictureFileTest, TiffOrientationsTurnAndTransposeThePicture) {
     grey12.u8(0x00).u8(0x0F).u8(0xFF).u8(0x80).u8(0x00);
     grey12.zeros(0);
     QByteArray row0 = QByteArray("\x00\x0F\xFF\x80\x00", 5), row1("\x40\x0C\x00\xFF\xF0", 5);
-    const QImage turned = LoadPicture(write(
-        "g12-6.tif", tiffFile(3, 2,
-                              {tiffShort(258, {12}), tiffShort(262, {1}), tiffShort(277, {1}),
-                               tiffShort(274, {6})},
-                              {row0 + row1})));
+    const QImage turned =
+        LoadPicture(write("g12-6.tif", tiffFile(3, 2,
+                                                {tiffShort(258, {12}), tiffShort(262, {1}),
+                                                 tiffShort(277, {1}), tiffShort(274, {6})},
+                                                {row0 + row1})));
     const int levels[2][3] = {{0, 255, 128}, {64, 191, 255}};
-    expectPixels(turned, QSize(2, 3), [&](int x, int y) {
-        const int v = levels[1 - x][y];
-        return qRgb(v, v, v);
-    }, 1);
+    expectPixels(
+        turned, QSize(2, 3),
+        [&](int x, int y) {
+            const int v = levels[1 - x][y];
+            return qRgb(v, v, v);
+        },
+        1);
 }
 
 // TIFF kinds beyond libtiff's RGBA reader: every sample scaled from its own range (the
@@ -1199,8 +1202,8 @@ TEST_F(PictureFileTest, TiffKindsBeyondEightBitsShowTheirLevels) {
          {grey(0), grey(255), grey(128)},
          1},
         {"32-bit signed grey with its sample range",
-         {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {2}),
-          tiffDouble(340, -100), tiffDouble(341, 100)},
+         {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {2}), tiffDouble(340, -100),
+          tiffDouble(341, 100)},
          {le32s({quint32(-100), 100, 0})},
          {grey(0), grey(255), grey(128)},
          1},
@@ -1254,8 +1257,8 @@ TEST_F(PictureFileTest, TiffKindsBeyondEightBitsShowTheirLevels) {
             ADD_FAILURE() << e.what();
             continue;
         }
-        expectPixels(image, QSize(3, 1), [&](int x, int) { return c.expected[size_t(x)]; },
-                     c.tolerance);
+        expectPixels(
+            image, QSize(3, 1), [&](int x, int) { return c.expected[size_t(x)]; }, c.tolerance);
     }
 }
 
@@ -1286,10 +1289,16 @@ TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
         std::function<QRgb(int, int)> expected;
     } cases[] = {
         {"clipboard.dib", dib24(3, 2, six), {3, 2}, [](int x, int y) { return Six[y * 3 + x]; }},
-        {"os2-short-palette.bmp", os2.data, {3, 2},
+        {"os2-short-palette.bmp",
+         os2.data,
+         {3, 2},
          [&](int x, int y) { return (x + y) % 2 ? navy : yellow; }},
-        {"bitfields-11-11-10.bmp", fields.data, {3, 1},
-         [](int x, int) { return x == 0 ? qRgb(255, 0, 0) : x == 1 ? qRgb(0, 255, 0) : qRgb(0, 0, 128); }},
+        {"bitfields-11-11-10.bmp",
+         fields.data,
+         {3, 1},
+         [](int x, int) {
+             return x == 0 ? qRgb(255, 0, 0) : x == 1 ? qRgb(0, 255, 0) : qRgb(0, 0, 128);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1328,7 +1337,10 @@ TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
         std::function<QRgb(int, int)> expected;
     } cases[] = {
         {"exif-6", {"eXIf", exif(6)}, {2, 3}, [](int x, int y) { return Six[(1 - x) * 3 + y]; }},
-        {"exif-3", {"eXIf", exif(3)}, {3, 2}, [](int x, int y) { return Six[(1 - y) * 3 + 2 - x]; }},
+        {"exif-3",
+         {"eXIf", exif(3)},
+         {3, 2},
+         [](int x, int y) { return Six[(1 - y) * 3 + 2 - x]; }},
         {"xmp-attribute-8",
          {"iTXt", xmp("<x:xmpmeta><rdf:Description tiff:Orientation=\"8\"/></x:xmpmeta>")},
          {2, 3},
@@ -1406,8 +1418,8 @@ TEST_F(PictureFileTest, RefusalsGiveOurReasonBeforeTheLibrarysDetail) {
 TEST_F(PictureFileTest, EmfIsDrawnInItsFrameWhateverItsBounds) {
     for (const int boundsFrom : {0, -64, -256}) {
         SCOPED_TRACE(boundsFrom);
-        const QImage image =
-            LoadPicture(write(QString("bounds%1.emf").arg(boundsFrom), emfRectangle(128, 96, boundsFrom)));
+        const QImage image = LoadPicture(
+            write(QString("bounds%1.emf").arg(boundsFrom), emfRectangle(128, 96, boundsFrom)));
         ASSERT_EQ(image.size(), QSize(128, 96));
         for (const QPoint p : {QPoint(3, 3), QPoint(60, 48), QPoint(3, 92), QPoint(60, 92)})
             EXPECT_TRUE(near(image.pixelColor(p), Qt::red)) << p.x() << "," << p.y();
@@ -1449,13 +1461,16 @@ TEST_F(PictureFileTest, TiledTiffKindsAreReadTileByTile) {
         return out;
     };
     const QImage grey = LoadPicture(write(
-        "tiled12.tif", tiffFile(width, height,
-                                {tiffShort(258, {12}), tiffShort(262, {1}), tiffShort(277, {1})},
-                                tiles(12, level), QSize(16, 16))));
-    expectPixels(grey, QSize(width, height), [&](int x, int y) {
-        const int v = int(std::lround(level(x, y) * 255.0 / 4095));
-        return qRgb(v, v, v);
-    }, 1);
+        "tiled12.tif",
+        tiffFile(width, height, {tiffShort(258, {12}), tiffShort(262, {1}), tiffShort(277, {1})},
+                 tiles(12, level), QSize(16, 16))));
+    expectPixels(
+        grey, QSize(width, height),
+        [&](int x, int y) {
+            const int v = int(std::lround(level(x, y) * 255.0 / 4095));
+            return qRgb(v, v, v);
+        },
+        1);
     // Cyan rising along x, black along y; magenta and yellow none.
     std::vector<QByteArray> planes;
     for (int plane = 0; plane < 4; ++plane) {
@@ -1464,14 +1479,17 @@ TEST_F(PictureFileTest, TiledTiffKindsAreReadTileByTile) {
         });
         planes.insert(planes.end(), v.begin(), v.end());
     }
-    const QImage cmyk = LoadPicture(write(
-        "tiled-cmyk.tif", tiffFile(width, height,
-                                   {tiffShort(258, {16, 16, 16, 16}), tiffShort(262, {5}),
-                                    tiffShort(277, {4}), tiffShort(284, {2})},
-                                   planes, QSize(16, 16))));
-    expectPixels(cmyk, QSize(width, height), [&](int x, int y) {
-        const double k = 1 - y * 3000 / 65535.0, c = x * 3000 / 65535.0;
-        return qRgb(int(std::lround((1 - c) * k * 255)), int(std::lround(k * 255)),
-                    int(std::lround(k * 255)));
-    }, 1);
+    const QImage cmyk = LoadPicture(
+        write("tiled-cmyk.tif", tiffFile(width, height,
+                                         {tiffShort(258, {16, 16, 16, 16}), tiffShort(262, {5}),
+                                          tiffShort(277, {4}), tiffShort(284, {2})},
+                                         planes, QSize(16, 16))));
+    expectPixels(
+        cmyk, QSize(width, height),
+        [&](int x, int y) {
+            const double k = 1 - y * 3000 / 65535.0, c = x * 3000 / 65535.0;
+            return qRgb(int(std::lround((1 - c) * k * 255)), int(std::lround(k * 255)),
+                        int(std::lround(k * 255)));
+        },
+        1);
 }

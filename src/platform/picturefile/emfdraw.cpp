@@ -15,8 +15,8 @@
 #include <QTransform>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <optional>
 #include <emf2svg.h>
+#include <optional>
 
 namespace picturefile::detail {
 
@@ -96,7 +96,8 @@ QImage loadEmf(const PictureFile& file) {
         fail(file.path(), tr_("not enough memory"));
     image.fill(Qt::white);
     QPainter painter(&image);
-    const std::optional<QTransform> placed = frameTransform(file.head(), renderer.defaultSize(), size);
+    const std::optional<QTransform> placed =
+        frameTransform(file.head(), renderer.defaultSize(), size);
     if (!placed) {
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
         return image;

@@ -189,8 +189,8 @@ QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
     state.file = &file;
     Codec c;
     if (!openDecoder(c, state, format))
-        fail(file.path(), withDetail(tr_("the header cannot be read"),
-                                     QString::fromLocal8Bit(state.message)));
+        fail(file.path(),
+             withDetail(tr_("the header cannot be read"), QString::fromLocal8Bit(state.message)));
     const int64_t width = int64_t(c.image->x1) - c.image->x0;
     const int64_t height = int64_t(c.image->y1) - c.image->y0;
     // OpenJPEG keeps 32 bits per sample of every component while decoding.

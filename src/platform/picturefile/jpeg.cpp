@@ -342,7 +342,7 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
 
 [[noreturn]] void failJob(const QString& path, const DecodeJob& job) {
     fail(path, job.failure.isEmpty() ? decodeFailure(QString::fromLocal8Bit(job.err.message))
-                                    : job.failure);
+                                     : job.failure);
 }
 
 } // namespace

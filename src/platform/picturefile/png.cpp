@@ -30,7 +30,8 @@ struct PngJob {
     std::unique_ptr<RowReducer> reducer; // ...and what it is reduced into
     std::optional<TDecodeBudget::TTicket> ticket;
     QString failure; // a refusal of ours, before anything large is allocated
-    int orientation = 1; // from an eXIf chunk or the XMP packet
+    // The orientation that an eXIf chunk or the XMP packet states.
+    int orientation = 1;
     // Writing.
     const QImage* source = nullptr;
     QByteArray out;
@@ -84,9 +85,9 @@ int statedOrientation(png_structp png, png_infop info) {
     png_get_text(png, info, &texts, &count);
     for (int i = 0; i < count; ++i)
         if (texts[i].key && std::strcmp(texts[i].key, "XML:com.adobe.xmp") == 0 && texts[i].text)
-            return xmpOrientation(QByteArray(texts[i].text, qsizetype(texts[i].itxt_length
-                                                                         ? texts[i].itxt_length
-                                                                         : texts[i].text_length)));
+            return xmpOrientation(QByteArray(
+                texts[i].text,
+                qsizetype(texts[i].itxt_length ? texts[i].itxt_length : texts[i].text_length)));
     return 1;
 }
 
@@ -240,9 +241,9 @@ QImage loadPng(const PictureFile& file, const Reduction& reduction) {
     const bool ok = runDecoder(job.get());
     png_destroy_read_struct(&job->png, &job->info, nullptr);
     if (!ok)
-        fail(file.path(),
-             job->failure.isEmpty() ? decodeFailure(QString::fromLocal8Bit(job->message))
-                                    : job->failure);
+        fail(file.path(), job->failure.isEmpty()
+                              ? decodeFailure(QString::fromLocal8Bit(job->message))
+                              : job->failure);
     job->reducer.reset();
     job->row = {};
     turnUpright(job->image, job->orientation);

@@ -198,7 +198,10 @@ QByteArray withFileHeader(const QByteArray& dib) {
     const uint32_t used = headerSize >= 40 ? le32(dib, 32) : 0;
     int64_t entries = used ? int64_t(used) : bits <= 8 ? int64_t(1) << bits : 0;
     entries = std::min<int64_t>(entries, 256);
-    const int64_t masks = headerSize == 40 ? (compression == 3 ? 12 : compression == 6 ? 16 : 0) : 0;
+    const int64_t masks = headerSize == 40 ? (compression == 3   ? 12
+                                              : compression == 6 ? 16
+                                                                 : 0)
+                                           : 0;
     const int64_t offset = 14 + int64_t(headerSize) + masks + entries * (headerSize == 12 ? 3 : 4);
     QByteArray out("BM", 2);
     const auto put32 = [&](uint32_t v) {

@@ -12,9 +12,9 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <lcms2.h>
@@ -145,7 +145,7 @@ enum class RowKind { Rgba, Grey, Cmyk, Lab };
 struct Samples {
     RowKind kind = RowKind::Rgba;
     uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT;
-    bool separate = false; // one plane per sample
+    bool separate = false;    // one plane per sample
     double low = 0, high = 1; // grey: the values shown black and white
 };
 
@@ -180,9 +180,9 @@ Samples samplesOf(TIFF* tif) {
         double low = 0, high = 0;
         const bool range = s.bits > 1 && TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &low) &&
                            TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &high) && high > low;
-        const bool rgbaReads = s.format == SAMPLEFORMAT_UINT &&
-                               (s.bits == 1 || s.bits == 2 || s.bits == 4 || s.bits == 8 ||
-                                s.bits == 16);
+        const bool rgbaReads =
+            s.format == SAMPLEFORMAT_UINT &&
+            (s.bits == 1 || s.bits == 2 || s.bits == 4 || s.bits == 8 || s.bits == 16);
         if (!readable || (rgbaReads && !range))
             break;
         s.kind = RowKind::Grey;
@@ -347,9 +347,8 @@ private:
 
 // Reads the raw samples strip by strip (or by rows of tiles), every plane, and hands each
 // row on converted, in the order the file stores them.
-void readRawRows(TIFF* tif, const Samples& s, uint32_t width, uint32_t height,
-                 const QString& path, const TiffSource& src,
-                 const std::function<void(const uint32_t*)>& rowOut) {
+void readRawRows(TIFF* tif, const Samples& s, uint32_t width, uint32_t height, const QString& path,
+                 const TiffSource& src, const std::function<void(const uint32_t*)>& rowOut) {
     const bool tiled = TIFFIsTiled(tif);
     uint32_t chunkWidth = width, chunkRows = height;
     if (tiled) {
@@ -380,7 +379,8 @@ void readRawRows(TIFF* tif, const Samples& s, uint32_t width, uint32_t height,
             uint8_t* planeBand = band.data() + size_t(rowBytes * chunkRows * plane);
             for (uint32_t left = 0; left < width; left += chunkWidth) {
                 const tmsize_t got =
-                    tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, left, top, 0, uint16_t(plane)),
+                    tiled ? TIFFReadEncodedTile(tif,
+                                                TIFFComputeTile(tif, left, top, 0, uint16_t(plane)),
                                                 chunk.data(), chunkBytes)
                           : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, uint16_t(plane)),
                                                  chunk.data(), chunkBytes);
@@ -467,13 +467,13 @@ QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction
     const int factor = reduction.factorFor(onSide ? size.transposed() : size);
     const int64_t result = factor == 1 ? rowBytes * height : RowReducer::bytesFor(size, factor);
     // Raw rows: a chunk of every plane and the band they are gathered into.
-    const int64_t rawBytes = samples.kind == RowKind::Rgba
-                                 ? 0
-                                 : std::max<int64_t>(chunkBytes, 0) * (samples.separate ? 2 : 1) +
-                                       int64_t(width) * 32;
-    TDecodeBudget::TTicket ticket = reserveDecode(
-        path, rowBytes * bandRows + std::max<int64_t>(chunkBytes, 0) + rawBytes + result +
-                  (onSide ? result : 0));
+    const int64_t rawBytes =
+        samples.kind == RowKind::Rgba
+            ? 0
+            : std::max<int64_t>(chunkBytes, 0) * (samples.separate ? 2 : 1) + int64_t(width) * 32;
+    TDecodeBudget::TTicket ticket =
+        reserveDecode(path, rowBytes * bandRows + std::max<int64_t>(chunkBytes, 0) + rawBytes +
+                                result + (onSide ? result : 0));
     if (samples.kind != RowKind::Rgba) {
         RowReducer reducer(int(width), int(height), factor, QImage::Format_RGB32);
         if (reducer.isNull())
