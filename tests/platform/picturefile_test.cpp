@@ -1079,18 +1079,20 @@ TEST_F(PictureFileTest, OneBitPcxTakesItsColoursFromThePalette) {
     const struct {
         const char* name;
         QRgb palette0, palette1, shown0, shown1;
+        bool runLength = true;
     } cases[] = {
         {"black-white", black, white, black, white},
         {"empty", black, black, black, white},
         {"white-black", white, black, white, black},
         {"navy-white", navy, white, navy, white},
+        {"plain-bytes", black, white, black, white, false},
     };
     // Ten pixels a row: 1111000011, then 0000111100.
     const std::vector<QByteArray> rows = {QByteArray("\xF0\xC0", 2), QByteArray("\x0F\x00", 2)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path =
-            write(QString(c.name) + ".pcx", pcxOneBit(10, rows, c.palette0, c.palette1));
+        const QString path = write(QString(c.name) + ".pcx",
+                                   pcxOneBit(10, rows, c.palette0, c.palette1, c.runLength));
         expectPixels(LoadPicture(path), QSize(10, 2), [&](int x, int y) {
             const bool set = (uint8_t(rows[size_t(y)][x / 8]) >> (7 - x % 8)) & 1;
             return set ? c.shown1 : c.shown0;

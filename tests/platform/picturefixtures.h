@@ -296,20 +296,25 @@ inline QByteArray targa(int type, int depth, int attributes, int width, int heig
     return b.data + pixels;
 }
 
-// A 1-bit PCX file (version 5, run-length coded): palette entries 0 and 1 as given (the
-// rest of the header palette zero), rows of packed bits, each byte coded as one run.
+// A 1-bit PCX file (version 5): palette entries 0 and 1 as given (the rest of the header
+// palette zero), rows of packed bits, each byte coded as one run (or, without run-length
+// coding, as it is).
 inline QByteArray pcxOneBit(int width, const std::vector<QByteArray>& rows, QRgb colour0,
-                            QRgb colour1) {
+                            QRgb colour1, bool runLength = true) {
     const int lineBytes = (width + 15) / 16 * 2;
     Bytes b;
-    b.u8(0x0A).u8(5).u8(1).u8(1).le16(0).le16(0).le16(width - 1).le16(int(rows.size()) - 1);
+    b.u8(0x0A).u8(5).u8(runLength ? 1 : 0).u8(1).le16(0).le16(0).le16(width - 1);
+    b.le16(int(rows.size()) - 1);
     b.le16(72).le16(72);
     for (QRgb c : {colour0, colour1})
         b.u8(qRed(c)).u8(qGreen(c)).u8(qBlue(c));
     b.zeros(42).u8(0).u8(1).le16(lineBytes).le16(1).zeros(58);
     for (const QByteArray& row : rows)
-        for (int i = 0; i < lineBytes; ++i)
-            b.u8(0xC1).u8(i < row.size() ? uint8_t(row[i]) : 0);
+        for (int i = 0; i < lineBytes; ++i) {
+            if (runLength)
+                b.u8(0xC1);
+            b.u8(i < row.size() ? uint8_t(row[i]) : 0);
+        }
     return b.data;
 }
 

@@ -13,6 +13,7 @@
 
 #include <Magick++.h>
 #include <QPainter>
+#include <algorithm>
 
 namespace picturefile::detail {
 
@@ -125,7 +126,7 @@ QByteArray pcxHeaderOf(const PictureFile& file, Format format) {
 // One-bit PCX pictures: ImageMagick shows a set bit black whatever the palette says. The
 // palette's first two entries give the colours of 0 and 1, and a palette that does not tell
 // them apart (often left empty) means 0 black, 1 white. Read here: one plane of run-length
-// coded bytes.
+// coded bytes (or plain ones).
 QImage loadPcxOneBit(const PictureFile& file, Format format, const QByteArray& h) {
     const int64_t width = int64_t(le16(h, 8)) - le16(h, 4) + 1;
     const int64_t height = int64_t(le16(h, 10)) - le16(h, 6) + 1;
@@ -144,20 +145,23 @@ QImage loadPcxOneBit(const PictureFile& file, Format format, const QByteArray& h
     // Each run-length pair codes at most 63 bytes.
     if (available <= 0 || available * 63 < lineBytes * height)
         fail(file.path(), tr_("the file is truncated"));
-    QByteArray data(qsizetype(std::min<int64_t>(available, lineBytes * height * 2 + 1024)),
-                    Qt::Uninitialized);
+    // Run-length coding at worst doubles the bytes; more than that is never read.
+    QByteArray data(
+        qsizetype(std::min({available, lineBytes * height * 2 + 1024, MaxWholeFileBytes})),
+        Qt::Uninitialized);
     data.resize(qsizetype(file.readAt(offset + 128, data.data(), data.size())));
     QImage image(int(width), int(height), QImage::Format_RGB32);
     if (image.isNull())
         fail(file.path(), tr_("not enough memory"));
     std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+    const bool runLength = uint8_t(h[2]) == 1; // else the bytes as they are
     qsizetype at = 0;
     for (int y = 0; y < int(height); ++y) {
         for (int64_t filled = 0; filled < lineBytes;) {
             if (at >= data.size())
                 fail(file.path(), tr_("the file is truncated"));
             int value = uint8_t(data[at++]), count = 1;
-            if ((value & 0xC0) == 0xC0) {
+            if (runLength && (value & 0xC0) == 0xC0) {
                 count = value & 0x3F;
                 if (at >= data.size())
                     fail(file.path(), tr_("the file is truncated"));

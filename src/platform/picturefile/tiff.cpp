@@ -466,11 +466,16 @@ QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction
     // The request is made for the upright picture; the factor is the same either way round.
     const int factor = reduction.factorFor(onSide ? size.transposed() : size);
     const int64_t result = factor == 1 ? rowBytes * height : RowReducer::bytesFor(size, factor);
-    // Raw rows: a chunk of every plane and the band they are gathered into.
+    // Raw rows: one chunk, the band of every plane that the chunks are gathered into, and a
+    // row's working buffers.
+    const int64_t rawRowBytes =
+        (int64_t(width) * samples.bits * (samples.separate ? 1 : samples.samples) + 7) / 8;
     const int64_t rawBytes =
         samples.kind == RowKind::Rgba
             ? 0
-            : std::max<int64_t>(chunkBytes, 0) * (samples.separate ? 2 : 1) + int64_t(width) * 32;
+            : std::max<int64_t>(chunkBytes, 0) +
+                  rawRowBytes * chunkRows * (samples.separate ? samples.samples : 1) +
+                  int64_t(width) * 64;
     TDecodeBudget::TTicket ticket =
         reserveDecode(path, rowBytes * bandRows + std::max<int64_t>(chunkBytes, 0) + rawBytes +
                                 result + (onSide ? result : 0));
