@@ -1214,6 +1214,11 @@ TEST_F(PictureFileTest, TiffKindsBeyondEightBitsShowTheirLevels) {
          {floats({0.0f, 0.5f, 2.0f})},
          {grey(0), grey(128), grey(255)},
          1},
+        {"16-bit floating-point grey",
+         {tiffShort(258, {16}), minIsBlack, oneSample, tiffShort(339, {3})},
+         {le16s({0x0000, 0x3800, 0x3C00})}, // 0, 0.5, 1
+         {grey(0), grey(128), grey(255)},
+         1},
         {"32-bit floating-point grey with its sample range",
          {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {3}), tiffDouble(340, 0),
           tiffDouble(341, 1000)},
@@ -1393,9 +1398,9 @@ TEST_F(PictureFileTest, RefusalsGiveOurReasonBeforeTheLibrarysDetail) {
         const char* reason;
     } cases[] = {
         {"cut-strip.tif", cutStrip, "the picture data cannot be decoded ("},
-        {"half-float.tif",
-         tiffFile(2, 1, {tiffShort(258, {16}), grey8[1], grey8[2], tiffShort(339, {3})},
-                  {QByteArray(4, '\0')}),
+        {"24-bit-float.tif",
+         tiffFile(2, 1, {tiffShort(258, {24}), grey8[1], grey8[2], tiffShort(339, {3})},
+                  {QByteArray(6, '\0')}),
          "this kind of TIFF picture is not supported ("},
         {"cut.png", png, "the picture data cannot be decoded ("},
     };

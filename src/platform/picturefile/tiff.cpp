@@ -162,9 +162,10 @@ Samples samplesOf(TIFF* tif) {
         return s;
     const bool integer = s.format == SAMPLEFORMAT_UINT || s.format == SAMPLEFORMAT_INT;
     const bool wholeBytes = s.bits == 8 || s.bits == 16 || s.bits == 32;
-    const bool readable = (s.format == SAMPLEFORMAT_UINT && s.bits >= 1 && s.bits <= 32) ||
-                          (s.format == SAMPLEFORMAT_INT && wholeBytes) ||
-                          (s.format == SAMPLEFORMAT_IEEEFP && (s.bits == 32 || s.bits == 64));
+    const bool readable =
+        (s.format == SAMPLEFORMAT_UINT && s.bits >= 1 && s.bits <= 32) ||
+        (s.format == SAMPLEFORMAT_INT && wholeBytes) ||
+        (s.format == SAMPLEFORMAT_IEEEFP && (s.bits == 16 || s.bits == 32 || s.bits == 64));
     switch (s.photometric) {
     case PHOTOMETRIC_CIELAB:
     case PHOTOMETRIC_ICCLAB:
@@ -212,6 +213,14 @@ double sampleAt(const Samples& s, const uint8_t* row, size_t index) {
     case 16: {
         uint16_t v;
         std::memcpy(&v, row + index * 2, 2);
+        if (s.format == SAMPLEFORMAT_IEEEFP) { // half precision
+            const int exponent = (v >> 10) & 0x1F, mantissa = v & 0x3FF;
+            const double sign = (v & 0x8000) ? -1 : 1;
+            if (exponent == 0x1F)
+                return mantissa ? std::nan("") : sign * HUGE_VAL;
+            return exponent == 0 ? sign * std::ldexp(mantissa, -24)
+                                 : sign * std::ldexp(mantissa + 1024, exponent - 25);
+        }
         return s.format == SAMPLEFORMAT_INT ? double(int16_t(v)) : double(v);
     }
     case 32: {
