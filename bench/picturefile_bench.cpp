@@ -7,7 +7,11 @@
 //   quality 90 and written as a file, as vipsthumbnail does (bench/thumbnails_compare.sh
 //   times it against vipsthumbnail and the decode floor, alternately);
 // - BM_ReducedLoad: the reduced load of a 12-megapixel photo for a 6 x 4 inch cell at
-//   300 dpi, with the peak memory of one load.
+//   300 dpi, with the peak memory of one load;
+// - the cost of the accurate inverse DCT (`picturefile_bench idct`): eight photos decoded
+//   by libjpeg as our decoder sets it up, with the accurate and with the fast transform,
+//   at full size and at 1/2, alternately for five rounds, the median ratio and its range
+//   printed.
 //
 // Needs the tools: imagemagick, libvips-tools (see bench/README.md).
 #include "noisyphotos.h"
@@ -36,6 +40,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 namespace {
 
@@ -248,9 +254,91 @@ BENCHMARK(BM_ReducedLoad_12MP_For_1800x1200)
 
 } // namespace
 
+namespace {
+
+// Decodes the file as picturefile's JPEG decoder does (BGRA out, fancy upsampling) with the
+// given transform and scale; returns the seconds taken.
+double decodeWith(const std::string& path, J_DCT_METHOD method, unsigned denom) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    const auto start = std::chrono::steady_clock::now();
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denom;
+    cinfo.dct_method = method;
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    std::vector<unsigned char> image(size_t(cinfo.output_width) * cinfo.output_height * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.data() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    benchmark::DoNotOptimize(image.data());
+    return seconds(start);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int compareIdct() {
+    std::vector<std::string> files;
+    for (const QString& path : NoisyPhotos(8))
+        files.push_back(QFile::encodeName(path).toStdString());
+    const int rounds = 5;
+    for (const unsigned denom : {1u, 2u}) {
+        std::vector<double> accurate, fast, ratios;
+        for (int round = 0; round < rounds; ++round) {
+            double load[3] = {};
+            if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+                if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+                    load[0] = -1;
+                std::fclose(f);
+            }
+            double a = 0, b = 0;
+            // Alternate which goes first, so neither always meets a warm cache.
+            for (int side = 0; side < 2; ++side) {
+                const bool accurateNow = (side == 0) == (round % 2 == 0);
+                double total = 0;
+                for (const std::string& file : files)
+                    total += decodeWith(file, accurateNow ? JDCT_ISLOW : JDCT_IFAST, denom);
+                (accurateNow ? a : b) = total / double(files.size()) * 1000.0;
+            }
+            accurate.push_back(a);
+            fast.push_back(b);
+            ratios.push_back(a / b);
+            std::printf("scale 1/%u round %d: accurate %.1f ms, fast %.1f ms a photo (load %.1f)\n",
+                        denom, round + 1, a, b, load[0]);
+        }
+        std::printf("scale 1/%u: accurate %.1f ms (%.1f-%.1f), fast %.1f ms (%.1f-%.1f), "
+                    "ratio %.3f (%.3f-%.3f)\n",
+                    denom, median(accurate), *std::min_element(accurate.begin(), accurate.end()),
+                    *std::max_element(accurate.begin(), accurate.end()), median(fast),
+                    *std::min_element(fast.begin(), fast.end()),
+                    *std::max_element(fast.begin(), fast.end()), median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()));
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     LimitHeapGrowth(); // as the program does
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "idct") == 0)
+        return compareIdct();
     corpus(); // the files are made before any timing
     if (argc > 1 && std::strcmp(argv[1], "probes") == 0)
         return compareProbes();

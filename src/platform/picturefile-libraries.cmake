@@ -3,6 +3,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Svg)
 pkg_check_modules(PICTURE_TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(PICTURE_MAGICK REQUIRED IMPORTED_TARGET Magick++)
+# CIELab TIFF pictures are relative to D50: lcms2 turns them into sRGB with the white adapted.
+pkg_check_modules(PICTURE_LCMS REQUIRED IMPORTED_TARGET lcms2)
 find_package(GDCM REQUIRED)
 # libemf2svg ships no pkg-config file; it is opened at run time (see picturefile/emfdraw.cpp),
 # so only its header is needed here.
@@ -13,7 +15,8 @@ target_link_libraries(quillane_emf2svg INTERFACE ${CMAKE_DL_LIBS})
 
 # ImageMagick's writers run in the program; its readers, GDCM and libemf2svg only in the
 # helper process below.
-target_link_libraries(quillane_platform PRIVATE PkgConfig::PICTURE_TIFF PkgConfig::PICTURE_MAGICK)
+target_link_libraries(quillane_platform PRIVATE PkgConfig::PICTURE_TIFF PkgConfig::PICTURE_MAGICK
+    PkgConfig::PICTURE_LCMS)
 
 # The helper process that decodes DICOM, metafiles and the ImageMagick formats, one file per
 # process, under limits: a library that aborts or runs away on a malformed file costs only

@@ -100,7 +100,7 @@ QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation opera
     case Format::Gif:
         return loadWithQt(file, "gif", reduction);
     case Format::Bmp:
-        return loadWithQt(file, "bmp", reduction);
+        return loadBmp(file, reduction);
     case Format::Pnm:
         return loadWithQt(file, "ppm", reduction);
     case Format::Tiff:

@@ -1146,3 +1146,520 @@ TEST(NewPicture, TakesItsMemoryByTheBudgetsRules) {
     }
     EXPECT_EQ(TDecodeBudget::Program().InUse(), before);
 }
+
+namespace {
+
+// Six different colours, so every turn and flip of a 3 x 2 picture can be told apart.
+const QRgb Six[] = {qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),
+                    qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
+
+// Every pixel of the image against the expected one (by position, top down); the first
+// difference is reported.
+void expectPixels(const QImage& image, QSize size, const std::function<QRgb(int, int)>& expected,
+                  int tolerance = 0) {
+    ASSERT_EQ(image.size(), size);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QColor got = image.pixelColor(x, y), want(expected(x, y));
+            ASSERT_TRUE(near(got, want, tolerance))
+                << "at " << x << "," << y << ": " << got.name().toStdString() << " instead of "
+                << want.name().toStdString();
+        }
+}
+
+} // namespace
+
+// A Targa file's origin (bottom left for most writers) decides where its first stored row
+// and column go, in the full picture and in the thumbnail.
+TEST_F(PictureFileTest, TargaOriginsAreShownUpright) {
+    // Stored rows: first (R G B), then (Y C M).
+    QByteArray stored;
+    for (QRgb c : Six)
+        stored.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+    const struct {
+        const char* name;
+        int attributes;
+        bool flipRows, flipColumns;
+    } cases[] = {
+        {"bottom-left", 0x00, true, false},
+        {"bottom-right", 0x10, true, true},
+        {"top-left", 0x20, false, false},
+        {"top-right", 0x30, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            write(QString(c.name) + ".tga", targa(2, 24, c.attributes, 3, 2, stored));
+        const auto expected = [&](int x, int y) {
+            const int row = c.flipRows ? 1 - y : y, column = c.flipColumns ? 2 - x : x;
+            return Six[row * 3 + column];
+        };
+        expectPixels(LoadPicture(path), QSize(3, 2), expected);
+        expectPixels(LoadThumbnail(path, QSize(64, 64), true), QSize(3, 2), expected);
+    }
+    // The Targa files the program writes say where their first stored row goes (ImageMagick's
+    // writer claimed the bottom-left origin for rows stored top first).
+    const QByteArray saved = bytesOf(save("saved.tga", quarters(8, 8)));
+    ASSERT_GT(saved.size(), 18 + 4);
+    const int type = uint8_t(saved[2]);
+    const qsizetype first = 18 + uint8_t(saved[0]) + (type == 10 ? 1 : 0);
+    ASSERT_TRUE(type == 2 || type == 10);
+    const QRgb firstPixel =
+        qRgb(uint8_t(saved[first + 2]), uint8_t(saved[first + 1]), uint8_t(saved[first]));
+    // Top left is red, bottom left blue.
+    EXPECT_EQ(QColor(firstPixel), QColor((uint8_t(saved[17]) & 0x20) ? Qt::red : Qt::blue));
+}
+
+// 16-bit grey Targa pixels are 8 bits of grey and 8 of alpha, raw or run-length coded.
+TEST_F(PictureFileTest, GreyAndAlphaTargaKeepsGreyAndAlpha) {
+    // Top down (attribute bit 5), alpha bits 8: grey 50 opaque, 200 half transparent.
+    const QByteArray raw("\x32\xFF\xC8\x80\x32\xFF\xC8\x80", 8);
+    // The same as run-length packets: a repeat of two pixels, then two literal pixels.
+    const QByteArray rle("\x81\x32\xFF\x01\xC8\x80\x32\xFF", 8);
+    for (const auto& [type, pixels] : {std::pair{3, raw}, std::pair{11, rle}}) {
+        SCOPED_TRACE(type);
+        const QImage image = LoadPicture(write("ga.tga", targa(type, 16, 0x28, 2, 2, pixels)));
+        ASSERT_EQ(image.size(), QSize(2, 2));
+        const QRgb expected[2][2] = {
+            {qRgba(50, 50, 50, 255),
+             type == 3 ? qRgba(200, 200, 200, 128) : qRgba(50, 50, 50, 255)},
+            {type == 3 ? qRgba(50, 50, 50, 255) : qRgba(200, 200, 200, 128),
+             type == 3 ? qRgba(200, 200, 200, 128) : qRgba(50, 50, 50, 255)}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                const QRgb got = image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+                EXPECT_EQ(qAlpha(got), qAlpha(expected[y][x])) << x << "," << y;
+                EXPECT_NEAR(qRed(got), qRed(expected[y][x]), 1) << x << "," << y;
+                EXPECT_EQ(qRed(got), qBlue(got)) << x << "," << y;
+            }
+    }
+}
+
+// A 1-bit PCX picture takes the colours of 0 and 1 from its palette; a palette that does
+// not tell them apart means 0 black and 1 white.
+TEST_F(PictureFileTest, OneBitPcxTakesItsColoursFromThePalette) {
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), navy = qRgb(0, 0, 128);
+    const struct {
+        const char* name;
+        QRgb palette0, palette1, shown0, shown1;
+        bool runLength = true;
+    } cases[] = {
+        {"black-white", black, white, black, white},
+        {"empty", black, black, black, white},
+        {"white-black", white, black, white, black},
+        {"navy-white", navy, white, navy, white},
+        {"plain-bytes", black, white, black, white, false},
+    };
+    // Ten pixels a row: 1111000011, then 0000111100.
+    const std::vector<QByteArray> rows = {QByteArray("\xF0\xC0", 2), QByteArray("\x0F\x00", 2)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString(c.name) + ".pcx",
+                                   pcxOneBit(10, rows, c.palette0, c.palette1, c.runLength));
+        expectPixels(LoadPicture(path), QSize(10, 2), [&](int x, int y) {
+            const bool set = (uint8_t(rows[size_t(y)][x / 8]) >> (7 - x % 8)) & 1;
+            return set ? c.shown1 : c.shown0;
+        });
+    }
+}
+
+// TIFF orientations, 1 to 8, of a picture stored 3 x 2: 5 to 8 swap rows and columns. The
+// expected pixels follow the TIFF definitions: where the stored first row and first column
+// lie in the picture shown.
+TEST_F(PictureFileTest, TiffOrientationsTurnAndTransposeThePicture) {
+    QByteArray rgb;
+    for (QRgb c : Six)
+        rgb.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    // Stored pixel (column, row) for a shown pixel (x, y).
+    const struct {
+        int orientation;
+        QSize shown;
+        std::function<QPoint(int, int)> stored;
+    } cases[] = {
+        {1, {3, 2}, [](int x, int y) { return QPoint(x, y); }},
+        {2, {3, 2}, [](int x, int y) { return QPoint(2 - x, y); }},
+        {3, {3, 2}, [](int x, int y) { return QPoint(2 - x, 1 - y); }},
+        {4, {3, 2}, [](int x, int y) { return QPoint(x, 1 - y); }},
+        {5, {2, 3}, [](int x, int y) { return QPoint(y, x); }},
+        {6, {2, 3}, [](int x, int y) { return QPoint(y, 1 - x); }},
+        {7, {2, 3}, [](int x, int y) { return QPoint(2 - y, 1 - x); }},
+        {8, {2, 3}, [](int x, int y) { return QPoint(2 - y, x); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QString path = write(QString("o%1.tif").arg(c.orientation),
+                                   tiffFile(3, 2,
+                                            {tiffShort(258, {8, 8, 8}), tiffShort(262, {2}),
+                                             tiffShort(277, {3}), tiffShort(274, {c.orientation})},
+                                            {rgb}));
+        const auto expected = [&](int x, int y) {
+            const QPoint p = c.stored(x, y);
+            return Six[p.y() * 3 + p.x()];
+        };
+        expectPixels(LoadPicture(path), c.shown, expected);
+        expectPixels(LoadThumbnail(path, QSize(64, 64), true), c.shown, expected);
+    }
+    // A kind read from its raw samples is turned the same way (12-bit grey, orientation 6).
+    Bytes grey12; // 0, 4095, 2048 | 1024, 3072, 4095, packed big end first
+    grey12.u8(0x00).u8(0x0F).u8(0xFF).u8(0x80).u8(0x00);
+    grey12.zeros(0);
+    QByteArray row0 = QByteArray("\x00\x0F\xFF\x80\x00", 5), row1("\x40\x0C\x00\xFF\xF0", 5);
+    const QImage turned =
+        LoadPicture(write("g12-6.tif", tiffFile(3, 2,
+                                                {tiffShort(258, {12}), tiffShort(262, {1}),
+                                                 tiffShort(277, {1}), tiffShort(274, {6})},
+                                                {row0 + row1})));
+    const int levels[2][3] = {{0, 255, 128}, {64, 191, 255}};
+    expectPixels(
+        turned, QSize(2, 3),
+        [&](int x, int y) {
+            const int v = levels[1 - x][y];
+            return qRgb(v, v, v);
+        },
+        1);
+}
+
+// TIFF kinds beyond libtiff's RGBA reader: every sample scaled from its own range (the
+// range of its bits, 0 to 1 for floating point) or from SMinSampleValue and
+// SMaxSampleValue, CMYK of 16 bits, and CIELab relative to D50 with the white adapted to
+// sRGB's.
+TEST_F(PictureFileTest, TiffKindsBeyondEightBitsShowTheirLevels) {
+    const auto le16s = [](std::initializer_list<int> values) {
+        Bytes b;
+        for (int v : values)
+            b.le16(v);
+        return b.data;
+    };
+    const auto le32s = [](std::initializer_list<quint32> values) {
+        Bytes b;
+        for (quint32 v : values)
+            b.le32(v);
+        return b.data;
+    };
+    const auto floats = [](std::initializer_list<float> values) {
+        QByteArray b;
+        for (float v : values)
+            b.append(reinterpret_cast<const char*>(&v), 4);
+        return b;
+    };
+    const auto grey = [](int v) { return qRgb(v, v, v); };
+    const TiffEntry minIsBlack = tiffShort(262, {1}), oneSample = tiffShort(277, {1});
+    const struct {
+        const char* name;
+        std::vector<TiffEntry> entries;
+        std::vector<QByteArray> strips;
+        std::vector<QRgb> expected; // three pixels, one row
+        int tolerance;
+    } cases[] = {
+        {"12-bit grey",
+         {tiffShort(258, {12}), minIsBlack, oneSample},
+         {QByteArray("\x00\x0F\xFF\x80\x00", 5)},
+         {grey(0), grey(255), grey(128)},
+         1},
+        {"12-bit grey, white is zero",
+         {tiffShort(258, {12}), tiffShort(262, {0}), oneSample},
+         {QByteArray("\x00\x0F\xFF\x80\x00", 5)},
+         {grey(255), grey(0), grey(127)},
+         1},
+        {"32-bit unsigned grey",
+         {tiffShort(258, {32}), minIsBlack, oneSample},
+         {le32s({0, 0xFFFFFFFFu, 0x80000000u})},
+         {grey(0), grey(255), grey(128)},
+         1},
+        {"32-bit signed grey with its sample range",
+         {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {2}), tiffDouble(340, -100),
+          tiffDouble(341, 100)},
+         {le32s({quint32(-100), 100, 0})},
+         {grey(0), grey(255), grey(128)},
+         1},
+        {"32-bit floating-point grey",
+         {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {3})},
+         {floats({0.0f, 0.5f, 2.0f})},
+         {grey(0), grey(128), grey(255)},
+         1},
+        {"16-bit floating-point grey",
+         {tiffShort(258, {16}), minIsBlack, oneSample, tiffShort(339, {3})},
+         {le16s({0x0000, 0x3800, 0x3C00})}, // 0, 0.5, 1
+         {grey(0), grey(128), grey(255)},
+         1},
+        {"32-bit floating-point grey with its sample range",
+         {tiffShort(258, {32}), minIsBlack, oneSample, tiffShort(339, {3}), tiffDouble(340, 0),
+          tiffDouble(341, 1000)},
+         {floats({0.0f, 250.0f, 1000.0f})},
+         {grey(0), grey(64), grey(255)},
+         1},
+        {"16-bit grey with its sample range",
+         {tiffShort(258, {16}), minIsBlack, oneSample, tiffDouble(340, 1000),
+          tiffDouble(341, 3000)},
+         {le16s({1000, 2000, 3000})},
+         {grey(0), grey(128), grey(255)},
+         1},
+        {"16-bit CMYK",
+         {tiffShort(258, {16, 16, 16, 16}), tiffShort(262, {5}), tiffShort(277, {4})},
+         {le16s({65535, 0, 0, 0, 0, 0, 0, 65535, 0, 32768, 0, 0})},
+         {qRgb(0, 255, 255), qRgb(0, 0, 0), qRgb(255, 127, 255)},
+         1},
+        {"16-bit CMYK in planes",
+         {tiffShort(258, {16, 16, 16, 16}), tiffShort(262, {5}), tiffShort(277, {4}),
+          tiffShort(284, {2})},
+         {le16s({65535, 0, 0}), le16s({0, 0, 32768}), le16s({0, 0, 0}), le16s({0, 65535, 0})},
+         {qRgb(0, 255, 255), qRgb(0, 0, 0), qRgb(255, 127, 255)},
+         1},
+        // L 100 is white, L 50 the middle grey of sRGB, and D50's sRGB red: a = 81, b = 70.
+        {"8-bit CIELab",
+         {tiffShort(258, {8, 8, 8}), tiffShort(262, {8}), tiffShort(277, {3})},
+         {QByteArray("\xFF\x00\x00\x80\x00\x00\x8A\x51\x46", 9)},
+         {qRgb(255, 255, 255), qRgb(119, 119, 119), qRgb(255, 0, 0)},
+         4},
+        {"16-bit CIELab",
+         {tiffShort(258, {16, 16, 16}), tiffShort(262, {8}), tiffShort(277, {3})},
+         {le16s({65535, 0, 0, 32768, 0, 0, 35476, 81 * 256, 70 * 256})},
+         {qRgb(255, 255, 255), qRgb(119, 119, 119), qRgb(255, 0, 0)},
+         4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write("kind.tif", tiffFile(3, 1, c.entries, c.strips));
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        expectPixels(
+            image, QSize(3, 1), [&](int x, int) { return c.expected[size_t(x)]; }, c.tolerance);
+    }
+}
+
+// BMP kinds that Qt's reader alone gets wrong: a .dib without the file header (the
+// clipboard's form), an OS/2 bitmap whose colour table is shorter than its bits could index,
+// and bit fields wider than 8 bits (11-11-10).
+TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
+    const std::vector<QRgb> six(std::begin(Six), std::end(Six));
+    // OS/2 1.x, 8 bits a pixel, two colours in the table (yellow, navy), 3 x 2 pixels.
+    Bytes os2;
+    const int os2Offset = 14 + 12 + 2 * 3;
+    os2.text("BM").le32(quint32(os2Offset + 8)).le32(0).le32(os2Offset);
+    os2.le32(12).le16(3).le16(2).le16(1).le16(8);
+    os2.u8(0).u8(255).u8(255).u8(128).u8(0).u8(0); // B, G, R: yellow, navy
+    os2.u8(1).u8(0).u8(1).u8(0);                   // bottom row: navy yellow navy
+    os2.u8(0).u8(1).u8(0).u8(0);                   // top row: yellow navy yellow
+    const QRgb yellow = qRgb(255, 255, 0), navy = qRgb(0, 0, 128);
+    // 32 bits a pixel, bit fields red 11, green 11, blue 10 bits; top down (height -1).
+    Bytes fields;
+    fields.text("BM").le32(14 + 40 + 12 + 12).le32(0).le32(14 + 40 + 12);
+    fields.le32(40).le32(3).le32(quint32(-1)).le16(1).le16(32).le32(3).le32(12).zeros(16);
+    fields.le32(0xFFE00000u).le32(0x001FFC00u).le32(0x000003FFu);
+    fields.le32(0xFFE00000u).le32(0x001FFC00u).le32(0x00000200u); // red, green, blue at 512/1023
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+        std::function<QRgb(int, int)> expected;
+    } cases[] = {
+        {"clipboard.dib", dib24(3, 2, six), {3, 2}, [](int x, int y) { return Six[y * 3 + x]; }},
+        {"os2-short-palette.bmp",
+         os2.data,
+         {3, 2},
+         [&](int x, int y) { return (x + y) % 2 ? navy : yellow; }},
+        {"bitfields-11-11-10.bmp",
+         fields.data,
+         {3, 1},
+         [](int x, int) {
+             return x == 0 ? qRgb(255, 0, 0) : x == 1 ? qRgb(0, 255, 0) : qRgb(0, 0, 128);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.name, c.bytes);
+        const PictureInfo info = ProbePicture(path);
+        EXPECT_EQ(info.format.toStdString(), "bmp");
+        EXPECT_EQ(QSize(info.width, info.height), c.size);
+        QImage image;
+        try {
+            image = LoadPicture(path);
+        } catch (const PictureError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        expectPixels(image, c.size, c.expected, 1);
+    }
+}
+
+// A PNG states its orientation in an eXIf chunk or in its XMP packet (as an attribute or as
+// an element); the picture, stored 3 x 2, is shown turned.
+TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
+    const std::vector<QRgb> six(std::begin(Six), std::end(Six));
+    const auto exif = [](int orientation) {
+        Bytes tiff;
+        tiff.text("MM").be16(42).be32(8).be16(1).be16(0x0112).be16(3).be32(1).be16(orientation);
+        tiff.be16(0).be32(0);
+        return tiff.data;
+    };
+    const auto xmp = [](const QByteArray& packet) {
+        return QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + packet;
+    };
+    const struct {
+        const char* name;
+        std::pair<QByteArray, QByteArray> chunk;
+        QSize size;
+        std::function<QRgb(int, int)> expected;
+    } cases[] = {
+        {"exif-6", {"eXIf", exif(6)}, {2, 3}, [](int x, int y) { return Six[(1 - x) * 3 + y]; }},
+        {"exif-3",
+         {"eXIf", exif(3)},
+         {3, 2},
+         [](int x, int y) { return Six[(1 - y) * 3 + 2 - x]; }},
+        {"xmp-attribute-8",
+         {"iTXt", xmp("<x:xmpmeta><rdf:Description tiff:Orientation=\"8\"/></x:xmpmeta>")},
+         {2, 3},
+         [](int x, int y) { return Six[x * 3 + 2 - y]; }},
+        {"xmp-element-6",
+         {"iTXt", xmp("<rdf:Description><tiff:Orientation>6</tiff:Orientation></rdf:Description>")},
+         {2, 3},
+         [](int x, int y) { return Six[(1 - x) * 3 + y]; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString(c.name) + ".png", pngRgb(3, 2, six, {c.chunk}));
+        expectPixels(LoadPicture(path), c.size, c.expected);
+        expectPixels(LoadThumbnail(path, QSize(64, 64), true), c.size, c.expected);
+    }
+}
+
+// A JPEG at full size is decoded with the accurate transform: at quality 100 the grey
+// levels of sharp-edged stripes come back within a few levels of the picture written (the
+// fast transform overflows there and turns some pixels from black to white). Reduced
+// decodes are not concerned (libjpeg reduces with transforms of its own).
+TEST_F(PictureFileTest, FullSizeJpegIsDecodedAccurately) {
+    QImage picture(64, 64, QImage::Format_Grayscale8);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.scanLine(y)[x] = ((x / 3 + y / 5) % 2) ? 255 : (x * 7 + y * 13) % 11 ? 0 : 128;
+    const QImage back = LoadPicture(save("stripes.jpg", picture, 100));
+    ASSERT_EQ(back.size(), picture.size());
+    int worst = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            worst = std::max(worst, std::abs(qGray(back.pixel(x, y)) - picture.scanLine(y)[x]));
+    EXPECT_LE(worst, 4);
+}
+
+// A refusal gives the program's own reason, then the library's words in brackets for
+// whoever looks into the file: never the library's words alone.
+TEST_F(PictureFileTest, RefusalsGiveOurReasonBeforeTheLibrarysDetail) {
+    const TiffEntry grey8[] = {tiffShort(258, {8}), tiffShort(262, {1}), tiffShort(277, {1})};
+    // The strip points past the end of the file.
+    QByteArray cutStrip = tiffFile(4, 4, {grey8[0], grey8[1], grey8[2]}, {QByteArray(16, 'x')});
+    cutStrip.chop(16);
+    QByteArray png = pngRgb(3, 2, std::vector<QRgb>(std::begin(Six), std::end(Six)), {});
+    png = png.left(png.indexOf("IDAT") + 12); // the image data cut short
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut-strip.tif", cutStrip, "the picture data cannot be decoded ("},
+        {"24-bit-float.tif",
+         tiffFile(2, 1, {tiffShort(258, {24}), grey8[1], grey8[2], tiffShort(339, {3})},
+                  {QByteArray(6, '\0')}),
+         "this kind of TIFF picture is not supported ("},
+        {"cut.png", png, "the picture data cannot be decoded ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.name, c.bytes);
+        QString message;
+        try {
+            LoadPicture(path);
+        } catch (const PictureError& e) {
+            message = QString::fromStdString(e.what());
+        }
+        const QString prefix = QString("Cannot read the picture \"%1\": ").arg(path);
+        ASSERT_TRUE(message.startsWith(prefix + c.reason)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(')')) << message.toStdString();
+        EXPECT_GT(message.size(), prefix.size() + int(strlen(c.reason)) + 1);
+    }
+}
+
+// A metafile is drawn in its frame (the picture's own rectangle); bounds that reach below
+// zero, as some writers compute them, do not shrink or shift the drawing.
+TEST_F(PictureFileTest, EmfIsDrawnInItsFrameWhateverItsBounds) {
+    for (const int boundsFrom : {0, -64, -256}) {
+        SCOPED_TRACE(boundsFrom);
+        const QImage image = LoadPicture(
+            write(QString("bounds%1.emf").arg(boundsFrom), emfRectangle(128, 96, boundsFrom)));
+        ASSERT_EQ(image.size(), QSize(128, 96));
+        for (const QPoint p : {QPoint(3, 3), QPoint(60, 48), QPoint(3, 92), QPoint(60, 92)})
+            EXPECT_TRUE(near(image.pixelColor(p), Qt::red)) << p.x() << "," << p.y();
+        for (const QPoint p : {QPoint(68, 3), QPoint(124, 48), QPoint(124, 92)})
+            EXPECT_TRUE(near(image.pixelColor(p), Qt::white)) << p.x() << "," << p.y();
+    }
+}
+
+// Raw TIFF samples in tiles, the tiles at the right and bottom edges reaching past the
+// picture: 12-bit grey packed in tiles of 16 x 16, and 16-bit CMYK, one plane a sample.
+TEST_F(PictureFileTest, TiledTiffKindsAreReadTileByTile) {
+    const int width = 20, height = 18;
+    const auto level = [](int x, int y) { return (x * 200 + y * 13) % 4096; };
+    // Tiles in order, each 16 x 16 samples: packed from the most significant bit (12 bits) or
+    // little-endian (16 bits); samples outside the picture are some other value.
+    const auto tiles = [&](int bits, const std::function<int(int, int)>& sample) {
+        std::vector<QByteArray> out;
+        for (int top = 0; top < height; top += 16)
+            for (int left = 0; left < width; left += 16) {
+                QByteArray tile;
+                uint32_t acc = 0;
+                int held = 0;
+                for (int y = top; y < top + 16; ++y)
+                    for (int x = left; x < left + 16; ++x) {
+                        const int v = x < width && y < height ? sample(x, y) : 0xABC;
+                        if (bits == 16) {
+                            tile.append(char(v & 0xFF)).append(char(v >> 8));
+                            continue;
+                        }
+                        acc = acc << 12 | uint32_t(v & 0xFFF);
+                        held += 12;
+                        while (held >= 8) {
+                            tile.append(char(acc >> (held - 8)));
+                            held -= 8;
+                        }
+                    }
+                out.push_back(tile);
+            }
+        return out;
+    };
+    const QImage grey = LoadPicture(write(
+        "tiled12.tif",
+        tiffFile(width, height, {tiffShort(258, {12}), tiffShort(262, {1}), tiffShort(277, {1})},
+                 tiles(12, level), QSize(16, 16))));
+    expectPixels(
+        grey, QSize(width, height),
+        [&](int x, int y) {
+            const int v = int(std::lround(level(x, y) * 255.0 / 4095));
+            return qRgb(v, v, v);
+        },
+        1);
+    // Cyan rising along x, black along y; magenta and yellow none.
+    std::vector<QByteArray> planes;
+    for (int plane = 0; plane < 4; ++plane) {
+        const auto v = tiles(16, [&](int x, int y) {
+            return plane == 0 ? x * 3000 : plane == 3 ? y * 3000 : 0;
+        });
+        planes.insert(planes.end(), v.begin(), v.end());
+    }
+    const QImage cmyk = LoadPicture(
+        write("tiled-cmyk.tif", tiffFile(width, height,
+                                         {tiffShort(258, {16, 16, 16, 16}), tiffShort(262, {5}),
+                                          tiffShort(277, {4}), tiffShort(284, {2})},
+                                         planes, QSize(16, 16))));
+    expectPixels(
+        cmyk, QSize(width, height),
+        [&](int x, int y) {
+            const double k = 1 - y * 3000 / 65535.0, c = x * 3000 / 65535.0;
+            return qRgb(int(std::lround((1 - c) * k * 255)), int(std::lround(k * 255)),
+                        int(std::lround(k * 255)));
+        },
+        1);
+}

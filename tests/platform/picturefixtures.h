@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -235,8 +238,9 @@ inline QByteArray wmfRectangle(int width, int height) {
 }
 
 // An enhanced metafile whose frame is width x height pixels at 96 dpi, one red rectangle
-// filling its left half.
-inline QByteArray emfRectangle(int width, int height) {
+// filling its left half. The bounds (the device pixels the records touch, as the writer
+// computed them) start at boundsFrom in both directions.
+inline QByteArray emfRectangle(int width, int height, int boundsFrom = 0) {
     Bytes records;
     records.le32(39).le32(24).le32(1).le32(0).le32(0x000000FF).le32(0); // CreateBrushIndirect
     records.le32(37).le32(12).le32(1);                                  // SelectObject
@@ -250,7 +254,8 @@ inline QByteArray emfRectangle(int width, int height) {
     const int headerSize = 88;
     Bytes h;
     h.le32(1).le32(headerSize);
-    h.le32(0).le32(0).le32(quint32(width - 1)).le32(quint32(height - 1)); // bounds, pixels
+    h.le32(quint32(boundsFrom)).le32(quint32(boundsFrom)); // bounds, pixels
+    h.le32(quint32(width - 1)).le32(quint32(height - 1));
     h.le32(0).le32(0).le32(quint32(width * 2540 / 96)).le32(quint32(height * 2540 / 96)); // frame
     h.le32(0x464D4520).le32(0x10000).le32(quint32(headerSize + records.data.size())).le32(5);
     h.le16(2).le16(0).le32(0).le32(0).le32(0);
@@ -278,6 +283,190 @@ inline QByteArray jpegClaiming(int width, int height) {
     for (int id = 1; id <= 3; ++id)
         b.u8(id).u8(0);
     b.u8(0).u8(63).u8(0).zeros(64).u8(0xFF).u8(0xD9);
+    return b.data;
+}
+
+// A Targa file: the 18-byte header, then the pixel bytes as given (raw or run-length coded,
+// as the type says). Attributes: bits 0-3 alpha bits, bit 4 right to left, bit 5 top down.
+inline QByteArray targa(int type, int depth, int attributes, int width, int height,
+                        const QByteArray& pixels) {
+    Bytes b;
+    b.u8(0).u8(0).u8(type).le16(0).le16(0).u8(0).le16(0).le16(0);
+    b.le16(width).le16(height).u8(depth).u8(attributes);
+    return b.data + pixels;
+}
+
+// A 1-bit PCX file (version 5): palette entries 0 and 1 as given (the rest of the header
+// palette zero), rows of packed bits, each byte coded as one run (or, without run-length
+// coding, as it is).
+inline QByteArray pcxOneBit(int width, const std::vector<QByteArray>& rows, QRgb colour0,
+                            QRgb colour1, bool runLength = true) {
+    const int lineBytes = (width + 15) / 16 * 2;
+    Bytes b;
+    b.u8(0x0A).u8(5).u8(runLength ? 1 : 0).u8(1).le16(0).le16(0).le16(width - 1);
+    b.le16(int(rows.size()) - 1);
+    b.le16(72).le16(72);
+    for (QRgb c : {colour0, colour1})
+        b.u8(qRed(c)).u8(qGreen(c)).u8(qBlue(c));
+    b.zeros(42).u8(0).u8(1).le16(lineBytes).le16(1).zeros(58);
+    for (const QByteArray& row : rows)
+        for (int i = 0; i < lineBytes; ++i) {
+            if (runLength)
+                b.u8(0xC1);
+            b.u8(i < row.size() ? uint8_t(row[i]) : 0);
+        }
+    return b.data;
+}
+
+// One entry of a TIFF directory: tag, type (3 SHORT, 4 LONG, 11 FLOAT, 12 DOUBLE, ...) and
+// its values as little-endian bytes.
+struct TiffEntry {
+    int tag;
+    int type;
+    int count;
+    QByteArray value;
+};
+
+inline TiffEntry tiffShort(int tag, std::initializer_list<int> values) {
+    Bytes b;
+    for (int v : values)
+        b.le16(v);
+    return {tag, 3, int(values.size()), b.data};
+}
+
+inline TiffEntry tiffLong(int tag, quint32 value) {
+    return {tag, 4, 1, Bytes().le32(value).data};
+}
+
+inline TiffEntry tiffDouble(int tag, double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    return {tag, 12, 1, Bytes().le32(quint32(bits)).le32(quint32(bits >> 32)).data};
+}
+
+// A little-endian TIFF file, uncompressed, one strip a plane (each element of strips), the
+// size and strips filled in; the other entries as given. With a tile size, the elements are
+// its tiles instead, row by row (and plane by plane).
+inline QByteArray tiffFile(int width, int height, std::vector<TiffEntry> entries,
+                           const std::vector<QByteArray>& strips, QSize tile = {}) {
+    const bool tiled = !tile.isEmpty();
+    const int offsetsTag = tiled ? 324 : 273, countsTag = tiled ? 325 : 279;
+    entries.push_back(tiffLong(256, quint32(width)));
+    entries.push_back(tiffLong(257, quint32(height)));
+    entries.push_back(tiffShort(259, {1}));
+    if (tiled) {
+        entries.push_back(tiffLong(322, quint32(tile.width())));
+        entries.push_back(tiffLong(323, quint32(tile.height())));
+    } else {
+        entries.push_back(tiffLong(278, quint32(height)));
+    }
+    Bytes offsets, counts;
+    entries.push_back({offsetsTag, 4, int(strips.size()), {}});
+    entries.push_back({countsTag, 4, int(strips.size()), {}});
+    std::sort(entries.begin(), entries.end(),
+              [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+    const int directorySize = 2 + int(entries.size()) * 12 + 4;
+    // Behind the directory: values longer than four bytes, then the strips.
+    int at = 8 + directorySize;
+    for (const TiffEntry& e : entries)
+        if (e.tag != offsetsTag && e.tag != countsTag && e.value.size() > 4)
+            at += int(e.value.size());
+    const int offsetsAt = at;
+    at += strips.size() > 1 ? 8 * int(strips.size()) : 0;
+    for (const QByteArray& strip : strips) {
+        offsets.le32(quint32(at));
+        counts.le32(quint32(strip.size()));
+        at += int(strip.size());
+    }
+    Bytes b, extra;
+    b.text("II").le16(42).le32(8).le16(int(entries.size()));
+    int extraAt = 8 + directorySize;
+    for (TiffEntry& e : entries) {
+        if (e.tag == offsetsTag || e.tag == countsTag) {
+            const QByteArray& v = e.tag == offsetsTag ? offsets.data : counts.data;
+            b.le16(e.tag).le16(4).le32(quint32(e.count));
+            if (strips.size() > 1)
+                b.le32(quint32(offsetsAt + (e.tag == offsetsTag ? 0 : 4 * int(strips.size()))));
+            else
+                b.text(v);
+            continue;
+        }
+        b.le16(e.tag).le16(e.type).le32(quint32(e.count));
+        if (e.value.size() > 4) {
+            b.le32(quint32(extraAt));
+            extra.text(e.value);
+            extraAt += int(e.value.size());
+        } else {
+            b.text(e.value).zeros(4 - int(e.value.size()));
+        }
+    }
+    b.le32(0).text(extra.data);
+    if (strips.size() > 1)
+        b.text(offsets.data).text(counts.data);
+    for (const QByteArray& strip : strips)
+        b.text(strip);
+    return b.data;
+}
+
+// A device-independent bitmap as the clipboard holds it (no BMP file header): a
+// BITMAPINFOHEADER, 24 bits a pixel, rows bottom up, each padded to four bytes.
+inline QByteArray dib24(int width, int height, const std::vector<QRgb>& topDownPixels) {
+    Bytes b;
+    b.le32(40).le32(quint32(width)).le32(quint32(height)).le16(1).le16(24).le32(0);
+    b.le32(0).le32(2835).le32(2835).le32(0).le32(0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = topDownPixels[size_t(y * width + x)];
+            b.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+        }
+        b.zeros((4 - width * 3 % 4) % 4);
+    }
+    return b.data;
+}
+
+// The CRC of a PNG chunk (type and data), as the PNG specification computes it.
+inline quint32 pngCrc(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A PNG file, 8-bit RGB, rows unfiltered, with extra chunks (type, data) before the image
+// data.
+inline QByteArray pngRgb(int width, int height, const std::vector<QRgb>& pixels,
+                         const std::vector<std::pair<QByteArray, QByteArray>>& chunks) {
+    const auto chunk = [](Bytes& b, const QByteArray& type, const QByteArray& data) {
+        b.be32(quint32(data.size())).text(type).text(data).be32(pngCrc(type + data));
+    };
+    Bytes raw;
+    for (int y = 0; y < height; ++y) {
+        raw.u8(0);
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = pixels[size_t(y * width + x)];
+            raw.u8(qRed(c)).u8(qGreen(c)).u8(qBlue(c));
+        }
+    }
+    Bytes b;
+    b.text("\x89PNG\r\n\x1A\n");
+    chunk(b, "IHDR", Bytes().be32(quint32(width)).be32(quint32(height)).u8(8).u8(2).zeros(3).data);
+    for (const auto& [type, data] : chunks)
+        chunk(b, type, data);
+    // A zlib stream of one stored (uncompressed) block.
+    Bytes zlib;
+    zlib.u8(0x78).u8(0x01).u8(1).le16(int(raw.data.size())).le16(~int(raw.data.size()));
+    zlib.text(raw.data);
+    quint32 a = 1, bsum = 0;
+    for (const char ch : raw.data) {
+        a = (a + uint8_t(ch)) % 65521;
+        bsum = (bsum + a) % 65521;
+    }
+    zlib.be32(bsum << 16 | a);
+    chunk(b, "IDAT", zlib.data);
+    chunk(b, "IEND", {});
     return b.data;
 }
 

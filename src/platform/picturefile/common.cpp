@@ -63,6 +63,17 @@ void fail(const QString& path, const QString& reason) {
     throw PictureError(tr_("Cannot read the picture \"%1\": %2").arg(path, reason).toStdString());
 }
 
+QString withDetail(const QString& reason, const QString& detail) {
+    const QString trimmed = detail.trimmed();
+    if (trimmed.isEmpty())
+        return reason;
+    return reason + QLatin1String(" (") + trimmed + QLatin1Char(')');
+}
+
+QString decodeFailure(const QString& detail) {
+    return withDetail(tr_("the picture data cannot be decoded"), detail);
+}
+
 void checkPictureSize(const QString& path, int64_t width, int64_t height) {
     if (width <= 0 || height <= 0)
         fail(path, tr_("the picture has no size"));
@@ -193,6 +204,17 @@ bool looksLikeBareDicom(const QByteArray& h, int64_t fileSize) {
 
 } // namespace
 
+bool looksLikeHeaderlessDib(const QByteArray& h) {
+    const uint32_t size = le32(h, 0);
+    if (size == 12) // OS/2 1.x: 16-bit sizes, planes, bits
+        return le16(h, 4) > 0 && le16(h, 6) > 0 && le16(h, 8) == 1 &&
+               QList<uint32_t>{1, 4, 8, 24}.contains(le16(h, 10));
+    if (size != 40 && size != 52 && size != 56 && size != 64 && size != 108 && size != 124)
+        return false;
+    return int32_t(le32(h, 4)) > 0 && le32(h, 8) != 0 && le16(h, 12) == 1 &&
+           QList<uint32_t>{1, 4, 8, 16, 24, 32}.contains(le16(h, 14)) && le32(h, 16) <= 6;
+}
+
 bool looksLikeTarga(const QByteArray& h) {
     if (h.size() < 18)
         return false;
@@ -255,6 +277,8 @@ Format detectFormat(const PictureFile& file) {
         return Format::Fax;
     if (ext == QLatin1String(".dcm") && looksLikeBareDicom(h, file.size()))
         return Format::Dicom;
+    if (ext == QLatin1String(".dib") && looksLikeHeaderlessDib(h))
+        return Format::Bmp;
     if (looksLikeTarga(h))
         return Format::Targa;
     if (ext == QLatin1String(".pix") && looksLikeAliasPix(h))
@@ -280,6 +304,23 @@ QImage applyOrientation(const QImage& image, int orientation) {
         return image.transformed(QTransform().rotate(270));
     default:
         return image;
+    }
+}
+
+void turnUpright(QImage& image, int orientation) {
+    switch (orientation) {
+    case 2:
+        image.mirror(true, false);
+        break;
+    case 3:
+        image.mirror(true, true);
+        break;
+    case 4:
+        image.mirror(false, true);
+        break;
+    default:
+        image = applyOrientation(image, orientation);
+        break;
     }
 }
 

@@ -12,9 +12,11 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTransform>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <emf2svg.h>
+#include <optional>
 
 namespace picturefile::detail {
 
@@ -26,6 +28,39 @@ using ConvertFunction = decltype(&emf2svg);
 ConvertFunction converter() {
     void* library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
     return library ? reinterpret_cast<ConvertFunction>(dlsym(library, "emf2svg")) : nullptr;
+}
+
+// libemf2svg fits the header's bounds (the device pixels that the records touch, as the
+// writer computed them) to the drawing, ignoring the frame. The frame is the picture: a
+// metafile whose bounds reach beyond it (below zero, say) came out smaller and off-centre.
+// The transform from the drawing's coordinates to the picture's places each device pixel by
+// the frame instead, through the reference device's size in pixels and in millimetres (or
+// micrometres, more exactly, when the header has them). Empty when the header does not
+// allow it (the drawing is then fitted as it comes).
+std::optional<QTransform> frameTransform(const QByteArray& h, QSize drawing, QSize picture) {
+    const double boundsLeft = int32_t(le32(h, 8)), boundsTop = int32_t(le32(h, 12));
+    const double boundsRight = int32_t(le32(h, 16)), boundsBottom = int32_t(le32(h, 20));
+    const double frameLeft = int32_t(le32(h, 24)), frameTop = int32_t(le32(h, 28));
+    const double frameRight = int32_t(le32(h, 32)), frameBottom = int32_t(le32(h, 36));
+    const double devX = le32(h, 72), devY = le32(h, 76);
+    double unitX = double(le32(h, 80)) * 100, unitY = double(le32(h, 84)) * 100; // 0.01 mm
+    if (le32(h, 4) >= 108 && le32(h, 100) > 0 && le32(h, 104) > 0) {
+        unitX = double(le32(h, 100)) / 10;
+        unitY = double(le32(h, 104)) / 10;
+    }
+    if (boundsRight <= boundsLeft || boundsBottom <= boundsTop || frameRight <= frameLeft ||
+        frameBottom <= frameTop || devX <= 0 || devY <= 0 || unitX <= 0 || unitY <= 0 ||
+        drawing.isEmpty())
+        return {};
+    // libemf2svg's one scale: drawing width over the bounds' width, for both axes.
+    const double scale = drawing.width() / (boundsRight - boundsLeft);
+    // Hundredths of a millimetre per device pixel, and picture pixels per hundredth.
+    const double perPixelX = unitX / devX, perPixelY = unitY / devY;
+    const double toPictureX = picture.width() / (frameRight - frameLeft);
+    const double toPictureY = picture.height() / (frameBottom - frameTop);
+    return QTransform(perPixelX / scale * toPictureX, 0, 0, perPixelY / scale * toPictureY,
+                      (boundsLeft * perPixelX - frameLeft) * toPictureX,
+                      (boundsTop * perPixelY - frameTop) * toPictureY);
 }
 
 } // namespace
@@ -61,7 +96,14 @@ QImage loadEmf(const PictureFile& file) {
         fail(file.path(), tr_("not enough memory"));
     image.fill(Qt::white);
     QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    const std::optional<QTransform> placed =
+        frameTransform(file.head(), renderer.defaultSize(), size);
+    if (!placed) {
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        return image;
+    }
+    painter.setTransform(*placed);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(renderer.defaultSize())));
     return image;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/picturefile/internal.h"
 
+#include <QRegularExpression>
 #include <cstring>
 
 namespace picturefile::detail {
@@ -73,6 +74,18 @@ Exif parseExif(const uint8_t* data, size_t length) {
         exif.thumbLength = thumbLength;
     }
     return exif;
+}
+
+} // namespace picturefile::detail
+
+namespace picturefile::detail {
+
+int xmpOrientation(const QByteArray& xmp) {
+    // As an attribute (tiff:Orientation="6") or as an element (<tiff:Orientation>6<...).
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(tiff:Orientation\s*(?:=\s*["']|>)\s*([1-8])\b)"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(xmp));
+    return match.hasMatch() ? match.captured(1).toInt() : 1;
 }
 
 } // namespace picturefile::detail

@@ -76,6 +76,12 @@ Format detectFormat(const PictureFile& file);
 
 // Message helpers: every failure names the file.
 [[noreturn]] void fail(const QString& path, const QString& reason);
+// A reason of the program's own (translated) with a library's message after it, which is
+// kept as the library wrote it for whoever looks into the file; the reason alone when the
+// library said nothing.
+QString withDetail(const QString& reason, const QString& detail);
+// "the picture data cannot be decoded", with the library's detail.
+QString decodeFailure(const QString& detail);
 // Refuses a size that is empty or larger than MaxPicturePixels.
 void checkPictureSize(const QString& path, int64_t width, int64_t height);
 
@@ -131,8 +137,10 @@ private:
     QImage image_;
 };
 
-// Turns an image as an EXIF/TIFF orientation value (1..8) says.
+// Turns an image as an EXIF/TIFF orientation value (1..8) says (others leave it).
 QImage applyOrientation(const QImage& image, int orientation);
+// The same in place: a flip needs no second picture, only a swap of rows and columns does.
+void turnUpright(QImage& image, int orientation);
 
 // Little- and big-endian reads from a byte array, 0 beyond its end.
 uint32_t le16(const QByteArray& b, int at);
@@ -167,6 +175,8 @@ struct Exif {
     size_t thumbLength = 0;
 };
 Exif parseExif(const uint8_t* data, size_t length);
+// The tiff:Orientation that an XMP packet states, 1 when none.
+int xmpOrientation(const QByteArray& xmp);
 QByteArray encodeJpeg(const QImage& image, int quality);
 
 // --- PNG (libpng) ---
@@ -190,6 +200,11 @@ PictureInfo probeBmp(const PictureFile& file);
 PictureInfo probeGif(const PictureFile& file);
 PictureInfo probePnm(const PictureFile& file);
 QImage loadWithQt(const PictureFile& file, const char* qtFormat, const Reduction& reduction);
+// BMP, also without its file header (.dib), through Qt's reader where it reads it right.
+QImage loadBmp(const PictureFile& file, const Reduction& reduction);
+// True when the first bytes are a BITMAPINFOHEADER (or one of its later or OS/2 forms) of
+// a plausible picture: a .dib file without the BMP file header.
+bool looksLikeHeaderlessDib(const QByteArray& head);
 QByteArray encodeWithQt(const QImage& image, const char* qtFormat);
 
 // --- Header probes of our own and ImageMagick's writers (in the program) ---

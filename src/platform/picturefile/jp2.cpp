@@ -189,8 +189,8 @@ QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
     state.file = &file;
     Codec c;
     if (!openDecoder(c, state, format))
-        fail(file.path(), state.message[0] ? QString::fromLocal8Bit(state.message)
-                                           : tr_("the header cannot be read"));
+        fail(file.path(),
+             withDetail(tr_("the header cannot be read"), QString::fromLocal8Bit(state.message)));
     const int64_t width = int64_t(c.image->x1) - c.image->x0;
     const int64_t height = int64_t(c.image->y1) - c.image->y0;
     // OpenJPEG keeps 32 bits per sample of every component while decoding.
@@ -221,8 +221,7 @@ QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
     TDecodeBudget::TTicket ticket =
         reserveDecode(file.path(), levelPixels * 4 * (2 * int64_t(c.image->numcomps) + 1));
     if (!opj_decode(c.codec, c.stream, c.image) || !opj_end_decompress(c.codec, c.stream))
-        fail(file.path(), state.message[0] ? QString::fromLocal8Bit(state.message)
-                                           : tr_("the picture data cannot be decoded"));
+        fail(file.path(), decodeFailure(QString::fromLocal8Bit(state.message)));
     QImage image = toImage(*c.image, file.path());
     opj_image_destroy(c.image);
     c.image = nullptr;

@@ -275,7 +275,11 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
         ReductionDenominator(stored, storedRequest(*load, stored, job->exif.orientation));
     cinfo->scale_num = 1;
     cinfo->scale_denom = unsigned(denom);
-    cinfo->dct_method = JDCT_IFAST;
+    // The accurate integer transform: the fast one is off by up to 20 levels near sharp
+    // edges (and overflows at quality 100), and with SIMD the accurate one costs about 5 %
+    // more at full size (bench/README.md). Reduced decodes use libjpeg's own reduced
+    // transforms, which ignore the choice: measured, they take the same time either way.
+    cinfo->dct_method = JDCT_ISLOW;
     if (load->fast)
         cinfo->do_fancy_upsampling = FALSE;
     QImage::Format format = QImage::Format_RGB32;
@@ -337,7 +341,8 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
 }
 
 [[noreturn]] void failJob(const QString& path, const DecodeJob& job) {
-    fail(path, job.failure.isEmpty() ? QString::fromLocal8Bit(job.err.message) : job.failure);
+    fail(path, job.failure.isEmpty() ? decodeFailure(QString::fromLocal8Bit(job.err.message))
+                                     : job.failure);
 }
 
 } // namespace

@@ -137,6 +137,9 @@ QByteArray encodeWithMagick(const QImage& source, const char* coder) {
                           image.constBits());
         out.matte(false);
         out.quiet(true);
+        // Rows are handed over top first. A Targa file says so (origin top left) only when
+        // the picture is told so: otherwise it claims the bottom-left origin for them.
+        out.orientation(Magick::TopLeftOrientation);
         Magick::Blob blob;
         out.write(&blob, coder);
         return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));

@@ -13,6 +13,7 @@
 
 #include <Magick++.h>
 #include <QPainter>
+#include <algorithm>
 
 namespace picturefile::detail {
 
@@ -52,6 +53,131 @@ void prepare(Magick::Image& image, Format format) {
         image.density(Magick::Geometry(MetafileDpi, MetafileDpi));
 }
 
+// ImageMagick reads a Targa file's grey and alpha pixels (16 bits, 8 of each) as 5-bit
+// colours. The same pixels as 32-bit colour (grey in blue, green and red), raw or run-length
+// coded as the file is, which it reads right; other files are handed over as they are.
+QByteArray targaGreyAlphaAsColour(const QByteArray& in, const QString& path) {
+    const QByteArray& h = in;
+    if (in.size() < 18)
+        return in;
+    const int type = uint8_t(h[2]), depth = uint8_t(h[16]), attributes = uint8_t(h[17]);
+    if ((type != 3 && type != 11) || depth != 16)
+        return in;
+    const int64_t width = le16(h, 12), height = le16(h, 14);
+    checkPictureSize(path, width, height);
+    const int64_t pixels = width * height;
+    if (pixels * 4 > MaxWholeFileBytes / 2)
+        fail(path, tr_("the picture is too large (%1 x %2 pixels)").arg(width).arg(height));
+    const bool alpha = (attributes & 0x0F) != 0;
+    // The colour map (none belongs to grey pictures, but its length counts) is left out.
+    int64_t at = 18 + int64_t(uint8_t(h[0])) +
+                 (uint8_t(h[1]) == 1 ? int64_t(le16(h, 5)) * ((uint8_t(h[7]) + 7) / 8) : 0);
+    QByteArray out = in.left(18);
+    out[0] = 0; // no identification field
+    out[1] = 0; // no colour map
+    for (int i = 3; i < 8; ++i)
+        out[i] = 0;
+    out[2] = char(type == 3 ? 2 : 10);
+    out[16] = 32;
+    out[17] = char((attributes & 0x30) | 8);
+    out.reserve(18 + pixels * 4);
+    const auto put = [&](int64_t from) {
+        const char grey = h[qsizetype(from)];
+        out.append(grey).append(grey).append(grey).append(alpha ? h[qsizetype(from + 1)]
+                                                                : char(0xFF));
+    };
+    int64_t done = 0;
+    if (type == 3) {
+        for (; done < pixels && at + 2 <= in.size(); ++done, at += 2)
+            put(at);
+    } else {
+        while (done < pixels && at < in.size()) {
+            const int packet = uint8_t(h[qsizetype(at++)]);
+            const int count = (packet & 0x7F) + 1;
+            if (packet & 0x80) { // one pixel, repeated
+                if (at + 2 > in.size())
+                    break;
+                out.append(char(packet));
+                put(at);
+                at += 2;
+            } else {
+                if (at + 2 * count > in.size())
+                    break;
+                out.append(char(packet));
+                for (int i = 0; i < count; ++i, at += 2)
+                    put(at);
+            }
+            done += count;
+        }
+    }
+    return out;
+}
+
+// The PCX header of the picture in the file (the first page of a DCX file); empty when there
+// is none.
+QByteArray pcxHeaderOf(const PictureFile& file, Format format) {
+    const int64_t offset = format == Format::Dcx ? le32(file.head(), 4) : 0;
+    QByteArray h(128, '\0');
+    if ((format == Format::Dcx && offset < 8) || file.readAt(offset, h.data(), 128) != 128)
+        return {};
+    return h;
+}
+
+// One-bit PCX pictures: ImageMagick shows a set bit black whatever the palette says. The
+// palette's first two entries give the colours of 0 and 1, and a palette that does not tell
+// them apart (often left empty) means 0 black, 1 white. Read here: one plane of run-length
+// coded bytes (or plain ones).
+QImage loadPcxOneBit(const PictureFile& file, Format format, const QByteArray& h) {
+    const int64_t width = int64_t(le16(h, 8)) - le16(h, 4) + 1;
+    const int64_t height = int64_t(le16(h, 10)) - le16(h, 6) + 1;
+    checkPictureSize(file.path(), width, height);
+    const int64_t lineBytes = le16(h, 66);
+    if (lineBytes * 8 < width)
+        fail(file.path(), decodeFailure({}));
+    QRgb colours[2] = {qRgb(uint8_t(h[16]), uint8_t(h[17]), uint8_t(h[18])),
+                       qRgb(uint8_t(h[19]), uint8_t(h[20]), uint8_t(h[21]))};
+    if (colours[0] == colours[1]) {
+        colours[0] = qRgb(0, 0, 0);
+        colours[1] = qRgb(255, 255, 255);
+    }
+    const int64_t offset = format == Format::Dcx ? le32(file.head(), 4) : 0;
+    const int64_t available = file.size() - offset - 128;
+    // Each run-length pair codes at most 63 bytes.
+    if (available <= 0 || available * 63 < lineBytes * height)
+        fail(file.path(), tr_("the file is truncated"));
+    // Run-length coding at worst doubles the bytes; more than that is never read.
+    QByteArray data(
+        qsizetype(std::min({available, lineBytes * height * 2 + 1024, MaxWholeFileBytes})),
+        Qt::Uninitialized);
+    data.resize(qsizetype(file.readAt(offset + 128, data.data(), data.size())));
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        fail(file.path(), tr_("not enough memory"));
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+    const bool runLength = uint8_t(h[2]) == 1; // else the bytes as they are
+    qsizetype at = 0;
+    for (int y = 0; y < int(height); ++y) {
+        for (int64_t filled = 0; filled < lineBytes;) {
+            if (at >= data.size())
+                fail(file.path(), tr_("the file is truncated"));
+            int value = uint8_t(data[at++]), count = 1;
+            if (runLength && (value & 0xC0) == 0xC0) {
+                count = value & 0x3F;
+                if (at >= data.size())
+                    fail(file.path(), tr_("the file is truncated"));
+                value = uint8_t(data[at++]);
+            }
+            // A run may reach past the end of the line; the rest of it is padding.
+            for (; count > 0 && filled < lineBytes; --count)
+                line[size_t(filled++)] = uint8_t(value);
+        }
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < int(width); ++x)
+            row[x] = colours[(line[size_t(x / 8)] >> (7 - x % 8)) & 1];
+    }
+    return image;
+}
+
 } // namespace
 
 PictureInfo probeWithMagick(const PictureFile& file, Format format) {
@@ -89,8 +215,15 @@ PictureInfo probeWithMagick(const PictureFile& file, Format format) {
 }
 
 QImage loadWithMagick(const PictureFile& file, Format format) {
+    if (format == Format::Pcx || format == Format::Dcx) {
+        const QByteArray h = pcxHeaderOf(file, format);
+        if (h.size() == 128 && uint8_t(h[3]) == 1 && uint8_t(h[65]) == 1)
+            return loadPcxOneBit(file, format, h);
+    }
     initialiseMagick();
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    if (format == Format::Targa)
+        bytes = targaGreyAlphaAsColour(bytes, file.path());
     try {
         Magick::Image image;
         prepare(image, format);
@@ -115,9 +248,13 @@ QImage loadWithMagick(const PictureFile& file, Format format) {
             QPainter(&paper).drawImage(0, 0, out);
             return paper;
         }
+        // A Targa file's rows and columns come as stored; the origin it names (bottom left
+        // for most writers) comes back as the orientation.
+        if (format == Format::Targa)
+            return applyOrientation(out, int(full.orientation()));
         return out;
     } catch (const Magick::Exception& e) {
-        fail(file.path(), magickReason(e.what()));
+        fail(file.path(), decodeFailure(magickReason(e.what())));
     }
 }
 

@@ -32,6 +32,8 @@ struct PngJob {
     std::unique_ptr<RowReducer> reducer; // ...and what it is reduced into
     std::optional<TDecodeBudget::TTicket> ticket;
     QString failure; // a refusal of ours, before anything large is allocated
+    // The orientation that an eXIf chunk or the XMP packet states.
+    int orientation = 1;
     // Writing.
     const QImage* source = nullptr;
     QByteArray out;
@@ -147,6 +149,31 @@ void readPassesReduced(PngJob* job, int width, int height, int factor) {
                   rowsOf(j));
 }
 
+// The orientation that a PNG file states (1 when it states none): its eXIf chunk (a TIFF
+// block as in a JPEG's EXIF segment) first, else the tiff:Orientation of its XMP packet.
+int statedOrientation(png_structp png, png_infop info) {
+    png_bytep exif = nullptr;
+    png_uint_32 exifLength = 0;
+    if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif && exifLength > 0) {
+        const QByteArray block = QByteArray("Exif\0\0", 6) +
+                                 QByteArray(reinterpret_cast<const char*>(exif), int(exifLength));
+        const int orientation =
+            parseExif(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()))
+                .orientation;
+        if (orientation != 1)
+            return orientation;
+    }
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(png, info, &texts, &count);
+    for (int i = 0; i < count; ++i)
+        if (texts[i].key && std::strcmp(texts[i].key, "XML:com.adobe.xmp") == 0 && texts[i].text)
+            return xmpOrientation(QByteArray(
+                texts[i].text,
+                qsizetype(texts[i].itxt_length ? texts[i].itxt_length : texts[i].text_length)));
+    return 1;
+}
+
 bool runDecoder(PngJob* job) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
@@ -161,6 +188,7 @@ bool runDecoder(PngJob* job) {
         return false;
     }
     const int colorType = png_get_color_type(job->png, job->info);
+    job->orientation = statedOrientation(job->png, job->info);
     png_set_expand(job->png);
     png_set_strip_16(job->png);
     png_set_gray_to_rgb(job->png);
@@ -173,7 +201,8 @@ bool runDecoder(PngJob* job) {
     png_read_update_info(job->png, job->info);
     const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     const QSize size{int(width), int(height)};
-    const int factor = job->reduction->factorFor(size);
+    // The request is made for the upright picture.
+    const int factor = job->reduction->factorFor(job->orientation >= 5 ? size.transposed() : size);
     const int64_t whole = int64_t(width) * height * 4;
     const int64_t rowBytes = int64_t(width) * 4;
     const int64_t bytes = factor == 1  ? whole
@@ -293,12 +322,14 @@ QImage loadPng(const PictureFile& file, const Reduction& reduction) {
     const bool ok = runDecoder(job.get());
     png_destroy_read_struct(&job->png, &job->info, nullptr);
     if (!ok)
-        fail(file.path(),
-             job->failure.isEmpty() ? QString::fromLocal8Bit(job->message) : job->failure);
+        fail(file.path(), job->failure.isEmpty()
+                              ? decodeFailure(QString::fromLocal8Bit(job->message))
+                              : job->failure);
     job->reducer.reset();
     job->row = {};
     job->spread = {};
     job->known = {};
+    turnUpright(job->image, job->orientation);
     return ChargedImage(std::move(job->image), std::move(*job->ticket));
 }
 

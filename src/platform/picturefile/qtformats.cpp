@@ -10,12 +10,17 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <array>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace picturefile::detail {
 
 PictureInfo probeBmp(const PictureFile& file) {
-    const QByteArray& h = file.head();
+    // A headerless device-independent bitmap (.dib) is read as if its file header were there.
+    const QByteArray h =
+        file.head().startsWith("BM") ? file.head() : QByteArray(14, '\0') + file.head();
     PictureInfo info;
     int bits = 0;
     if (le32(h, 14) == 12) { // OS/2 1.x header
@@ -155,17 +160,17 @@ QImage reduceWhole(const QImage& image, int factor) {
 
 } // namespace
 
-QImage loadWithQt(const PictureFile& file, const char* qtFormat, const Reduction& reduction) {
-    QFile device;
-    if (!device.open(file.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        fail(file.path(), device.errorString());
-    device.seek(0);
+namespace {
+
+// Qt's reader over a device: the file itself, or BMP bytes put right in memory.
+QImage decodeWithQt(QIODevice& device, const PictureFile& file, const char* qtFormat,
+                    const Reduction& reduction, bool fromFile) {
     QImageReader reader(&device, qtFormat);
     reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)));
     const QSize size = reader.size();
     if (size.isValid())
         checkPictureSize(file.path(), size.width(), size.height());
-    if (!looksComplete(file, qtFormat))
+    if (fromFile && !looksComplete(file, qtFormat))
         fail(file.path(), tr_("the file is truncated"));
     // Qt's readers decode whole, 32 bits a pixel at most; the GIF reader keeps a second frame
     // for disposal. A header without a size is read as far as the allocation limit lets it.
@@ -177,10 +182,168 @@ QImage loadWithQt(const PictureFile& file, const char* qtFormat, const Reduction
                                        (factor > 1 ? RowReducer::bytesFor(known, factor) : 0));
     QImage image = reader.read();
     if (image.isNull())
-        fail(file.path(), reader.errorString());
+        fail(file.path(), decodeFailure(reader.errorString()));
     if (factor > 1 && image.size() == known)
         image = reduceWhole(image, factor);
     return ChargedImage(std::move(image), std::move(ticket));
+}
+
+// The BITMAPFILEHEADER that a headerless device-independent bitmap (the clipboard's form,
+// saved as .dib) lacks, put in front of it: the pixels follow the header, the bit masks and
+// the colour table.
+QByteArray withFileHeader(const QByteArray& dib) {
+    const uint32_t headerSize = le32(dib, 0);
+    const uint32_t bits = headerSize == 12 ? le16(dib, 10) : le16(dib, 14);
+    const uint32_t compression = headerSize == 12 ? 0 : le32(dib, 16);
+    const uint32_t used = headerSize >= 40 ? le32(dib, 32) : 0;
+    int64_t entries = used ? int64_t(used) : bits <= 8 ? int64_t(1) << bits : 0;
+    entries = std::min<int64_t>(entries, 256);
+    const int64_t masks = headerSize == 40 ? (compression == 3   ? 12
+                                              : compression == 6 ? 16
+                                                                 : 0)
+                                           : 0;
+    const int64_t offset = 14 + int64_t(headerSize) + masks + entries * (headerSize == 12 ? 3 : 4);
+    QByteArray out("BM", 2);
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char(v >> (8 * i)));
+    };
+    put32(uint32_t(dib.size() + 14));
+    put32(0);
+    put32(uint32_t(offset));
+    return out + dib;
+}
+
+// An OS/2 1.x bitmap whose colour table holds fewer entries than its bits could index (its
+// pixels follow sooner): Qt reads a whole table and so takes pixels for colours. The table
+// is filled up to its full length, the missing entries black.
+QByteArray withWholeOs2Palette(const QByteArray& bmp) {
+    if (le32(bmp, 14) != 12)
+        return bmp;
+    const int bits = int(le16(bmp, 24));
+    const int64_t offset = le32(bmp, 10);
+    if (bits < 1 || bits > 8 || offset < 26 || offset > bmp.size())
+        return bmp;
+    const int64_t whole = int64_t(3) << bits, present = (offset - 26) / 3 * 3;
+    if (present >= whole)
+        return bmp;
+    QByteArray out = bmp.left(qsizetype(26 + present));
+    out.append(QByteArray(qsizetype(whole - present), '\0'));
+    out.append(bmp.mid(qsizetype(offset)));
+    const auto set32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = char(v >> (8 * i));
+    };
+    set32(2, uint32_t(out.size()));
+    set32(10, uint32_t(26 + whole));
+    return out;
+}
+
+// A channel's bit mask: where it starts and how many bits it has; 0 bits for a mask that is
+// empty or not one run of bits.
+struct MaskRun {
+    int shift = 0, bits = 0;
+};
+
+MaskRun runOf(uint32_t mask) {
+    if (mask == 0)
+        return {};
+    MaskRun run;
+    while (!((mask >> run.shift) & 1))
+        ++run.shift;
+    while (run.shift + run.bits < 32 && ((mask >> (run.shift + run.bits)) & 1))
+        ++run.bits;
+    if ((uint64_t(mask) >> (run.shift + run.bits)) != 0)
+        return {};
+    return run;
+}
+
+// The three colour masks of a BMP with bit fields (16 or 32 bits a pixel) when any is wider
+// than 8 bits (11-11-10 and the like), which Qt's reader turns black; empty otherwise.
+std::optional<std::array<uint32_t, 3>> wideBitFields(const QByteArray& h) {
+    const uint32_t headerSize = le32(h, 14), bits = le16(h, 28), compression = le32(h, 30);
+    if (headerSize < 40 || (compression != 3 && compression != 6) || (bits != 16 && bits != 32))
+        return {};
+    const std::array<uint32_t, 3> masks = {le32(h, 54), le32(h, 58), le32(h, 62)};
+    for (const uint32_t mask : masks)
+        if (runOf(mask).bits > 8)
+            return masks;
+    return {};
+}
+
+QImage decodeBitFields(const QByteArray& bmp, const std::array<uint32_t, 3>& masks,
+                       const PictureFile& file, const Reduction& reduction) {
+    const int64_t width = int32_t(le32(bmp, 18));
+    const int64_t storedHeight = int32_t(le32(bmp, 22));
+    const int64_t height = std::abs(storedHeight);
+    checkPictureSize(file.path(), width, height);
+    const int bits = int(le16(bmp, 28));
+    const int64_t rowBytes = (width * bits + 31) / 32 * 4, offset = le32(bmp, 10);
+    if (offset < 54 || offset + rowBytes * height > bmp.size())
+        fail(file.path(), tr_("the file is truncated"));
+    const QSize size{int(width), int(height)};
+    const int factor = reduction.factorFor(size);
+    TDecodeBudget::TTicket ticket =
+        reserveDecode(file.path(), factor == 1 ? int64_t(width) * height * 4
+                                               : RowReducer::bytesFor(size, factor) + width * 4);
+    RowReducer reducer(int(width), int(height), factor, QImage::Format_RGB32);
+    if (reducer.isNull())
+        fail(file.path(), tr_("not enough memory"));
+    MaskRun runs[3];
+    for (int c = 0; c < 3; ++c)
+        runs[c] = runOf(masks[size_t(c)]);
+    std::vector<QRgb> row(static_cast<size_t>(width));
+    const auto* data = reinterpret_cast<const uint8_t*>(bmp.constData());
+    for (int64_t y = 0; y < height; ++y) {
+        // Stored bottom up unless the height is negative.
+        const uint8_t* in = data + offset + rowBytes * (storedHeight < 0 ? y : height - 1 - y);
+        for (int64_t x = 0; x < width; ++x) {
+            const uint8_t* p = in + x * (bits / 8);
+            const uint32_t v = bits == 16 ? uint32_t(p[0] | p[1] << 8)
+                                          : uint32_t(p[0]) | uint32_t(p[1]) << 8 |
+                                                uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            int channel[3] = {};
+            for (int c = 0; c < 3; ++c) {
+                if (runs[c].bits == 0)
+                    continue;
+                const uint32_t most = (uint32_t(1) << runs[c].bits) - 1;
+                const uint32_t value = (v & masks[size_t(c)]) >> runs[c].shift;
+                channel[c] = int((uint64_t(value) * 255 + most / 2) / most);
+            }
+            row[size_t(x)] = qRgb(channel[0], channel[1], channel[2]);
+        }
+        reducer.addRow(reinterpret_cast<const uchar*>(row.data()));
+    }
+    return ChargedImage(std::move(reducer.image()), std::move(ticket));
+}
+
+} // namespace
+
+QImage loadWithQt(const PictureFile& file, const char* qtFormat, const Reduction& reduction) {
+    QFile device;
+    if (!device.open(file.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        fail(file.path(), device.errorString());
+    device.seek(0);
+    return decodeWithQt(device, file, qtFormat, reduction, true);
+}
+
+QImage loadBmp(const PictureFile& file, const Reduction& reduction) {
+    const QByteArray& head = file.head();
+    const bool headerless = !head.startsWith("BM");
+    const QByteArray h = headerless ? withFileHeader(head) : head;
+    const std::optional<std::array<uint32_t, 3>> masks = wideBitFields(h);
+    const bool shortPalette = le32(h, 14) == 12 && withWholeOs2Palette(h).size() != h.size();
+    if (!headerless && !masks && !shortPalette)
+        return loadWithQt(file, "bmp", reduction);
+    QByteArray bytes = file.readAll();
+    if (headerless)
+        bytes = withFileHeader(bytes);
+    if (masks)
+        return decodeBitFields(bytes, *masks, file, reduction);
+    bytes = withWholeOs2Palette(bytes);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeWithQt(buffer, file, "bmp", reduction, false);
 }
 
 QByteArray encodeWithQt(const QImage& image, const char* qtFormat) {

@@ -12,9 +12,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <lcms2.h>
 #include <memory>
 #include <tiffio.h>
 #include <vector>
@@ -133,21 +136,307 @@ PictureInfo probeOpen(TiffSource& src, const QString& path, Format format) {
     return info;
 }
 
+// How the rows of a picture become RGB pixels. libtiff's RGBA interface serves most kinds;
+// it refuses grey samples of other sizes than 1, 2, 4, 8 and 16 bits, signed and
+// floating-point samples and CMYK of more than 8 bits, and turns CIELab into RGB against
+// the wrong white: those are read as raw samples here.
+enum class RowKind { Rgba, Grey, Cmyk, Lab };
+
+struct Samples {
+    RowKind kind = RowKind::Rgba;
+    uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT;
+    bool separate = false;    // one plane per sample
+    double low = 0, high = 1; // grey: the values shown black and white
+};
+
+Samples samplesOf(TIFF* tif) {
+    Samples s;
+    uint16_t planar = PLANARCONFIG_CONTIG, inkSet = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &s.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &s.format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+    s.separate = planar == PLANARCONFIG_SEPARATE && s.samples > 1;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric))
+        return s;
+    const bool integer = s.format == SAMPLEFORMAT_UINT || s.format == SAMPLEFORMAT_INT;
+    const bool wholeBytes = s.bits == 8 || s.bits == 16 || s.bits == 32;
+    const bool readable =
+        (s.format == SAMPLEFORMAT_UINT && s.bits >= 1 && s.bits <= 32) ||
+        (s.format == SAMPLEFORMAT_INT && wholeBytes) ||
+        (s.format == SAMPLEFORMAT_IEEEFP && (s.bits == 16 || s.bits == 32 || s.bits == 64));
+    switch (s.photometric) {
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+        if (s.samples >= 3 && (s.bits == 8 || s.bits == 16) && integer)
+            s.kind = RowKind::Lab;
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        if (inkSet == INKSET_CMYK && s.samples >= 4 && s.bits > 8 && readable && integer)
+            s.kind = RowKind::Cmyk;
+        break;
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE: {
+        double low = 0, high = 0;
+        const bool range = s.bits > 1 && TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &low) &&
+                           TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &high) && high > low;
+        const bool rgbaReads =
+            s.format == SAMPLEFORMAT_UINT &&
+            (s.bits == 1 || s.bits == 2 || s.bits == 4 || s.bits == 8 || s.bits == 16);
+        if (!readable || (rgbaReads && !range))
+            break;
+        s.kind = RowKind::Grey;
+        if (range) {
+            s.low = low;
+            s.high = high;
+        } else if (s.format == SAMPLEFORMAT_UINT) {
+            s.high = std::ldexp(1.0, s.bits) - 1;
+        } else if (s.format == SAMPLEFORMAT_INT) {
+            s.low = -std::ldexp(1.0, s.bits - 1);
+            s.high = std::ldexp(1.0, s.bits - 1) - 1;
+        } // floating point: 0 to 1
+        break;
+    }
+    default:
+        break;
+    }
+    return s;
+}
+
+// One sample of a row as libtiff decodes it: 8, 16, 32 and 64-bit samples in the machine's
+// order, other sizes packed from the most significant bit.
+double sampleAt(const Samples& s, const uint8_t* row, size_t index) {
+    switch (s.bits) {
+    case 8:
+        return s.format == SAMPLEFORMAT_INT ? double(int8_t(row[index])) : double(row[index]);
+    case 16: {
+        uint16_t v;
+        std::memcpy(&v, row + index * 2, 2);
+        if (s.format == SAMPLEFORMAT_IEEEFP) { // half precision
+            const int exponent = (v >> 10) & 0x1F, mantissa = v & 0x3FF;
+            const double sign = (v & 0x8000) ? -1 : 1;
+            if (exponent == 0x1F)
+                return mantissa ? std::nan("") : sign * HUGE_VAL;
+            return exponent == 0 ? sign * std::ldexp(mantissa, -24)
+                                 : sign * std::ldexp(mantissa + 1024, exponent - 25);
+        }
+        return s.format == SAMPLEFORMAT_INT ? double(int16_t(v)) : double(v);
+    }
+    case 32: {
+        uint32_t v;
+        std::memcpy(&v, row + index * 4, 4);
+        if (s.format == SAMPLEFORMAT_IEEEFP) {
+            float f;
+            std::memcpy(&f, &v, 4);
+            return double(f);
+        }
+        return s.format == SAMPLEFORMAT_INT ? double(int32_t(v)) : double(v);
+    }
+    case 64: {
+        double d;
+        std::memcpy(&d, row + index * 8, 8);
+        return d;
+    }
+    default: {
+        uint64_t v = 0;
+        const size_t first = index * s.bits;
+        for (size_t bit = first; bit < first + s.bits; ++bit)
+            v = v << 1 | ((row[bit / 8] >> (7 - bit % 8)) & 1);
+        return double(v);
+    }
+    }
+}
+
+uint8_t toByte(double unit) {
+    // NaN and infinities of floating-point samples land on an end, never outside.
+    if (!(unit > 0))
+        return 0;
+    if (unit >= 1)
+        return 255;
+    return uint8_t(std::lround(unit * 255));
+}
+
+// CIELab as TIFF stores it is relative to D50; lcms2 adapts it to sRGB's white.
+struct LabToSrgb {
+    cmsHTRANSFORM transform = nullptr;
+    LabToSrgb() {
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        if (lab && srgb)
+            transform = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_8,
+                                           INTENT_RELATIVE_COLORIMETRIC, 0);
+        if (lab)
+            cmsCloseProfile(lab);
+        if (srgb)
+            cmsCloseProfile(srgb);
+    }
+    ~LabToSrgb() {
+        if (transform)
+            cmsDeleteTransform(transform);
+    }
+    LabToSrgb(const LabToSrgb&) = delete;
+    LabToSrgb& operator=(const LabToSrgb&) = delete;
+};
+
+// Turns rows of raw samples (one pointer a plane) into RGB32 pixels.
+class RowConverter {
+public:
+    RowConverter(const Samples& s, uint32_t width) : s_(s), width_(width) {
+        if (s.kind == RowKind::Lab) {
+            lab_.resize(size_t(width) * 3);
+            rgb_.resize(size_t(width) * 3);
+            labToSrgb_ = std::make_unique<LabToSrgb>();
+        }
+    }
+    bool ready() const { return s_.kind != RowKind::Lab || labToSrgb_->transform; }
+
+    void convert(const std::vector<const uint8_t*>& planes, uint32_t* out) {
+        const auto sample = [&](uint32_t x, int c) {
+            return s_.separate ? sampleAt(s_, planes[size_t(c)], x)
+                               : sampleAt(s_, planes[0], size_t(x) * s_.samples + size_t(c));
+        };
+        switch (s_.kind) {
+        case RowKind::Grey: {
+            const bool inverted = s_.photometric == PHOTOMETRIC_MINISWHITE;
+            for (uint32_t x = 0; x < width_; ++x) {
+                const double unit = (sample(x, 0) - s_.low) / (s_.high - s_.low);
+                const uint8_t g = toByte(inverted ? 1 - unit : unit);
+                out[x] = qRgb(g, g, g);
+            }
+            break;
+        }
+        case RowKind::Cmyk: {
+            const double full = std::ldexp(1.0, s_.bits) - 1;
+            for (uint32_t x = 0; x < width_; ++x) {
+                const double k = 1 - sample(x, 3) / full;
+                out[x] = qRgb(toByte((1 - sample(x, 0) / full) * k),
+                              toByte((1 - sample(x, 1) / full) * k),
+                              toByte((1 - sample(x, 2) / full) * k));
+            }
+            break;
+        }
+        case RowKind::Lab: {
+            // CIELab: L from 0 to the largest value, a and b signed; ICCLab: a and b
+            // offset by half the range.
+            const bool icc = s_.photometric == PHOTOMETRIC_ICCLAB;
+            const double full = s_.bits == 8 ? 255.0 : 65535.0;
+            const double step = s_.bits == 8 ? 1.0 : 256.0;
+            for (uint32_t x = 0; x < width_; ++x) {
+                double* lab = &lab_[size_t(x) * 3];
+                lab[0] = sample(x, 0) * 100.0 / full;
+                for (int c = 1; c <= 2; ++c) {
+                    double v = sample(x, c);
+                    if (icc)
+                        v -= (full + 1) / 2;
+                    else if (v > full / 2)
+                        v -= full + 1;
+                    lab[c] = v / step;
+                }
+            }
+            cmsDoTransform(labToSrgb_->transform, lab_.data(), rgb_.data(), width_);
+            for (uint32_t x = 0; x < width_; ++x) {
+                const uint8_t* p = &rgb_[size_t(x) * 3];
+                out[x] = qRgb(p[0], p[1], p[2]);
+            }
+            break;
+        }
+        case RowKind::Rgba:
+            break;
+        }
+    }
+
+private:
+    const Samples& s_;
+    uint32_t width_;
+    std::vector<double> lab_;
+    std::vector<uint8_t> rgb_;
+    std::unique_ptr<LabToSrgb> labToSrgb_;
+};
+
+// Reads the raw samples strip by strip (or by rows of tiles), every plane, and hands each
+// row on converted, in the order the file stores them.
+void readRawRows(TIFF* tif, const Samples& s, uint32_t width, uint32_t height, const QString& path,
+                 const TiffSource& src, const std::function<void(const uint32_t*)>& rowOut) {
+    const bool tiled = TIFFIsTiled(tif);
+    uint32_t chunkWidth = width, chunkRows = height;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &chunkWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &chunkRows);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &chunkRows);
+    }
+    chunkRows = std::clamp<uint32_t>(chunkRows, 1, height);
+    const int planes = s.separate ? s.samples : 1;
+    const int64_t pixelBits = int64_t(s.bits) * (s.separate ? 1 : s.samples);
+    const int64_t rowBytes = (int64_t(width) * pixelBits + 7) / 8;
+    const int64_t chunkRowBytes = tiled ? (int64_t(chunkWidth) * pixelBits + 7) / 8 : rowBytes;
+    const tmsize_t chunkBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+    if (chunkWidth == 0 || chunkBytes <= 0 || (tiled && (int64_t(chunkWidth) * pixelBits) % 8) ||
+        chunkRowBytes * chunkRows > chunkBytes)
+        fail(path, decodeFailure(QString::fromLocal8Bit(src.message)));
+    std::vector<uint8_t> chunk(static_cast<size_t>(chunkBytes));
+    std::vector<uint8_t> band(size_t(rowBytes * chunkRows * planes));
+    std::vector<uint32_t> out(width);
+    std::vector<const uint8_t*> rowPlanes(static_cast<size_t>(planes));
+    RowConverter converter(s, width);
+    if (!converter.ready())
+        fail(path, tr_("the colours of this picture cannot be converted"));
+    for (uint32_t top = 0; top < height; top += chunkRows) {
+        const uint32_t rows = std::min(chunkRows, height - top);
+        for (int plane = 0; plane < planes; ++plane) {
+            uint8_t* planeBand = band.data() + size_t(rowBytes * chunkRows * plane);
+            for (uint32_t left = 0; left < width; left += chunkWidth) {
+                const tmsize_t got =
+                    tiled ? TIFFReadEncodedTile(tif,
+                                                TIFFComputeTile(tif, left, top, 0, uint16_t(plane)),
+                                                chunk.data(), chunkBytes)
+                          : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, uint16_t(plane)),
+                                                 chunk.data(), chunkBytes);
+                // A tile is always whole; a strip holds only the rows left at the bottom.
+                const int64_t needed = tiled ? chunkRowBytes * chunkRows : chunkRowBytes * rows;
+                if (got < needed)
+                    fail(path, decodeFailure(QString::fromLocal8Bit(src.message)));
+                const int64_t at = int64_t(left) * pixelBits / 8;
+                const int64_t length = std::min(chunkRowBytes, rowBytes - at);
+                for (uint32_t y = 0; y < rows; ++y)
+                    std::memcpy(planeBand + size_t(rowBytes * y + at),
+                                chunk.data() + size_t(chunkRowBytes * y), size_t(length));
+            }
+        }
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (int plane = 0; plane < planes; ++plane)
+                rowPlanes[size_t(plane)] =
+                    band.data() + size_t(rowBytes * chunkRows * plane + rowBytes * y);
+            converter.convert(rowPlanes, out.data());
+            rowOut(out.data());
+        }
+    }
+}
+
 // Rows are read in bands through libtiff's RGBA interface: a band spans whole strips or
 // rows of tiles (a band that cut one would decode it again for the next band) and is reduced
-// as it comes. A file stored bottom up is read in its own order and turned over at the end,
-// since libtiff turns only within a band.
+// as it comes. Rows come in the order the file stores them (libtiff is asked for the file's
+// own orientation, so it turns nothing); the picture is turned upright at the end, which
+// for orientations 5 to 8 also swaps rows and columns.
 QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction) {
     TiffPtr tif = openTiff(src, path);
     if (!tif)
-        fail(path, QString::fromLocal8Bit(src.message));
+        fail(path, withDetail(tr_("the file is not a readable TIFF file"),
+                              QString::fromLocal8Bit(src.message)));
     uint32_t width = 0, height = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
+        orientation = ORIENTATION_TOPLEFT;
     checkPictureSize(path, width, height);
+    const Samples samples = samplesOf(tif.get());
     char why[1024] = {};
-    if (!TIFFRGBAImageOK(tif.get(), why))
-        fail(path, QString::fromLocal8Bit(why));
+    if (samples.kind == RowKind::Rgba && !TIFFRGBAImageOK(tif.get(), why))
+        fail(path, withDetail(tr_("this kind of TIFF picture is not supported"),
+                              QString::fromLocal8Bit(why)));
     struct RgbaReader {
         TIFFRGBAImage image{};
         bool begun = false;
@@ -156,14 +445,13 @@ QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction
                 TIFFRGBAImageEnd(&image);
         }
     } reader;
-    if (!TIFFRGBAImageBegin(&reader.image, tif.get(), 1, why))
-        fail(path, QString::fromLocal8Bit(why));
-    reader.begun = true;
-    const uint16_t orientation = reader.image.orientation;
-    const bool bottomUp = orientation == ORIENTATION_BOTRIGHT ||
-                          orientation == ORIENTATION_BOTLEFT ||
-                          orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
-    reader.image.req_orientation = bottomUp ? ORIENTATION_BOTLEFT : ORIENTATION_TOPLEFT;
+    if (samples.kind == RowKind::Rgba) {
+        if (!TIFFRGBAImageBegin(&reader.image, tif.get(), 1, why))
+            fail(path, withDetail(tr_("this kind of TIFF picture is not supported"),
+                                  QString::fromLocal8Bit(why)));
+        reader.begun = true;
+        reader.image.req_orientation = orientation;
+    }
 
     uint32_t chunkRows = height;
     tmsize_t chunkBytes = 0;
@@ -183,10 +471,34 @@ QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction
         uint32_t(std::min<int64_t>(int64_t(chunkRows) * chunksPerBand, height));
 
     const QSize size{int(width), int(height)};
-    const int factor = reduction.factorFor(size);
-    TDecodeBudget::TTicket ticket = reserveDecode(
-        path, rowBytes * bandRows + std::max<int64_t>(chunkBytes, 0) +
-                  (factor == 1 ? rowBytes * height : RowReducer::bytesFor(size, factor)));
+    const bool onSide = orientation >= ORIENTATION_LEFTTOP;
+    // The request is made for the upright picture; the factor is the same either way round.
+    const int factor = reduction.factorFor(onSide ? size.transposed() : size);
+    const int64_t result = factor == 1 ? rowBytes * height : RowReducer::bytesFor(size, factor);
+    // Raw rows: one chunk, the band of every plane that the chunks are gathered into, and a
+    // row's working buffers.
+    const int64_t rawRowBytes =
+        (int64_t(width) * samples.bits * (samples.separate ? 1 : samples.samples) + 7) / 8;
+    const int64_t rawBytes =
+        samples.kind == RowKind::Rgba
+            ? 0
+            : std::max<int64_t>(chunkBytes, 0) +
+                  rawRowBytes * chunkRows * (samples.separate ? samples.samples : 1) +
+                  int64_t(width) * 64;
+    TDecodeBudget::TTicket ticket =
+        reserveDecode(path, rowBytes * bandRows + std::max<int64_t>(chunkBytes, 0) + rawBytes +
+                                result + (onSide ? result : 0));
+    if (samples.kind != RowKind::Rgba) {
+        RowReducer reducer(int(width), int(height), factor, QImage::Format_RGB32);
+        if (reducer.isNull())
+            fail(path, tr_("not enough memory"));
+        readRawRows(tif.get(), samples, width, height, path, src, [&](const uint32_t* row) {
+            reducer.addRow(reinterpret_cast<const uchar*>(row));
+        });
+        QImage image = std::move(reducer.image());
+        turnUpright(image, orientation);
+        return ChargedImage(std::move(image), std::move(ticket));
+    }
     // libtiff's RGBA raster is R, G, B, A bytes in memory, with associated alpha.
     RowReducer reducer(int(width), int(height), factor, QImage::Format_RGBA8888_Premultiplied);
     std::vector<uint32_t> band;
@@ -199,15 +511,13 @@ QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction
         reader.image.row_offset = int(row);
         reader.image.col_offset = 0;
         if (!TIFFRGBAImageGet(&reader.image, band.data(), width, rows))
-            fail(path, src.message[0] ? QString::fromLocal8Bit(src.message)
-                                      : tr_("the picture data cannot be decoded"));
+            fail(path, decodeFailure(QString::fromLocal8Bit(src.message)));
         for (uint32_t y = 0; y < rows; ++y)
             reducer.addRow(reinterpret_cast<const uchar*>(band.data() + size_t(y) * width));
     }
     band = {};
     QImage image = std::move(reducer.image());
-    if (bottomUp)
-        image.mirror(false, true);
+    turnUpright(image, orientation);
     return ChargedImage(std::move(image), std::move(ticket));
 }
 
