@@ -57,8 +57,9 @@ int64_t TDecodeBudget::DefaultCapacity(int64_t physicalMemory) {
 
 namespace {
 
-// The thread that runs the windows waits only for the decodes in progress, never for a queue
-// of workers behind them: the window stays frozen while it waits.
+// The thread that runs the windows never waits, neither behind a queue of workers nor for
+// room: every window stays frozen while it waits, and the decodes it would wait for may take
+// many seconds (pictures of hundreds of megapixels).
 bool onWindowThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
@@ -73,8 +74,10 @@ std::optional<TDecodeBudget::TTicket> TDecodeBudget::Reserve(int64_t bytes) {
     if (bytes > capacity_)
         return std::nullopt;
     const uint64_t number = ahead ? 0 : nextInLine_++;
-    for (;;) {
-        if (ahead || number == firstInLine_) {
+    // The window thread has its bytes at once, beyond the budget if need be: it decodes one
+    // picture at a time, and its work is handed to workers wherever it can wait.
+    while (!ahead) {
+        if (number == firstInLine_) {
             if (used_ + bytes <= capacity_)
                 break;
             if (decoding_ == 0) {

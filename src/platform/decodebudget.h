@@ -15,8 +15,9 @@
 // told the size, before it allocates anything large; the reservation lives on with the
 // decoded picture (ChargedImage) and is given back when the last copy of it is freed.
 // A reservation larger than the whole budget is refused at once; any other waits its turn,
-// first come first served, except that the thread that runs the windows goes before the
-// queue (it still waits for room).
+// first come first served, except on the thread that runs the windows: it never waits (a
+// window that waits freezes), and has its bytes at once, beyond the budget if need be. That
+// thread decodes little (the windows hand their decodes to workers), one picture at a time.
 //
 // Waits always end. A reservation waits for decodes in progress, which give budget back
 // without waiting for anything. It does not wait for ever on pictures already handed out:
