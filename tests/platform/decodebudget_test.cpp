@@ -21,10 +21,16 @@ constexpr auto Bound = 5s;
 // behind, still waiting, when the test ends (the failure has been reported by then).
 class Reserver {
 public:
-    Reserver(std::shared_ptr<TDecodeBudget> budget, int64_t bytes)
+    // wanted: the work that reserves says whether it is still wanted (none: always).
+    Reserver(std::shared_ptr<TDecodeBudget> budget, int64_t bytes,
+             std::shared_ptr<std::atomic<bool>> wanted = nullptr)
         : state_(std::make_shared<State>()) {
-        std::thread([budget = std::move(budget), bytes, state = state_] {
+        std::thread([budget = std::move(budget), bytes, state = state_, wanted] {
+            std::optional<TDecodeWanted> scope;
+            if (wanted)
+                scope.emplace([wanted] { return wanted->load(); });
             std::optional<TDecodeBudget::TTicket> ticket = budget->Reserve(bytes);
+            state->refused = !ticket;
             state->granted = true;
             state->release.get_future().wait();
             ticket.reset();
@@ -33,7 +39,9 @@ public:
         done_ = state_->done.get_future();
     }
     ~Reserver() { Release(); }
+    // Reserve has returned (with a ticket unless Refused).
     bool Granted() const { return state_->granted; }
+    bool Refused() const { return state_->refused; }
     // Waits up to the time given for the reservation to come through.
     bool GrantedWithin(std::chrono::milliseconds wait) const {
         const auto end = std::chrono::steady_clock::now() + wait;
@@ -53,6 +61,7 @@ public:
 private:
     struct State {
         std::atomic<bool> granted{false};
+        std::atomic<bool> refused{false};
         std::promise<void> release;
         std::promise<void> done;
     };
@@ -121,6 +130,33 @@ TEST(DecodeBudget, ALargeReservationIsNotOvertaken) {
     EXPECT_TRUE(large.GrantedWithin(Bound));
     EXPECT_TRUE(small.GrantedWithin(Bound));
     EXPECT_LE(budget->Peak(), 100);
+}
+
+// Work no longer wanted (a folder the user has left) leaves the line, wherever it stands in
+// it, and those behind it move up: the work wanted now does not wait behind it.
+TEST(DecodeBudget, AReservationNoLongerWantedLeavesTheLine) {
+    const auto budget = makeBudget(100);
+    Reserver running(budget, 80);
+    ASSERT_TRUE(running.GrantedWithin(Bound));
+    const auto firstWanted = std::make_shared<std::atomic<bool>>(true);
+    const auto middleWanted = std::make_shared<std::atomic<bool>>(true);
+    Reserver first(budget, 50, firstWanted);
+    ASSERT_FALSE(first.GrantedWithin(50ms));
+    Reserver middle(budget, 50, middleWanted);
+    ASSERT_FALSE(middle.GrantedWithin(50ms));
+    Reserver last(budget, 10);
+    ASSERT_FALSE(last.GrantedWithin(50ms));
+
+    *middleWanted = false; // further back in the line
+    EXPECT_TRUE(middle.GrantedWithin(Bound));
+    EXPECT_TRUE(middle.Refused());
+    *firstWanted = false; // first in line
+    EXPECT_TRUE(first.GrantedWithin(Bound));
+    EXPECT_TRUE(first.Refused());
+    // The last in line is now the first, and fits beside the running decode.
+    EXPECT_TRUE(last.GrantedWithin(Bound));
+    EXPECT_FALSE(last.Refused());
+    EXPECT_EQ(budget->InUse(), 90);
 }
 
 // The windows' thread (the tests' own) never waits: not behind workers in line, and not for
