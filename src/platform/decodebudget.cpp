@@ -124,10 +124,10 @@ std::optional<TDecodeBudget::TTicket> TDecodeBudget::Reserve(int64_t bytes) {
                 const auto deadline = lastGivenBack_ + patience_;
                 if (std::chrono::steady_clock::now() >= deadline)
                     break;
-                changed_.wait_until(lock, mayLeave ? std::min(deadline,
-                                                              std::chrono::steady_clock::now() +
-                                                                  WantedPoll)
-                                                   : deadline);
+                changed_.wait_until(
+                    lock, mayLeave
+                              ? std::min(deadline, std::chrono::steady_clock::now() + WantedPoll)
+                              : deadline);
                 continue;
             }
         }

@@ -4,19 +4,20 @@
 #include "layout/layout.h"
 #include "layout/widgetlookup.h"
 
+#include "browsertestsupport.h"
 #include "layout/addpreset.h"
 #include "layout/multiply.h"
 #include "layout/report.h"
 #include "platform/decodebudget.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/spinedit.h"
-#include "browsertestsupport.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,21 +29,20 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QElapsedTimer>
-#include <QScopeGuard>
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <gtest/gtest.h>
 #include <optional>
 #include <thread>
 #include <utility>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -70,9 +70,8 @@ private:
     std::atomic<bool> released_{false};
 };
 
-std::shared_ptr<TDecodeBudget> makeBudget(int64_t capacity,
-                                          std::chrono::milliseconds patience =
-                                              TDecodeBudget::DefaultPatience) {
+std::shared_ptr<TDecodeBudget>
+makeBudget(int64_t capacity, std::chrono::milliseconds patience = TDecodeBudget::DefaultPatience) {
     return std::make_shared<TDecodeBudget>(capacity, patience);
 }
 

@@ -1,7 +1,7 @@
 #include "browsertestsupport.h"
+#include "platform/decodebudget.h"
 #include "shell/model/picturelistmodel.h"
 #include "shell/model/thumbcache.h"
-#include "platform/decodebudget.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -355,22 +355,22 @@ TEST_F(ThumbnailsTest, AFolderOpenedAfterFoldersOfHugePicturesFillsAtOnce) {
     TPictureListModel model;
     // Declared after the model: the huge decodes end before the model waits for its workers.
     const auto endOnExit = qScopeGuard([testOver] { *testOver = true; });
-    model.Thumbnails().SetMaker([hugeStarted, smallFolder, testOver](const QString& path,
-                                                                     QSize box, bool) {
-        const bool isSmall = path.startsWith(smallFolder);
-        std::optional<TDecodeBudget::TTicket> memory =
-            TDecodeBudget::Program().Reserve(isSmall ? MB : 64 * MB);
-        if (!memory)
-            throw std::runtime_error("no memory");
-        if (!isSmall) {
-            ++*hugeStarted;
-            QElapsedTimer working;
-            working.start();
-            while (working.elapsed() < 30000 && TDecodeWanted::Still() && !*testOver)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return SolidImage(box, isSmall ? Qt::green : Qt::red);
-    });
+    model.Thumbnails().SetMaker(
+        [hugeStarted, smallFolder, testOver](const QString& path, QSize box, bool) {
+            const bool isSmall = path.startsWith(smallFolder);
+            std::optional<TDecodeBudget::TTicket> memory =
+                TDecodeBudget::Program().Reserve(isSmall ? MB : 64 * MB);
+            if (!memory)
+                throw std::runtime_error("no memory");
+            if (!isSmall) {
+                ++*hugeStarted;
+                QElapsedTimer working;
+                working.start();
+                while (working.elapsed() < 30000 && TDecodeWanted::Still() && !*testOver)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return SolidImage(box, isSmall ? Qt::green : Qt::red);
+        });
     options_.cache = false;
     model.Thumbnails().SetOptions(options_); // every thumbnail of a folder at once
     for (const auto& folder : huge) {
