@@ -38,6 +38,25 @@ protected:
         else
             QListView::dataChanged(topLeft, bottomRight, roles);
     }
+
+    // The list style's columns run sideways: Page Down and Page Up turn a page of columns, as
+    // a file manager's list does, where QListView would stop at the end of the column.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex current = currentIndex();
+        if ((action == MovePageDown || action == MovePageUp) && flow() == TopToBottom &&
+            isWrapping() && current.isValid()) {
+            const QRect cell = visualRect(current);
+            if (cell.width() > 0 && cell.height() > 0) {
+                const int page = std::max(1, viewport()->height() / cell.height()) *
+                                 std::max(1, viewport()->width() / cell.width());
+                const int row =
+                    std::clamp(current.row() + (action == MovePageDown ? page : -page), 0,
+                               model()->rowCount(rootIndex()) - 1);
+                return model()->index(row, modelColumn(), rootIndex());
+            }
+        }
+        return QListView::moveCursor(action, modifiers);
+    }
 };
 
 } // namespace

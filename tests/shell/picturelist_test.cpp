@@ -420,10 +420,7 @@ TEST_F(FarDownTest, EveryWayDownShowsItsPlaceAndStaysThere) {
             const int place = bar.value();
             const int current = list.FocusedItem();
             if (move == PageDowns || move == Wheel) {
-                // Page Down keeps to the column in the list style, whose columns run sideways.
-                if (!(style == lsList && move == PageDowns)) {
-                    EXPECT_GT(place, 0);
-                }
+                EXPECT_GT(place, 0);
                 if (move == PageDowns) {
                     EXPECT_GT(current, 0);
                     expectedItem = current;
