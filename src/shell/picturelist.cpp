@@ -49,9 +49,8 @@ protected:
             if (cell.width() > 0 && cell.height() > 0) {
                 const int page = std::max(1, viewport()->height() / cell.height()) *
                                  std::max(1, viewport()->width() / cell.width());
-                const int row =
-                    std::clamp(current.row() + (action == MovePageDown ? page : -page), 0,
-                               model()->rowCount(rootIndex()) - 1);
+                const int row = std::clamp(current.row() + (action == MovePageDown ? page : -page),
+                                           0, model()->rowCount(rootIndex()) - 1);
                 return model()->index(row, modelColumn(), rootIndex());
             }
         }
