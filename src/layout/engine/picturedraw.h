@@ -82,6 +82,9 @@ void ReduceBitmapToRect(QImage& bitmap, const TRect& rect);
 // is as sharp or sharper.
 constexpr int EmbedSlackPercent = 5;
 
+// The quality of the JPEG data a picture is placed into a PDF with.
+constexpr int PdfJpegQuality = 80;
+
 // The bitmap covers the rectangle and lies within EmbedSlackPercent of it.
 bool CoversClosely(QSize bitmap, const TRect& rect);
 

@@ -168,6 +168,9 @@ struct Exif {
 };
 Exif parseExif(const uint8_t* data, size_t length);
 QByteArray encodeJpeg(const QImage& image, int quality);
+JpegData encodeJpegData(const QImage& image, int quality);
+// The data itself when it can be placed into a PDF as it is (ReadJpegAsStored); null otherwise.
+JpegData jpegAsStored(const QByteArray& bytes);
 
 // --- PNG (libpng) ---
 PictureInfo probePng(const PictureFile& file);

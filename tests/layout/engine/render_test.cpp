@@ -1,11 +1,13 @@
 #include "layout/engine/picturecache.h"
 #include "layout/engine/render.h"
 #include "layout/engine/rounding.h"
+#include "platform/pdfpictures.h"
 #include "platform/picturefile.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -805,6 +807,100 @@ TEST(RenderPage, ThePdfPageStaysThePageItWasAndNoPictureIsEmbeddedSmaller) {
     ASSERT_EQ(is.size(), QSize(Width, Height));
     EXPECT_LT(MeanDifference(is, was), 0.01);
     EXPECT_LT(MeanDifference(is, pixels.image), 0.01);
+}
+
+// The pictures go into the PDF as JPEG data that the workers encoded (or as the file's own
+// data where that fits the picture's rectangle closely); Qt's writer only draws stand-ins,
+// and the device puts each picture's object in place of its stand-in. The file must stay a
+// valid PDF, every picture must be there at the size it was prepared at, and the page read
+// back must be the page Qt's own embedding makes (labels, frames and shadows included),
+// within what JPEG encoding changes.
+TEST(RenderPage, PicturesPlacedAsFinishedDataKeepThePage) {
+    TempFolder folder;
+    constexpr int Dpi = 144, Width = 790, Height = 620;
+    struct Case {
+        const char* name;
+        bool shadow;
+        int border;
+    };
+    for (const Case& c : {Case{"frames", false, 1}, Case{"shadows", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        TLayoutSettings s = Plain(2, 2);
+        s.TextCH1 = QStringLiteral("\\F");
+        s.TextCF2 = QStringLiteral("footer");
+        s.TextPH1 = QStringLiteral("page header");
+        s.PictureBorder = c.border;
+        s.DropShadow = c.shadow;
+        TPictureList list;
+        // Each picture's rectangle is 324 x 243 without shadows. Decoded at 1/4 (330 x 248),
+        // within the slack: kept as decoded.
+        for (int i = 0; i < 2; ++i)
+            list.append(
+                Picture(Photo(folder, QStringLiteral("p%1.jpg").arg(i), 1320, 990, i), 1320, 990));
+        // Decoded at 1/2 (600 x 450) and resampled to its rectangle.
+        list.append(Picture(Photo(folder, QStringLiteral("p2.jpg"), 1200, 900, 2), 1200, 900));
+        // The file itself covers its rectangle closely: without a shadow it goes in as stored.
+        const QString asStored = Photo(folder, QStringLiteral("p3.jpg"), 330, 247, 3);
+        list.append(Picture(asStored, 330, 247));
+        TPageGrid grid;
+        int32_t lastPage = 0;
+        PaginatePictures(list, s.Columns, s.Rows, grid, lastPage);
+        const TRect page{0, 0, Width, Height};
+
+        const auto writePdf = [&](const QString& name, bool finished) {
+            const QString pdf = folder.file(name);
+            QFile file(pdf);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            TPdfPictureDevice device(&file);
+            device.open(QIODevice::WriteOnly);
+            {
+                QPdfWriter writer(finished ? static_cast<QIODevice*>(&device) : &file);
+                writer.setResolution(Dpi);
+                writer.setPageLayout(
+                    QPageLayout(QPageSize(QSizeF(Width * 72.0 / Dpi, Height * 72.0 / Dpi),
+                                          QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                QPageLayout::Portrait, QMarginsF()));
+                QPainter painter(&writer);
+                TRenderContext context(s, list, grid, lastPage);
+                context.PdfPictures = finished ? &device : nullptr;
+                RenderPage(painter, page, 0, TRenderTarget::Pdf, Qt::white, context);
+                EXPECT_TRUE(context.Failures.isEmpty());
+                device.BeginEnd();
+                painter.end();
+                EXPECT_TRUE(device.FinishEnd());
+            }
+            EXPECT_EQ(device.Placed(), finished ? 4 : 0);
+            return pdf;
+        };
+        const QString before = writePdf(QStringLiteral("before-%1.pdf").arg(c.name), false);
+        const QString after = writePdf(QStringLiteral("after-%1.pdf").arg(c.name), true);
+
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), after}), 0);
+        QStringList sizes;
+        for (const QByteArray& line :
+             RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), after})
+                 .split('\n')
+                 .mid(2)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 14)
+                sizes << QString::fromLatin1(fields[3] + 'x' + fields[4] + ' ' + fields[8]);
+        }
+        // Shadows widen each bitmap by the shadow's margin; without them the decodes stay
+        // as decoded (p0, p1), are resampled (p2), or are the file (p3).
+        if (c.shadow)
+            EXPECT_EQ(sizes.size(), 4) << sizes.join(QLatin1Char(',')).toStdString();
+        else
+            EXPECT_EQ(sizes.join(QLatin1Char(',')).toStdString(),
+                      "330x248 jpeg,330x248 jpeg,324x243 jpeg,330x247 jpeg");
+        QFile written(after), stored(asStored);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly) && stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().contains(stored.readAll()), !c.shadow);
+
+        const QImage was = ReadPdfPage(before, Dpi), is = ReadPdfPage(after, Dpi);
+        ASSERT_EQ(was.size(), QSize(Width, Height));
+        ASSERT_EQ(is.size(), QSize(Width, Height));
+        EXPECT_LT(MeanDifference(is, was), 0.01);
+    }
 }
 
 } // namespace
