@@ -339,7 +339,7 @@ TPagePipeline::~TPagePipeline() {
 
 qint64 TPagePipeline::Estimate(const TPictureJob& job) {
     // The prepared bitmap that waits to be drawn: 32 bits a pixel of the area with the shadow's
-    // margin, a tenth more where a decode within the slack is kept as it is. The decode it is
+    // margin, more by the slack where a decode within it is kept as it is. The decode it is
     // made from is gone by then (or is that bitmap); decodes under way are one per worker.
     const TRect drawn = job.Area.inflated(job.Extent);
     const qint64 bytes = 4 * qint64(std::max(1, drawn.width())) * std::max(1, drawn.height());
@@ -347,7 +347,7 @@ qint64 TPagePipeline::Estimate(const TPictureJob& job) {
     // for photos.
     if (job.Encode)
         return bytes / 4;
-    return job.ScaledOnPage ? bytes + bytes / 10 : bytes;
+    return job.ScaledOnPage ? bytes + bytes * (2 * EmbedSlackPercent + 1) / 100 : bytes;
 }
 
 std::optional<TPreparedPicture> TPagePipeline::Take(const TPictureJob& job) {

@@ -621,7 +621,8 @@ TEST(PreparePicture, AVectorTargetKeepsADecodeThatCoversItsRectangleClosely) {
     } cases[] = {
         {"1/4 is 1.3 % over", {0, 0, 395, 300}, true, {400, 300}, {395, 296}},
         {"the same for pixels", {0, 0, 395, 300}, false, {395, 296}, {395, 296}},
-        {"1/4 is 5.3 % over", {0, 0, 380, 290}, true, {380, 285}, {380, 285}},
+        {"1/4 is 5.3 % over", {0, 0, 380, 290}, true, {400, 300}, {380, 285}},
+        {"1/4 is 9 % over", {0, 0, 367, 280}, true, {367, 275}, {367, 275}},
         {"1/4 is a third over", {0, 0, 300, 230}, true, {300, 225}, {300, 225}},
         {"1/2 exactly", {0, 0, 800, 700}, true, {800, 600}, {800, 600}},
     };
