@@ -664,6 +664,56 @@ TEST(PreparePicture, AVectorTargetKeepsADecodeThatCoversItsRectangleClosely) {
 // The pipeline hands over, in drawing order, what its workers prepared for the planned jobs,
 // the same as the renderer would have prepared; a job it skipped past or never planned is
 // left to the renderer.
+// A job for a PDF writer that takes finished data hands over JPEG data instead of a bitmap:
+// encoded from the prepared bitmap (in grey when asked), or the file's own data where the
+// file covers the rectangle closely and needs no turn, shadow or colour change.
+TEST(PreparePicture, EncodedJobsHandOverJpegData) {
+    TempFolder folder;
+    const QString large = Photo(folder, QStringLiteral("large.jpg"), 1600, 1200);
+    const QString small = Photo(folder, QStringLiteral("small.jpg"), 400, 300);
+    const struct {
+        const char* what;
+        QString file;
+        bool grey;
+        bool shadow;
+        int rotation;
+        QSize size;
+        int components;
+        bool asStored;
+    } cases[] = {
+        {"decoded at 1/4, kept", large, false, false, 0, {400, 300}, 3, false},
+        {"in grey", large, true, false, 0, {400, 300}, 1, false},
+        {"the file fits", small, false, false, 0, {400, 300}, 3, true},
+        {"the file fits, but grey is asked", small, true, false, 0, {400, 300}, 1, false},
+        {"the file fits, but turned", small, false, false, 2, {400, 300}, 3, false},
+        {"the file fits, but shadowed", small, false, true, 0, {414, 314}, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPictureJob job;
+        job.FileName = c.file;
+        job.Area = {0, 0, 395, 300};
+        job.ScaledOnPage = true;
+        job.Encode = true;
+        job.Grey = c.grey;
+        job.Rotation = c.rotation;
+        job.Shadow = c.shadow;
+        job.Extent = c.shadow ? 7 : 0;
+        job.Resolution = 72;
+        job.Background = Qt::white;
+        const TPreparedPicture prepared = PreparePicture(job, nullptr);
+        EXPECT_TRUE(prepared.Error.isEmpty()) << qPrintable(prepared.Error);
+        EXPECT_TRUE(prepared.Bitmap.isNull());
+        EXPECT_EQ(QSize(prepared.Jpeg.width, prepared.Jpeg.height), c.size);
+        EXPECT_EQ(prepared.Jpeg.components, c.components);
+        QFile file(c.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(prepared.Jpeg.bytes == file.readAll(), c.asStored);
+        const QImage decoded = QImage::fromData(prepared.Jpeg.bytes, "JPEG");
+        EXPECT_EQ(decoded.size(), c.size);
+    }
+}
+
 TEST(PagePipeline, HandsOverThePlannedPicturesAndLeavesTheRestToTheRenderer) {
     TempFolder folder;
     std::vector<TPictureJob> jobs;
