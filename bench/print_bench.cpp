@@ -88,7 +88,12 @@ void BM_PdfAt600(benchmark::State& state) {
     }
     state.counters["peak_MB"] = PeakRssMegabytes();
 }
-BENCHMARK(BM_PdfAt600)->Arg(200)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfAt600)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
