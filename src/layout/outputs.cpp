@@ -7,20 +7,20 @@
 #include "layout/outputsettingsio.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
-#include "platform/pdfcheck.h"
+#include "platform/pdfpictures.h"
 #include "platform/picturefile.h"
 #include "platform/printqueue.h"
 #include "platform/safefile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintEngine>
-#include <QScopeGuard>
-#include <QSet>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -77,11 +77,16 @@ std::unique_ptr<TRenderContext> MakeContext(const TOutputJob& job, TOutputProgre
 // The loop that printer and PDF share: each page announced, the events let through once
 // (so that Abort can be pressed), the abort looked at, a new sheet begun after the first,
 // the page drawn. A page with a picture that could not be drawn ends the loop.
+// pdfPictures: the device the painter's PDF writer writes into, which takes the pictures as
+// JPEG data that the pipeline's workers encoded (in grey when asked).
 TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter& painter,
                         const TRect& rect, TRenderTarget target,
-                        const std::function<bool()>& newSheet, TOutputProgress& progress) {
+                        const std::function<bool()>& newSheet, TOutputProgress& progress,
+                        TPdfPictureDevice* pdfPictures, bool grey = false) {
     TOutputResult result;
     std::unique_ptr<TRenderContext> context = MakeContext(job, progress);
+    context->PdfPictures = pdfPictures;
+    context->GreyPictures = grey;
     // A picture placed on several cells (multiplied) is decoded once while it stays here.
     TPictureCache cache(qint64(32) << 20);
     context->Cache = &cache;
@@ -116,39 +121,44 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
     return result;
 }
 
-// Qt's print engine for CUPS cannot abort: ending the painter hands whatever was drawn to
-// the print server. A job that is to be aborted is therefore handed over on hold, so that
-// none of it prints, and withdrawn at once. With no print server client loaded there is no
-// print server job to withdraw.
-class CupsJobWithdrawal {
-public:
-    explicit CupsJobWithdrawal(QPrinter& printer)
-        : printer_(printer),
-          active_(queue_.IsAvailable() && printer.outputFormat() == QPrinter::NativeFormat) {
-        if (!active_)
-            return;
-        before_ = queue_.HeldJobs(printer.printerName(), printer.docName());
-        QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
-        options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
-        printer.printEngine()->setProperty(CupsOptionsKey, options);
-    }
-    CupsJobWithdrawal(const CupsJobWithdrawal&) = delete;
-    CupsJobWithdrawal& operator=(const CupsJobWithdrawal&) = delete;
+// What Qt's print engine for CUPS hands to the print server with the file it wrote: the
+// paper, copies, sides and orientation from the printer, then the options of its dialog.
+QPair<QByteArray, QByteArray> Option(const QByteArray& name, const QByteArray& value) {
+    return {name, value};
+}
 
-    // After the painter has ended: withdraws the job handed over on hold.
-    void Withdraw() {
-        if (!active_)
-            return;
-        const QString printer = printer_.printerName();
-        queue_.Cancel(printer, queue_.HeldJobs(printer, printer_.docName()) - before_);
+QList<QPair<QByteArray, QByteArray>> PrintJobOptions(QPrinter& printer) {
+    QList<QPair<QByteArray, QByteArray>> options;
+    const QPageLayout layout = printer.pageLayout();
+    options.append(Option("media", layout.pageSize().key().toLocal8Bit()));
+    const int copies = printer.copyCount();
+    if (copies > 1) {
+        options.append(Option("copies", QByteArray::number(copies)));
+        if (printer.collateCopies())
+            options.append(Option("Collate", "True"));
     }
-
-private:
-    QPrinter& printer_;
-    TPrintQueue queue_;
-    const bool active_;
-    QSet<int> before_;
-};
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options.append(Option("sides", "one-sided"));
+        break;
+    case QPrinter::DuplexAuto:
+        options.append(Option("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge"));
+        break;
+    case QPrinter::DuplexLongSide:
+        options.append(Option("sides", "two-sided-long-edge"));
+        break;
+    case QPrinter::DuplexShortSide:
+        options.append(Option("sides", "two-sided-short-edge"));
+        break;
+    }
+    if (!portrait)
+        options.append(Option("landscape", ""));
+    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        options.append(Option(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit()));
+    return options;
+}
 
 } // namespace
 
@@ -186,8 +196,8 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
                          TOutputProgress& progress) {
     progress.Start(job.OccupiedCells(pages) + 1);
     // Printed to a file (the print dialog's "Print to File"), the file goes through the
-    // checked writer like every other file: Qt's engine writes it by name into the writer's
-    // temporary file, which takes the chosen name's place only once it is found whole.
+    // checked writer like every other file, and takes the chosen name's place only once it is
+    // complete.
     const QString fileName =
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
     std::optional<TSafeFileWriter> file;
@@ -197,48 +207,58 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
             progress.Finish();
             return PdfNotWritten(fileName, file->errorString());
         }
-        printer.setOutputFileName(file->TemporaryPath());
     }
-    // The printer keeps the chosen name for the next print dialog.
-    const auto keepName = qScopeGuard([&] {
-        if (file)
-            printer.setOutputFileName(fileName);
-    });
+
+    // Not printed to a file, the pages go to the print server as Qt's print engine sends
+    // them: a PDF in a spool file, handed over once it is complete (so an aborted or failed
+    // job never reaches the queue).
+    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/quillane-print-XXXXXX.pdf"));
+    if (!file && !spool.open()) {
+        progress.Finish();
+        return Failed(
+            tr_("The print job could not be started on \"%1\".").arg(printer.printerName()));
+    }
 
     const TTargetPage target = ReadPrinterPage(printer);
     printer.setDocName(JobTitle);
+    // The printer's PDF, written by the same writer as a saved PDF, so that the pictures go
+    // in as the pipeline's finished data.
+    TPdfPictureDevice device(file ? static_cast<QIODevice*>(&*file) : &spool);
+    device.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&device);
+    writer.setTitle(JobTitle);
+    writer.setCreator(printer.creator());
+    writer.setResolution(printer.resolution());
+    writer.setPageLayout(printer.pageLayout());
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!painter.begin(&writer)) {
         progress.Finish();
         return Failed(
             tr_("The print job could not be started on \"%1\".").arg(printer.printerName()));
     }
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
-        TRenderTarget::Printer, [&printer] { return printer.newPage(); }, progress);
+        TRenderTarget::Printer, [&writer] { return writer.newPage(); }, progress, &device,
+        printer.colorMode() == QPrinter::GrayScale);
+    device.BeginEnd();
+    const bool ended = painter.end();
+    const bool whole = device.FinishEnd() && ended;
     if (result.Status == TOutputStatus::Done) {
-        if (!painter.end()) {
-            result = Failed(
-                tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
-        } else if (file) {
-            // The engine does not say when a write failed; a file cut short says it instead.
-            QString reason;
-            if (!IsCompletePdfFile(file->TemporaryPath()))
-                reason = UnreportedWriteFailure(file->TemporaryPath());
-            else if (!file->Commit())
-                reason = file->errorString();
-            if (!reason.isEmpty()) {
-                const int pagesDone = result.PagesDone;
-                result = PdfNotWritten(fileName, reason);
+        const int pagesDone = result.PagesDone;
+        if (file) {
+            if (!whole || !file->Commit()) {
+                result = PdfNotWritten(fileName,
+                                       whole ? file->errorString()
+                                             : tr_("The picture could not be placed in the PDF."));
                 result.PagesDone = pagesDone;
             }
+        } else if (!whole || !spool.flush() ||
+                   TPrintQueue().PrintFile(printer.printerName(), spool.fileName(), JobTitle,
+                                           PrintJobOptions(printer)) == 0) {
+            result = Failed(
+                tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
+            result.PagesDone = pagesDone;
         }
-    } else if (!printer.abort()) {
-        CupsJobWithdrawal withdrawal(printer);
-        painter.end();
-        withdrawal.Withdraw();
-    } else {
-        painter.end();
     }
     // Printed to a file and not finished, the temporary file goes with the writer; a file of
     // that name from before stays as it was.
@@ -261,7 +281,9 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
         progress.Finish();
         return PdfNotWritten(fileName, file.errorString());
     }
-    QPdfWriter writer(&file);
+    TPdfPictureDevice device(&file);
+    device.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&device);
     writer.setCreator(PdfCreator);
     writer.setResolution(output.PdfDpi);
     const TPageSize& size = PageSizeAt(output.PDFSizeIndex);
@@ -277,8 +299,15 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     }
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
-        TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress);
+        TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress, &device);
+    device.BeginEnd();
     painter.end();
+    if (!device.FinishEnd() && result.Status != TOutputStatus::PageFailed) {
+        // The file's index could not be corrected: it would not open.
+        file.Cancel();
+        progress.Finish();
+        return PdfNotWritten(fileName, tr_("The picture could not be placed in the PDF."));
+    }
     progress.Finish();
     // A page that failed leaves a document the user did not ask for: it is discarded, and a
     // file of that name from before stays as it was. Aborted before the first page, there
