@@ -5,6 +5,7 @@
 #include "layout/engine/picturecache.h"
 #include "layout/engine/render.h"
 #include "layout/outputsettingsio.h"
+#include "layout/printerpage.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
 #include "platform/pdfpictures.h"
@@ -19,7 +20,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintEngine>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <memory>
@@ -31,10 +31,6 @@ namespace {
 // The job title of printed pages and the Creator entry of PDF files.
 const QString JobTitle = QStringLiteral("Quillane");
 const QString PdfCreator = QStringLiteral("Korvane Systems");
-
-// The options that Qt's CUPS engine passes with the job (and that its print dialog fills),
-// as name, value pairs.
-const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // The catalogue's texts carry C-style "%d" placeholders.
 QString WithNumber(const QString& text, int number) {
@@ -154,9 +150,7 @@ QList<QPair<QByteArray, QByteArray>> PrintJobOptions(QPrinter& printer) {
     }
     if (!portrait)
         options.append(Option("landscape", ""));
-    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
-    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
-        options.append(Option(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit()));
+    options.append(DialogJobOptions(printer));
     return options;
 }
 
