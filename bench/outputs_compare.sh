@@ -24,24 +24,6 @@ bench=$build/bench/outputs_bench
 export QT_QPA_PLATFORM=offscreen
 source "$top/bench/comparelib.sh"
 
-# comparelib's run, with the processor time (user + system seconds) after the peak memory.
-run() {
-    local side=$1
-    shift
-    if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >"$work/out" 2>&1; then
-        echo "$side failed:" >&2
-        cat "$work/out" >&2
-        exit 1
-    fi
-    tail -n 1 "$work/time" >>"$work/$side"
-}
-
-# cpu_ratio A B LABEL: per round A's processor time / B's; median and range.
-cpu_ratio() {
-    paste -d' ' <(awk '{print $3 + $4}' "$work/$1") <(awk '{print $3 + $4}' "$work/$2") |
-        awk '{printf "%.4f\n", $1 / $2}' >"$work/ratio"
-    printf '  %-44s %s\n' "$3" "$(median_range "$work/ratio" 1)"
-}
 need_tools img2pdf:img2pdf montage:imagemagick vipsthumbnail:libvips-tools \
     djpeg:libjpeg-turbo-progs pdfimages:poppler-utils
 

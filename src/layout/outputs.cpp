@@ -5,6 +5,7 @@
 #include "layout/engine/picturecache.h"
 #include "layout/engine/render.h"
 #include "layout/outputsettingsio.h"
+#include "layout/printerpage.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
 #include "platform/pdfpictures.h"
@@ -19,7 +20,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintEngine>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <memory>
@@ -31,10 +31,6 @@ namespace {
 // The job title of printed pages and the Creator entry of PDF files.
 const QString JobTitle = QStringLiteral("Quillane");
 const QString PdfCreator = QStringLiteral("Korvane Systems");
-
-// The options that Qt's CUPS engine passes with the job (and that its print dialog fills),
-// as name, value pairs.
-const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // The catalogue's texts carry C-style "%d" placeholders.
 QString WithNumber(const QString& text, int number) {
@@ -154,9 +150,7 @@ QList<QPair<QByteArray, QByteArray>> PrintJobOptions(QPrinter& printer) {
     }
     if (!portrait)
         options.append(Option("landscape", ""));
-    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
-    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
-        options.append(Option(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit()));
+    options.append(DialogJobOptions(printer));
     return options;
 }
 
@@ -192,49 +186,86 @@ QList<int> TOutputJob::AllPages() const {
     return pages;
 }
 
-TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<int>& pages,
-                         TOutputProgress& progress) {
-    progress.Start(job.OccupiedCells(pages) + 1);
-    // Printed to a file (the print dialog's "Print to File"), the file goes through the
-    // checked writer like every other file, and takes the chosen name's place only once it is
-    // complete.
-    const QString fileName =
+namespace {
+
+// Where the printer's pages go. Printed to a file (the print dialog's "Print to File"), the
+// file goes through the checked writer like every other file, and takes the chosen name's
+// place only once it is complete. Otherwise the pages go to the print server as Qt's print
+// engine sends them: a PDF in a spool file, handed over once it is complete (so an aborted or
+// failed job never reaches the queue).
+struct TPrintDestination {
+    QString FileName;
+    std::optional<TSafeFileWriter> File;
+    QTemporaryFile Spool{QDir::tempPath() + QStringLiteral("/quillane-print-XXXXXX.pdf")};
+
+    QIODevice* Device() { return File ? static_cast<QIODevice*>(&*File) : &Spool; }
+};
+
+TOutputResult NotStarted(const QPrinter& printer) {
+    return Failed(tr_("The print job could not be started on \"%1\".").arg(printer.printerName()));
+}
+
+// Opens the destination; a failure comes back as the job's result.
+std::optional<TOutputResult> OpenDestination(TPrintDestination& to, const QPrinter& printer) {
+    to.FileName =
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    std::optional<TSafeFileWriter> file;
-    if (!fileName.isEmpty()) {
-        file.emplace(fileName);
-        if (!file->open()) {
-            progress.Finish();
-            return PdfNotWritten(fileName, file->errorString());
-        }
+    if (!to.FileName.isEmpty()) {
+        to.File.emplace(to.FileName);
+        if (!to.File->open())
+            return PdfNotWritten(to.FileName, to.File->errorString());
+    } else if (!to.Spool.open()) {
+        return NotStarted(printer);
     }
+    return std::nullopt;
+}
 
-    // Not printed to a file, the pages go to the print server as Qt's print engine sends
-    // them: a PDF in a spool file, handed over once it is complete (so an aborted or failed
-    // job never reaches the queue).
-    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/quillane-print-XXXXXX.pdf"));
-    if (!file && !spool.open()) {
-        progress.Finish();
-        return Failed(
-            tr_("The print job could not be started on \"%1\".").arg(printer.printerName()));
-    }
-
-    const TTargetPage target = ReadPrinterPage(printer);
-    printer.setDocName(JobTitle);
-    // The printer's PDF, written by the same writer as a saved PDF, so that the pictures go
-    // in as the pipeline's finished data.
-    TPdfPictureDevice device(file ? static_cast<QIODevice*>(&*file) : &spool);
-    device.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&device);
+// The printer's PDF, written by the same writer as a saved PDF, so that the pictures go in
+// as the pipeline's finished data.
+void SetUpPrinterPdf(QPdfWriter& writer, const QPrinter& printer) {
     writer.setTitle(JobTitle);
     writer.setCreator(printer.creator());
     writer.setResolution(printer.resolution());
     writer.setPageLayout(printer.pageLayout());
+}
+
+// Puts a completely drawn job in its place: the file in the chosen name's, or the spool
+// file in the print server's queue. The result turns into a failure when that fails.
+void Deliver(TOutputResult& result, TPrintDestination& to, QPrinter& printer, bool whole) {
+    const int pagesDone = result.PagesDone;
+    if (to.File) {
+        if (!whole || !to.File->Commit())
+            result = PdfNotWritten(to.FileName,
+                                   whole ? to.File->errorString()
+                                         : tr_("The picture could not be placed in the PDF."));
+    } else if (!whole || !to.Spool.flush() ||
+               TPrintQueue().PrintFile(printer.printerName(), to.Spool.fileName(), JobTitle,
+                                       PrintJobOptions(printer)) == 0) {
+        result =
+            Failed(tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
+    }
+    result.PagesDone = pagesDone;
+}
+
+} // namespace
+
+TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<int>& pages,
+                         TOutputProgress& progress) {
+    progress.Start(job.OccupiedCells(pages) + 1);
+    TPrintDestination to;
+    if (std::optional<TOutputResult> failed = OpenDestination(to, printer)) {
+        progress.Finish();
+        return *failed;
+    }
+    const TTargetPage target = ReadPrinterPage(printer);
+    printer.setDocName(JobTitle);
+    TPdfPictureDevice device(to.Device());
+    device.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&device);
+    SetUpPrinterPdf(writer, printer);
     QPainter painter;
     if (!painter.begin(&writer)) {
         progress.Finish();
-        return Failed(
-            tr_("The print job could not be started on \"%1\".").arg(printer.printerName()));
+        return NotStarted(printer);
     }
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
@@ -243,26 +274,11 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
     device.BeginEnd();
     const bool ended = painter.end();
     const bool whole = device.FinishEnd() && ended;
-    if (result.Status == TOutputStatus::Done) {
-        const int pagesDone = result.PagesDone;
-        if (file) {
-            if (!whole || !file->Commit()) {
-                result = PdfNotWritten(fileName,
-                                       whole ? file->errorString()
-                                             : tr_("The picture could not be placed in the PDF."));
-                result.PagesDone = pagesDone;
-            }
-        } else if (!whole || !spool.flush() ||
-                   TPrintQueue().PrintFile(printer.printerName(), spool.fileName(), JobTitle,
-                                           PrintJobOptions(printer)) == 0) {
-            result = Failed(
-                tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
-            result.PagesDone = pagesDone;
-        }
-    }
+    if (result.Status == TOutputStatus::Done)
+        Deliver(result, to, printer, whole);
     // Printed to a file and not finished, the temporary file goes with the writer; a file of
     // that name from before stays as it was.
-    result.FileWritten = file && result.Status == TOutputStatus::Done;
+    result.FileWritten = to.File && result.Status == TOutputStatus::Done;
     progress.Finish();
     return result;
 }
