@@ -93,6 +93,7 @@ template <uint16_t Group, uint16_t Element> int attribute(const gdcm::DataSet& d
 namespace {
 
 struct DicomHeader : PictureInfo {
+    bool read = false;           // false when the header cannot be read
     int64_t pixelDataOffset = 0; // where the value of the pixel data element begins
 };
 
@@ -108,8 +109,8 @@ DicomHeader readHeader(const PictureFile& file) {
         return {};
     const gdcm::DataSet& ds = reader.GetFile().GetDataSet();
     DicomHeader info;
+    info.read = true;
     info.pixelDataOffset = int64_t(stream.tellg());
-    info.format = formatName(Format::Dicom);
     info.height = attribute<0x0028, 0x0010>(ds);
     info.width = attribute<0x0028, 0x0011>(ds);
     info.bitsPerSample = attribute<0x0028, 0x0101>(ds);
@@ -426,7 +427,7 @@ std::optional<std::vector<uchar>> firstFrameBytes(const gdcm::Pixmap& pixmap) {
 QImage loadDicom(const PictureFile& file) {
     // The header first: the limit applies before the pixel data is read at all.
     const DicomHeader header = readHeader(file);
-    if (header.format.isEmpty())
+    if (!header.read)
         fail(file.path(), tr_("the DICOM header cannot be read"));
     checkPictureSize(file.path(), header.width, header.height);
     FileStreamBuf buffer(file);

@@ -86,8 +86,8 @@ struct Codec {
 };
 
 // Opens the decoder and reads the main header; false when the header is unreadable.
-bool openDecoder(Codec& c, StreamState& state, Format format) {
-    c.codec = opj_create_decompress(format == Format::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+bool openDecoder(Codec& c, StreamState& state, Jp2Form form) {
+    c.codec = opj_create_decompress(form == Jp2Form::File ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     if (!c.codec)
         return false;
     opj_set_error_handler(c.codec, onError, &state);
@@ -167,14 +167,13 @@ QImage toImage(const opj_image_t& image, const QString& path) {
 
 } // namespace
 
-PictureInfo probeJp2(const PictureFile& file, Format format) {
+PictureInfo probeJp2(const PictureFile& file, Jp2Form form) {
     StreamState state;
     state.file = &file;
     Codec c;
-    if (!openDecoder(c, state, format))
+    if (!openDecoder(c, state, form))
         return {};
     PictureInfo info;
-    info.format = formatName(format);
     info.width = int(c.image->x1 - c.image->x0);
     info.height = int(c.image->y1 - c.image->y0);
     info.bitsPerSample = int(c.image->comps[0].prec);
@@ -184,11 +183,11 @@ PictureInfo probeJp2(const PictureFile& file, Format format) {
     return info;
 }
 
-QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
+QImage loadJp2(const PictureFile& file, Jp2Form form, QSize requested) {
     StreamState state;
     state.file = &file;
     Codec c;
-    if (!openDecoder(c, state, format))
+    if (!openDecoder(c, state, form))
         fail(file.path(),
              withDetail(tr_("the header cannot be read"), QString::fromLocal8Bit(state.message)));
     const int64_t width = int64_t(c.image->x1) - c.image->x0;
@@ -228,7 +227,7 @@ QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
     return ChargedImage(std::move(image), std::move(ticket));
 }
 
-QByteArray encodeJp2(const QImage& source, Format format) {
+QByteArray encodeJp2(const QImage& source, Jp2Form form) {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
     const int width = image.width(), height = image.height();
     opj_image_cmptparm_t parms[3];
@@ -278,7 +277,7 @@ QByteArray encodeJp2(const QImage& source, Format format) {
     QByteArray out;
     state.out = &out;
     Codec c;
-    c.codec = opj_create_compress(format == Format::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    c.codec = opj_create_compress(form == Jp2Form::File ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     bool ok = c.codec != nullptr;
     if (ok) {
         opj_set_error_handler(c.codec, onError, &state);

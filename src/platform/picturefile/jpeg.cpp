@@ -355,7 +355,6 @@ PictureInfo probeJpeg(const PictureFile& file) {
     if (!runDecoder(job.get(), nullptr))
         return {};
     PictureInfo info;
-    info.format = formatName(Format::Jpeg);
     info.width = int(job->cinfo.image_width);
     info.height = int(job->cinfo.image_height);
     info.bitsPerSample = job->cinfo.data_precision;

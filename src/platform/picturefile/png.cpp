@@ -298,7 +298,6 @@ PictureInfo probePng(const PictureFile& file) {
         return {};
     }
     PictureInfo info;
-    info.format = formatName(Format::Png);
     info.width = int(be32(h, 16));
     info.height = int(be32(h, 20));
     info.bitsPerSample = depth;

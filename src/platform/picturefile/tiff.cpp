@@ -115,7 +115,7 @@ TiffPtr openTiff(TiffSource& src, const QString& path) {
     return TiffPtr(tif);
 }
 
-PictureInfo probeOpen(TiffSource& src, const QString& path, Format format) {
+PictureInfo probeOpen(TiffSource& src, const QString& path) {
     TiffPtr tif = openTiff(src, path);
     if (!tif)
         return {};
@@ -128,7 +128,6 @@ PictureInfo probeOpen(TiffSource& src, const QString& path, Format format) {
     if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
         return {};
     PictureInfo info;
-    info.format = formatName(format);
     info.width = int(width);
     info.height = int(height);
     info.bitsPerSample = bits;
@@ -626,7 +625,7 @@ constexpr int64_t MaxFaxBytes = 64 * 1024 * 1024;
 PictureInfo probeTiff(const PictureFile& file) {
     TiffSource src;
     src.file = &file;
-    return probeOpen(src, file.path(), Format::Tiff);
+    return probeOpen(src, file.path());
 }
 
 QImage loadTiff(const PictureFile& file, const Reduction& reduction) {
@@ -642,7 +641,6 @@ PictureInfo probeFax(const PictureFile& file) {
     if (layout.lines == 0)
         return {};
     PictureInfo info;
-    info.format = formatName(Format::Fax);
     info.width = int(FaxWidth);
     info.height = layout.lines;
     info.bitsPerSample = 1;
