@@ -356,7 +356,7 @@ QColor TLayoutModel::PreviewBackground() const {
     return target_ == TOutputTarget::Image ? ColorFromValue(output_.OutImageColor) : Qt::white;
 }
 
-QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache) {
+QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache, TPictureSupply* supply) {
     state_.ClearHits();
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     SetFontResolution(image, geometry_.Preview.FontDpi);
@@ -383,6 +383,7 @@ QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache) {
     context.OutputPrintHeight = geometry_.Page.PrintHeight;
     context.Hits = &state_.HitList;
     context.Cache = cache;
+    context.Supply = supply;
     RenderPage(painter, page, currentPage_, TRenderTarget::Preview, background, context);
     measure_ = context.Measure;
     ShowCellDimension();
