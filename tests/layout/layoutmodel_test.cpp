@@ -256,6 +256,44 @@ TEST(LayoutModel, GridMenuCommandsPaginateAndRenderAsTheEditCallsFor) {
     }
 }
 
+TEST(LayoutModel, PictureLabelsAreEditedOnThePictureAndOnlyAChangeRenders) {
+    const struct {
+        const char* what;
+        int index;
+        bool changed;
+        bool edited;
+        int renders;
+    } cases[] = {
+        {"a picture, changed", 2, true, true, 1},
+        {"a picture, left as it was", 2, false, true, 0},
+        {"a blank cell has nothing to label", 7, true, false, 0},
+        {"no such record", 99, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        CountingModel m;
+        m.session.AppendToMarkedPictures(Blank());
+        m.model.SetCurrentDir(QStringLiteral("/pictures"));
+        bool edited = false;
+        m.model.EditPictureLabels(
+            c.index,
+            [&](TPictureRec& picture, const TLayoutSettings& settings, const TMacroEnv& env) {
+                edited = true;
+                EXPECT_EQ(&picture, &m.pictures[c.index]) << c.what;
+                EXPECT_EQ(&settings, &m.model.Settings()) << c.what;
+                EXPECT_EQ(env.Pictures, &m.pictures) << "macros find the record by address";
+                EXPECT_EQ(env.CurrentDir, QStringLiteral("/pictures"));
+                EXPECT_EQ(env.LastPage, m.model.State().LastPage);
+                picture.LabelTexts[0] = QStringLiteral("own");
+                return c.changed;
+            });
+        EXPECT_EQ(edited, c.edited) << c.what;
+        EXPECT_EQ(m.renders, c.renders) << c.what;
+        EXPECT_EQ(m.paginations, 0) << c.what;
+        EXPECT_EQ(m.model.Presets().CurrentPreset(), QStringLiteral("Holiday"))
+            << "own texts belong to the picture, not to the settings";
+    }
+}
+
 TEST(LayoutModel, RemovingTheOnlyPictureOfTheLastPageShowsTheNewLastPage) {
     CountingModel m; // seven records on two pages of 2 x 2
     m.model.GoLast();
