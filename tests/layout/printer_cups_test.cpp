@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -89,6 +90,41 @@ public:
     QString Unavailable() const { return unavailable_; }
     QString Error() const { return error_; }
     QString Queue() const { return queue_; }
+
+    // The attributes of the queue's first job as the server keeps them, one "name (type) =
+    // value" a line (ipptool's listing); empty when they cannot be read.
+    QString FirstJobAttributes() const {
+        QProcess list;
+        list.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), socket_, QStringLiteral("-W"),
+                                              QStringLiteral("all"), QStringLiteral("-o"), queue_});
+        if (!list.waitForFinished(60000))
+            return {};
+        const QString jobs = QString::fromLocal8Bit(list.readAllStandardOutput());
+        const QRegularExpressionMatch first =
+            QRegularExpression(QStringLiteral("-(\\d+)\\s")).match(jobs);
+        if (!first.hasMatch())
+            return {};
+        const QString test = folder_.write(QStringLiteral("job.test"), R"({
+  OPERATION Get-Job-Attributes
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR integer job-id $job
+  ATTR name requesting-user-name root
+  ATTR keyword requested-attributes all
+}
+)");
+        QString uri = socket_;
+        uri.replace(u'/', QStringLiteral("%2F"));
+        QProcess ipp;
+        ipp.start(QStringLiteral("ipptool"),
+                  {QStringLiteral("-tv"), QStringLiteral("ipp://%1/printers/%2").arg(uri, queue_),
+                   QStringLiteral("-d"), QStringLiteral("job=") + first.captured(1), test});
+        if (!ipp.waitForFinished(60000))
+            return {};
+        return QString::fromLocal8Bit(ipp.readAllStandardOutput());
+    }
 
     // The PDF files the queue wrote once every job has finished.
     QStringList WaitForPdfs(QString& error) const {
@@ -188,6 +224,27 @@ TEST_F(PrinterOutput, TwoPagesThroughARealCupsQueue) {
     ASSERT_TRUE(size.hasMatch()) << text.toStdString();
     EXPECT_NEAR(size.captured(1).toDouble(), 595.0, 1.5);
     EXPECT_NEAR(size.captured(2).toDouble(), 842.0, 1.5);
+}
+
+// The finished file reaches the queue with what the printer was set to, as Qt's print engine
+// would have passed it: paper, copies, collation, sides, and the print dialog's own options.
+TEST_F(PrinterOutput, TheJobCarriesThePrintersChoices) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ipptool")).isEmpty())
+        GTEST_SKIP() << "ipptool (Debian package cups-ipp-utils) is not installed";
+    printer_.setCopyCount(2);
+    printer_.setCollateCopies(true);
+    printer_.printEngine()->setProperty(
+        QPrintEngine::PrintEnginePropertyKey(0xfe00),
+        QStringList{QStringLiteral("page-label"), QStringLiteral("quillane-test")});
+    const TOutputResult result = print(0);
+    ASSERT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
+    const QString attributes = cups_.FirstJobAttributes();
+    for (const char* expected :
+         {"job-name (nameWithoutLanguage) = Quillane", "media (keyword) = A4",
+          "copies (integer) = 2", "Collate (boolean) = true", "sides (keyword) = one-sided",
+          "page-label (nameWithoutLanguage) = quillane-test"})
+        EXPECT_TRUE(attributes.contains(QLatin1String(expected))) << expected << "\n"
+                                                                  << attributes.toStdString();
 }
 
 // Abort while page 1 was printed: the job is withdrawn, nothing is printed and nothing is
