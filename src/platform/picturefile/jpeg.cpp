@@ -424,60 +424,6 @@ QImage loadJpeg(const PictureFile& file, const JpegLoad& load) {
 
 namespace {
 
-struct EncodeJob {
-    jpeg_compress_struct cinfo;
-    ErrorManager err;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-};
-
-bool runEncoder(EncodeJob* job, const QImage* image, int quality) {
-    j_compress_ptr cinfo = &job->cinfo;
-    if (setjmp(job->err.jump)) {
-        jpeg_destroy_compress(cinfo);
-        return false;
-    }
-    jpeg_mem_dest(cinfo, &job->out, &job->outSize);
-    cinfo->image_width = JDIMENSION(image->width());
-    cinfo->image_height = JDIMENSION(image->height());
-    const bool grey = image->format() == QImage::Format_Grayscale8;
-    cinfo->input_components = grey ? 1 : 4;
-    cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
-    jpeg_set_defaults(cinfo);
-    jpeg_set_quality(cinfo, std::clamp(quality, 1, 100), TRUE);
-    jpeg_start_compress(cinfo, TRUE);
-    while (cinfo->next_scanline < cinfo->image_height) {
-        auto row = const_cast<JSAMPROW>(image->constScanLine(int(cinfo->next_scanline)));
-        jpeg_write_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_compress(cinfo);
-    jpeg_destroy_compress(cinfo);
-    return true;
-}
-
-} // namespace
-
-QByteArray encodeJpeg(const QImage& source, int quality) {
-    const QImage image = source.format() == QImage::Format_Grayscale8
-                             ? source
-                             : source.convertToFormat(QImage::Format_RGB32);
-    auto job = std::make_unique<EncodeJob>();
-    job->cinfo.err = jpeg_std_error(&job->err.pub);
-    job->err.pub.error_exit = errorExit;
-    job->err.pub.emit_message = emitMessage;
-    jpeg_create_compress(&job->cinfo);
-    const bool ok = runEncoder(job.get(), &image, quality);
-    QByteArray bytes;
-    if (ok)
-        bytes = QByteArray(reinterpret_cast<const char*>(job->out), qsizetype(job->outSize));
-    std::free(job->out);
-    if (!ok)
-        throw PictureError(job->err.message);
-    return bytes;
-}
-
-namespace {
-
 // The encoder writes straight into the byte array that is handed out, grown by doubling.
 struct ArrayDestination {
     jpeg_destination_mgr pub;
@@ -590,6 +536,10 @@ JpegData encodeJpegData(const QImage& source, int quality) {
     data.height = image.height();
     data.components = image.format() == QImage::Format_Grayscale8 ? 1 : 3;
     return data;
+}
+
+QByteArray encodeJpeg(const QImage& source, int quality) {
+    return encodeJpegData(source, quality).bytes;
 }
 
 JpegData jpegAsStored(const QByteArray& bytes) {
