@@ -76,7 +76,7 @@ int RunQuillane(int argc, char** argv, const std::function<void(TProgramWindows&
     TLayoutForm layoutForm(session, &mainForm);
     layoutForm.OpenHelpTopic = ShowHelpTopic;
     mainForm.ShowLayoutWindow = [&layoutForm](const QString& currentDir) {
-        layoutForm.Model.CurrentDir = currentDir;
+        layoutForm.Model.SetCurrentDir(currentDir);
         layoutForm.exec();
     };
     layoutForm.SyncMainList = [&mainForm](const QString& folder, bool multiFolder) {

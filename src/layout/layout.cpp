@@ -60,7 +60,7 @@ protected:
 } // namespace
 
 TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
-    : QDialog(parent), Model(session.MarkedPictures), session_(session) {
+    : QDialog(parent), Model(session), session_(session) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -227,7 +227,7 @@ void TLayoutForm::ReadStoredState() {
     if (state.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     try {
-        Model.Presets.Open(state.Preset, Model.Settings());
+        Model.OpenPresets(state.Preset);
     } catch (const std::exception& e) {
         // The window still works, with the settings of a first run and nothing to choose.
         QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
@@ -235,7 +235,7 @@ void TLayoutForm::ReadStoredState() {
         RunDialog(box);
     }
     presetBar->ShowPresets();
-    Model.Output = ReadOutputSettings(store);
+    Model.SetOutput(ReadOutputSettings(store));
     outputPanel->SelectStoredTab(state.ActiveOutput);
 }
 
@@ -244,7 +244,7 @@ void TLayoutForm::SaveState() {
         TSettingsStore store;
         WriteLayoutWindowState(store,
                                {frameGeometry().width(), frameGeometry().height(), isMaximized(),
-                                Model.Presets.CurrentPreset(), outputPanel->ActiveTab()});
+                                Model.Presets().CurrentPreset(), outputPanel->ActiveTab()});
     } catch (const SettingsWriteError& e) {
         ShowLayoutError(*this, RunDialog, QString::fromStdString(e.what()));
     }
@@ -254,7 +254,7 @@ void TLayoutForm::showEvent(QShowEvent* event) {
     setWindowTitle(QGuiApplication::applicationDisplayName() + QLatin1Char(' ') + tr_("Layout"));
     closing_ = false;
     outputPanel->ShowPrinterOrPdf();
-    Model.CurrentPage = 0;
+    Model.ShowFirstPage();
     UpdateControls();
     QDialog::showEvent(event);
     ComputePageGeometry();
@@ -263,7 +263,7 @@ void TLayoutForm::showEvent(QShowEvent* event) {
         const QString fileName = std::exchange(LayoutFileToOpen, QString());
         QTimer::singleShot(0, this, [this, fileName] {
             LoadLayout(fileName);
-            Model.OpenDialogName = fileName;
+            Model.LayoutChosenToOpen(fileName);
         });
     }
 }
@@ -274,11 +274,9 @@ void TLayoutForm::done(int result) {
         // A change still settling in a spin edit counts before anything is saved.
         settingsPanel->Flush();
         SaveState();
-        if (Model.Presets.CurrentPreset() == NonePreset)
-            Guarded(*this, RunDialog, [&] {
-                Model.Presets.SavePreset(NonePreset, Model.Settings(),
-                                         outputPanel->PrinterLandscape());
-            });
+        if (Model.Presets().CurrentPreset() == NonePreset)
+            Guarded(*this, RunDialog,
+                    [&] { Model.SavePreset(NonePreset, outputPanel->PrinterLandscape()); });
         presetBar->ShowPresetWarnings();
         previewPanel->Forget();
     }
@@ -295,11 +293,11 @@ void TLayoutForm::UpdateLayoutStatus() {
 }
 
 void TLayoutForm::ShowStatus() {
-    statusLabel->setText(Model.Status.StatusText);
-    tipLabel->setText(Model.Status.Tip);
+    statusLabel->setText(Model.Status().StatusText);
+    tipLabel->setText(Model.Status().Tip);
     PlaceTip(); // another text may wrap into more lines
-    outputPanel->EnableOutputs(Model.Status.OutputsEnabled);
-    saveLayoutAction->setEnabled(Model.Status.OutputsEnabled);
+    outputPanel->EnableOutputs(Model.Status().OutputsEnabled);
+    saveLayoutAction->setEnabled(Model.Status().OutputsEnabled);
 }
 
 void TLayoutForm::ShowCustomSpacingCancelled() {

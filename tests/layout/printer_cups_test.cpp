@@ -375,7 +375,7 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
     ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
     const TempFolder pictures;
     TSession session;
-    session.MarkedPictures = ColouredPictures(pictures);
+    session.ReplaceMarkedPictures(ColouredPictures(pictures));
     TLayoutForm form(session);
     form.RunDialog = [](QDialog&) { return int(QDialog::Rejected); };
     form.setWindowState(Qt::WindowNoState);
@@ -383,15 +383,15 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
     form.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(Child<QLabel>(form, "printerLabel")->text(), cups.Queue());
-    ASSERT_EQ(form.Model.Target, TOutputTarget::Printer);
+    ASSERT_EQ(form.Model.Target(), TOutputTarget::Printer);
 
-    EXPECT_EQ(form.Model.Geometry.Page.DpiX, 600);
-    EXPECT_EQ(form.Model.Geometry.Page.DpiY, 600);
+    EXPECT_EQ(form.Model.Geometry().Page.DpiX, 600);
+    EXPECT_EQ(form.Model.Geometry().Page.DpiY, 600);
     // A4 is 8.27 inches wide: what the printer can reach of it is well above 4000 pixels at
     // 600 dpi, and below 800 at the screen's resolution.
-    EXPECT_GT(form.Model.Geometry.Page.PrintWidth, 4000);
-    EXPECT_GT(form.Model.Measure.AvailWidth, 4000);
-    EXPECT_GT(form.Model.Measure.CellWidth, 1000);
+    EXPECT_GT(form.Model.Geometry().Page.PrintWidth, 4000);
+    EXPECT_GT(form.Model.Measure().AvailWidth, 4000);
+    EXPECT_GT(form.Model.Measure().CellWidth, 1000);
     form.close();
 }
 
@@ -466,10 +466,10 @@ public:
             wide.save(path);
             TPictureRec rec;
             InitPictureRec(rec, path);
-            session_.MarkedPictures << rec;
+            session_.AppendToMarkedPictures(rec);
         }
         form_ = std::make_unique<TLayoutForm>(session_);
-        TLayoutSettings& settings = form_->Model.Settings();
+        TLayoutSettings& settings = form_->Model.SettingsForDialogs();
         settings.Columns = settings.Rows = 1;
         settings.Spacing = 0;
         settings.PictureBorder = 0;
@@ -496,11 +496,11 @@ public:
     // The picture's width as the window shows it with the mouse over the picture, in inches.
     double ShownPictureWidth() {
         TLayoutModel& model = form_->Model;
-        if (model.State.HitList.empty())
+        if (model.State().HitList.empty())
             return 0;
-        const QRect cell = model.State.HitList.front().CellRect.toQRect();
+        const QRect cell = model.State().HitList.front().CellRect.toQRect();
         model.MouseMove(cell.center());
-        return model.SizeInch.section(QStringLiteral(" x "), 0, 0).toDouble();
+        return model.SizeInch().section(QStringLiteral(" x "), 0, 0).toDouble();
     }
 
     void ClickPrint() { Child<QPushButton>(*form_, "printButton")->click(); }
@@ -563,7 +563,7 @@ TEST(PrinterWindow, PagesTypedInThePrintDialogAreThePagesPrinted) {
     const CupsPdfQueue cups;
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(4);
-    ASSERT_EQ(window.Form().Model.State.LastPage, 3);
+    ASSERT_EQ(window.Form().Model.State().LastPage, 3);
 
     const struct {
         const char* typed;
@@ -613,7 +613,7 @@ TEST(PrinterWindow, LetterQueueLaysOutAndPrintsOnLetter) {
     const CupsPdfQueue cups(300, QStringLiteral("Letter"));
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(1);
-    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    const TTargetPage& page = window.Form().Model.Geometry().Page;
     EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
     EXPECT_EQ(page.PageHeight, 3300);
     const double shown = window.ShownPictureWidth();
@@ -646,7 +646,7 @@ TEST(PrinterWindow, PaperPickedInPrinterSetupIsThePaperPrinted) {
     window.Answer(PickPaper(QPageSize::Legal));
     window.ClickPrinterSetup();
     QCoreApplication::processEvents();
-    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    const TTargetPage& page = window.Form().Model.Geometry().Page;
     EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
     EXPECT_EQ(page.PageHeight, 4200);
     // Legal is as wide as Letter: the picture keeps its width.
@@ -686,7 +686,7 @@ TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
     const CupsPdfQueue cups(300, QStringLiteral("A4"), ppd);
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(1);
-    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    const TTargetPage& page = window.Form().Model.Geometry().Page;
     ASSERT_GT(page.OffsetX, 0) << "the plain A4 of the queue has an edge";
 
     window.Answer(PickPaper(QPageSize::A4, QStringLiteral("A4.Fullbleed")));
@@ -696,7 +696,7 @@ TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
     EXPECT_EQ(page.OffsetY, 0);
     EXPECT_EQ(page.PrintWidth, page.PageWidth);
     EXPECT_EQ(page.PrintHeight, page.PageHeight);
-    TLayoutSettings& settings = window.Form().Model.Settings();
+    TLayoutSettings& settings = window.Form().Model.SettingsForDialogs();
     settings.CustomSpacing = true;
     settings.CustomSpacingX = settings.CustomSpacingY = 0;
     window.Form().RepaintPreview();
