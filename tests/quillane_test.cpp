@@ -78,10 +78,10 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
         return int(QDialog::Accepted);
     };
     // Shown without a modal loop of its own, so that the test can use it.
-    main.ShowLayoutWindow = [&](const QString& currentDir) {
+    QObject::connect(&main, &TMainForm::LayoutWindowRequested, [&](const QString& currentDir) {
         layout.Model.CurrentDir = currentDir;
         layout.show();
-    };
+    });
 
     ASSERT_TRUE(Part<QAction>(main, "printLayoutAction").isEnabled());
     Part<QAction>(main, "printLayoutAction").trigger();
@@ -136,10 +136,11 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         ASSERT_TRUE(waitUntil([&] { return main.PictureList().ItemCount() == 2; }));
         TLayoutForm layout(session, &main);
         layout.RunDialog = answer;
-        main.ShowLayoutWindow = [&](const QString& currentDir) {
-            layout.Model.CurrentDir = currentDir;
-            layout.show();
-        };
+        QObject::connect(&main, &TMainForm::LayoutWindowRequested,
+                         [&](const QString& currentDir) {
+                             layout.Model.CurrentDir = currentDir;
+                             layout.show();
+                         });
         Part<QAction>(main, "multiFolderAction").trigger();
         main.PictureList().SetTicked(1, true);
         main.PictureList().BrowseTo(root.file(QStringLiteral("other")));
@@ -160,9 +161,7 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
     main.show();
     TLayoutForm layout(session, &main);
     layout.RunDialog = answer;
-    layout.SyncMainList = [&](const QString& folder, bool multi) {
-        main.SyncMainList(folder, multi);
-    };
+    QObject::connect(&layout, &TLayoutForm::LayoutLoaded, &main, &TMainForm::SyncMainList);
     layout.LayoutFileToOpen = moved + QStringLiteral("/job.qly");
     layout.show();
     ASSERT_TRUE(waitUntil([&] { return session.MarkedPictures.size() == 2; }));

@@ -91,6 +91,11 @@ TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
 
 TLayoutForm::~TLayoutForm() = default;
 
+void TLayoutForm::ShowForFolder(const QString& currentDir) {
+    Model.CurrentDir = currentDir;
+    exec();
+}
+
 QWidget* TLayoutForm::MakeLeftColumn() {
     auto* column = Named(new TColumnPanel(this), "leftColumn");
     column->Resized = [this] { PlaceTip(); };
@@ -322,8 +327,7 @@ void TLayoutForm::SetBusy(bool busy) {
 }
 
 void TLayoutForm::ShowHelp() {
-    if (OpenHelpTopic)
-        OpenHelpTopic(HelpTopic);
+    emit HelpTopicRequested(HelpTopic);
 }
 
 void TLayoutForm::BackToBrowser() {

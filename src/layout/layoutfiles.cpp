@@ -105,8 +105,7 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
         RunDialog(box);
     }
-    if (SyncMainList)
-        SyncMainList(Model.CurrentDir, located.MultiFolder);
+    emit LayoutLoaded(Model.CurrentDir, located.MultiFolder);
 }
 
 TReportForm& TLayoutForm::Report() {

@@ -225,19 +225,12 @@ void TMainForm::ShowHomepage() {
 }
 
 void TMainForm::ShowAbout() {
-    if (AboutDialog)
-        AboutDialog->exec();
+    aboutDialog_->exec();
 }
 
 void TMainForm::ShowOptions() {
-    if (!OptionsDialog)
-        return;
-    OptionsDialog->Prepare(pictureList_->ThumbnailSize());
-    OptionsDialog->OptionsApplied = [this] { ApplyThumbnailOptions(); };
-    OptionsDialog->CacheFolderApplied = [this] {
-        pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
-    };
-    RunDialog(*OptionsDialog);
+    optionsDialog_->Prepare(pictureList_->ThumbnailSize());
+    optionsDialog_->exec();
 }
 
 void TMainForm::RebuildThumbnails() {
@@ -245,10 +238,8 @@ void TMainForm::RebuildThumbnails() {
 }
 
 void TMainForm::AddNewFolder() {
-    if (!NewFolderDialog)
-        return;
-    NewFolderDialog->FolderPath = currentFolder_;
-    if (NewFolderDialog->exec() == QDialog::Accepted)
+    newFolderDialog_->FolderPath = currentFolder_;
+    if (newFolderDialog_->exec() == QDialog::Accepted)
         folderTree_->RereadFocusedNode();
 }
 

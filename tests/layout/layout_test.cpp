@@ -170,7 +170,8 @@ QStringList ReportLines(TLayoutForm& form) {
 TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
     auto form = Open();
     QList<std::pair<QString, bool>> synced;
-    form->SyncMainList = [&](const QString& folder, bool multi) { synced.append({folder, multi}); };
+    QObject::connect(form.get(), &TLayoutForm::LayoutLoaded,
+                     [&](const QString& folder, bool multi) { synced.append({folder, multi}); });
     form->Model.CurrentDir = pictures_.path();
     list_[1].ColSpan = 2;
     list_[2].Rotation = 1;
@@ -257,7 +258,8 @@ TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
 TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {
     auto form = Open();
     bool synced = false;
-    form->SyncMainList = [&](const QString&, bool) { synced = true; };
+    QObject::connect(form.get(), &TLayoutForm::LayoutLoaded,
+                     [&](const QString&, bool) { synced = true; });
     form->Model.SetGrid(4, 4);
     form->Model.Presets.AddPreset(QStringLiteral("Mine"), form->Model.Settings(), std::nullopt);
     const TPictureList before = list_;
