@@ -62,6 +62,6 @@ void TGridMenu::ShowPictureLabeling(int index) {
     env.Pictures = &model_.Pictures;
     pictureLabeling_->Prepare(model_.Pictures[index], model_.Settings(), env);
     // Own texts belong to the picture, not to the settings: no preset reset, no new pages.
-    if (runDialog_(*pictureLabeling_) == QDialog::Accepted && pictureLabeling_->Modified)
+    if (runDialog_(*pictureLabeling_) == QDialog::Accepted && pictureLabeling_->Modified())
         model_.RequestRender();
 }

@@ -46,15 +46,17 @@ int ScreenPixelsPerInch(const QWidget& window) {
 // The left column: tells the window once its layout has placed the panels for the new size.
 class TColumnPanel : public QWidget {
 public:
-    using QWidget::QWidget;
-    std::function<void()> Resized;
+    TColumnPanel(QWidget* parent, std::function<void()> resized)
+        : QWidget(parent), resized_(std::move(resized)) {}
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (Resized)
-            Resized();
+        resized_();
     }
+
+private:
+    std::function<void()> resized_;
 };
 
 } // namespace
@@ -97,9 +99,7 @@ void TLayoutForm::ShowForFolder(const QString& currentDir) {
 }
 
 QWidget* TLayoutForm::MakeLeftColumn() {
-    auto* column = Named(new TColumnPanel(this), "leftColumn");
-    column->Resized = [this] { PlaceTip(); };
-    leftColumn = column;
+    leftColumn = Named(new TColumnPanel(this, [this] { PlaceTip(); }), "leftColumn");
     leftColumn->setFixedWidth(240); // widened to its content once that is made
     leftColumn->setAutoFillBackground(true);
     QPalette grey = leftColumn->palette();
@@ -108,8 +108,8 @@ QWidget* TLayoutForm::MakeLeftColumn() {
 
     settingsPanel = new TSettingsPanel(Model, RunDialog, leftColumn);
     outputPanel = new TOutputPanel(Model, RunDialog, leftColumn);
-    outputPanel->GeometryChanged = [this] { ComputePageGeometry(); };
-    outputPanel->SetBusy = [this](bool busy) { SetBusy(busy); };
+    connect(outputPanel, &TOutputPanel::GeometryChanged, this, &TLayoutForm::ComputePageGeometry);
+    connect(outputPanel, &TOutputPanel::BusyChanged, this, &TLayoutForm::SetBusy);
     // Anchored to the bottom outside the column's layout, so that a short window hides it
     // rather than growing to make room for it (PlaceTip).
     tipLabel = Named(new QLabel(leftColumn), "tipLabel");
@@ -155,10 +155,10 @@ QToolBar* TLayoutForm::MakeLayoutBar() {
 QLayout* TLayoutForm::MakePreviewSide() {
     presetBar = new TPresetBar(
         Model, RunDialog, [this] { return outputPanel->PrinterLandscape(); }, this);
-    presetBar->PresetApplied = [this] {
+    connect(presetBar, &TPresetBar::PresetApplied, this, [this] {
         UpdateControls();
         ApplyOrientation();
-    };
+    });
     layoutBar = MakeLayoutBar();
     previewPanel = new TPreviewPanel(Model, this);
     pageButtons = new TPageButtons(
@@ -178,11 +178,13 @@ QLayout* TLayoutForm::MakePreviewSide() {
 }
 
 void TLayoutForm::WireModel() {
-    previewPanel->Repainting = [this] { pageButtons->ShowPage(); };
-    previewPanel->SizeShown = [this] { settingsPanel->ShowSizeLabels(); };
-    previewPanel->RenderFailed = [this](const QString& error) { statusLabel->setText(error); };
-    previewPanel->MenuRequested = [this](QPoint global) { gridMenu->popup(global); };
-    previewPanel->Clicked = [this] { PreviewClicked(); };
+    connect(previewPanel, &TPreviewPanel::Repainting, pageButtons, &TPageButtons::ShowPage);
+    connect(previewPanel, &TPreviewPanel::SizeShown, settingsPanel,
+            &TSettingsPanel::ShowSizeLabels);
+    connect(previewPanel, &TPreviewPanel::RenderFailed, statusLabel, &QLabel::setText);
+    connect(previewPanel, &TPreviewPanel::MenuRequested, gridMenu,
+            [this](QPoint global) { gridMenu->popup(global); });
+    connect(previewPanel, &TPreviewPanel::Clicked, this, &TLayoutForm::PreviewClicked);
     // Its new size rearranges the toolbars above it and places the page anew.
     previewPanel->installEventFilter(this);
     Model.Render = [this] { RepaintPreview(); };

@@ -178,7 +178,7 @@ std::optional<bool> TOutputPanel::PrinterLandscape() const {
 void TOutputPanel::TabChanged(int index) {
     outputTabs->repaint();
     model_.Target = TargetOfTab(index);
-    GeometryChanged();
+    emit GeometryChanged();
     model_.TargetChanged();
 }
 
@@ -187,15 +187,17 @@ TOutputSource TOutputPanel::Source() {
                          model_.CurrentPage};
 }
 
-TOutputHooks TOutputPanel::OutputHooks() {
-    TOutputHooks hooks;
-    hooks.SetBusy = SetBusy;
-    hooks.PageChanged = [this] {
-        ShowPrinter();
-        GeometryChanged();
-    };
-    hooks.CancelCustomSpacing = [this] { model_.CancelCustomSpacing(); };
-    return hooks;
+void TOutputPanel::SetBusy(bool busy) {
+    emit BusyChanged(busy);
+}
+
+void TOutputPanel::PageChanged() {
+    ShowPrinter();
+    emit GeometryChanged();
+}
+
+void TOutputPanel::CancelCustomSpacing() {
+    model_.CancelCustomSpacing();
 }
 
 TOutputProgress& TOutputPanel::Progress() {
@@ -209,7 +211,7 @@ void TOutputPanel::Print() {
         return;
     Guarded(*this, runDialog_, [&] {
         PrintWithDialog(window(), runDialog_, printer_, *page_, Source(), Progress(),
-                        OutputHooks());
+                        *this);
     });
 }
 
@@ -225,7 +227,7 @@ void TOutputPanel::ShowPrinterSetup() {
     page_ = PageAfterDialog(printer_, *page_, picks.Picked());
     ShowPrinter();
     model_.Settings().Landscape = page_->Layout.orientation() == QPageLayout::Landscape;
-    GeometryChanged();
+    emit GeometryChanged();
     // Compared at the resolution before, so that only another area counts.
     const TTargetPage after = ReadPrinterPage(page_->Layout, before.DpiX);
     if (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)
@@ -234,13 +236,13 @@ void TOutputPanel::ShowPrinterSetup() {
 
 void TOutputPanel::SavePdf() {
     Guarded(*this, runDialog_, [&] {
-        SavePdfWithDialog(window(), lastPdfName_, Source(), Progress(), OutputHooks());
+        SavePdfWithDialog(window(), lastPdfName_, Source(), Progress(), *this);
     });
 }
 
 void TOutputPanel::SaveImage() {
     Guarded(*this, runDialog_, [&] {
-        SaveImageWithDialog(window(), lastImageName_, Source(), Progress(), OutputHooks());
+        SaveImageWithDialog(window(), lastImageName_, Source(), Progress(), *this);
     });
 }
 
@@ -251,7 +253,7 @@ void TOutputPanel::ShowPdfSettings() {
         return;
     FollowSettingsOrientation();
     ShowOutputLabels();
-    GeometryChanged();
+    emit GeometryChanged();
 }
 
 void TOutputPanel::ShowImageSettings() {
@@ -260,5 +262,5 @@ void TOutputPanel::ShowImageSettings() {
     if (runDialog_(*imageOptions_) != QDialog::Accepted)
         return;
     ShowOutputLabels();
-    GeometryChanged();
+    emit GeometryChanged();
 }

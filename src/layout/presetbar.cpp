@@ -63,8 +63,7 @@ void TPresetBar::ChoosePreset(int index) {
     });
     ShowPresetWarnings();
     ShowPresets();
-    if (PresetApplied)
-        PresetApplied();
+    emit PresetApplied();
 }
 
 void TPresetBar::AddOrSavePreset() {
@@ -87,6 +86,5 @@ void TPresetBar::RemovePreset() {
     if (!removed)
         return;
     ShowPresets();
-    if (PresetApplied)
-        PresetApplied();
+    emit PresetApplied();
 }

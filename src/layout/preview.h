@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
 
 class TLayoutModel;
 class TPreviewBox;
@@ -13,6 +12,7 @@ class TPreviewBox;
 // that the page geometry places on this panel, and the mouse over its cells. Rendering is
 // slow, so it happens only on a change (RepaintPreview); a plain repaint copies the bitmap.
 class TPreviewPanel : public QWidget {
+    Q_OBJECT
 public:
     TPreviewPanel(TLayoutModel& model, QWidget* parent);
     ~TPreviewPanel() override;
@@ -25,15 +25,16 @@ public:
     // The next showing renders afresh.
     void Forget();
 
+signals:
     // What the window does around the preview: each rendering begins with the page
     // navigation; the size labels follow a rendering and a move over the cells; a page that
     // could not be drawn is told in the status line; a right click on a cell opens the cell
     // menu; a left click is the window's.
-    std::function<void()> Repainting;
-    std::function<void()> SizeShown;
-    std::function<void(const QString& error)> RenderFailed;
-    std::function<void(QPoint global)> MenuRequested;
-    std::function<void()> Clicked;
+    void Repainting();
+    void SizeShown();
+    void RenderFailed(const QString& error);
+    void MenuRequested(QPoint global);
+    void Clicked();
 
 private:
     friend class TPreviewBox;

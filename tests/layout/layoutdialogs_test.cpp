@@ -68,7 +68,7 @@ protected:
 // Answers the labeling dialog: shown, one edit, OK.
 int AnswerLabeling(QDialog& dialog, const std::function<void(TSettingsForm&)>& edit) {
     auto& labeling = dynamic_cast<TSettingsForm&>(dialog);
-    labeling.FormShow();
+    labeling.show();
     edit(labeling);
     labeling.Confirm();
     return labeling.result();
@@ -95,9 +95,10 @@ TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
     Child<QPushButton>(*form_, "labelingButton")->click();
     answer = [](QDialog& d) {
         auto& f = dynamic_cast<TSettingsForm&>(d);
-        f.FormShow();
+        f.show();
         Child<QLineEdit>(f, "textEdit", 0)->setText(QStringLiteral("typed"));
-        return int(QDialog::Rejected);
+        f.reject();
+        return f.result();
     };
     Child<QPushButton>(*form_, "labelingButton")->click();
     EXPECT_EQ(opened_, 2);
