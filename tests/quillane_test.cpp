@@ -69,14 +69,13 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     for (int item : {0, 1, 3})
         main.PictureList().SetTicked(item, true);
 
-    TLayoutForm layout(session, &main);
-    layout.setWindowState(Qt::WindowNoState);
-    layout.resize(900, 700);
     QList<QString> messages;
-    layout.RunDialog = [&](QDialog& dialog) {
+    TLayoutForm layout(session, &main, [&](QDialog& dialog) {
         messages << dialog.windowTitle();
         return int(QDialog::Accepted);
-    };
+    });
+    layout.setWindowState(Qt::WindowNoState);
+    layout.resize(900, 700);
     // Shown without a modal loop of its own, so that the test can use it.
     QObject::connect(&main, &TMainForm::LayoutWindowRequested, [&](const QString& currentDir) {
         layout.Model.CurrentDir = currentDir;
@@ -134,8 +133,7 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         main.PictureList().SetDefaultSort(0, 0);
         main.show();
         ASSERT_TRUE(waitUntil([&] { return main.PictureList().ItemCount() == 2; }));
-        TLayoutForm layout(session, &main);
-        layout.RunDialog = answer;
+        TLayoutForm layout(session, &main, answer);
         QObject::connect(&main, &TMainForm::LayoutWindowRequested,
                          [&](const QString& currentDir) {
                              layout.Model.CurrentDir = currentDir;
@@ -159,8 +157,7 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
     TSession session;
     TMainForm main(session, QStringList{moved + QStringLiteral("/job.qly")});
     main.show();
-    TLayoutForm layout(session, &main);
-    layout.RunDialog = answer;
+    TLayoutForm layout(session, &main, answer);
     QObject::connect(&layout, &TLayoutForm::LayoutLoaded, &main, &TMainForm::SyncMainList);
     layout.LayoutFileToOpen = moved + QStringLiteral("/job.qly");
     layout.show();

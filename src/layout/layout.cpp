@@ -61,8 +61,9 @@ private:
 
 } // namespace
 
-TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
-    : QDialog(parent), Model(session.MarkedPictures), session_(session) {
+TLayoutForm::TLayoutForm(TSession& session, QWidget* parent, TDialogRunner runDialog)
+    : QDialog(parent), Model(session.MarkedPictures), session_(session),
+      runDialog_(std::move(runDialog)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -76,7 +77,7 @@ TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
     statusBar = Named(new QStatusBar(this), "statusBar");
     statusLabel = Named(new QLabel(statusBar), "statusLabel");
     statusBar->addWidget(statusLabel, 1);
-    gridMenu = new TGridMenu(Model, RunDialog, this);
+    gridMenu = new TGridMenu(Model, runDialog_, this);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->setSpacing(0);
@@ -106,8 +107,8 @@ QWidget* TLayoutForm::MakeLeftColumn() {
     grey.setColor(QPalette::Window, QColor(160, 160, 160));
     leftColumn->setPalette(grey);
 
-    settingsPanel = new TSettingsPanel(Model, RunDialog, leftColumn);
-    outputPanel = new TOutputPanel(Model, RunDialog, leftColumn);
+    settingsPanel = new TSettingsPanel(Model, runDialog_, leftColumn);
+    outputPanel = new TOutputPanel(Model, runDialog_, leftColumn);
     connect(outputPanel, &TOutputPanel::GeometryChanged, this, &TLayoutForm::ComputePageGeometry);
     connect(outputPanel, &TOutputPanel::BusyChanged, this, &TLayoutForm::SetBusy);
     // Anchored to the bottom outside the column's layout, so that a short window hides it
@@ -154,7 +155,7 @@ QToolBar* TLayoutForm::MakeLayoutBar() {
 
 QLayout* TLayoutForm::MakePreviewSide() {
     presetBar = new TPresetBar(
-        Model, RunDialog, [this] { return outputPanel->PrinterLandscape(); }, this);
+        Model, runDialog_, [this] { return outputPanel->PrinterLandscape(); }, this);
     connect(presetBar, &TPresetBar::PresetApplied, this, [this] {
         UpdateControls();
         ApplyOrientation();
@@ -163,7 +164,7 @@ QLayout* TLayoutForm::MakePreviewSide() {
     previewPanel = new TPreviewPanel(Model, this);
     pageButtons = new TPageButtons(
         Model,
-        [this](void (TLayoutModel::*go)()) { Guarded(*this, RunDialog, [&] { (Model.*go)(); }); },
+        [this](void (TLayoutModel::*go)()) { Guarded(*this, runDialog_, [&] { (Model.*go)(); }); },
         this);
 
     auto* side = new QVBoxLayout;
@@ -239,7 +240,7 @@ void TLayoutForm::ReadStoredState() {
         // The window still works, with the settings of a first run and nothing to choose.
         QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                         QString::fromStdString(e.what()), QMessageBox::Ok, this);
-        RunDialog(box);
+        runDialog_(box);
     }
     presetBar->ShowPresets();
     Model.Output = ReadOutputSettings(store);
@@ -253,7 +254,7 @@ void TLayoutForm::SaveState() {
                                {frameGeometry().width(), frameGeometry().height(), isMaximized(),
                                 Model.Presets.CurrentPreset(), outputPanel->ActiveTab()});
     } catch (const SettingsWriteError& e) {
-        ShowLayoutError(*this, RunDialog, QString::fromStdString(e.what()));
+        ShowLayoutError(*this, runDialog_, QString::fromStdString(e.what()));
     }
 }
 
@@ -282,7 +283,7 @@ void TLayoutForm::done(int result) {
         settingsPanel->Flush();
         SaveState();
         if (Model.Presets.CurrentPreset() == NonePreset)
-            Guarded(*this, RunDialog, [&] {
+            Guarded(*this, runDialog_, [&] {
                 Model.Presets.SavePreset(NonePreset, Model.Settings(),
                                          outputPanel->PrinterLandscape());
             });
@@ -313,7 +314,7 @@ void TLayoutForm::ShowCustomSpacingCancelled() {
     settingsPanel->ShowSpacingColours();
     QMessageBox box(QMessageBox::Information, windowTitle(),
                     tr_("Cell dimensions and spacing changed"), QMessageBox::Ok, this);
-    RunDialog(box);
+    runDialog_(box);
 }
 
 void TLayoutForm::ApplyOrientation() {

@@ -30,13 +30,14 @@ class TSettingsPanel;
 class TLayoutForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TLayoutForm(TSession& session, QWidget* parent = nullptr);
+    // Every dialog of the window runs through runDialog; tests answer the dialogs with their
+    // own instead of waiting in their loops.
+    explicit TLayoutForm(TSession& session, QWidget* parent = nullptr,
+                         TDialogRunner runDialog = ExecDialog);
     ~TLayoutForm() override;
 
     TLayoutModel Model;
 
-    // Every dialog of the window runs through this; tests put their own in.
-    TDialogRunner RunDialog = ExecDialog;
     // A layout file named on the command line, loaded when the window is shown next.
     QString LayoutFileToOpen;
 
@@ -111,4 +112,5 @@ private:
     std::unique_ptr<TReportForm> report_;
     bool closing_ = false;
     TSession& session_;
+    const TDialogRunner runDialog_;
 };

@@ -42,8 +42,7 @@ protected:
     void SetUp() override { list_ = ColouredPictures(pictures_); }
 
     std::unique_ptr<TLayoutForm> Open() {
-        auto form = std::make_unique<TLayoutForm>(session_);
-        form->RunDialog = [this](QDialog& dialog) {
+        auto form = std::make_unique<TLayoutForm>(session_, nullptr, [this](QDialog& dialog) {
             shown_ << dialog.windowTitle();
             if (auto* add = qobject_cast<TdlgAddPreset*>(&dialog)) {
                 add->show();
@@ -62,7 +61,7 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
                 messages_ << box->text();
             return int(QDialog::Accepted);
-        };
+        });
         form->setWindowState(Qt::WindowNoState);
         form->resize(900, 700);
         form->show();
@@ -288,8 +287,8 @@ TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
         model.SaveLayout(layout, std::nullopt);
     }
     list_.clear();
-    auto form = std::make_unique<TLayoutForm>(session_);
-    form->RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    auto form = std::make_unique<TLayoutForm>(session_, nullptr,
+                                              [](QDialog&) { return int(QDialog::Accepted); });
     form->LayoutFileToOpen = layout;
     form->show();
     QCoreApplication::processEvents();

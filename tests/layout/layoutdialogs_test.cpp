@@ -27,15 +27,14 @@ class LayoutDialogsTest : public testing::Test {
 protected:
     void SetUp() override {
         list_ = ColouredPictures(pictures_);
-        form_ = std::make_unique<TLayoutForm>(session_);
-        form_->RunDialog = [this](QDialog& dialog) {
+        form_ = std::make_unique<TLayoutForm>(session_, nullptr, [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages_ << box->text();
                 return int(QDialog::Accepted);
             }
             ++opened_;
             return answer ? answer(dialog) : int(QDialog::Rejected);
-        };
+        });
         // Counted on their way to the window's own handlers.
         form_->Model.Render = [this, render = form_->Model.Render] {
             ++renders_;
