@@ -52,8 +52,7 @@ void ConnectWindows(TMainForm& mainForm, TFullScreenForm& viewer, TLayoutForm& l
                      });
     QObject::connect(&mainForm, &TMainForm::LayoutWindowRequested, &layoutForm,
                      &TLayoutForm::ShowForFolder);
-    QObject::connect(&layoutForm, &TLayoutForm::LayoutLoaded, &mainForm,
-                     &TMainForm::SyncMainList);
+    QObject::connect(&layoutForm, &TLayoutForm::LayoutLoaded, &mainForm, &TMainForm::SyncMainList);
     QObject::connect(&layoutForm, &TLayoutForm::HelpTopicRequested, &layoutForm, ShowHelpTopic);
     QObject::connect(&mainForm, &TMainForm::CommandLineRequested, &mainForm,
                      [&mainForm, &layoutForm](const TCommandLineRequest& request) {

@@ -134,11 +134,10 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         main.show();
         ASSERT_TRUE(waitUntil([&] { return main.PictureList().ItemCount() == 2; }));
         TLayoutForm layout(session, &main, answer);
-        QObject::connect(&main, &TMainForm::LayoutWindowRequested,
-                         [&](const QString& currentDir) {
-                             layout.Model.CurrentDir = currentDir;
-                             layout.show();
-                         });
+        QObject::connect(&main, &TMainForm::LayoutWindowRequested, [&](const QString& currentDir) {
+            layout.Model.CurrentDir = currentDir;
+            layout.show();
+        });
         Part<QAction>(main, "multiFolderAction").trigger();
         main.PictureList().SetTicked(1, true);
         main.PictureList().BrowseTo(root.file(QStringLiteral("other")));

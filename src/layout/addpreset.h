@@ -21,8 +21,7 @@ public:
     using TRefusalReport = std::function<void(QWidget& dialog, const QString& message)>;
     static void ShowRefusalBox(QWidget& dialog, const QString& message);
 
-    explicit TdlgAddPreset(QWidget* parent = nullptr,
-                           TRefusalReport showRefusal = ShowRefusalBox);
+    explicit TdlgAddPreset(QWidget* parent = nullptr, TRefusalReport showRefusal = ShowRefusalBox);
 
     // Before each showing: the named presets (PresetList without "<None>") fill the list;
     // with a LastPreset, "Save existing preset" is checked and that preset selected (letter

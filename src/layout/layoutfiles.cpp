@@ -66,7 +66,8 @@ void TLayoutForm::SaveLayout() {
     if (fileName.isEmpty())
         return;
     Model.SaveDialogName = fileName;
-    Guarded(*this, runDialog_, [&] { Model.SaveLayout(fileName, outputPanel->PrinterLandscape()); });
+    Guarded(*this, runDialog_,
+            [&] { Model.SaveLayout(fileName, outputPanel->PrinterLandscape()); });
 }
 
 void TLayoutForm::LoadLayout(const QString& fileName) {

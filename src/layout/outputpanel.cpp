@@ -210,8 +210,7 @@ void TOutputPanel::Print() {
     if (!page_)
         return;
     Guarded(*this, runDialog_, [&] {
-        PrintWithDialog(window(), runDialog_, printer_, *page_, Source(), Progress(),
-                        *this);
+        PrintWithDialog(window(), runDialog_, printer_, *page_, Source(), Progress(), *this);
     });
 }
 
@@ -235,15 +234,13 @@ void TOutputPanel::ShowPrinterSetup() {
 }
 
 void TOutputPanel::SavePdf() {
-    Guarded(*this, runDialog_, [&] {
-        SavePdfWithDialog(window(), lastPdfName_, Source(), Progress(), *this);
-    });
+    Guarded(*this, runDialog_,
+            [&] { SavePdfWithDialog(window(), lastPdfName_, Source(), Progress(), *this); });
 }
 
 void TOutputPanel::SaveImage() {
-    Guarded(*this, runDialog_, [&] {
-        SaveImageWithDialog(window(), lastImageName_, Source(), Progress(), *this);
-    });
+    Guarded(*this, runDialog_,
+            [&] { SaveImageWithDialog(window(), lastImageName_, Source(), Progress(), *this); });
 }
 
 void TOutputPanel::ShowPdfSettings() {

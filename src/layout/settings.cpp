@@ -105,7 +105,6 @@ TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent, TDialog
     layout->addWidget(tabs);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
 }
 
 QWidget* TSettingsForm::MakeTab(TLabelBand band) {

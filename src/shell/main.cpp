@@ -34,8 +34,7 @@ TMainForm::TMainForm(TSession& session, const QStringList& arguments,
       optionsDialog_(new TOptionsForm(session, this)), arguments_(arguments),
       actionModule_(actionModule) {
     setObjectName(QStringLiteral("MainForm"));
-    connect(optionsDialog_, &TOptionsForm::OptionsApplied, this,
-            &TMainForm::ApplyThumbnailOptions);
+    connect(optionsDialog_, &TOptionsForm::OptionsApplied, this, &TMainForm::ApplyThumbnailOptions);
     connect(optionsDialog_, &TOptionsForm::CacheFolderApplied, this, [this] {
         pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
     });

@@ -100,6 +100,8 @@ private:
     void CreateStatusBar();
     void ConnectPictureList();
     void CreateActions();
+    void SetShortcuts();
+    void GroupListStyles();
     void CreateMenus();
     void CreateToolbars();
     // The language and arrange-by entries of the action module.

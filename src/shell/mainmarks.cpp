@@ -144,8 +144,8 @@ void TMainForm::ShowViewer() {
 
 void TMainForm::ViewerClosed(int ended) {
     const std::optional<int> start = std::exchange(viewerStart_, std::nullopt);
-    if (!start || !ListFollowsViewer(*start, ended, pictureList_->ItemCount(),
-                                     pictureList_->SelectedCount()))
+    if (!start ||
+        !ListFollowsViewer(*start, ended, pictureList_->ItemCount(), pictureList_->SelectedCount()))
         return;
     pictureList_->ClearSelection();
     pictureList_->SetFocusedItem(ended);

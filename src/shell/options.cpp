@@ -210,9 +210,8 @@ void TOptionsForm::UseDefaultSize() {
 }
 
 void TOptionsForm::ChooseStartupFolder() {
-    const QString chosen =
-        prompts_->BrowseFolder(*this, tr_("Select the desired initial folder"),
-                               startupFolderEdit_->text());
+    const QString chosen = prompts_->BrowseFolder(*this, tr_("Select the desired initial folder"),
+                                                  startupFolderEdit_->text());
     if (chosen.isEmpty())
         return;
     startupFolderEdit_->setText(chosen);

@@ -69,7 +69,8 @@ public:
 // A deletion asks the viewer's prompts, over the viewer.
 class TViewerDeletion : public TDeletionHooks {
 public:
-    TViewerDeletion(QWidget& window, TViewerPrompts& prompts) : window_(window), prompts_(prompts) {}
+    TViewerDeletion(QWidget& window, TViewerPrompts& prompts)
+        : window_(window), prompts_(prompts) {}
     bool Confirm(const QString& path, bool permanent) const override {
         return prompts_.Confirm(window_, DeletionQuestion(path, permanent));
     }
@@ -91,7 +92,8 @@ TFullScreenForm::TFullScreenForm(TSession& session, const TTranslator& translato
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), session_(session),
       translator_(translator), list_(list),
       loader_(loader ? std::move(loader) : DefaultLoader(ScreenSizeOf(this), devicePixelRatioF())),
-      prompts_(prompts ? std::move(prompts) : std::make_unique<TUserPrompts>()), loads_(*loader_, *this) {
+      prompts_(prompts ? std::move(prompts) : std::make_unique<TUserPrompts>()),
+      loads_(*loader_, *this) {
     setWindowTitle(tr_("Viewer"));
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -129,8 +131,9 @@ void TFullScreenForm::CreateView() {
 }
 
 void TFullScreenForm::CreatePanels() {
-    overlays_ = new TOverlayPanels(imageView_,
-                                   [this](const QColor& initial) { return prompts_->ChooseColor(*this, initial); });
+    overlays_ = new TOverlayPanels(imageView_, [this](const QColor& initial) {
+        return prompts_->ChooseColor(*this, initial);
+    });
     printMarkPanel_ = new TPrintMarkPanel(this);
     connect(printMarkPanel_, &TPrintMarkPanel::Clicked, this, &TFullScreenForm::TickShown);
     slideShowPanel_ = new TSlideShowPanel(this);

@@ -31,11 +31,9 @@ struct LabelingDialog {
     bool offeredCellMacros = false;
     // Picks a font in place of the font dialog; none when unset.
     std::function<bool(TLabelFont& font)> chooseFont;
-    TSettingsForm dialog{settings, nullptr,
-                         [this](QDialog& macroDialog) { return AnswerMacro(macroDialog); },
-                         [this](QWidget&, TLabelFont& font) {
-                             return chooseFont && chooseFont(font);
-                         }};
+    TSettingsForm dialog{
+        settings, nullptr, [this](QDialog& macroDialog) { return AnswerMacro(macroDialog); },
+        [this](QWidget&, TLabelFont& font) { return chooseFont && chooseFont(font); }};
 
     int AnswerMacro(QDialog& macroDialog) {
         auto& form = static_cast<TMacroForm&>(macroDialog);

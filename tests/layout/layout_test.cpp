@@ -170,7 +170,9 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
     auto form = Open();
     QList<std::pair<QString, bool>> synced;
     QObject::connect(form.get(), &TLayoutForm::LayoutLoaded,
-                     [&](const QString& folder, bool multi) { synced.append({folder, multi}); });
+                     [&](const QString& folder, bool multi) {
+                         synced.append({folder, multi});
+                     });
     form->Model.CurrentDir = pictures_.path();
     list_[1].ColSpan = 2;
     list_[2].Rotation = 1;

@@ -32,9 +32,7 @@ protected:
             test_.browsedFrom = start;
             return test_.chosenFolder;
         }
-        void ShowError(QWidget&, const QString& message) override {
-            test_.errors.append(message);
-        }
+        void ShowError(QWidget&, const QString& message) override { test_.errors.append(message); }
 
     private:
         OptionsFormTest& test_;

@@ -482,8 +482,9 @@ TEST_F(DeletionTest, Table) {
         FakeSource list = Items(c.count);
         const QString path = list.FullPath(c.shown);
         int index = c.index;
-        EXPECT_EQ(DeleteShownFile(list, path, c.permanent, index, Hooks(*this, c.confirm, c.succeed)),
-                  c.result)
+        EXPECT_EQ(
+            DeleteShownFile(list, path, c.permanent, index, Hooks(*this, c.confirm, c.succeed)),
+            c.result)
             << c.what;
         EXPECT_EQ(index, c.indexAfter) << c.what;
         EXPECT_EQ(list.Count(), c.countAfter) << c.what;
