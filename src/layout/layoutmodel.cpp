@@ -279,7 +279,7 @@ QColor TLayoutModel::PreviewBackground() const {
     return Target == TOutputTarget::Image ? ColorFromValue(Output.OutImageColor) : Qt::white;
 }
 
-QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache) {
+QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache, TPictureSupply* supply) {
     State.ClearHits();
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     SetFontResolution(image, Geometry.Preview.FontDpi);
@@ -306,6 +306,7 @@ QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache) {
     context.OutputPrintHeight = Geometry.Page.PrintHeight;
     context.Hits = &State.HitList;
     context.Cache = cache;
+    context.Supply = supply;
     RenderPage(painter, page, CurrentPage, TRenderTarget::Preview, background, context);
     Measure = context.Measure;
     ShowCellDimension();

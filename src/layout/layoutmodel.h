@@ -182,7 +182,9 @@ public:
     // Renders the page on view at the size (the paint box's): the sheet with its hatched
     // unprintable edge, the printable area in the background colour, the page. Empties and
     // fills the hit list, stores the measurements and shows the cell dimension.
-    QImage RenderPreview(QSize size, TPictureCache* cache = nullptr);
+    // With a supply, the pictures come from it alone (see TPictureSupply).
+    QImage RenderPreview(QSize size, TPictureCache* cache = nullptr,
+                         TPictureSupply* supply = nullptr);
     QColor PreviewBackground() const;
 
     // The cell whose rectangle holds the point strictly (an edge is outside), or -1.

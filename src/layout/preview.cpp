@@ -2,10 +2,115 @@
 
 #include "layout/layoutmodel.h"
 #include "layout/named.h"
+#include "platform/decodebudget.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The pictures of the page on view, prepared on worker threads: a picture of hundreds of
+// megapixels takes seconds to decode, and the window thread would be frozen for as long.
+// A picture asked for before it is ready is drawn as its place alone; when it comes, the
+// owner is told (once for a burst) and renders again. Pictures that the last rendering did
+// not ask for are forgotten, and their preparation stops where it can.
+class TPreviewPictures : public TPictureSupply {
+public:
+    TPreviewPictures(QObject* owner, TPictureCache* cache, std::function<void()> arrived)
+        : owner_(owner), cache_(cache), arrived_(std::move(arrived)) {}
+    ~TPreviewPictures() override {
+        for (Entry& entry : entries_)
+            *entry.Wanted = false;
+        pool_.clear();
+        pool_.waitForDone();
+    }
+    TPreviewPictures(const TPreviewPictures&) = delete;
+    TPreviewPictures& operator=(const TPreviewPictures&) = delete;
+
+    void BeginRendering() {
+        for (Entry& entry : entries_)
+            entry.Asked = false;
+    }
+    void EndRendering() {
+        std::erase_if(entries_, [](const Entry& entry) {
+            if (!entry.Asked)
+                *entry.Wanted = false;
+            return !entry.Asked;
+        });
+    }
+
+    std::optional<TPreparedPicture> Take(const TPictureJob& job) override {
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&job](const Entry& entry) { return entry.Job == job; });
+        if (it == entries_.end()) {
+            entries_.push_back({job, std::make_shared<std::atomic<bool>>(true), std::nullopt});
+            it = entries_.end() - 1;
+            launch(*it);
+        }
+        it->Asked = true;
+        if (it->Ready)
+            return *it->Ready;
+        return PendingPicture(job);
+    }
+
+private:
+    struct Entry {
+        TPictureJob Job;
+        std::shared_ptr<std::atomic<bool>> Wanted;
+        std::optional<TPreparedPicture> Ready;
+        bool Asked = true;
+    };
+
+    void launch(const Entry& entry) {
+        pool_.start([this, job = entry.Job, wanted = entry.Wanted, cache = cache_] {
+            if (!*wanted)
+                return;
+            TPreparedPicture prepared;
+            {
+                const TDecodeWanted stillWanted([&wanted] { return wanted->load(); });
+                prepared = PreparePicture(job, cache);
+            }
+            QMetaObject::invokeMethod(
+                owner_,
+                [this, job, wanted, prepared = std::move(prepared)]() mutable {
+                    arrived(job, wanted, std::move(prepared));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void arrived(const TPictureJob& job, const std::shared_ptr<std::atomic<bool>>& wanted,
+                 TPreparedPicture prepared) {
+        const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+            return entry.Wanted == wanted && entry.Job == job;
+        });
+        if (it == entries_.end())
+            return;
+        it->Ready = std::move(prepared);
+        if (renderQueued_)
+            return;
+        renderQueued_ = true;
+        QMetaObject::invokeMethod(
+            owner_,
+            [this] {
+                renderQueued_ = false;
+                arrived_();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QObject* owner_;
+    TPictureCache* cache_;
+    std::function<void()> arrived_;
+    std::vector<Entry> entries_;
+    bool renderQueued_ = false;
+    QThreadPool pool_;
+};
 
 namespace {
 
@@ -64,7 +169,8 @@ private:
 };
 
 TPreviewPanel::TPreviewPanel(TLayoutModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), cache_(PreviewCacheBytes) {
+    : QWidget(parent), model_(model), cache_(PreviewCacheBytes),
+      pictures_(std::make_unique<TPreviewPictures>(this, &cache_, [this] { RepaintPreview(); })) {
     setObjectName(QStringLiteral("previewPanel"));
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(100, 100);
@@ -99,8 +205,10 @@ void TPreviewPanel::RepaintPreview() {
         return;
     {
         const PaintingScope painting(Painting);
+        pictures_->BeginRendering();
         try {
-            PreviewBitmap = model_.RenderPreview(previewBox->size(), &cache_);
+            PreviewBitmap = model_.RenderPreview(previewBox->size(), &cache_, pictures_.get());
+            pictures_->EndRendering();
         } catch (const std::exception& e) {
             PreviewBitmap = QImage(previewBox->size(), QImage::Format_RGB32);
             PreviewBitmap.fill(Qt::white);

@@ -4,13 +4,17 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 class TLayoutModel;
 class TPreviewBox;
+class TPreviewPictures;
 
 // The preview: the page on view, rendered into a cached bitmap at the size of the paint box
 // that the page geometry places on this panel, and the mouse over its cells. Rendering is
 // slow, so it happens only on a change (RepaintPreview); a plain repaint copies the bitmap.
+// The pictures are prepared on worker threads, never on the window's: a picture not ready
+// yet leaves its cell without it, and the page is rendered again once it has come.
 class TPreviewPanel : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +50,8 @@ private:
     TLayoutModel& model_;
     TPreviewBox* previewBox = nullptr;
     TPictureCache cache_;
+    // Declared after the cache, which its workers use: they end first.
+    std::unique_ptr<TPreviewPictures> pictures_;
     QImage PreviewBitmap;
     bool Painting = false;
     // The preview was painted while the window was not active (behind one of its dialogs):

@@ -57,8 +57,9 @@ int64_t TDecodeBudget::DefaultCapacity(int64_t physicalMemory) {
 
 namespace {
 
-// The thread that runs the windows waits only for the decodes in progress, never for a queue
-// of workers behind them: the window stays frozen while it waits.
+// The thread that runs the windows never waits, neither behind a queue of workers nor for
+// room: every window stays frozen while it waits, and the decodes it would wait for may take
+// many seconds (pictures of hundreds of megapixels).
 bool onWindowThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
@@ -66,15 +67,55 @@ bool onWindowThread() {
 
 } // namespace
 
+namespace {
+
+thread_local const TDecodeWanted* innermostWanted = nullptr;
+
+// How often a reservation in line asks whether its work is still wanted.
+constexpr std::chrono::milliseconds WantedPoll{20};
+
+} // namespace
+
+TDecodeWanted::TDecodeWanted(std::function<bool()> wanted)
+    : wanted_(std::move(wanted)), outer_(innermostWanted) {
+    innermostWanted = this;
+}
+
+TDecodeWanted::~TDecodeWanted() {
+    innermostWanted = outer_;
+}
+
+bool TDecodeWanted::Still() {
+    return !innermostWanted || !innermostWanted->wanted_ || innermostWanted->wanted_();
+}
+
+void TDecodeBudget::advanceLine() {
+    ++firstInLine_;
+    while (leftLine_.erase(firstInLine_) > 0)
+        ++firstInLine_;
+}
+
 std::optional<TDecodeBudget::TTicket> TDecodeBudget::Reserve(int64_t bytes) {
     bytes = std::max<int64_t>(bytes, 0);
     const bool ahead = onWindowThread();
+    const bool mayLeave = innermostWanted != nullptr;
     std::unique_lock lock(mutex_);
-    if (bytes > capacity_)
+    if (bytes > capacity_ || !TDecodeWanted::Still())
         return std::nullopt;
     const uint64_t number = ahead ? 0 : nextInLine_++;
-    for (;;) {
-        if (ahead || number == firstInLine_) {
+    // The window thread has its bytes at once, beyond the budget if need be: it decodes one
+    // picture at a time, and its work is handed to workers wherever it can wait.
+    while (!ahead) {
+        if (mayLeave && !TDecodeWanted::Still()) {
+            if (number == firstInLine_)
+                advanceLine();
+            else
+                leftLine_.insert(number);
+            // The next in line may be served now.
+            changed_.notify_all();
+            return std::nullopt;
+        }
+        if (number == firstInLine_) {
             if (used_ + bytes <= capacity_)
                 break;
             if (decoding_ == 0) {
@@ -83,14 +124,20 @@ std::optional<TDecodeBudget::TTicket> TDecodeBudget::Reserve(int64_t bytes) {
                 const auto deadline = lastGivenBack_ + patience_;
                 if (std::chrono::steady_clock::now() >= deadline)
                     break;
-                changed_.wait_until(lock, deadline);
+                changed_.wait_until(
+                    lock, mayLeave
+                              ? std::min(deadline, std::chrono::steady_clock::now() + WantedPoll)
+                              : deadline);
                 continue;
             }
         }
-        changed_.wait(lock);
+        if (mayLeave)
+            changed_.wait_for(lock, WantedPoll);
+        else
+            changed_.wait(lock);
     }
     if (!ahead)
-        ++firstInLine_;
+        advanceLine();
     used_ += bytes;
     peak_ = std::max(peak_, used_);
     ++decoding_;

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 
 // The memory that decoded pictures may take, shared by every decode in the program:
 // thumbnail workers, the preview, the viewer's read-ahead and the page pipeline each decode
@@ -15,8 +17,9 @@
 // told the size, before it allocates anything large; the reservation lives on with the
 // decoded picture (ChargedImage) and is given back when the last copy of it is freed.
 // A reservation larger than the whole budget is refused at once; any other waits its turn,
-// first come first served, except that the thread that runs the windows goes before the
-// queue (it still waits for room).
+// first come first served, except on the thread that runs the windows: it never waits (a
+// window that waits freezes), and has its bytes at once, beyond the budget if need be. That
+// thread decodes little (the windows hand their decodes to workers), one picture at a time.
 //
 // Waits always end. A reservation waits for decodes in progress, which give budget back
 // without waiting for anything. It does not wait for ever on pictures already handed out:
@@ -65,7 +68,8 @@ public:
     // A quarter of the machine's memory, at most MaxCapacity (1 GB when it is unknown).
     static int64_t DefaultCapacity(int64_t physicalMemory);
 
-    // Waits for the bytes as described above; none when they are more than the whole budget.
+    // Waits for the bytes as described above; none when they are more than the whole budget,
+    // or when the work on this thread stops being wanted while it waits (TDecodeWanted).
     std::optional<TTicket> Reserve(int64_t bytes);
 
     int64_t Capacity() const;
@@ -87,10 +91,37 @@ private:
     int64_t used_ = 0;
     int64_t peak_ = 0;
     int decoding_ = 0;
-    // First come first served: the numbers of the next to arrive and of the first in line.
+    // Lets the line move on past a number that has been served or has left it.
+    void advanceLine();
+
+    // First come first served: the numbers of the next to arrive and of the first in line,
+    // and those further back that left the line (their work was no longer wanted).
     uint64_t nextInLine_ = 0;
     uint64_t firstInLine_ = 0;
+    std::set<uint64_t> leftLine_;
     std::chrono::steady_clock::time_point lastGivenBack_ = std::chrono::steady_clock::now();
+};
+
+// Work that may stop being wanted while it runs (the thumbnails of a folder the user has left,
+// the preview of a picture no longer focused) says so on its thread for as long as it runs:
+// its reservations then leave the line once it is no longer wanted, and the decoders stop
+// early, so that the work that is wanted now does not wait behind it. Work outside such a
+// scope is always wanted. Scopes nest; the innermost decides.
+class TDecodeWanted {
+public:
+    // wanted is asked on this thread, often, with the budget's lock held: it must be quick
+    // and must not reserve.
+    explicit TDecodeWanted(std::function<bool()> wanted);
+    ~TDecodeWanted();
+    TDecodeWanted(const TDecodeWanted&) = delete;
+    TDecodeWanted& operator=(const TDecodeWanted&) = delete;
+
+    // Whether the work on this thread is still wanted.
+    static bool Still();
+
+private:
+    std::function<bool()> wanted_;
+    const TDecodeWanted* outer_;
 };
 
 // The picture with the ticket settled to its size and kept until the last copy of the

@@ -7,19 +7,62 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
 // How long the thumbnail box waits for the slider to rest.
 constexpr int BoxDelayMs = 300;
 
+// The view of the list and thumbnail styles. QListView lays every item out afresh for any
+// change of an item's data, though its cells are all of one size: with thumbnails arriving
+// many times a second while the user scrolls, the list was laid out over and over. Changes
+// that cannot move or resize a cell (a thumbnail, a failed thumbnail, a tick) only repaint.
+class TPictureGridView : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        const auto sizeNeutral = [](int role) {
+            return role == TPictureListModel::ThumbnailRole ||
+                   role == TPictureListModel::ThumbnailFailedRole ||
+                   role == TPictureListModel::ThumbnailErrorRole || role == Qt::CheckStateRole;
+        };
+        if (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), sizeNeutral))
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        else
+            QListView::dataChanged(topLeft, bottomRight, roles);
+    }
+
+    // The list style's columns run sideways: Page Down and Page Up turn a page of columns, as
+    // a file manager's list does, where QListView would stop at the end of the column.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex current = currentIndex();
+        if ((action == MovePageDown || action == MovePageUp) && flow() == TopToBottom &&
+            isWrapping() && current.isValid()) {
+            const QRect cell = visualRect(current);
+            if (cell.width() > 0 && cell.height() > 0) {
+                const int page = std::max(1, viewport()->height() / cell.height()) *
+                                 std::max(1, viewport()->width() / cell.width());
+                const int row = std::clamp(current.row() + (action == MovePageDown ? page : -page),
+                                           0, model()->rowCount(rootIndex()) - 1);
+                return model()->index(row, modelColumn(), rootIndex());
+            }
+        }
+        return QListView::moveCursor(action, modifiers);
+    }
+};
+
 } // namespace
 
 TPictureListView::TPictureListView(QWidget* parent)
     : QWidget(parent), model_(new TPictureListModel(this)), stack_(new QStackedLayout(this)),
-      listView_(new QListView(this)), detailsView_(new QTreeView(this)),
+      listView_(new TPictureGridView(this)), detailsView_(new QTreeView(this)),
       listDelegate_(new TListItemDelegate(this)), thumbnailDelegate_(new TThumbnailDelegate(this)) {
     SetUpView(listView_);
     SetUpView(detailsView_);
@@ -27,7 +70,12 @@ TPictureListView::TPictureListView(QWidget* parent)
     listView_->setMovement(QListView::Static);
     listView_->setResizeMode(QListView::Adjust);
     listView_->setWrapping(true);
-    listView_->setLayoutMode(QListView::Batched);
+    // Every item gets its place at once (its cells are of one size, so this is quick even for
+    // tens of thousands): laid out in batches, the items beyond the first batch had no place
+    // yet, and End, the scroll bar or Page Down could not reach them; any new layout (a
+    // change of size, a re-read) began again with the first batch and pulled the list back
+    // to its top.
+    listView_->setLayoutMode(QListView::SinglePass);
     listView_->setModel(model_);
     detailsView_->setRootIsDecorated(false);
     detailsView_->setItemsExpandable(false);
@@ -98,8 +146,12 @@ void TPictureListView::ConnectModel() {
     // A view keeps its scroll position across a reset of its model: another folder would open
     // somewhere in its middle, its first pictures off screen.
     connect(model_, &TPictureListModel::rootChanged, this, [this] {
-        listView_->scrollToTop();
-        detailsView_->scrollToTop();
+        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(listView_),
+                                        static_cast<QAbstractItemView*>(detailsView_)}) {
+            // The list style's columns run sideways.
+            view->horizontalScrollBar()->setValue(0);
+            view->verticalScrollBar()->setValue(0);
+        }
     });
     connect(model_, &TPictureListModel::enumFinished, this, [this] {
         emit EnumFinished();

@@ -1,5 +1,6 @@
 #include "shell/preview.h"
 
+#include "platform/decodebudget.h"
 #include "platform/picturefile.h"
 
 #include <QMouseEvent>
@@ -41,6 +42,8 @@ void TPreviewView::Load(const QString& path) {
         QImage picture;
         QString error;
         try {
+            // Another picture focused, or the folder left: the decode gives way.
+            const TDecodeWanted wanted([&ticket] { return !ticket.IsStale(); });
             picture = picturefile::LoadPicture(path, {requested, true});
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());

@@ -4,9 +4,11 @@
 #include "layout/layout.h"
 #include "layout/widgetlookup.h"
 
+#include "browsertestsupport.h"
 #include "layout/addpreset.h"
 #include "layout/multiply.h"
 #include "layout/report.h"
+#include "platform/decodebudget.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/spinedit.h"
 #include "testsupport.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,13 +29,20 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -133,6 +143,63 @@ TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
     EXPECT_EQ(list_.size(), 5);
     EXPECT_EQ(shown_, QStringList{QStringLiteral("Multiply Picture")});
     EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 5 pictures on 1 page"));
+}
+
+// The preview decodes its pictures on worker threads and never waits for them: while a
+// decode elsewhere holds all the memory (as a picture of hundreds of megapixels does for
+// seconds), the window opens and draws its page at once, the cells without their pictures,
+// which come once the memory is free. The window thread refuses every decode here.
+TEST_F(LayoutFormTest, ThePreviewNeverWaitsForItsPictures) {
+    TDecodeBudget& budget = TDecodeBudget::Program();
+    std::promise<void> held, release;
+    std::thread holder([&budget, &held, released = release.get_future()] {
+        std::optional<TDecodeBudget::TTicket> all = budget.Reserve(budget.Capacity());
+        held.set_value();
+        // Should the window wait after all, the memory comes free after a while.
+        released.wait_for(std::chrono::seconds(3));
+    });
+    bool freed = false;
+    const auto freeMemory = [&] {
+        if (!std::exchange(freed, true)) {
+            release.set_value();
+            holder.join();
+        }
+    };
+    const auto freeOnExit = qScopeGuard(freeMemory);
+    held.get_future().wait();
+
+    const TDecodeWanted noDecodeHere([] { return false; });
+    QElapsedTimer opening;
+    opening.start();
+    auto form = Open();
+    QCoreApplication::processEvents();
+    EXPECT_LT(opening.elapsed(), 1500);
+    EXPECT_EQ(form->Model.State.HitList.size(), 3u) << "the page was drawn";
+
+    auto* box = form->findChild<QWidget*>(QStringLiteral("previewBox"));
+    ASSERT_NE(box, nullptr);
+    const auto shown = [box](QColor colour) {
+        const QImage page = box->grab().toImage();
+        int near = 0;
+        for (int y = 0; y < page.height(); y += 2)
+            for (int x = 0; x < page.width(); x += 2) {
+                const QColor c = page.pixelColor(x, y);
+                near += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                            std::abs(c.blue() - colour.blue()) <
+                        12;
+            }
+        return near > 20;
+    };
+    const auto allShown = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (!shown(QColor::fromHsv(i * 90, 200, 200)))
+                return false;
+        return true;
+    };
+    EXPECT_FALSE(allShown()) << "the pictures wait for memory";
+    freeMemory();
+    EXPECT_TRUE(waitUntil(allShown));
+    EXPECT_EQ(form->Model.State.HitList.size(), 3u);
 }
 
 // The tip sits at the bottom of the left column and shows only where it clears the

@@ -5,43 +5,75 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// A reservation made on another thread, which keeps its ticket until told to let go.
+// How long a test waits for anything that should happen: a fault that keeps a reservation
+// waiting for ever fails the test after this, instead of hanging it.
+constexpr auto Bound = 5s;
+
+// A reservation made on another thread, which keeps its ticket until told to let go. The
+// thread shares the budget, so that a reservation that never comes through can be left
+// behind, still waiting, when the test ends (the failure has been reported by then).
 class Reserver {
 public:
-    Reserver(TDecodeBudget& budget, int64_t bytes) {
-        done_ = std::async(std::launch::async, [this, &budget, bytes] {
-            std::optional<TDecodeBudget::TTicket> ticket = budget.Reserve(bytes);
-            granted_ = true;
-            release_.get_future().wait();
-        });
+    // wanted: the work that reserves says whether it is still wanted (none: always).
+    Reserver(std::shared_ptr<TDecodeBudget> budget, int64_t bytes,
+             std::shared_ptr<std::atomic<bool>> wanted = nullptr)
+        : state_(std::make_shared<State>()) {
+        std::thread([budget = std::move(budget), bytes, state = state_, wanted] {
+            std::optional<TDecodeWanted> scope;
+            if (wanted)
+                scope.emplace([wanted] { return wanted->load(); });
+            std::optional<TDecodeBudget::TTicket> ticket = budget->Reserve(bytes);
+            state->refused = !ticket;
+            state->granted = true;
+            state->release.get_future().wait();
+            ticket.reset();
+            state->done.set_value();
+        }).detach();
+        done_ = state_->done.get_future();
     }
     ~Reserver() { Release(); }
-    bool Granted() const { return granted_; }
+    // Reserve has returned (with a ticket unless Refused).
+    bool Granted() const { return state_->granted; }
+    bool Refused() const { return state_->refused; }
     // Waits up to the time given for the reservation to come through.
     bool GrantedWithin(std::chrono::milliseconds wait) const {
         const auto end = std::chrono::steady_clock::now() + wait;
-        while (!granted_ && std::chrono::steady_clock::now() < end)
+        while (!state_->granted && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(2ms);
-        return granted_;
+        return state_->granted;
     }
+    // Lets go of the ticket; a reservation still waiting is a failure, and is left waiting.
     void Release() {
-        if (!released_.exchange(true))
-            release_.set_value();
-        done_.wait();
+        if (released_.exchange(true))
+            return;
+        state_->release.set_value();
+        EXPECT_EQ(done_.wait_for(Bound), std::future_status::ready)
+            << "a reservation is still waiting";
     }
 
 private:
-    std::atomic<bool> granted_{false};
-    std::atomic<bool> released_{false};
-    std::promise<void> release_;
+    struct State {
+        std::atomic<bool> granted{false};
+        std::atomic<bool> refused{false};
+        std::promise<void> release;
+        std::promise<void> done;
+    };
+    std::shared_ptr<State> state_;
     std::future<void> done_;
+    std::atomic<bool> released_{false};
 };
+
+std::shared_ptr<TDecodeBudget>
+makeBudget(int64_t capacity, std::chrono::milliseconds patience = TDecodeBudget::DefaultPatience) {
+    return std::make_shared<TDecodeBudget>(capacity, patience);
+}
 
 } // namespace
 
@@ -71,55 +103,89 @@ TEST(DecodeBudget, MoreThanTheWholeBudgetIsRefusedAtOnce) {
 
 // A reservation that does not fit waits for a decode in progress to give its bytes back.
 TEST(DecodeBudget, ReservationsThatDoNotFitTogetherRunOneAfterTheOther) {
-    TDecodeBudget budget(100);
+    const auto budget = makeBudget(100);
     Reserver first(budget, 60);
-    ASSERT_TRUE(first.GrantedWithin(5s));
+    ASSERT_TRUE(first.GrantedWithin(Bound));
     Reserver second(budget, 60);
     EXPECT_FALSE(second.GrantedWithin(200ms));
     first.Release();
-    EXPECT_TRUE(second.GrantedWithin(5s));
-    EXPECT_EQ(budget.Peak(), 60);
+    EXPECT_TRUE(second.GrantedWithin(Bound));
+    EXPECT_EQ(budget->Peak(), 60);
     second.Release();
-    EXPECT_EQ(budget.InUse(), 0);
+    EXPECT_EQ(budget->InUse(), 0);
 }
 
 // First come, first served: a small reservation that would fit does not pass a large one
 // that waits, which could otherwise wait for ever behind a stream of small ones.
 TEST(DecodeBudget, ALargeReservationIsNotOvertaken) {
-    TDecodeBudget budget(100);
+    const auto budget = makeBudget(100);
     Reserver running(budget, 60);
-    ASSERT_TRUE(running.GrantedWithin(5s));
+    ASSERT_TRUE(running.GrantedWithin(Bound));
     Reserver large(budget, 50);
     ASSERT_FALSE(large.GrantedWithin(100ms));
     Reserver small(budget, 10);
     EXPECT_FALSE(small.GrantedWithin(200ms));
     running.Release();
-    EXPECT_TRUE(large.GrantedWithin(5s));
-    EXPECT_TRUE(small.GrantedWithin(5s));
-    EXPECT_LE(budget.Peak(), 100);
+    EXPECT_TRUE(large.GrantedWithin(Bound));
+    EXPECT_TRUE(small.GrantedWithin(Bound));
+    EXPECT_LE(budget->Peak(), 100);
 }
 
-// The windows' thread (the tests' own) waits only for room, not behind workers in line.
-TEST(DecodeBudget, TheWindowsThreadGoesBeforeTheQueue) {
-    TDecodeBudget budget(100);
+// Work no longer wanted (a folder the user has left) leaves the line, wherever it stands in
+// it, and those behind it move up: the work wanted now does not wait behind it.
+TEST(DecodeBudget, AReservationNoLongerWantedLeavesTheLine) {
+    const auto budget = makeBudget(100);
+    Reserver running(budget, 80);
+    ASSERT_TRUE(running.GrantedWithin(Bound));
+    const auto firstWanted = std::make_shared<std::atomic<bool>>(true);
+    const auto middleWanted = std::make_shared<std::atomic<bool>>(true);
+    Reserver first(budget, 50, firstWanted);
+    ASSERT_FALSE(first.GrantedWithin(50ms));
+    Reserver middle(budget, 50, middleWanted);
+    ASSERT_FALSE(middle.GrantedWithin(50ms));
+    Reserver last(budget, 10);
+    ASSERT_FALSE(last.GrantedWithin(50ms));
+
+    *middleWanted = false; // further back in the line
+    EXPECT_TRUE(middle.GrantedWithin(Bound));
+    EXPECT_TRUE(middle.Refused());
+    *firstWanted = false; // first in line
+    EXPECT_TRUE(first.GrantedWithin(Bound));
+    EXPECT_TRUE(first.Refused());
+    // The last in line is now the first, and fits beside the running decode.
+    EXPECT_TRUE(last.GrantedWithin(Bound));
+    EXPECT_FALSE(last.Refused());
+    EXPECT_EQ(budget->InUse(), 90);
+}
+
+// The windows' thread (the tests' own) never waits: not behind workers in line, and not for
+// room either, so that no window freezes while pictures are decoded. It gets the bytes at
+// once, beyond the budget if need be; more than the whole budget is refused as for anyone.
+TEST(DecodeBudget, TheWindowsThreadNeverWaits) {
+    const auto budget = makeBudget(100);
     Reserver running(budget, 60);
-    ASSERT_TRUE(running.GrantedWithin(5s));
+    ASSERT_TRUE(running.GrantedWithin(Bound));
     Reserver queued(budget, 50);
     ASSERT_FALSE(queued.GrantedWithin(100ms));
-    // Should the window wait in line after all, the running decode ends after a while.
-    std::thread watchdog([&running] {
-        std::this_thread::sleep_for(3s);
-        running.Release();
+    // Should the window wait after all, room is made after a while.
+    std::thread watchdog([budget] {
+        std::this_thread::sleep_for(2s);
+        budget->SetCapacity(1000);
     });
     const auto start = std::chrono::steady_clock::now();
-    std::optional<TDecodeBudget::TTicket> window = budget.Reserve(30);
+    std::optional<TDecodeBudget::TTicket> fits = budget->Reserve(30);
+    std::optional<TDecodeBudget::TTicket> beyond = budget->Reserve(80);
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(window);
-    EXPECT_LT(waited, 2s);
+    EXPECT_LT(waited, 1s);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(beyond);
+    EXPECT_EQ(budget->InUse(), 170) << "granted at once while the budget was exhausted";
+    EXPECT_FALSE(budget->Reserve(101));
     EXPECT_FALSE(queued.Granted());
-    window.reset();
+    fits.reset();
+    beyond.reset();
     watchdog.join();
-    EXPECT_TRUE(queued.GrantedWithin(5s));
+    EXPECT_TRUE(queued.GrantedWithin(Bound));
 }
 
 // The budget goes back with the last copy of the picture, wherever it is freed.
@@ -148,30 +214,28 @@ TEST(DecodeBudget, AChargedPictureHoldsItsSizeUntilItsLastCopyIsFreed) {
 // decode must not wait for ever: with no decode in progress, the first in line goes ahead
 // once nothing has been given back for the patience.
 TEST(DecodeBudget, AWaitForPicturesHandedOutEnds) {
-    TDecodeBudget budget(100, 50ms);
-    std::optional<TDecodeBudget::TTicket> held = budget.Reserve(80);
+    const auto budget = makeBudget(100, 50ms);
+    std::optional<TDecodeBudget::TTicket> held = budget->Reserve(80);
     ASSERT_TRUE(held);
     held->Settle(80); // the decode finished; its picture is held by whoever asked for it
-    auto next = std::async(std::launch::async, [&budget] { return budget.Reserve(50); });
-    ASSERT_EQ(next.wait_for(10s), std::future_status::ready);
-    std::optional<TDecodeBudget::TTicket> ticket = next.get();
-    EXPECT_TRUE(ticket);
-    EXPECT_EQ(budget.InUse(), 130);
+    Reserver next(budget, 50);
+    ASSERT_TRUE(next.GrantedWithin(Bound));
+    EXPECT_EQ(budget->InUse(), 130);
     held.reset();
-    ticket.reset();
-    EXPECT_EQ(budget.InUse(), 0);
+    next.Release();
+    EXPECT_EQ(budget->InUse(), 0);
 }
 
 // ...but a picture handed out and freed within the patience is waited for, so the budget
 // holds when its holders free their pictures in time.
 TEST(DecodeBudget, PicturesHandedOutAreWaitedForAWhile) {
-    TDecodeBudget budget(100, 10s);
-    std::optional<TDecodeBudget::TTicket> held = budget.Reserve(80);
+    const auto budget = makeBudget(100, 10s);
+    std::optional<TDecodeBudget::TTicket> held = budget->Reserve(80);
     ASSERT_TRUE(held);
     held->Settle(80);
     Reserver next(budget, 50);
     EXPECT_FALSE(next.GrantedWithin(200ms));
     held.reset();
-    EXPECT_TRUE(next.GrantedWithin(5s));
-    EXPECT_LE(budget.Peak(), 100);
+    EXPECT_TRUE(next.GrantedWithin(Bound));
+    EXPECT_LE(budget->Peak(), 100);
 }

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,8 +21,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -95,7 +98,8 @@ TEST_F(PictureListTest, ListAndDetailsGiveEveryNameItsRoom) {
 // Another folder opens at its top, in every style, wherever the previous one was scrolled to.
 TEST_F(PictureListTest, AnotherFolderOpensAtItsTop) {
     TempFolder first, second;
-    for (int i = 0; i < 300; ++i) {
+    // More than fit on screen in every style: the list style puts its columns side by side.
+    for (int i = 0; i < 1000; ++i) {
         const QString name = QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
         first.write(name, "x");
         second.write(name, "x");
@@ -104,7 +108,7 @@ TEST_F(PictureListTest, AnotherFolderOpensAtItsTop) {
         list_->SetViewStyle(style);
         ASSERT_TRUE(list_->BrowseTo(first.path()));
         QApplication::processEvents();
-        View().scrollToBottom();
+        View().scrollTo(list_->Model()->index(list_->ItemCount() - 1, 0));
         QApplication::processEvents();
         const QScrollBar* bars[] = {View().verticalScrollBar(), View().horizontalScrollBar()};
         ASSERT_TRUE(bars[0]->value() > 0 || bars[1]->value() > 0) << style;
@@ -313,6 +317,132 @@ TEST_F(PictureListTest, ADamagedPictureShowsTheBrokenPictureMark) {
     }
     EXPECT_GT(red, 10);
     EXPECT_TRUE(list_->IsTicked(item));
+}
+
+// A folder of 10,000 small pictures whose thumbnails are not made yet, as a camera card gives
+// it: each way of going far down shows the place it goes to and stays there while the
+// thumbnails of that place arrive, in every style.
+class FarDownTest : public testing::Test {
+protected:
+    static constexpr int Pictures = 10000;
+
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder;
+        const QString first = writeJpeg(*folder_, QStringLiteral("p00000.jpg"), 40, 30);
+        // Links to one picture: quick to make, and each name is a picture of its own to the list.
+        for (int i = 1; i < Pictures; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            ASSERT_EQ(::link(QFile::encodeName(first).constData(),
+                             QFile::encodeName(folder_->file(name)).constData()),
+                      0);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    static TempFolder* folder_;
+};
+
+TempFolder* FarDownTest::folder_ = nullptr;
+
+TEST_F(FarDownTest, EveryWayDownShowsItsPlaceAndStaysThere) {
+    enum Move { End, CtrlEnd, PageDowns, ScrollBarToEnd, Wheel, HomeAfterEnd };
+    const struct {
+        Move move;
+        const char* name;
+    } moves[] = {{End, "End"},
+                 {CtrlEnd, "Ctrl+End"},
+                 {PageDowns, "40 x Page Down"},
+                 {ScrollBarToEnd, "scroll bar dragged to its end"},
+                 {Wheel, "wheel"},
+                 {HomeAfterEnd, "Home after End"}};
+    TemporaryUserFolders home;
+    for (const int style : {lsThumbnails, lsList, lsDetails}) {
+        for (const auto& [move, name] : moves) {
+            SCOPED_TRACE(testing::Message() << "style " << style << ", " << name);
+            // A new list each time: the thumbnails of the place gone to are not there yet.
+            TPictureListView list;
+            TThumbnailOptions thumbnails;
+            thumbnails.cacheFolder = home.file(QStringLiteral("XDG_CACHE_HOME"));
+            list.SetThumbnailOptions(thumbnails);
+            list.resize(900, 600);
+            list.show();
+            list.SetViewStyle(style);
+            ASSERT_TRUE(list.BrowseTo(folder_->path()));
+            QApplication::processEvents();
+            auto& view = *qobject_cast<QAbstractItemView*>(list.FocusWidget());
+            view.setFocus();
+            // The list style wraps its columns sideways.
+            QScrollBar& bar =
+                style == lsList ? *view.horizontalScrollBar() : *view.verticalScrollBar();
+            const auto key = [&](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                QKeyEvent press(QEvent::KeyPress, code, modifiers);
+                QApplication::sendEvent(&view, &press);
+                QApplication::processEvents();
+            };
+
+            int expectedItem = -1; // the item that must be on view; -1: none in particular
+            switch (move) {
+            case End:
+                key(Qt::Key_End);
+                expectedItem = Pictures - 1;
+                break;
+            case CtrlEnd:
+                key(Qt::Key_End, Qt::ControlModifier);
+                expectedItem = Pictures - 1;
+                break;
+            case PageDowns:
+                for (int i = 0; i < 40; ++i)
+                    key(Qt::Key_PageDown);
+                break;
+            case ScrollBarToEnd:
+                bar.triggerAction(QAbstractSlider::SliderToMaximum);
+                expectedItem = Pictures - 1;
+                break;
+            case Wheel:
+                for (int i = 0; i < 40; ++i) {
+                    const QPointF at(100, 100);
+                    QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(),
+                                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(view.viewport(), &wheel);
+                    QApplication::processEvents();
+                }
+                break;
+            case HomeAfterEnd:
+                key(Qt::Key_End);
+                key(Qt::Key_Home);
+                expectedItem = 0;
+                break;
+            }
+            const int place = bar.value();
+            const int current = list.FocusedItem();
+            if (move == PageDowns || move == Wheel) {
+                EXPECT_GT(place, 0);
+                if (move == PageDowns) {
+                    EXPECT_GT(current, 0);
+                    expectedItem = current;
+                }
+            } else {
+                EXPECT_EQ(place, move == HomeAfterEnd ? 0 : bar.maximum());
+                if (move != ScrollBarToEnd) {
+                    EXPECT_EQ(current, expectedItem);
+                }
+            }
+
+            // The thumbnails of the place arrive; the list stays where it went.
+            ASSERT_TRUE(waitUntil([&] { return list.Model()->Thumbnails().IsIdle(); }));
+            waitUntil([] { return false; }, 400);
+            EXPECT_EQ(bar.value(), place);
+            if (expectedItem >= 0) {
+                const QRect cell = view.visualRect(list.Model()->index(expectedItem, 0));
+                EXPECT_TRUE(view.viewport()->rect().intersects(cell))
+                    << "item " << expectedItem << " at " << cell.x() << "," << cell.y();
+            }
+        }
+    }
 }
 
 // A picture that cannot be read leaves a pane that says why, not an empty one.

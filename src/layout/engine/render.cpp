@@ -192,6 +192,12 @@ QSize DecodeSizeFor(const TPictureJob& job, QSize picture) {
     return Turns(job, pw, ph) % 2 ? QSize(h, w) : QSize(w, h);
 }
 
+TPreparedPicture PendingPicture(const TPictureJob& job) {
+    TPreparedPicture out;
+    PlacePicture(job, out, job.StoredWidth, job.StoredHeight);
+    return out;
+}
+
 TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache, TBitmapPool* pool) {
     TPreparedPicture out;
     try {

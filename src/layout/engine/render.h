@@ -96,6 +96,10 @@ struct TPreparedPicture {
 TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache,
                                 TBitmapPool* pool = nullptr);
 
+// A picture still being prepared elsewhere: its place from the stored size, nothing to draw
+// yet and no error. The preview draws its cell so until the picture has come.
+TPreparedPicture PendingPicture(const TPictureJob& job);
+
 // The size a picture of that upright size must be decoded to cover, in the same
 // orientation, so that it is never enlarged where it is drawn: its rectangle fitted into the
 // job's area (grown to fill: the picture scaled to cover that rectangle before the crop),

@@ -340,7 +340,8 @@ QString budgetRefusal(int64_t bytes) {
 std::optional<TDecodeBudget::TTicket> tryReserveDecode(int64_t bytes, QString* why) {
     std::optional<TDecodeBudget::TTicket> ticket = TDecodeBudget::Program().Reserve(bytes);
     if (!ticket)
-        *why = budgetRefusal(bytes);
+        *why =
+            TDecodeWanted::Still() ? budgetRefusal(bytes) : tr_("the picture is no longer wanted");
     return ticket;
 }
 

@@ -66,6 +66,10 @@ void progressMonitor(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->progressive_mode && d->input_scan_number > MaxProgressiveScans)
         failFromCode(cinfo, "too many progressive scans");
+    // Called for every row read: a large picture that nobody waits for any more (a folder
+    // left) stops here rather than after seconds of work.
+    if (!TDecodeWanted::Still())
+        failFromCode(cinfo, "no longer wanted");
 }
 
 // Reads the file through pread in chunks, so a probe reads only the first few kilobytes

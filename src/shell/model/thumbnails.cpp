@@ -1,6 +1,7 @@
 #include "shell/model/thumbnails.h"
 
 #include "core/options.h"
+#include "platform/decodebudget.h"
 #include "platform/i18n.h"
 #include "platform/picturefile.h"
 
@@ -254,6 +255,9 @@ void TThumbnailManager::dispatch(const QString& name, int priority) {
                 result.cacheChanged = useCached;
                 QImage made;
                 try {
+                    // Another folder, box or rebuild: the decode gives way to the work wanted
+                    // now, also while it waits for memory or is under way.
+                    const TDecodeWanted wanted([&ticket] { return !ticket.IsStale(); });
                     made = maker(path, options.box, options.useExif);
                 } catch (const std::exception& e) {
                     result.error = QString::fromStdString(e.what());

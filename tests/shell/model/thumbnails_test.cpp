@@ -1,8 +1,10 @@
 #include "browsertestsupport.h"
+#include "platform/decodebudget.h"
 #include "shell/model/picturelistmodel.h"
 #include "shell/model/thumbcache.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -10,6 +12,9 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -339,6 +344,67 @@ TEST_F(ThumbnailsTest, ThumbnailsOfAFolderLeftBehindNeverArrive) {
             model.data(model.index(row, 0), TPictureListModel::ThumbnailRole).value<QImage>();
         EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::green).rgb()) << model.FileName(row).toStdString();
     }
+}
+
+// Arrowing through the tree past folders of huge pictures: their decodes, whether under way
+// or waiting for memory, give way once their folder is left, so the small pictures of the
+// folder finally opened come at once. A huge picture is played by a decode that takes all of
+// the memory budget and works for a long while, stopping early only when no longer wanted,
+// as the real decoders do.
+TEST_F(ThumbnailsTest, AFolderOpenedAfterFoldersOfHugePicturesFillsAtOnce) {
+    TDecodeBudget& budget = TDecodeBudget::Program();
+    const int64_t capacity = budget.Capacity();
+    const auto restore = qScopeGuard([&] { budget.SetCapacity(capacity); });
+    constexpr int64_t MB = int64_t(1) << 20;
+    budget.SetCapacity(64 * MB);
+
+    std::vector<std::unique_ptr<TempFolder>> huge;
+    for (int folder = 0; folder < 3; ++folder) {
+        huge.push_back(std::make_unique<TempFolder>());
+        for (int i = 0; i < 12; ++i)
+            huge.back()->write(QStringLiteral("huge%1.jpg").arg(i), "x");
+    }
+    TempFolder small;
+    for (int i = 0; i < 34; ++i)
+        small.write(QStringLiteral("small%1.jpg").arg(i), "x");
+    const auto hugeStarted = std::make_shared<std::atomic<int>>(0);
+    const QString smallFolder = small.path() + u'/';
+
+    const auto testOver = std::make_shared<std::atomic<bool>>(false);
+
+    TPictureListModel model;
+    // Declared after the model: the huge decodes end before the model waits for its workers.
+    const auto endOnExit = qScopeGuard([testOver] { *testOver = true; });
+    model.Thumbnails().SetMaker(
+        [hugeStarted, smallFolder, testOver](const QString& path, QSize box, bool) {
+            const bool isSmall = path.startsWith(smallFolder);
+            std::optional<TDecodeBudget::TTicket> memory =
+                TDecodeBudget::Program().Reserve(isSmall ? MB : 64 * MB);
+            if (!memory)
+                throw std::runtime_error("no memory");
+            if (!isSmall) {
+                ++*hugeStarted;
+                QElapsedTimer working;
+                working.start();
+                while (working.elapsed() < 30000 && TDecodeWanted::Still() && !*testOver)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return SolidImage(box, isSmall ? Qt::green : Qt::red);
+        });
+    options_.cache = false;
+    model.Thumbnails().SetOptions(options_); // every thumbnail of a folder at once
+    for (const auto& folder : huge) {
+        const int before = *hugeStarted;
+        ASSERT_TRUE(model.BrowseTo(folder->path()));
+        ASSERT_TRUE(waitUntil([&] { return *hugeStarted > before; }, 3000))
+            << "the huge pictures of the folder left before wait for memory still";
+    }
+    QElapsedTimer opened;
+    opened.start();
+    ASSERT_TRUE(model.BrowseTo(small.path()));
+    EXPECT_TRUE(waitUntil([&] { return model.Thumbnails().IsIdle() && allShown(model); }, 5000))
+        << "the small pictures wait behind the huge ones";
+    EXPECT_LT(opened.elapsed(), 5000);
 }
 
 TEST_F(ThumbnailsTest, AnUnreadablePictureGetsNoThumbnailAndDoesNotStopTheOthers) {
