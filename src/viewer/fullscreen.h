@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QDialog>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
