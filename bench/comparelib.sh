@@ -23,11 +23,12 @@ need_tools() { # command:package ...
     fi
 }
 
-# run SIDE COMMAND...: runs the command once, appends "seconds peak-KB" to $work/SIDE.
+# run SIDE COMMAND...: runs the command once, appends "seconds peak-KB user-seconds
+# system-seconds" to $work/SIDE.
 run() {
     local side=$1
     shift
-    if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>&1; then
+    if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >"$work/out" 2>&1; then
         echo "$side failed:" >&2
         cat "$work/out" >&2
         exit 1
@@ -52,6 +53,13 @@ summary() {
 # ratio A B LABEL: per round A's time / B's time; median and range.
 ratio() {
     paste -d' ' <(cut -d' ' -f1 "$work/$1") <(cut -d' ' -f1 "$work/$2") |
+        awk '{printf "%.4f\n", $1 / $2}' >"$work/ratio"
+    printf '  %-44s %s\n' "$3" "$(median_range "$work/ratio" 1)"
+}
+
+# cpu_ratio A B LABEL: per round A's processor time (user + system) / B's; median and range.
+cpu_ratio() {
+    paste -d' ' <(awk '{print $3 + $4}' "$work/$1") <(awk '{print $3 + $4}' "$work/$2") |
         awk '{printf "%.4f\n", $1 / $2}' >"$work/ratio"
     printf '  %-44s %s\n' "$3" "$(median_range "$work/ratio" 1)"
 }

@@ -7,6 +7,7 @@
 // temporary folder. The 200 pages name 4,000 cells: hard links to the 20 photos, each under
 // its own name, so every cell is its own cache entry and its own decode.
 #include "benchsupport.h"
+#include "core/session.h"
 #include "layout/engine/picturecache.h"
 #include "layout/layoutmodel.h"
 
@@ -112,14 +113,15 @@ double RssMegabytes() {
 // rendering into a preview at the paint box's size with a cache of the window's bound.
 class PreviewWindow {
 public:
-    explicit PreviewWindow(TPictureList& list)
-        : model_(list, Folder().filePath(QStringLiteral("presets.dat"))),
+    explicit PreviewWindow(TPictureList list)
+        : model_(session_, Folder().filePath(QStringLiteral("presets.dat"))),
           cache_(PreviewCacheBytes) {
-        model_.Target = TOutputTarget::Pdf;
-        model_.Settings().Columns = Columns;
-        model_.Settings().Rows = Rows;
+        session_.ReplaceMarkedPictures(std::move(list));
+        model_.SetTarget(TOutputTarget::Pdf);
+        model_.SettingsForDialogs().Columns = Columns;
+        model_.SettingsForDialogs().Rows = Rows;
         model_.ComputeGeometry(Panel);
-        box_ = model_.Geometry.Preview.PaintBox.size();
+        box_ = model_.Geometry().Preview.PaintBox.size();
         model_.Render = [this] { preview_ = model_.RenderPreview(box_, &cache_); };
         model_.UpdateLayoutStatus();
         model_.RequestRender();
@@ -128,9 +130,10 @@ public:
     TLayoutModel& Model() { return model_; }
     TPictureCache& Cache() { return cache_; }
     QSize Box() const { return box_; }
-    int Cells() const { return static_cast<int>(model_.State.HitList.size()); }
+    int Cells() const { return static_cast<int>(model_.State().HitList.size()); }
 
 private:
+    TSession session_;
     TLayoutModel model_;
     TPictureCache cache_;
     QSize box_;
@@ -194,15 +197,16 @@ void BM_StatusOf5000(benchmark::State& state) {
         rec.Height = 3000;
         list << rec;
     }
-    TLayoutModel model(list, Folder().filePath(QStringLiteral("presets.dat")));
-    model.Settings().Columns = Columns;
-    model.Settings().Rows = Rows;
-    model.CurrentPage = 1000000; // pulled back to the last page
+    TSession session;
+    session.ReplaceMarkedPictures(std::move(list));
+    TLayoutModel model(session, Folder().filePath(QStringLiteral("presets.dat")));
+    model.SettingsForDialogs().Columns = Columns;
+    model.SettingsForDialogs().Rows = Rows;
     for (auto _ : state) {
         model.UpdateLayoutStatus();
-        benchmark::DoNotOptimize(model.Status.StatusText.size());
+        benchmark::DoNotOptimize(model.Status().StatusText.size());
     }
-    state.counters["pages"] = model.State.LastPage + 1;
+    state.counters["pages"] = model.State().LastPage + 1;
 }
 BENCHMARK(BM_StatusOf5000)->Unit(benchmark::kMillisecond);
 
@@ -231,9 +235,9 @@ void BM_Step200Pages(benchmark::State& state) {
             }
         }
     }
-    if (window.Model().CurrentPage != StepPages - 1)
+    if (window.Model().CurrentPage() != StepPages - 1)
         state.SkipWithError("did not reach the last page");
-    state.counters["pages"] = window.Model().State.LastPage + 1;
+    state.counters["pages"] = window.Model().State().LastPage + 1;
     state.counters["ms_per_page"] = total / (StepPages - 1);
     state.counters["slowest_page_ms"] = slowest;
     state.counters["peak_MB_at_page_20"] = peakAt20;

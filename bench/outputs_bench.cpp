@@ -59,6 +59,7 @@ BENCHMARK(BM_PdfOfJpegs)
     ->Arg(50)
     ->Arg(200)
     ->Arg(1000)
+    ->Arg(5000) // the 1,000 five times over: for the peak memory
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

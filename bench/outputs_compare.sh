@@ -10,12 +10,12 @@
 #            the same of the 1,000
 #   montage  ImageMagick, one process per page of 6, eight pages at once, with the
 #            jpeg:size hint (decode reduced), pictures at our embedded size, pages as JPEG
-#            quality 94 (our PDF's), then img2pdf over the pages
+#            quality 80 (what our PDF holds), then img2pdf over the pages
 #   vips     libvips: vipsthumbnail of each photo to our embedded size, arrayjoin of each
-#            page's 6 as JPEG quality 94, eight pages at once, then img2pdf over the pages
-# Then the peak memory of ours for 50, 200 and 1,000 photos, and printing the same job on a
-# cups-pdf queue of a private, stopped print server (held, so that no filter competes for the
-# cores) against our PDF, alternately.
+#            page's 6 as JPEG quality 80, eight pages at once, then img2pdf over the pages
+# Then the peak memory of ours for 50, 200, 1,000 and 5,000 photos (the 1,000 five times), and
+# printing the same job on a cups-pdf queue of a private, stopped print server (held, so that
+# no filter competes for the cores) against our PDF, alternately.
 #   bench/outputs_compare.sh [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,24 +24,6 @@ bench=$build/bench/outputs_bench
 export QT_QPA_PLATFORM=offscreen
 source "$top/bench/comparelib.sh"
 
-# comparelib's run, with the processor time (user + system seconds) after the peak memory.
-run() {
-    local side=$1
-    shift
-    if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >"$work/out" 2>&1; then
-        echo "$side failed:" >&2
-        cat "$work/out" >&2
-        exit 1
-    fi
-    tail -n 1 "$work/time" >>"$work/$side"
-}
-
-# cpu_ratio A B LABEL: per round A's processor time / B's; median and range.
-cpu_ratio() {
-    paste -d' ' <(awk '{print $3 + $4}' "$work/$1") <(awk '{print $3 + $4}' "$work/$2") |
-        awk '{printf "%.4f\n", $1 / $2}' >"$work/ratio"
-    printf '  %-44s %s\n' "$3" "$(median_range "$work/ratio" 1)"
-}
 need_tools img2pdf:img2pdf montage:imagemagick vipsthumbnail:libvips-tools \
     djpeg:libjpeg-turbo-progs pdfimages:poppler-utils
 
@@ -67,14 +49,14 @@ montage_page() { # out pictures...
     local out=$1
     shift
     montage -define jpeg:size=${width}x${height} "$@" -tile 2x3 \
-        -geometry "${width}x${height}+20+20" -density 300 -quality 94 "$out"
+        -geometry "${width}x${height}+20+20" -density 300 -quality 80 "$out"
 }
 vips_page() { # out pictures...
     local out=$1 dir
     shift
     dir=$(mktemp -d "$work/vips.XXXX")
     vipsthumbnail --size "${width}x${height}" -o "$dir/%s.v" "$@"
-    vips arrayjoin "$(ls "$dir"/*.v | sort | tr '\n' ' ')" "$out[Q=94]" --across 2 --shim 40
+    vips arrayjoin "$(ls "$dir"/*.v | sort | tr '\n' ' ')" "$out[Q=80]" --across 2 --shim 40
     rm -rf "$dir"
 }
 export -f montage_page vips_page
@@ -126,7 +108,7 @@ cpu_ratio ours floor "200 photos"
 cpu_ratio ours1000 floor1000 "1,000 photos"
 
 echo "Peak memory of ours by the number of photos:"
-for count in 50 200 1000; do
+for count in 50 200 1000 5000; do
     "$bench" --benchmark_filter="BM_PdfOfJpegs/$count/" >"$work/out" 2>&1
     printf '  %5d photos: %s MB\n' "$count" "$(grep -o 'peak_MB=[0-9.]*' "$work/out" | cut -d= -f2)"
 done

@@ -25,6 +25,20 @@ QStringList Photos() {
     return paths;
 }
 
+// The 2 x 3 layout; $QUILLANE_BENCH_MARGINS ("L,T,R,B", per cent) adds margins, which shrink
+// the cells below what the decode at 1/2 covers closely, as a queue with wider margins does.
+TLayoutSettings Layout() {
+    TLayoutSettings layout = TwoByThreeLayout();
+    const QStringList margins = qEnvironmentVariable("QUILLANE_BENCH_MARGINS").split(u',');
+    if (margins.size() == 4) {
+        layout.MarginL = margins[0].toInt();
+        layout.MarginT = margins[1].toInt();
+        layout.MarginR = margins[2].toInt();
+        layout.MarginB = margins[3].toInt();
+    }
+    return layout;
+}
+
 // The queue named by $QUILLANE_BENCH_QUEUE on the server of $CUPS_SERVER, at the resolution
 // it reports, as the layout window takes it; it must print at 600 dpi.
 void BM_PrintAt600(benchmark::State& state) {
@@ -34,7 +48,7 @@ void BM_PrintAt600(benchmark::State& state) {
         return;
     }
     const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
-    const TLayoutSettings layout = TwoByThreeLayout();
+    const TLayoutSettings layout = Layout();
     SilentProgress progress;
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
@@ -58,7 +72,7 @@ BENCHMARK(BM_PrintAt600)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kM
 // $QUILLANE_BENCH_KEEP_PDF: where to keep the PDF, for a look at what it holds.
 void BM_PdfAt600(benchmark::State& state) {
     const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
-    const TLayoutSettings layout = TwoByThreeLayout();
+    const TLayoutSettings layout = Layout();
     TOutputSettings output;
     output.PDFSizeIndex = 1;
     output.PdfDpi = Dpi;
@@ -75,7 +89,12 @@ void BM_PdfAt600(benchmark::State& state) {
     }
     state.counters["peak_MB"] = PeakRssMegabytes();
 }
-BENCHMARK(BM_PdfAt600)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfAt600)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -78,16 +78,16 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     layout.resize(900, 700);
     // Shown without a modal loop of its own, so that the test can use it.
     QObject::connect(&main, &TMainForm::LayoutWindowRequested, [&](const QString& currentDir) {
-        layout.Model.CurrentDir = currentDir;
+        layout.Model.SetCurrentDir(currentDir);
         layout.show();
     });
 
     ASSERT_TRUE(Part<QAction>(main, "printLayoutAction").isEnabled());
     Part<QAction>(main, "printLayoutAction").trigger();
     ASSERT_TRUE(layout.isVisible());
-    EXPECT_EQ(layout.Model.CurrentDir, pictures.path());
-    ASSERT_EQ(session.MarkedPictures.size(), 3);
-    EXPECT_TRUE(session.MarkedPictures[2].FileName.endsWith(QStringLiteral("/d.jpg")));
+    EXPECT_EQ(layout.Model.CurrentDir(), pictures.path());
+    ASSERT_EQ(session.MarkedPictures().size(), 3);
+    EXPECT_TRUE(session.MarkedPictures()[2].FileName.endsWith(QStringLiteral("/d.jpg")));
 
     // The user types the grid; each box settles on its own.
     Child<TSpinEdit>(layout, "columnsEdit")->setValue(2);
@@ -135,7 +135,7 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         ASSERT_TRUE(waitUntil([&] { return main.PictureList().ItemCount() == 2; }));
         TLayoutForm layout(session, &main, answer);
         QObject::connect(&main, &TMainForm::LayoutWindowRequested, [&](const QString& currentDir) {
-            layout.Model.CurrentDir = currentDir;
+            layout.Model.SetCurrentDir(currentDir);
             layout.show();
         });
         Part<QAction>(main, "multiFolderAction").trigger();
@@ -143,8 +143,8 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         main.PictureList().BrowseTo(root.file(QStringLiteral("other")));
         main.PictureList().SetTicked(0, true);
         Part<QAction>(main, "printLayoutAction").trigger();
-        ASSERT_EQ(session.MarkedPictures.size(), 2);
-        session.MarkedPictures[0].Rotation = 2;
+        ASSERT_EQ(session.MarkedPictures().size(), 2);
+        session.EditMarkedPictures([](TPictureList& list) { list[0].Rotation = 2; });
         Child<QAction>(layout, "saveLayoutAction")->trigger();
         layout.close();
         main.close();
@@ -160,10 +160,10 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
     QObject::connect(&layout, &TLayoutForm::LayoutLoaded, &main, &TMainForm::SyncMainList);
     layout.LayoutFileToOpen = moved + QStringLiteral("/job.qly");
     layout.show();
-    ASSERT_TRUE(waitUntil([&] { return session.MarkedPictures.size() == 2; }));
-    EXPECT_EQ(session.MarkedPictures[0].FileName, moved + QStringLiteral("/b.jpg"));
-    EXPECT_EQ(session.MarkedPictures[0].Rotation, 2);
-    EXPECT_EQ(session.MarkedPictures[1].FileName, root.file(QStringLiteral("other/c.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return session.MarkedPictures().size() == 2; }));
+    EXPECT_EQ(session.MarkedPictures()[0].FileName, moved + QStringLiteral("/b.jpg"));
+    EXPECT_EQ(session.MarkedPictures()[0].Rotation, 2);
+    EXPECT_EQ(session.MarkedPictures()[1].FileName, root.file(QStringLiteral("other/c.jpg")));
     EXPECT_TRUE(messages.isEmpty()) << "nothing reported missing";
     EXPECT_TRUE(Part<QAction>(main, "multiFolderAction").isChecked())
         << "the pictures lie in two folders";

@@ -9,6 +9,7 @@
 #include "settingsfixture.h"
 #include "shell/language.h"
 #include "shell/model/mainwindowstate.h"
+#include "shell/model/optionsdialog.h"
 #include "viewer/viewersettings.h"
 
 #include <QFile>
@@ -84,14 +85,7 @@ Written writtenValues() {
 
 void writeAll(const Written& w) {
     TSettingsStore store;
-    WriteOptions(store, w.options,
-                 {&TOptions::ResetZoom, &TOptions::ShowFilename, &TOptions::ShowExposureData,
-                  &TOptions::ShowFileData, &TOptions::ShowAdvanced, &TOptions::ShowPrintMark,
-                  &TOptions::Reduce, &TOptions::Magnify, &TOptions::MouseWheelZoom,
-                  &TOptions::ReadThumbsAdvance, &TOptions::CacheThumbs, &TOptions::ExifThumbs,
-                  &TOptions::ThumbsHideCaptions, &TOptions::ThumbsCompress,
-                  &TOptions::CacheSingleFile, &TOptions::ThumbsAspect, &TOptions::SpecificFolder,
-                  &TOptions::StartupFolder});
+    SaveDialogOptions(store, w.options);
     WriteOptions(store, w.options, {&TOptions::CacheFileLocation});
     WriteLanguageChoice(store, {QStringLiteral("de")});
     WriteLayoutWindowState(store, w.layout);

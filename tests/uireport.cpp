@@ -72,7 +72,7 @@ void ReportDialog(QDialog& dialog, const QString& folder, const QString& name,
 
 void ReportLayoutDialogs(TLayoutForm& layoutWindow, const QString& folder) {
     TLayoutModel& model = layoutWindow.Model;
-    TSettingsForm labeling(model.Settings(), &layoutWindow);
+    TSettingsForm labeling(model.SettingsForDialogs(), &layoutWindow);
     labeling.ShowTab(TLabelBand::CellFooter);
     // With its widest row on view: the alignment of a multi-line cell footer.
     ReportDialog(labeling, folder, QStringLiteral("labeling"), [&labeling] {
@@ -80,18 +80,20 @@ void ReportLayoutDialogs(TLayoutForm& layoutWindow, const QString& folder) {
         if (!multiline->isChecked())
             multiline->click();
     });
-    if (!model.Pictures.isEmpty()) {
+    if (!model.Pictures().isEmpty()) {
         TPictureLabelingForm pictureLabeling(&layoutWindow);
-        TMacroEnv env;
-        env.Pictures = &model.Pictures;
-        pictureLabeling.Prepare(model.Pictures.front(), model.Settings(), env);
-        ReportDialog(pictureLabeling, folder, QStringLiteral("picturelabeling"));
+        model.EditPictureLabels(
+            0, [&](TPictureRec& picture, const TLayoutSettings& settings, const TMacroEnv& env) {
+                pictureLabeling.Prepare(picture, settings, env);
+                ReportDialog(pictureLabeling, folder, QStringLiteral("picturelabeling"));
+                return false;
+            });
     }
     TDimensionForm dimension(&layoutWindow);
     bool inches = model.Settings().Inches;
-    dimension.Prepare({model.Geometry.Page.DpiX, model.Geometry.Page.DpiY, model.Measure.AvailWidth,
-                       model.Measure.AvailHeight, model.Measure.CellWidth,
-                       model.Measure.CellHeight},
+    dimension.Prepare({model.Geometry().Page.DpiX, model.Geometry().Page.DpiY,
+                       model.Measure().AvailWidth, model.Measure().AvailHeight,
+                       model.Measure().CellWidth, model.Measure().CellHeight},
                       inches, false);
     ReportDialog(dimension, folder, QStringLiteral("dimension"));
     TMacroForm macro(&layoutWindow);

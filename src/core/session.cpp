@@ -6,16 +6,24 @@
 
 void TSession::RebuildMarkedPictures(const TCollect& collect) {
     if (multiFolderMode_) {
-        collect(MarkedPictures, picturePool_, true);
+        collect(markedPictures_, picturePool_, true);
         return;
     }
-    picturePool_ = std::exchange(MarkedPictures, {});
-    collect(MarkedPictures, picturePool_, false);
+    picturePool_ = std::exchange(markedPictures_, {});
+    collect(markedPictures_, picturePool_, false);
     picturePool_.clear();
 }
 
 void TSession::AppendToMarkedPictures(TPictureRec rec) {
-    MarkedPictures.append(std::move(rec));
+    markedPictures_.append(std::move(rec));
+}
+
+void TSession::ReplaceMarkedPictures(TPictureList pictures) {
+    markedPictures_ = std::move(pictures);
+}
+
+void TSession::EditMarkedPictures(const std::function<void(TPictureList&)>& edit) {
+    edit(markedPictures_);
 }
 
 void TSession::ClearPicturePool() {
@@ -23,7 +31,7 @@ void TSession::ClearPicturePool() {
 }
 
 void TSession::ClearPrintLists() {
-    MarkedPictures.clear();
+    markedPictures_.clear();
     picturePool_.clear();
 }
 

@@ -7,14 +7,12 @@
 
 // What the program works on while it runs: the print list, the records of the previous layout
 // run, the multi-folder switch and the options in force. One session is made in main() and handed
-// by reference to the windows that need it. Apart from the layout window's editing of the print
-// list in place, every change goes through a function here, so a search for them finds every
-// writer.
+// by reference to the windows that need it. Every change goes through a function here, so a
+// search for them finds every writer.
 class TSession {
 public:
-    // The print list that the layout window lays out and prints, in flow order. The layout
-    // window is handed it by reference and edits it in place.
-    TPictureList MarkedPictures;
+    // The print list that the layout window lays out and prints, in flow order.
+    const TPictureList& MarkedPictures() const { return markedPictures_; }
 
     // Records of the previous layout run, reused by path while "Print Layout..." rebuilds
     // MarkedPictures in single-folder mode; empty at all other times.
@@ -32,6 +30,11 @@ public:
     void RebuildMarkedPictures(const TCollect& collect);
     // Appends records made from the command line or from ticks.
     void AppendToMarkedPictures(TPictureRec rec);
+    // A loaded layout file replaces the print list.
+    void ReplaceMarkedPictures(TPictureList pictures);
+    // The layout window's edits of the print list in place: grid edits, a picture's own
+    // label texts, spans lowered to a smaller grid. edit changes the list it is handed.
+    void EditMarkedPictures(const std::function<void(TPictureList&)>& edit);
     // A loaded layout file replaces the print list, and no earlier record is reused.
     void ClearPicturePool();
     // Empties the print list and the pool, as when the main window opens or closes.
@@ -53,6 +56,7 @@ public:
     void SetViewerSwitch(bool TOptions::*viewerSwitch, bool on);
 
 private:
+    TPictureList markedPictures_;
     TPictureList picturePool_;
     bool multiFolderMode_ = false;
     TOptions options_;

@@ -31,7 +31,7 @@ void TGridMenu::EnableItems() {
 }
 
 void TGridMenu::Run(TGridCommand command) {
-    if (menuIndex_ < 0 || menuIndex_ >= model_.Pictures.size())
+    if (menuIndex_ < 0 || menuIndex_ >= model_.Pictures().size())
         return;
     int count = 1;
     if (command == TGridCommand::PictureLabeling) {
@@ -42,7 +42,7 @@ void TGridMenu::Run(TGridCommand command) {
     if (command == TGridCommand::Multiply) {
         if (!multiply_)
             multiply_ = std::make_unique<TMultiplyForm>(parentWidget());
-        multiply_->SetPicture(model_.Pictures[menuIndex_].FileName);
+        multiply_->SetPicture(model_.Pictures()[menuIndex_].FileName);
         if (runDialog_(*multiply_) != QDialog::Accepted)
             return;
         count = multiply_->Count();
@@ -52,16 +52,11 @@ void TGridMenu::Run(TGridCommand command) {
 }
 
 void TGridMenu::ShowPictureLabeling(int index) {
-    if (index < 0 || index >= model_.Pictures.size() || model_.Pictures[index].isBlank())
-        return;
-    if (!pictureLabeling_)
-        pictureLabeling_ = std::make_unique<TPictureLabelingForm>(parentWidget());
-    TMacroEnv env;
-    env.LastPage = model_.State.LastPage;
-    env.CurrentDir = model_.CurrentDir;
-    env.Pictures = &model_.Pictures;
-    pictureLabeling_->Prepare(model_.Pictures[index], model_.Settings(), env);
-    // Own texts belong to the picture, not to the settings: no preset reset, no new pages.
-    if (runDialog_(*pictureLabeling_) == QDialog::Accepted && pictureLabeling_->Modified())
-        model_.RequestRender();
+    model_.EditPictureLabels(index, [this](TPictureRec& picture, const TLayoutSettings& settings,
+                                           const TMacroEnv& env) {
+        if (!pictureLabeling_)
+            pictureLabeling_ = std::make_unique<TPictureLabelingForm>(parentWidget());
+        pictureLabeling_->Prepare(picture, settings, env);
+        return runDialog_(*pictureLabeling_) == QDialog::Accepted && pictureLabeling_->Modified();
+    });
 }

@@ -62,8 +62,7 @@ private:
 } // namespace
 
 TLayoutForm::TLayoutForm(TSession& session, QWidget* parent, TDialogRunner runDialog)
-    : QDialog(parent), Model(session.MarkedPictures), session_(session),
-      runDialog_(std::move(runDialog)) {
+    : QDialog(parent), Model(session), session_(session), runDialog_(std::move(runDialog)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -95,7 +94,7 @@ TLayoutForm::TLayoutForm(TSession& session, QWidget* parent, TDialogRunner runDi
 TLayoutForm::~TLayoutForm() = default;
 
 void TLayoutForm::ShowForFolder(const QString& currentDir) {
-    Model.CurrentDir = currentDir;
+    Model.SetCurrentDir(currentDir);
     exec();
 }
 
@@ -235,7 +234,7 @@ void TLayoutForm::ReadStoredState() {
     if (state.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     try {
-        Model.Presets.Open(state.Preset, Model.Settings());
+        Model.OpenPresets(state.Preset);
     } catch (const std::exception& e) {
         // The window still works, with the settings of a first run and nothing to choose.
         QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
@@ -243,7 +242,7 @@ void TLayoutForm::ReadStoredState() {
         runDialog_(box);
     }
     presetBar->ShowPresets();
-    Model.Output = ReadOutputSettings(store);
+    Model.SetOutput(ReadOutputSettings(store));
     outputPanel->SelectStoredTab(state.ActiveOutput);
 }
 
@@ -252,7 +251,7 @@ void TLayoutForm::SaveState() {
         TSettingsStore store;
         WriteLayoutWindowState(store,
                                {frameGeometry().width(), frameGeometry().height(), isMaximized(),
-                                Model.Presets.CurrentPreset(), outputPanel->ActiveTab()});
+                                Model.Presets().CurrentPreset(), outputPanel->ActiveTab()});
     } catch (const SettingsWriteError& e) {
         ShowLayoutError(*this, runDialog_, QString::fromStdString(e.what()));
     }
@@ -262,7 +261,7 @@ void TLayoutForm::showEvent(QShowEvent* event) {
     setWindowTitle(QGuiApplication::applicationDisplayName() + QLatin1Char(' ') + tr_("Layout"));
     closing_ = false;
     outputPanel->ShowPrinterOrPdf();
-    Model.CurrentPage = 0;
+    Model.ShowFirstPage();
     UpdateControls();
     QDialog::showEvent(event);
     ComputePageGeometry();
@@ -271,7 +270,7 @@ void TLayoutForm::showEvent(QShowEvent* event) {
         const QString fileName = std::exchange(LayoutFileToOpen, QString());
         QTimer::singleShot(0, this, [this, fileName] {
             LoadLayout(fileName);
-            Model.OpenDialogName = fileName;
+            Model.LayoutChosenToOpen(fileName);
         });
     }
 }
@@ -282,11 +281,9 @@ void TLayoutForm::done(int result) {
         // A change still settling in a spin edit counts before anything is saved.
         settingsPanel->Flush();
         SaveState();
-        if (Model.Presets.CurrentPreset() == NonePreset)
-            Guarded(*this, runDialog_, [&] {
-                Model.Presets.SavePreset(NonePreset, Model.Settings(),
-                                         outputPanel->PrinterLandscape());
-            });
+        if (Model.Presets().CurrentPreset() == NonePreset)
+            Guarded(*this, runDialog_,
+                    [&] { Model.SavePreset(NonePreset, outputPanel->PrinterLandscape()); });
         presetBar->ShowPresetWarnings();
         previewPanel->Forget();
     }
@@ -303,11 +300,11 @@ void TLayoutForm::UpdateLayoutStatus() {
 }
 
 void TLayoutForm::ShowStatus() {
-    statusLabel->setText(Model.Status.StatusText);
-    tipLabel->setText(Model.Status.Tip);
+    statusLabel->setText(Model.Status().StatusText);
+    tipLabel->setText(Model.Status().Tip);
     PlaceTip(); // another text may wrap into more lines
-    outputPanel->EnableOutputs(Model.Status.OutputsEnabled);
-    saveLayoutAction->setEnabled(Model.Status.OutputsEnabled);
+    outputPanel->EnableOutputs(Model.Status().OutputsEnabled);
+    saveLayoutAction->setEnabled(Model.Status().OutputsEnabled);
 }
 
 void TLayoutForm::ShowCustomSpacingCancelled() {

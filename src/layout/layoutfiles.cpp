@@ -38,8 +38,8 @@ void TLayoutForm::OpenLayout() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(LayoutFilter());
     dialog.setDefaultSuffix(QStringLiteral("qly"));
-    const TDialogStart start = DialogStart(Model.OpenDialogName, Model.SaveDialogName,
-                                           Model.CurrentDir, DefaultDialogFolder());
+    const TDialogStart start = DialogStart(Model.OpenDialogName(), Model.SaveDialogName(),
+                                           Model.CurrentDir(), DefaultDialogFolder());
     dialog.setDirectory(start.Folder);
     if (!start.Name.isEmpty())
         dialog.selectFile(start.Path());
@@ -48,7 +48,7 @@ void TLayoutForm::OpenLayout() {
     const QString fileName = dialog.selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
-    Model.OpenDialogName = fileName;
+    Model.LayoutChosenToOpen(fileName);
     LoadLayout(fileName);
 }
 
@@ -59,13 +59,14 @@ void TLayoutForm::SaveLayout() {
     dialog.setNameFilter(LayoutFilter());
     dialog.setDefaultSuffix(QStringLiteral("qly"));
     dialog.selectFile(
-        DialogStart(Model.ProposedSaveName(), {}, Model.CurrentDir, DefaultDialogFolder()).Path());
+        DialogStart(Model.ProposedSaveName(), {}, Model.CurrentDir(), DefaultDialogFolder())
+            .Path());
     if (runDialog_(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
-    Model.SaveDialogName = fileName;
+    Model.LayoutChosenToSave(fileName);
     Guarded(*this, runDialog_,
             [&] { Model.SaveLayout(fileName, outputPanel->PrinterLandscape()); });
 }
@@ -106,7 +107,7 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
         runDialog_(box);
     }
-    emit LayoutLoaded(Model.CurrentDir, located.MultiFolder);
+    emit LayoutLoaded(Model.CurrentDir(), located.MultiFolder);
 }
 
 TReportForm& TLayoutForm::Report() {

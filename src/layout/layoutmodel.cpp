@@ -1,6 +1,7 @@
 #include "layout/layoutmodel.h"
-#include "layout/engine/colorvalue.h"
 
+#include "core/session.h"
+#include "layout/engine/colorvalue.h"
 #include "layout/engine/rounding.h"
 #include "platform/i18n.h"
 
@@ -116,40 +117,44 @@ std::optional<TDimensionTexts> DimensionTexts(int width, int height, int dpiX, i
                                ShownNumber(millimetres(height, dpiY))};
 }
 
-TLayoutModel::TLayoutModel(TPictureList& pictures, const QString& presetsFile)
-    : Pictures(pictures), Presets(presetsFile) {}
+TLayoutModel::TLayoutModel(TSession& session, const QString& presetsFile)
+    : session_(session), presets_(presetsFile) {}
+
+const TPictureList& TLayoutModel::Pictures() const {
+    return session_.MarkedPictures();
+}
 
 void TLayoutModel::UpdateLayoutStatus() {
-    State.Paginate(Pictures);
-    const int n = static_cast<int>(Pictures.size());
+    session_.EditMarkedPictures([&](TPictureList& pictures) { state_.Paginate(pictures); });
+    const int n = static_cast<int>(Pictures().size());
     if (n > 0) {
-        Status.StatusText =
-            QLatin1Char(' ') + (State.LastPage == 0 ? WithNumbers(tr_("%d pictures on 1 page"), {n})
-                                                    : WithNumbers(tr_("%d pictures on %d pages"),
-                                                                  {n, int(State.LastPage) + 1}));
-        Status.Tip = tr_("Right click on a picture to resize, multiply or remove it");
+        status_.StatusText = QLatin1Char(' ') +
+                             (state_.LastPage == 0 ? WithNumbers(tr_("%d pictures on 1 page"), {n})
+                                                   : WithNumbers(tr_("%d pictures on %d pages"),
+                                                                 {n, int(state_.LastPage) + 1}));
+        status_.Tip = tr_("Right click on a picture to resize, multiply or remove it");
     } else {
-        Status.StatusText = tr_("No picture to print.");
-        Status.Tip =
+        status_.StatusText = tr_("No picture to print.");
+        status_.Tip =
             tr_("Open a saved layout or choose the pictures you want to print in the main window");
     }
     // Also for an empty list, whose only page is the first: no page past the end on view.
-    CurrentPage = std::clamp(CurrentPage, 0, int(State.LastPage));
-    Status.OutputsEnabled = n > 0;
+    currentPage_ = std::clamp(currentPage_, 0, int(state_.LastPage));
+    status_.OutputsEnabled = n > 0;
     if (StatusUpdated)
         StatusUpdated();
 }
 
 void TLayoutModel::CancelCustomSpacing() {
-    if (!Settings().CustomSpacing)
+    if (!state_.Settings.CustomSpacing)
         return;
-    Settings().CustomSpacing = false;
+    state_.Settings.CustomSpacing = false;
     if (CustomSpacingCancelled)
         CustomSpacingCancelled();
 }
 
 void TLayoutModel::ResetPresetSelection() {
-    if (Presets.ResetPresetSelection() && PresetSelectionReset)
+    if (presets_.ResetPresetSelection() && PresetSelectionReset)
         PresetSelectionReset();
 }
 
@@ -160,7 +165,7 @@ void TLayoutModel::RequestRender() {
 
 void TLayoutModel::AfterChange(TSettingChange change) {
     // A number typed beyond its box's range never reaches the pages.
-    KeepLayoutSettingsInRange(Settings());
+    KeepLayoutSettingsInRange(state_.Settings);
     const TChangeRule rule = ChangeRuleOf(change);
     if (rule.CancelsCustomSpacing)
         CancelCustomSpacing();
@@ -171,38 +176,38 @@ void TLayoutModel::AfterChange(TSettingChange change) {
 }
 
 void TLayoutModel::SetGrid(int columns, int rows) {
-    Settings().Columns = columns;
-    Settings().Rows = rows;
+    state_.Settings.Columns = columns;
+    state_.Settings.Rows = rows;
     AfterChange(TSettingChange::Grid);
 }
 
 void TLayoutModel::SetSpacing(int spacing) {
-    Settings().Spacing = spacing;
+    state_.Settings.Spacing = spacing;
     AfterChange(TSettingChange::Spacing);
 }
 
 void TLayoutModel::SetBorders(bool on) {
-    Settings().PictureBorder = on ? 1 : 0;
+    state_.Settings.PictureBorder = on ? 1 : 0;
     AfterChange(TSettingChange::Borders);
 }
 
 void TLayoutModel::SetShadows(bool on) {
-    Settings().DropShadow = on;
+    state_.Settings.DropShadow = on;
     AfterChange(TSettingChange::Shadows);
 }
 
 void TLayoutModel::SetRotateBestFit(bool on) {
-    Settings().RotateBestFit = on;
+    state_.Settings.RotateBestFit = on;
     AfterChange(TSettingChange::RotateBestFit);
 }
 
 void TLayoutModel::SetGrowToFit(bool on) {
-    Settings().GrowToFit = on;
+    state_.Settings.GrowToFit = on;
     AfterChange(TSettingChange::GrowToFit);
 }
 
 void TLayoutModel::MarginsConfirmed(const TLayoutSettings& before) {
-    TLayoutSettings& s = Settings();
+    TLayoutSettings& s = state_.Settings;
     KeepLayoutSettingsInRange(s);
     if (s.MarginL == before.MarginL && s.MarginT == before.MarginT && s.MarginR == before.MarginR &&
         s.MarginB == before.MarginB)
@@ -211,7 +216,7 @@ void TLayoutModel::MarginsConfirmed(const TLayoutSettings& before) {
 }
 
 void TLayoutModel::LabelingConfirmed(bool headerWasEmpty, bool footerWasEmpty) {
-    const TLayoutSettings& s = Settings();
+    const TLayoutSettings& s = state_.Settings;
     const bool footerEmpty = (s.TextPF1 + s.TextPF2 + s.TextPF3).isEmpty();
     if (PageHeaderEmpty(s) != headerWasEmpty || footerEmpty != footerWasEmpty)
         CancelCustomSpacing();
@@ -220,7 +225,7 @@ void TLayoutModel::LabelingConfirmed(bool headerWasEmpty, bool footerWasEmpty) {
 
 void TLayoutModel::DimensionWizardConfirmed(int columns, int rows, double spacingX,
                                             double spacingY) {
-    TLayoutSettings& s = Settings();
+    TLayoutSettings& s = state_.Settings;
     s.CustomSpacing = true;
     s.CustomSpacingX = spacingX;
     s.CustomSpacingY = spacingY;
@@ -230,8 +235,57 @@ void TLayoutModel::DimensionWizardConfirmed(int columns, int rows, double spacin
     AfterChange(TSettingChange::DimensionWizard);
 }
 
+void TLayoutModel::SetTarget(TOutputTarget target) {
+    target_ = target;
+}
+
 void TLayoutModel::TargetChanged() {
     CancelCustomSpacing();
+}
+
+void TLayoutModel::SetPrinterPage(const TTargetPage& page) {
+    printerPage_ = page;
+}
+
+void TLayoutModel::TakePrinterOrientation(bool landscape) {
+    state_.Settings.Landscape = landscape;
+}
+
+void TLayoutModel::SetOutput(const TOutputSettings& output) {
+    output_ = output;
+}
+
+void TLayoutModel::SetCurrentDir(const QString& folder) {
+    currentDir_ = folder;
+}
+
+void TLayoutModel::OpenPresets(const QString& storedPreset) {
+    presets_.Open(storedPreset, state_.Settings);
+}
+
+void TLayoutModel::ChoosePreset(const QString& comboText, const QString& noneCaption,
+                                std::optional<bool> printerLandscape) {
+    presets_.ChoosePreset(comboText, noneCaption, state_.Settings, printerLandscape);
+}
+
+bool TLayoutModel::AddPreset(const QString& name, std::optional<bool> printerLandscape) {
+    return presets_.AddPreset(name, state_.Settings, printerLandscape);
+}
+
+bool TLayoutModel::RemoveCurrentPreset() {
+    return presets_.RemoveCurrentPreset();
+}
+
+void TLayoutModel::SavePreset(const QString& name, std::optional<bool> printerLandscape) {
+    presets_.SavePreset(name, state_.Settings, printerLandscape);
+}
+
+void TLayoutModel::LoadPresetList() {
+    presets_.LoadPresetList();
+}
+
+QStringList TLayoutModel::TakePresetWarnings() {
+    return presets_.TakeWarnings();
 }
 
 void TLayoutModel::GridEdited(bool paginate) {
@@ -241,48 +295,71 @@ void TLayoutModel::GridEdited(bool paginate) {
 }
 
 TGridEditResult TLayoutModel::EditGrid(int index, TGridCommand command, int count) {
-    const TGridEditResult result = ApplyGridEdit(Pictures, index, command, Settings(), count);
+    TGridEditResult result;
+    session_.EditMarkedPictures([&](TPictureList& pictures) {
+        result = ApplyGridEdit(pictures, index, command, state_.Settings, count);
+    });
     if (result.FollowUp != TGridFollowUp::Nothing)
         GridEdited(result.FollowUp == TGridFollowUp::PaginateAndRender);
     return result;
 }
 
+void TLayoutModel::EditPictureLabels(int index, const TLabelEdit& edit) {
+    if (index < 0 || index >= Pictures().size() || Pictures()[index].isBlank())
+        return;
+    bool changed = false;
+    session_.EditMarkedPictures([&](TPictureList& pictures) {
+        TMacroEnv env;
+        env.LastPage = state_.LastPage;
+        env.CurrentDir = currentDir_;
+        env.Pictures = &pictures;
+        changed = edit(pictures[index], state_.Settings, env);
+    });
+    if (changed)
+        RequestRender();
+}
+
 TGridEnabling TLayoutModel::GridMenuEnabling(int index) const {
-    return GridCommandsEnabled(Pictures, index, State.Settings);
+    return GridCommandsEnabled(Pictures(), index, state_.Settings);
 }
 
 void TLayoutModel::GoFirst() {
-    CurrentPage = 0;
+    currentPage_ = 0;
     RequestRender();
 }
 
 void TLayoutModel::GoPrev() {
-    CurrentPage = std::max(0, CurrentPage - 1);
+    currentPage_ = std::max(0, currentPage_ - 1);
     RequestRender();
 }
 
 void TLayoutModel::GoNext() {
-    CurrentPage = std::min(int(State.LastPage), CurrentPage + 1);
+    currentPage_ = std::min(int(state_.LastPage), currentPage_ + 1);
     RequestRender();
 }
 
 void TLayoutModel::GoLast() {
-    CurrentPage = State.LastPage;
+    currentPage_ = state_.LastPage;
     RequestRender();
 }
 
+void TLayoutModel::ShowFirstPage() {
+    currentPage_ = 0;
+}
+
 void TLayoutModel::ComputeGeometry(QSize panel) {
-    Geometry = ComputePageGeometry(Target, Output, Settings().Landscape, PrinterPage, panel);
+    geometry_ =
+        ComputePageGeometry(target_, output_, state_.Settings.Landscape, printerPage_, panel);
 }
 
 QColor TLayoutModel::PreviewBackground() const {
-    return Target == TOutputTarget::Image ? ColorFromValue(Output.OutImageColor) : Qt::white;
+    return target_ == TOutputTarget::Image ? ColorFromValue(output_.OutImageColor) : Qt::white;
 }
 
 QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache, TPictureSupply* supply) {
-    State.ClearHits();
+    state_.ClearHits();
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    SetFontResolution(image, Geometry.Preview.FontDpi);
+    SetFontResolution(image, geometry_.Preview.FontDpi);
     const QColor background = PreviewBackground();
     QPainter painter(&image);
     // The sheet: white, hatched where the target cannot print.
@@ -291,30 +368,30 @@ QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache, TPictureSup
     painter.setPen(Qt::black);
     painter.setBrush(QBrush(QColor(192, 192, 192), Qt::BDiagPattern));
     painter.drawRect(sheet);
-    const QRect printable = Geometry.Preview.PreviewPrintRect;
+    const QRect printable = geometry_.Preview.PreviewPrintRect;
     painter.setPen(background);
     painter.setBrush(background);
     painter.drawRect(printable.adjusted(0, 0, -1, -1));
     painter.setBrush(Qt::NoBrush);
 
     TRect page = TRect::fromQRect(printable);
-    ApplyMargins(page, Settings());
-    TRenderContext context(Settings(), Pictures, State.PageGrid, State.LastPage);
-    context.Macros.CurrentDir = CurrentDir;
-    context.OutputDpiY = Geometry.Page.DpiY;
-    context.OutputPrintWidth = Geometry.Page.PrintWidth;
-    context.OutputPrintHeight = Geometry.Page.PrintHeight;
-    context.Hits = &State.HitList;
+    ApplyMargins(page, state_.Settings);
+    TRenderContext context(state_.Settings, Pictures(), state_.PageGrid, state_.LastPage);
+    context.Macros.CurrentDir = currentDir_;
+    context.OutputDpiY = geometry_.Page.DpiY;
+    context.OutputPrintWidth = geometry_.Page.PrintWidth;
+    context.OutputPrintHeight = geometry_.Page.PrintHeight;
+    context.Hits = &state_.HitList;
     context.Cache = cache;
     context.Supply = supply;
-    RenderPage(painter, page, CurrentPage, TRenderTarget::Preview, background, context);
-    Measure = context.Measure;
+    RenderPage(painter, page, currentPage_, TRenderTarget::Preview, background, context);
+    measure_ = context.Measure;
     ShowCellDimension();
     return image;
 }
 
 int TLayoutModel::HitTest(QPoint point) const {
-    const THitList& hits = State.HitList;
+    const THitList& hits = state_.HitList;
     for (int i = 0; i < static_cast<int>(hits.size()); ++i) {
         const THitRecord& hit = hits[size_t(i)];
         if (hit.PictureIndex < 0)
@@ -327,100 +404,109 @@ int TLayoutModel::HitTest(QPoint point) const {
 }
 
 bool TLayoutModel::MouseMove(QPoint point) {
-    const int before = State.SelectedHit;
-    if (!Pictures.isEmpty()) {
+    const int before = state_.SelectedHit;
+    if (!Pictures().isEmpty()) {
         const int hit = HitTest(point);
         if (hit >= 0) {
-            State.SelectedHit = hit;
+            state_.SelectedHit = hit;
             ShowPictureDimension();
             return hit != before;
         }
-        if (State.SelectedHit >= 0) {
-            State.SelectedHit = -1;
+        if (state_.SelectedHit >= 0) {
+            state_.SelectedHit = -1;
             ShowCellDimension();
         }
     }
-    InHeaderZone = point.y() < Measure.HeaderZoneBottom;
-    InFooterZone = point.y() > Measure.FooterZoneTop;
-    return State.SelectedHit != before;
+    inHeaderZone_ = point.y() < measure_.HeaderZoneBottom;
+    inFooterZone_ = point.y() > measure_.FooterZoneTop;
+    return state_.SelectedHit != before;
 }
 
 bool TLayoutModel::MouseDown(QPoint point) {
-    if (Pictures.isEmpty())
+    if (Pictures().isEmpty())
         return false;
     const int hit = HitTest(point);
     if (hit < 0)
         return false;
-    State.SelectedHit = hit;
+    state_.SelectedHit = hit;
     return true;
 }
 
 TPreviewClick TLayoutModel::Click() const {
-    if (const THitRecord* hit = State.Selected()) {
+    if (const THitRecord* hit = state_.Selected()) {
         // A blank cell has no picture to label.
         const bool picture =
-            hit->PictureIndex < Pictures.size() && !Pictures[hit->PictureIndex].isBlank();
+            hit->PictureIndex < Pictures().size() && !Pictures()[hit->PictureIndex].isBlank();
         return picture ? TPreviewClick::PictureLabeling : TPreviewClick::Nothing;
     }
-    if (InHeaderZone)
+    if (inHeaderZone_)
         return TPreviewClick::PageHeaderLabels;
-    if (InFooterZone)
+    if (inFooterZone_)
         return TPreviewClick::PageFooterLabels;
     return TPreviewClick::Nothing;
 }
 
 void TLayoutModel::ShowCellDimension() {
     const std::optional<TDimensionTexts> texts = DimensionTexts(
-        Measure.CellWidth, Measure.CellHeight, Geometry.Page.DpiX, Geometry.Page.DpiY);
-    SizeTitle = texts ? tr_("Cell Dimension") : QString();
-    SizeInch = texts ? texts->Inch : QString();
-    SizeMillimetre = texts ? texts->Millimetre : QString();
+        measure_.CellWidth, measure_.CellHeight, geometry_.Page.DpiX, geometry_.Page.DpiY);
+    sizeTitle_ = texts ? tr_("Cell Dimension") : QString();
+    sizeInch_ = texts ? texts->Inch : QString();
+    sizeMillimetre_ = texts ? texts->Millimetre : QString();
 }
 
 void TLayoutModel::ShowPictureDimension() {
     const TPictureRec* picture = SelectedPicture();
     if (!picture || picture->isBlank())
         return;
-    const THitRecord& hit = *State.Selected();
+    const THitRecord& hit = *state_.Selected();
     const std::optional<TDimensionTexts> texts =
-        DimensionTexts(hit.RealWidth, hit.RealHeight, Geometry.Page.DpiX, Geometry.Page.DpiY);
-    SizeTitle = texts ? tr_("Picture Dimension") : QString();
-    SizeInch = texts ? texts->Inch : QString();
-    SizeMillimetre = texts ? texts->Millimetre : QString();
+        DimensionTexts(hit.RealWidth, hit.RealHeight, geometry_.Page.DpiX, geometry_.Page.DpiY);
+    sizeTitle_ = texts ? tr_("Picture Dimension") : QString();
+    sizeInch_ = texts ? texts->Inch : QString();
+    sizeMillimetre_ = texts ? texts->Millimetre : QString();
 }
 
 int TLayoutModel::SelectedIndex() const {
-    const THitRecord* hit = State.Selected();
-    return hit && hit->PictureIndex >= 0 && hit->PictureIndex < Pictures.size() ? hit->PictureIndex
-                                                                                : -1;
+    const THitRecord* hit = state_.Selected();
+    return hit && hit->PictureIndex >= 0 && hit->PictureIndex < Pictures().size()
+               ? hit->PictureIndex
+               : -1;
 }
 
-TPictureRec* TLayoutModel::SelectedPicture() {
+const TPictureRec* TLayoutModel::SelectedPicture() const {
     const int index = SelectedIndex();
-    return index >= 0 ? &Pictures[index] : nullptr;
+    return index >= 0 ? &Pictures()[index] : nullptr;
+}
+
+void TLayoutModel::LayoutChosenToOpen(const QString& fileName) {
+    openDialogName_ = fileName;
+}
+
+void TLayoutModel::LayoutChosenToSave(const QString& fileName) {
+    saveDialogName_ = fileName;
 }
 
 QString TLayoutModel::ProposedSaveName() {
-    if (!OpenDialogName.isEmpty())
-        SaveDialogName = std::exchange(OpenDialogName, QString());
-    return SaveDialogName;
+    if (!openDialogName_.isEmpty())
+        saveDialogName_ = std::exchange(openDialogName_, QString());
+    return saveDialogName_;
 }
 
 TLocatedLayout TLayoutModel::LoadLayout(const QString& fileName) {
     ResetPresetSelection();
-    const TLayoutFile stored = ReadLayoutFile(fileName, Settings());
+    const TLayoutFile stored = ReadLayoutFile(fileName, state_.Settings);
     TLocatedLayout located = LocateLayoutPictures(stored, fileName);
-    Pictures = std::move(located.Pictures);
+    session_.ReplaceMarkedPictures(std::move(located.Pictures));
     located.Pictures.clear();
-    CurrentDir = located.CurrentDir;
-    Settings() = stored.Settings;
-    State.ClearHits();
+    currentDir_ = located.CurrentDir;
+    state_.Settings = stored.Settings;
+    state_.ClearHits();
     return located;
 }
 
 void TLayoutModel::SaveLayout(const QString& fileName, std::optional<bool> printerLandscape) {
-    WriteLayoutFile(fileName, Pictures, CurrentDir, Settings(), printerLandscape);
+    WriteLayoutFile(fileName, Pictures(), currentDir_, state_.Settings, printerLandscape);
     // The file holds the printer's orientation, and so do the settings in use from now on.
     if (printerLandscape)
-        Settings().Landscape = *printerLandscape;
+        state_.Settings.Landscape = *printerLandscape;
 }

@@ -5,6 +5,7 @@
 #include "layout/engine/gridedit.h"
 #include "layout/engine/layoutfile.h"
 #include "layout/engine/layoutstate.h"
+#include "layout/engine/macros.h"
 #include "layout/engine/outputsettings.h"
 #include "layout/engine/presets.h"
 #include "layout/engine/render.h"
@@ -18,6 +19,7 @@
 #include <optional>
 
 class TPictureCache;
+class TSession;
 
 // The layout window's state and decisions without a widget: what each control changes and
 // what a change sets off, the status line, the page on view, the preview's cells under the
@@ -106,26 +108,10 @@ enum class TPreviewClick { Nothing, PictureLabeling, PageHeaderLabels, PageFoote
 
 class TLayoutModel {
 public:
-    // presetsFile: the presets file ("presets.dat" in the user's data folder by default).
-    explicit TLayoutModel(TPictureList& pictures, const QString& presetsFile = PresetsFile());
-
-    TPictureList& Pictures; // MarkedPictures: edited in place, handed nothing back
-    TLayoutState State;
-    TOutputSettings Output;
-    TOutputTarget Target = TOutputTarget::Printer;
-    TTargetPage PrinterPage; // the current printer's page, when there is a printer
-    TPageGeometry Geometry;  // of the target, at the preview panel's size
-    TPageMeasure Measure;    // what the last preview rendering measured
-    int CurrentPage = 0;
-    QString CurrentDir;
-    TPresets Presets; // the presets file and the choice among its presets
-    TLayoutStatus Status;
-    bool InHeaderZone = false;
-    bool InFooterZone = false;
-    // The cell panel.
-    QString SizeTitle;
-    QString SizeInch;
-    QString SizeMillimetre;
+    // session: its print list, MarkedPictures, is what the window lays out; the model changes
+    // it through the session. presetsFile: the presets file ("presets.dat" in the user's data
+    // folder by default).
+    explicit TLayoutModel(TSession& session, const QString& presetsFile = PresetsFile());
 
     // What the window does on the model's behalf.
     std::function<void()> Render;        // render the preview again
@@ -133,7 +119,36 @@ public:
     std::function<void()> CustomSpacingCancelled; // tell the user; recolour the spacing edit
     std::function<void()> PresetSelectionReset;   // show "<None>" in the preset combo
 
-    TLayoutSettings& Settings() { return State.Settings; }
+    // What the window shows. Each changes only through the functions below.
+    const TPictureList& Pictures() const; // MarkedPictures
+    const TLayoutState& State() const { return state_; }
+    const TLayoutSettings& Settings() const { return state_.Settings; }
+    const TOutputSettings& Output() const { return output_; }
+    TOutputTarget Target() const { return target_; }
+    // The current printer's page, when there is a printer.
+    const TTargetPage& PrinterPage() const { return printerPage_; }
+    const TPageGeometry& Geometry() const {
+        return geometry_;
+    }                                                        // of the target, at the panel's size
+    const TPageMeasure& Measure() const { return measure_; } // what the last preview measured
+    int CurrentPage() const { return currentPage_; }
+    const QString& CurrentDir() const { return currentDir_; }
+    const TPresets& Presets() const { return presets_; } // the file and the choice among them
+    const TLayoutStatus& Status() const { return status_; }
+    bool InHeaderZone() const { return inHeaderZone_; }
+    bool InFooterZone() const { return inFooterZone_; }
+    // The cell panel.
+    const QString& SizeTitle() const { return sizeTitle_; }
+    const QString& SizeInch() const { return sizeInch_; }
+    const QString& SizeMillimetre() const { return sizeMillimetre_; }
+
+    // The settings dialogs (margins, labeling, PDF options, and the dimension wizard's unit)
+    // are bound to the working settings and write them when confirmed; MarginsConfirmed,
+    // LabelingConfirmed and the output tab then set off what the change calls for. Nothing
+    // else writes through these.
+    TLayoutSettings& SettingsForDialogs() { return state_.Settings; }
+    // The PDF and image options dialogs are bound to the output settings likewise.
+    TOutputSettings& OutputForDialogs() { return output_; }
 
     // Paginates, keeps CurrentPage within the pages, and sets the status line, the tip and
     // which outputs are enabled.
@@ -159,8 +174,32 @@ public:
     // header and footer were empty.
     void LabelingConfirmed(bool headerWasEmpty, bool footerWasEmpty);
     void DimensionWizardConfirmed(int columns, int rows, double spacingX, double spacingY);
-    // After the output tab changed and the geometry was computed for the new target.
+
+    // The output side. SetTarget alone changes nothing else; TargetChanged follows a change
+    // of the output tab once the geometry was computed for the new target.
+    void SetTarget(TOutputTarget target);
     void TargetChanged();
+    void SetPrinterPage(const TTargetPage& page);
+    // The printer's page setup chose an orientation: the settings take it, nothing more.
+    void TakePrinterOrientation(bool landscape);
+    // The output settings as stored, read when the window is created.
+    void SetOutput(const TOutputSettings& output);
+
+    // The folder of the layout's pictures, as the main window hands it over.
+    void SetCurrentDir(const QString& folder);
+
+    // Presets. Each acts on the working settings; the window shows the presets afterwards.
+    // Opens the presets file and the preset stored at the last close.
+    void OpenPresets(const QString& storedPreset);
+    // The preset combo chose an entry.
+    void ChoosePreset(const QString& comboText, const QString& noneCaption,
+                      std::optional<bool> printerLandscape);
+    bool AddPreset(const QString& name, std::optional<bool> printerLandscape);
+    bool RemoveCurrentPreset();
+    // The working settings as the preset of that name (NonePreset when the window closes).
+    void SavePreset(const QString& name, std::optional<bool> printerLandscape);
+    void LoadPresetList();
+    QStringList TakePresetWarnings();
 
     // Grid edits change the print list, never the settings: no preset reset. A rotation
     // does not move pictures between pages, so it only renders.
@@ -169,13 +208,21 @@ public:
     // followed by what the edit calls for.
     TGridEditResult EditGrid(int index, TGridCommand command, int count = 1);
     TGridEnabling GridMenuEnabling(int index) const;
+    // The picture labeling dialog on the record at index (nothing for a blank cell or an
+    // index outside the list): edit gets the record to change, the settings and the macro
+    // environment, and says whether it changed the record. Own texts belong to the picture,
+    // not to the settings: a change renders, without a preset reset or new pages.
+    using TLabelEdit = std::function<bool(TPictureRec&, const TLayoutSettings&, const TMacroEnv&)>;
+    void EditPictureLabels(int index, const TLabelEdit& edit);
 
     // Page navigation.
-    TPageNavigation Navigation() const { return PageNavigation(CurrentPage, State.LastPage); }
+    TPageNavigation Navigation() const { return PageNavigation(currentPage_, state_.LastPage); }
     void GoFirst();
     void GoPrev();
     void GoNext();
     void GoLast();
+    // The window is shown on its first page; it renders once its geometry is known.
+    void ShowFirstPage();
 
     // Page geometry of the target at the preview panel's size.
     void ComputeGeometry(QSize panel);
@@ -203,8 +250,10 @@ public:
 
     // Layout files. OpenDialogName is the layout opened last, until "Save Layout" takes it
     // over; SaveDialogName the name saved last.
-    QString OpenDialogName;
-    QString SaveDialogName = QStringLiteral("layout.qly");
+    const QString& OpenDialogName() const { return openDialogName_; }
+    const QString& SaveDialogName() const { return saveDialogName_; }
+    void LayoutChosenToOpen(const QString& fileName);
+    void LayoutChosenToSave(const QString& fileName);
     // What "Save Layout" proposes: the layout opened last, else the name saved last.
     QString ProposedSaveName();
     // The preset choice turns to "<None>" first, whatever follows. The file is read whole
@@ -217,9 +266,28 @@ public:
     void SaveLayout(const QString& fileName, std::optional<bool> printerLandscape);
 
     // The record of the cell under the mouse, or nullptr.
-    TPictureRec* SelectedPicture();
+    const TPictureRec* SelectedPicture() const;
     int SelectedIndex() const;
 
 private:
     void AfterChange(TSettingChange change);
+
+    TSession& session_;
+    TLayoutState state_;
+    TOutputSettings output_;
+    TOutputTarget target_ = TOutputTarget::Printer;
+    TTargetPage printerPage_;
+    TPageGeometry geometry_;
+    TPageMeasure measure_;
+    int currentPage_ = 0;
+    QString currentDir_;
+    TPresets presets_;
+    TLayoutStatus status_;
+    bool inHeaderZone_ = false;
+    bool inFooterZone_ = false;
+    QString sizeTitle_;
+    QString sizeInch_;
+    QString sizeMillimetre_;
+    QString openDialogName_;
+    QString saveDialogName_ = QStringLiteral("layout.qly");
 };

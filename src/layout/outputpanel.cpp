@@ -107,7 +107,7 @@ void TOutputPanel::SelectStoredTab(int index) {
         index = 0;
     const QSignalBlocker blocker(outputTabs);
     outputTabs->setCurrentIndex(index);
-    model_.Target = TargetOfTab(index);
+    model_.SetTarget(TargetOfTab(index));
 }
 
 int TOutputPanel::ActiveTab() const {
@@ -127,13 +127,13 @@ void TOutputPanel::ShowPrinterOrPdf() {
         printerLabel->clear();
         outputTabs->setCurrentIndex(1);
         outputTabs->setTabEnabled(0, false);
-        model_.Target = TOutputTarget::Pdf;
+        model_.SetTarget(TOutputTarget::Pdf);
     }
 }
 
 void TOutputPanel::ShowPrinter() {
     printerLabel->setText(page_->Printer);
-    model_.PrinterPage = TargetOf(*page_);
+    model_.SetPrinterPage(TargetOf(*page_));
 }
 
 void TOutputPanel::TakeSettingsOrientation() {
@@ -148,7 +148,7 @@ void TOutputPanel::TakeSettingsOrientation() {
 }
 
 void TOutputPanel::ShowOutputLabels() {
-    const TOutputSettings& output = model_.Output;
+    const TOutputSettings& output = model_.Output();
     pdfPageSizeLabel->setText(QString::fromLatin1(PageSizeAt(output.PDFSizeIndex).Name));
     pdfDpiLabel->setText(QStringLiteral("%1 dpi").arg(output.PdfDpi));
     imagePixelsLabel->setText(
@@ -177,14 +177,14 @@ std::optional<bool> TOutputPanel::PrinterLandscape() const {
 
 void TOutputPanel::TabChanged(int index) {
     outputTabs->repaint();
-    model_.Target = TargetOfTab(index);
+    model_.SetTarget(TargetOfTab(index));
     emit GeometryChanged();
     model_.TargetChanged();
 }
 
 TOutputSource TOutputPanel::Source() {
-    return TOutputSource{model_.Pictures, model_.Settings(), model_.Output, model_.CurrentDir,
-                         model_.CurrentPage};
+    return TOutputSource{model_.Pictures(), model_.Settings(), model_.Output(), model_.CurrentDir(),
+                         model_.CurrentPage()};
 }
 
 void TOutputPanel::SetBusy(bool busy) {
@@ -225,7 +225,7 @@ void TOutputPanel::ShowPrinterSetup() {
         return;
     page_ = PageAfterDialog(printer_, *page_, picks.Picked());
     ShowPrinter();
-    model_.Settings().Landscape = page_->Layout.orientation() == QPageLayout::Landscape;
+    model_.TakePrinterOrientation(page_->Layout.orientation() == QPageLayout::Landscape);
     emit GeometryChanged();
     // Compared at the resolution before, so that only another area counts.
     const TTargetPage after = ReadPrinterPage(page_->Layout, before.DpiX);
@@ -245,7 +245,8 @@ void TOutputPanel::SaveImage() {
 
 void TOutputPanel::ShowPdfSettings() {
     if (!pdfOptions_)
-        pdfOptions_ = std::make_unique<TPDFOptionsForm>(model_.Output, model_.Settings(), window());
+        pdfOptions_ = std::make_unique<TPDFOptionsForm>(model_.OutputForDialogs(),
+                                                        model_.SettingsForDialogs(), window());
     if (runDialog_(*pdfOptions_) != QDialog::Accepted)
         return;
     FollowSettingsOrientation();
@@ -255,7 +256,7 @@ void TOutputPanel::ShowPdfSettings() {
 
 void TOutputPanel::ShowImageSettings() {
     if (!imageOptions_)
-        imageOptions_ = std::make_unique<TImageOptionsForm>(model_.Output, window());
+        imageOptions_ = std::make_unique<TImageOptionsForm>(model_.OutputForDialogs(), window());
     if (runDialog_(*imageOptions_) != QDialog::Accepted)
         return;
     ShowOutputLabels();

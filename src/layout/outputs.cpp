@@ -5,22 +5,22 @@
 #include "layout/engine/picturecache.h"
 #include "layout/engine/render.h"
 #include "layout/outputsettingsio.h"
+#include "layout/printerpage.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
-#include "platform/pdfcheck.h"
+#include "platform/pdfpictures.h"
 #include "platform/picturefile.h"
 #include "platform/printqueue.h"
 #include "platform/safefile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintEngine>
-#include <QScopeGuard>
-#include <QSet>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -31,10 +31,6 @@ namespace {
 // The job title of printed pages and the Creator entry of PDF files.
 const QString JobTitle = QStringLiteral("Quillane");
 const QString PdfCreator = QStringLiteral("Korvane Systems");
-
-// The options that Qt's CUPS engine passes with the job (and that its print dialog fills),
-// as name, value pairs.
-const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // The catalogue's texts carry C-style "%d" placeholders.
 QString WithNumber(const QString& text, int number) {
@@ -77,11 +73,16 @@ std::unique_ptr<TRenderContext> MakeContext(const TOutputJob& job, TOutputProgre
 // The loop that printer and PDF share: each page announced, the events let through once
 // (so that Abort can be pressed), the abort looked at, a new sheet begun after the first,
 // the page drawn. A page with a picture that could not be drawn ends the loop.
+// pdfPictures: the device the painter's PDF writer writes into, which takes the pictures as
+// JPEG data that the pipeline's workers encoded (in grey when asked).
 TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter& painter,
                         const TRect& rect, TRenderTarget target,
-                        const std::function<bool()>& newSheet, TOutputProgress& progress) {
+                        const std::function<bool()>& newSheet, TOutputProgress& progress,
+                        TPdfPictureDevice* pdfPictures, bool grey = false) {
     TOutputResult result;
     std::unique_ptr<TRenderContext> context = MakeContext(job, progress);
+    context->PdfPictures = pdfPictures;
+    context->GreyPictures = grey;
     // A picture placed on several cells (multiplied) is decoded once while it stays here.
     TPictureCache cache(qint64(32) << 20);
     context->Cache = &cache;
@@ -116,39 +117,42 @@ TOutputResult DrawPages(const TOutputJob& job, const QList<int>& pages, QPainter
     return result;
 }
 
-// Qt's print engine for CUPS cannot abort: ending the painter hands whatever was drawn to
-// the print server. A job that is to be aborted is therefore handed over on hold, so that
-// none of it prints, and withdrawn at once. With no print server client loaded there is no
-// print server job to withdraw.
-class CupsJobWithdrawal {
-public:
-    explicit CupsJobWithdrawal(QPrinter& printer)
-        : printer_(printer),
-          active_(queue_.IsAvailable() && printer.outputFormat() == QPrinter::NativeFormat) {
-        if (!active_)
-            return;
-        before_ = queue_.HeldJobs(printer.printerName(), printer.docName());
-        QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
-        options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
-        printer.printEngine()->setProperty(CupsOptionsKey, options);
-    }
-    CupsJobWithdrawal(const CupsJobWithdrawal&) = delete;
-    CupsJobWithdrawal& operator=(const CupsJobWithdrawal&) = delete;
+// What Qt's print engine for CUPS hands to the print server with the file it wrote: the
+// paper, copies, sides and orientation from the printer, then the options of its dialog.
+QPair<QByteArray, QByteArray> Option(const QByteArray& name, const QByteArray& value) {
+    return {name, value};
+}
 
-    // After the painter has ended: withdraws the job handed over on hold.
-    void Withdraw() {
-        if (!active_)
-            return;
-        const QString printer = printer_.printerName();
-        queue_.Cancel(printer, queue_.HeldJobs(printer, printer_.docName()) - before_);
+QList<QPair<QByteArray, QByteArray>> PrintJobOptions(QPrinter& printer) {
+    QList<QPair<QByteArray, QByteArray>> options;
+    const QPageLayout layout = printer.pageLayout();
+    options.append(Option("media", layout.pageSize().key().toLocal8Bit()));
+    const int copies = printer.copyCount();
+    if (copies > 1) {
+        options.append(Option("copies", QByteArray::number(copies)));
+        if (printer.collateCopies())
+            options.append(Option("Collate", "True"));
     }
-
-private:
-    QPrinter& printer_;
-    TPrintQueue queue_;
-    const bool active_;
-    QSet<int> before_;
-};
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options.append(Option("sides", "one-sided"));
+        break;
+    case QPrinter::DuplexAuto:
+        options.append(Option("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge"));
+        break;
+    case QPrinter::DuplexLongSide:
+        options.append(Option("sides", "two-sided-long-edge"));
+        break;
+    case QPrinter::DuplexShortSide:
+        options.append(Option("sides", "two-sided-short-edge"));
+        break;
+    }
+    if (!portrait)
+        options.append(Option("landscape", ""));
+    options.append(DialogJobOptions(printer));
+    return options;
+}
 
 } // namespace
 
@@ -182,67 +186,99 @@ QList<int> TOutputJob::AllPages() const {
     return pages;
 }
 
+namespace {
+
+// Where the printer's pages go. Printed to a file (the print dialog's "Print to File"), the
+// file goes through the checked writer like every other file, and takes the chosen name's
+// place only once it is complete. Otherwise the pages go to the print server as Qt's print
+// engine sends them: a PDF in a spool file, handed over once it is complete (so an aborted or
+// failed job never reaches the queue).
+struct TPrintDestination {
+    QString FileName;
+    std::optional<TSafeFileWriter> File;
+    QTemporaryFile Spool{QDir::tempPath() + QStringLiteral("/quillane-print-XXXXXX.pdf")};
+
+    QIODevice* Device() { return File ? static_cast<QIODevice*>(&*File) : &Spool; }
+};
+
+TOutputResult NotStarted(const QPrinter& printer) {
+    return Failed(tr_("The print job could not be started on \"%1\".").arg(printer.printerName()));
+}
+
+// Opens the destination; a failure comes back as the job's result.
+std::optional<TOutputResult> OpenDestination(TPrintDestination& to, const QPrinter& printer) {
+    to.FileName =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (!to.FileName.isEmpty()) {
+        to.File.emplace(to.FileName);
+        if (!to.File->open())
+            return PdfNotWritten(to.FileName, to.File->errorString());
+    } else if (!to.Spool.open()) {
+        return NotStarted(printer);
+    }
+    return std::nullopt;
+}
+
+// The printer's PDF, written by the same writer as a saved PDF, so that the pictures go in
+// as the pipeline's finished data.
+void SetUpPrinterPdf(QPdfWriter& writer, const QPrinter& printer) {
+    writer.setTitle(JobTitle);
+    writer.setCreator(printer.creator());
+    writer.setResolution(printer.resolution());
+    writer.setPageLayout(printer.pageLayout());
+}
+
+// Puts a completely drawn job in its place: the file in the chosen name's, or the spool
+// file in the print server's queue. The result turns into a failure when that fails.
+void Deliver(TOutputResult& result, TPrintDestination& to, QPrinter& printer, bool whole) {
+    const int pagesDone = result.PagesDone;
+    if (to.File) {
+        if (!whole || !to.File->Commit())
+            result = PdfNotWritten(to.FileName,
+                                   whole ? to.File->errorString()
+                                         : tr_("The picture could not be placed in the PDF."));
+    } else if (!whole || !to.Spool.flush() ||
+               TPrintQueue().PrintFile(printer.printerName(), to.Spool.fileName(), JobTitle,
+                                       PrintJobOptions(printer)) == 0) {
+        result =
+            Failed(tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
+    }
+    result.PagesDone = pagesDone;
+}
+
+} // namespace
+
 TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<int>& pages,
                          TOutputProgress& progress) {
     progress.Start(job.OccupiedCells(pages) + 1);
-    // Printed to a file (the print dialog's "Print to File"), the file goes through the
-    // checked writer like every other file: Qt's engine writes it by name into the writer's
-    // temporary file, which takes the chosen name's place only once it is found whole.
-    const QString fileName =
-        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    std::optional<TSafeFileWriter> file;
-    if (!fileName.isEmpty()) {
-        file.emplace(fileName);
-        if (!file->open()) {
-            progress.Finish();
-            return PdfNotWritten(fileName, file->errorString());
-        }
-        printer.setOutputFileName(file->TemporaryPath());
+    TPrintDestination to;
+    if (std::optional<TOutputResult> failed = OpenDestination(to, printer)) {
+        progress.Finish();
+        return *failed;
     }
-    // The printer keeps the chosen name for the next print dialog.
-    const auto keepName = qScopeGuard([&] {
-        if (file)
-            printer.setOutputFileName(fileName);
-    });
-
     const TTargetPage target = ReadPrinterPage(printer);
     printer.setDocName(JobTitle);
+    TPdfPictureDevice device(to.Device());
+    device.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&device);
+    SetUpPrinterPdf(writer, printer);
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!painter.begin(&writer)) {
         progress.Finish();
-        return Failed(
-            tr_("The print job could not be started on \"%1\".").arg(printer.printerName()));
+        return NotStarted(printer);
     }
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
-        TRenderTarget::Printer, [&printer] { return printer.newPage(); }, progress);
-    if (result.Status == TOutputStatus::Done) {
-        if (!painter.end()) {
-            result = Failed(
-                tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
-        } else if (file) {
-            // The engine does not say when a write failed; a file cut short says it instead.
-            QString reason;
-            if (!IsCompletePdfFile(file->TemporaryPath()))
-                reason = UnreportedWriteFailure(file->TemporaryPath());
-            else if (!file->Commit())
-                reason = file->errorString();
-            if (!reason.isEmpty()) {
-                const int pagesDone = result.PagesDone;
-                result = PdfNotWritten(fileName, reason);
-                result.PagesDone = pagesDone;
-            }
-        }
-    } else if (!printer.abort()) {
-        CupsJobWithdrawal withdrawal(printer);
-        painter.end();
-        withdrawal.Withdraw();
-    } else {
-        painter.end();
-    }
+        TRenderTarget::Printer, [&writer] { return writer.newPage(); }, progress, &device,
+        printer.colorMode() == QPrinter::GrayScale);
+    device.BeginEnd();
+    const bool ended = painter.end();
+    const bool whole = device.FinishEnd() && ended;
+    if (result.Status == TOutputStatus::Done)
+        Deliver(result, to, printer, whole);
     // Printed to a file and not finished, the temporary file goes with the writer; a file of
     // that name from before stays as it was.
-    result.FileWritten = file && result.Status == TOutputStatus::Done;
+    result.FileWritten = to.File && result.Status == TOutputStatus::Done;
     progress.Finish();
     return result;
 }
@@ -261,7 +297,9 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
         progress.Finish();
         return PdfNotWritten(fileName, file.errorString());
     }
-    QPdfWriter writer(&file);
+    TPdfPictureDevice device(&file);
+    device.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&device);
     writer.setCreator(PdfCreator);
     writer.setResolution(output.PdfDpi);
     const TPageSize& size = PageSizeAt(output.PDFSizeIndex);
@@ -277,8 +315,15 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     }
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
-        TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress);
+        TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress, &device);
+    device.BeginEnd();
     painter.end();
+    if (!device.FinishEnd() && result.Status != TOutputStatus::PageFailed) {
+        // The file's index could not be corrected: it would not open.
+        file.Cancel();
+        progress.Finish();
+        return PdfNotWritten(fileName, tr_("The picture could not be placed in the PDF."));
+    }
     progress.Finish();
     // A page that failed leaves a document the user did not ask for: it is discarded, and a
     // file of that name from before stays as it was. Aborted before the first page, there

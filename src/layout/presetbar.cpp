@@ -46,20 +46,19 @@ TPresetBar::~TPresetBar() = default;
 void TPresetBar::ShowPresets() {
     const QSignalBlocker blocker(presetCombo);
     presetCombo->clear();
-    presetCombo->addItems(model_.Presets.ComboEntries(NoneCaption()));
-    presetCombo->setCurrentIndex(model_.Presets.ComboIndexOfCurrent());
-    removePresetAction->setEnabled(model_.Presets.CanRemove());
+    presetCombo->addItems(model_.Presets().ComboEntries(NoneCaption()));
+    presetCombo->setCurrentIndex(model_.Presets().ComboIndexOfCurrent());
+    removePresetAction->setEnabled(model_.Presets().CanRemove());
 }
 
 void TPresetBar::ShowPresetWarnings() {
-    for (const QString& warning : model_.Presets.TakeWarnings())
+    for (const QString& warning : model_.TakePresetWarnings())
         ShowLayoutError(*this, runDialog_, warning);
 }
 
 void TPresetBar::ChoosePreset(int index) {
     Guarded(*this, runDialog_, [&] {
-        model_.Presets.ChoosePreset(presetCombo->itemText(index), NoneCaption(), model_.Settings(),
-                                    printerLandscape_());
+        model_.ChoosePreset(presetCombo->itemText(index), NoneCaption(), printerLandscape_());
     });
     ShowPresetWarnings();
     ShowPresets();
@@ -69,19 +68,18 @@ void TPresetBar::ChoosePreset(int index) {
 void TPresetBar::AddOrSavePreset() {
     if (!addPreset_)
         addPreset_ = std::make_unique<TdlgAddPreset>(window());
-    addPreset_->Prepare(model_.Presets.NamedPresets(), model_.Presets.LastPreset());
+    addPreset_->Prepare(model_.Presets().NamedPresets(), model_.Presets().LastPreset());
     if (runDialog_(*addPreset_) != QDialog::Accepted)
         return;
-    Guarded(*this, runDialog_, [&] {
-        model_.Presets.AddPreset(addPreset_->PresetName, model_.Settings(), printerLandscape_());
-    });
+    Guarded(*this, runDialog_,
+            [&] { model_.AddPreset(addPreset_->PresetName, printerLandscape_()); });
     ShowPresetWarnings();
     ShowPresets();
 }
 
 void TPresetBar::RemovePreset() {
     bool removed = false;
-    Guarded(*this, runDialog_, [&] { removed = model_.Presets.RemoveCurrentPreset(); });
+    Guarded(*this, runDialog_, [&] { removed = model_.RemoveCurrentPreset(); });
     ShowPresetWarnings();
     if (!removed)
         return;

@@ -187,7 +187,7 @@ void TPreviewPanel::ComputePageGeometry() {
     if (!window()->isVisible())
         return;
     model_.ComputeGeometry(size());
-    const TPreviewPlacement& place = model_.Geometry.Preview;
+    const TPreviewPlacement& place = model_.Geometry().Preview;
     if (!place.Valid) {
         previewBox->hide();
         return;
@@ -201,7 +201,7 @@ void TPreviewPanel::ComputePageGeometry() {
 
 void TPreviewPanel::RepaintPreview() {
     emit Repainting();
-    if (!window()->isVisible() || !model_.Geometry.Preview.Valid)
+    if (!window()->isVisible() || !model_.Geometry().Preview.Valid)
         return;
     {
         const PaintingScope painting(Painting);
@@ -235,7 +235,7 @@ void TPreviewPanel::PaintPreview(QPainter& painter) {
         RepaintPreview();
     }
     painter.drawImage(0, 0, PreviewBitmap);
-    if (const THitRecord* hit = model_.State.Selected()) {
+    if (const THitRecord* hit = model_.State().Selected()) {
         // The focus frame is drawn over the cached page, never into it.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
@@ -245,13 +245,13 @@ void TPreviewPanel::PaintPreview(QPainter& painter) {
 }
 
 void TPreviewPanel::MousePress(QPoint point, Qt::MouseButton button, QPoint global) {
-    if (model_.Pictures.isEmpty())
+    if (model_.Pictures().isEmpty())
         return;
     setFocus();
-    const int before = model_.State.SelectedHit;
+    const int before = model_.State().SelectedHit;
     if (!model_.MouseDown(point))
         return;
-    if (model_.State.SelectedHit != before)
+    if (model_.State().SelectedHit != before)
         previewBox->update();
     if (button == Qt::RightButton)
         emit MenuRequested(global);
@@ -260,7 +260,7 @@ void TPreviewPanel::MousePress(QPoint point, Qt::MouseButton button, QPoint glob
 void TPreviewPanel::MouseMove(QPoint point) {
     if (Painting || !isActiveWindow())
         return;
-    if (!model_.Pictures.isEmpty() && RefreshPending) {
+    if (!model_.Pictures().isEmpty() && RefreshPending) {
         previewBox->repaint();
         RefreshPending = false;
     }

@@ -112,6 +112,14 @@ void DropServerPageRange(QPrinter& printer) {
         engine->setProperty(CupsOptionsKey, kept);
 }
 
+QList<QPair<QByteArray, QByteArray>> DialogJobOptions(QPrinter& printer) {
+    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    QList<QPair<QByteArray, QByteArray>> options;
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        options.append({chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit()});
+    return options;
+}
+
 TPaperPicks::TPaperPicks(QDialog& dialog, const QPageSize& shown)
     : QObject(&dialog), shown_(shown) {
     WatchLists(dialog);

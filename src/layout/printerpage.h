@@ -2,9 +2,12 @@
 
 #include "layout/engine/geometry.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -59,6 +62,10 @@ TTargetPage TargetOf(const TPrinterPage& page);
 // "Pages" field): the program draws only the chosen pages, and the server would pick those
 // numbers again out of the pages it gets, which leaves nothing to print.
 void DropServerPageRange(QPrinter& printer);
+
+// The options that the print dialog chose for the print server (its "Properties": paper
+// type, print quality and the driver's others), as name, value pairs.
+QList<QPair<QByteArray, QByteArray>> DialogJobOptions(QPrinter& printer);
 
 // Watches a printer or page-setup dialog (and the properties dialog it opens) for a paper the
 // user picks from its list of papers; the dialog's own opening on the queue's default paper

@@ -137,9 +137,9 @@ void TSettingsPanel::ShowSettings() {
 }
 
 void TSettingsPanel::ShowSizeLabels() {
-    sizeTitleLabel->setText(model_.SizeTitle);
-    sizeInchLabel->setText(model_.SizeInch);
-    sizeMillimetreLabel->setText(model_.SizeMillimetre);
+    sizeTitleLabel->setText(model_.SizeTitle());
+    sizeInchLabel->setText(model_.SizeInch());
+    sizeMillimetreLabel->setText(model_.SizeMillimetre());
 }
 
 void TSettingsPanel::ShowSpacingColours() {
@@ -186,7 +186,7 @@ void TSettingsPanel::ApplySpacing() {
 
 void TSettingsPanel::ShowMargins() {
     if (!margins_)
-        margins_ = std::make_unique<TMarginsForm>(model_.Settings(), window());
+        margins_ = std::make_unique<TMarginsForm>(model_.SettingsForDialogs(), window());
     const TLayoutSettings before = model_.Settings();
     if (runDialog_(*margins_) == QDialog::Accepted)
         Guarded([&] { model_.MarginsConfirmed(before); });
@@ -194,8 +194,9 @@ void TSettingsPanel::ShowMargins() {
 
 void TSettingsPanel::ShowLabeling(std::optional<TLabelBand> front) {
     if (!labeling_)
-        labeling_ = std::make_unique<TSettingsForm>(
-            model_.Settings(), window(), [this](QDialog& dialog) { return runDialog_(dialog); });
+        labeling_ =
+            std::make_unique<TSettingsForm>(model_.SettingsForDialogs(), window(),
+                                            [this](QDialog& dialog) { return runDialog_(dialog); });
     if (front)
         labeling_->ShowTab(*front);
     const TLayoutSettings& s = model_.Settings();
@@ -209,11 +210,12 @@ void TSettingsPanel::ShowLabeling(std::optional<TLabelBand> front) {
 void TSettingsPanel::ShowDimensionWizard() {
     if (!dimension_)
         dimension_ = std::make_unique<TDimensionForm>(window());
-    const TTargetPage& page = model_.Geometry.Page;
-    const TPageMeasure& measure = model_.Measure;
+    const TTargetPage& page = model_.Geometry().Page;
+    const TPageMeasure& measure = model_.Measure();
     dimension_->Prepare({page.DpiX, page.DpiY, measure.AvailWidth, measure.AvailHeight,
                          measure.CellWidth, measure.CellHeight},
-                        model_.Settings().Inches, MaximumAreaAvailable(model_.Settings()));
+                        model_.SettingsForDialogs().Inches,
+                        MaximumAreaAvailable(model_.Settings()));
     // Only a grid computed for the size on view may be applied.
     if (runDialog_(*dimension_) != QDialog::Accepted || !dimension_->Wizard.OkEnabled())
         return;

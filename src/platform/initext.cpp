@@ -34,83 +34,97 @@ QByteArray escapedKey(const QString& key) {
     return result;
 }
 
-// The value as QSettings' INI writer turns it into text: the type prefixes that its reader
-// looks for, then the escapes, and quotes around what would otherwise read as a list or
-// lose its outer spaces.
-QByteArray escapedValue(const QVariant& value) {
-    QString text;
-    if (value.metaType().id() == QMetaType::QByteArray) {
-        text = QStringLiteral("@ByteArray(") + QString::fromLatin1(value.toByteArray()) + u')';
-    } else {
-        text = value.toString();
-        if (text.contains(QChar::Null))
-            text = QStringLiteral("@String(") + text + u')';
-        else if (text.startsWith(u'@'))
-            text.prepend(u'@');
+// The type prefixes that QSettings' reader looks for: a byte array and a string that holds a
+// null character are wrapped, and a plain string's leading '@' is doubled.
+QString typedText(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return QStringLiteral("@ByteArray(") + QString::fromLatin1(value.toByteArray()) + u')';
+    QString text = value.toString();
+    if (text.contains(QChar::Null))
+        return QStringLiteral("@String(") + text + u')';
+    if (text.startsWith(u'@'))
+        text.prepend(u'@');
+    return text;
+}
+
+// Text goes out as UTF-8; the binary forms keep one byte a character, those above 0x7E
+// escaped.
+bool writtenAsUtf8(const QString& text) {
+    return !text.startsWith(QLatin1String("@ByteArray(")) &&
+           !text.startsWith(QLatin1String("@Variant(")) &&
+           !text.startsWith(QLatin1String("@DateTime("));
+}
+
+// The escape of a character that has a short one, or nullptr.
+const char* shortEscape(char16_t c) {
+    switch (c) {
+    case u'\0':
+        return "\\0";
+    case u'\a':
+        return "\\a";
+    case u'\b':
+        return "\\b";
+    case u'\f':
+        return "\\f";
+    case u'\n':
+        return "\\n";
+    case u'\r':
+        return "\\r";
+    case u'\t':
+        return "\\t";
+    case u'\v':
+        return "\\v";
+    case u'"':
+        return "\\\"";
+    case u'\\':
+        return "\\\\";
+    default:
+        return nullptr;
     }
-    const bool asUtf8 = !text.startsWith(QLatin1String("@ByteArray(")) &&
-                        !text.startsWith(QLatin1String("@Variant(")) &&
-                        !text.startsWith(QLatin1String("@DateTime("));
+}
+
+// The text with QSettings' escapes. The reader takes hex digits after "\x" or "\0" as part
+// of that escape, so a hex digit that follows one is escaped too.
+QByteArray escapedText(const QString& text, bool asUtf8) {
     QStringEncoder toUtf8(QStringEncoder::Utf8);
     QByteArray result;
-    bool needsQuotes = false;
     bool escapeNextIfHex = false;
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
-        if (c == u';' || c == u',' || c == u'=')
-            needsQuotes = true;
         if (escapeNextIfHex && isHexDigit(c)) {
             result += "\\x" + QByteArray::number(c, 16);
             continue;
         }
         escapeNextIfHex = false;
-        switch (c) {
-        case u'\0':
-            result += "\\0";
+        if (const char* escape = shortEscape(c)) {
+            result += escape;
+            escapeNextIfHex = c == u'\0';
+        } else if (c <= 0x1F || (c >= 0x7F && !asUtf8)) {
+            result += "\\x" + QByteArray::number(c, 16);
             escapeNextIfHex = true;
-            break;
-        case u'\a':
-            result += "\\a";
-            break;
-        case u'\b':
-            result += "\\b";
-            break;
-        case u'\f':
-            result += "\\f";
-            break;
-        case u'\n':
-            result += "\\n";
-            break;
-        case u'\r':
-            result += "\\r";
-            break;
-        case u'\t':
-            result += "\\t";
-            break;
-        case u'\v':
-            result += "\\v";
-            break;
-        case u'"':
-        case u'\\':
-            result += '\\';
+        } else if (asUtf8) {
+            result += toUtf8(QStringView(&qc, 1));
+        } else {
             result += char(c);
-            break;
-        default:
-            if (c <= 0x1F || (c >= 0x7F && !asUtf8)) {
-                result += "\\x" + QByteArray::number(c, 16);
-                escapeNextIfHex = true;
-            } else if (asUtf8) {
-                result += toUtf8(QStringView(&qc, 1));
-            } else {
-                result += char(c);
-            }
         }
     }
-    if (needsQuotes || result.startsWith(' ') || result.endsWith(' ')) {
-        result.prepend('"');
-        result += '"';
-    }
     return result;
+}
+
+// Quotes around what would otherwise read as a list or lose its outer spaces.
+QByteArray quotedIfNeeded(QByteArray escaped, const QString& text) {
+    const bool separator = text.contains(u';') || text.contains(u',') || text.contains(u'=');
+    if (separator || escaped.startsWith(' ') || escaped.endsWith(' ')) {
+        escaped.prepend('"');
+        escaped += '"';
+    }
+    return escaped;
+}
+
+// The value as QSettings' INI writer turns it into text.
+QByteArray escapedValue(const QVariant& value) {
+    const QString text = typedText(value);
+    return quotedIfNeeded(escapedText(text, writtenAsUtf8(text)), text);
 }
 
 // The entries of the file, each with its line break: a line, or lines joined by a backslash

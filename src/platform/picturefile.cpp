@@ -9,6 +9,7 @@
 #include "platform/i18n.h"
 #include "platform/picturefile/internal.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace picturefile {
@@ -199,6 +200,26 @@ constexpr SaveType SaveTypes[] = {
 };
 
 } // namespace
+
+JpegData EncodeJpeg(const QImage& image, int quality) {
+    if (image.isNull())
+        return {};
+    return encodeJpegData(image, quality);
+}
+
+JpegData ReadJpegAsStored(const QString& path, qint64 maxBytes) {
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes || file.size() < 4)
+            return {};
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != file.size() || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8)
+            return {};
+        return jpegAsStored(bytes);
+    } catch (...) {
+        return {};
+    }
+}
 
 void SavePicture(const QImage& image, const QString& path, int jpegQuality) {
     const QString name = QFileInfo(path).fileName();

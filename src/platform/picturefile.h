@@ -92,4 +92,25 @@ QImage NewPicture(QSize size, QImage::Format format);
 // an existing file is replaced only once the new one is complete.
 void SavePicture(const QImage& image, const QString& path, int jpegQuality = 80);
 
+// JPEG data that a PDF can hold as it is (its DCTDecode filter): a picture file's own, or a
+// picture encoded by EncodeJpeg.
+struct JpegData {
+    QByteArray bytes;
+    int width = 0;
+    int height = 0;
+    int components = 0; // 1 grey, 3 colour
+    bool isNull() const { return bytes.isEmpty(); }
+};
+
+// The picture as JPEG data of that quality (1..100), colour halved both ways as JPEG writers
+// do by default; a Grayscale8 picture gives one component, anything else three. Null for a
+// null picture; throws PictureError when the encoder fails.
+JpegData EncodeJpeg(const QImage& image, int quality);
+
+// The file's own JPEG data when every PDF reader shows it as the picture stands: a JPEG of 8
+// bits a sample, Huffman-coded (baseline or progressive), grey or three-component colour, and
+// no EXIF orientation that turns it. Null for anything else, and when the file cannot be read
+// or is larger than maxBytes. Never throws.
+JpegData ReadJpegAsStored(const QString& path, qint64 maxBytes);
+
 } // namespace picturefile

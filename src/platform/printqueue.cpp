@@ -1,10 +1,12 @@
 #include "platform/printqueue.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <vector>
 
 // The library is looked up, never loaded: linking it would tie the program to a print server,
 // and the one that counts is the one Qt's print plugin talks to.
@@ -19,6 +21,7 @@ struct TPrintQueue::Library {
     using FreeDestInfo = void (*)(cups_dinfo_t*);
     using FindDestDefault = ipp_attribute_t* (*)(http_t*, cups_dest_t*, cups_dinfo_t*, const char*);
     using GetResolution = int (*)(ipp_attribute_t*, int, int*, ipp_res_t*);
+    using PrintFile = int (*)(const char*, const char*, const char*, int, cups_option_t*);
 
     Library() : handle(dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
         if (!handle)
@@ -33,6 +36,7 @@ struct TPrintQueue::Library {
         freeDestInfo = reinterpret_cast<FreeDestInfo>(dlsym(handle, "cupsFreeDestInfo"));
         findDestDefault = reinterpret_cast<FindDestDefault>(dlsym(handle, "cupsFindDestDefault"));
         getResolution = reinterpret_cast<GetResolution>(dlsym(handle, "ippGetResolution"));
+        printFile = reinterpret_cast<PrintFile>(dlsym(handle, "cupsPrintFile"));
     }
     ~Library() {
         if (handle)
@@ -58,6 +62,7 @@ struct TPrintQueue::Library {
     FreeDestInfo freeDestInfo = nullptr;
     FindDestDefault findDestDefault = nullptr;
     GetResolution getResolution = nullptr;
+    PrintFile printFile = nullptr;
 };
 
 TPrintQueue::TPrintQueue() : library_(std::make_unique<Library>()) {}
@@ -122,6 +127,22 @@ int TPrintQueue::DefaultResolution(const QString& printer) const {
     }
     cups.freeDests(1, dest);
     return std::max(0, dpi);
+}
+
+int TPrintQueue::PrintFile(const QString& printer, const QString& file, const QString& title,
+                           const QList<QPair<QByteArray, QByteArray>>& options) const {
+    if (!library_->printFile || printer.isEmpty())
+        return 0;
+    std::vector<cups_option_t> list;
+    list.reserve(size_t(options.size()));
+    for (const QPair<QByteArray, QByteArray>& option : options)
+        list.push_back({const_cast<char*>(option.first.constData()),
+                        const_cast<char*>(option.second.constData())});
+    const QByteArray queue = printer.section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray name = title.toLocal8Bit();
+    return std::max(0, library_->printFile(queue.constData(), path.constData(), name.constData(),
+                                           int(list.size()), list.empty() ? nullptr : list.data()));
 }
 
 int ResolutionFromChoice(const QString& choice) {

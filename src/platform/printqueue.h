@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -21,6 +24,11 @@ public:
     QSet<int> HeldJobs(const QString& printer, const QString& title) const;
     // Withdraws the jobs from the printer's queue.
     void Cancel(const QString& printer, const QSet<int>& jobs) const;
+    // Hands a finished file to the printer's queue as one job with the title and the
+    // options (name, value), as Qt's print engine hands over what it wrote; "queue/instance"
+    // prints on the queue. The job id, 0 when the server refused the job or is not there.
+    int PrintFile(const QString& printer, const QString& file, const QString& title,
+                  const QList<QPair<QByteArray, QByteArray>>& options) const;
     // The resolution the printer prints at unless a job asks otherwise, in pixels per inch:
     // this user's own default for the queue, else the queue's; 0 when it cannot be learnt.
     int DefaultResolution(const QString& printer) const;

@@ -16,7 +16,6 @@
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -167,14 +166,6 @@ constexpr char NoteSuffix[] = ".writing";
 QString SystemErrorText(int errorNumber) {
     char buffer[256];
     return QString::fromLocal8Bit(strerror_r(errorNumber, buffer, sizeof buffer));
-}
-
-QString UnreportedWriteFailure(const QString& path) {
-    struct statvfs room;
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::statvfs(folder.constData(), &room) == 0 && room.f_bavail == 0)
-        return SystemErrorText(ENOSPC);
-    return SystemErrorText(EIO);
 }
 
 TOutcome WriteAllAt(int fd, const char* data, qint64 count, qint64 offset) {

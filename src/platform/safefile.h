@@ -88,11 +88,6 @@ TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes);
 // failure carries the system's reason.
 TOutcome WriteAllAt(int fd, const char* data, qint64 count, qint64 offset);
 
-// Why writes into the folder of path failed when the writer did not say: "No space left on
-// device" when the file system has no room left, else the system's text for an input/output
-// error.
-QString UnreportedWriteFailure(const QString& path);
-
 // The system's text for an errno value, in the user's language where the system has it.
 QString SystemErrorText(int errorNumber);
 

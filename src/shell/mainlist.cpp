@@ -26,7 +26,7 @@ void TMainForm::ListingFinished() {
     UpdateViewerAction();
     statusLabel_->setText(folderStatus_);
     if (session_.MultiFolderMode())
-        ApplyMarkedTicks(*pictureList_->Model(), session_.MarkedPictures);
+        ApplyMarkedTicks(*pictureList_->Model(), session_.MarkedPictures());
 }
 
 void TMainForm::SelectionChanged() {

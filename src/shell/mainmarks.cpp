@@ -74,7 +74,7 @@ void TMainForm::SyncMainList(const QString& folder, bool multiFolder) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
         QDir::cleanPath(folder) != pictureList_->RootFolder())
         pictureList_->BrowseTo(folder);
-    ApplyMarkedTicks(*pictureList_->Model(), session_.MarkedPictures);
+    ApplyMarkedTicks(*pictureList_->Model(), session_.MarkedPictures());
     session_.SetMultiFolderMode(multiFolder);
     multiFolderAction_->setChecked(multiFolder);
 }

@@ -25,7 +25,7 @@ TSession::TCollect Tick(const QStringList& ticked) {
 
 TEST(Session, SingleFolderRebuildKeepsTheRecordOfAPictureTickedAgainAndDropsTheRest) {
     TSession session;
-    session.MarkedPictures = {Picture("/a.jpg", 1), Picture("/b.jpg", 2)};
+    session.ReplaceMarkedPictures({Picture("/a.jpg", 1), Picture("/b.jpg", 2)});
     bool seenMultiFolder = true;
     TPictureList poolDuringCollect;
     session.RebuildMarkedPictures([&](TPictureList& marked, TPictureList& pool, bool multi) {
@@ -36,16 +36,16 @@ TEST(Session, SingleFolderRebuildKeepsTheRecordOfAPictureTickedAgainAndDropsTheR
     });
     EXPECT_FALSE(seenMultiFolder);
     EXPECT_EQ(poolDuringCollect.size(), 2) << "the previous records wait in the pool";
-    ASSERT_EQ(session.MarkedPictures.size(), 2);
-    EXPECT_EQ(session.MarkedPictures[0].Rotation, 2) << "its own record, rotation kept";
-    EXPECT_EQ(session.MarkedPictures[1].FileName, QStringLiteral("/c.jpg"));
+    ASSERT_EQ(session.MarkedPictures().size(), 2);
+    EXPECT_EQ(session.MarkedPictures()[0].Rotation, 2) << "its own record, rotation kept";
+    EXPECT_EQ(session.MarkedPictures()[1].FileName, QStringLiteral("/c.jpg"));
     EXPECT_TRUE(session.PicturePool().isEmpty()) << "what was not taken back is dropped";
 }
 
 TEST(Session, MultiFolderRebuildChangesTheListInPlace) {
     TSession session;
     session.SetMultiFolderMode(true);
-    session.MarkedPictures = {Picture("/other/a.jpg", 1)};
+    session.ReplaceMarkedPictures({Picture("/other/a.jpg", 1)});
     bool seenMultiFolder = false;
     session.RebuildMarkedPictures([&](TPictureList& marked, TPictureList& pool, bool multi) {
         seenMultiFolder = multi;
@@ -54,8 +54,8 @@ TEST(Session, MultiFolderRebuildChangesTheListInPlace) {
         Tick({QStringLiteral("/b.jpg")})(marked, pool, multi);
     });
     EXPECT_TRUE(seenMultiFolder);
-    ASSERT_EQ(session.MarkedPictures.size(), 2);
-    EXPECT_EQ(session.MarkedPictures[0].Rotation, 1);
+    ASSERT_EQ(session.MarkedPictures().size(), 2);
+    EXPECT_EQ(session.MarkedPictures()[0].Rotation, 1);
     EXPECT_TRUE(session.PicturePool().isEmpty());
 }
 
@@ -63,9 +63,9 @@ TEST(Session, ClearingEmptiesThePrintListAndKeepsTheSwitch) {
     TSession session;
     session.SetMultiFolderMode(true);
     session.AppendToMarkedPictures(Picture("/a.jpg"));
-    ASSERT_EQ(session.MarkedPictures.size(), 1);
+    ASSERT_EQ(session.MarkedPictures().size(), 1);
     session.ClearPrintLists();
-    EXPECT_TRUE(session.MarkedPictures.isEmpty());
+    EXPECT_TRUE(session.MarkedPictures().isEmpty());
     EXPECT_TRUE(session.PicturePool().isEmpty());
     EXPECT_TRUE(session.MultiFolderMode());
 }

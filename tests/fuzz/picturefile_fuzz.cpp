@@ -32,6 +32,10 @@ int PictureFile(const uint8_t* data, size_t size) {
         Require(!image.isNull(), "a load that succeeds gives a picture");
     } catch (const PictureError&) {
     }
+    const JpegData asStored = ReadJpegAsStored(path, qint64(1) << 20);
+    Require(asStored.isNull() || (asStored.width > 0 && asStored.height > 0 &&
+                                  (asStored.components == 1 || asStored.components == 3)),
+            "JPEG data taken as stored has a size and grey or colour samples");
     try {
         const QSize box(64, 64);
         const QImage thumbnail = LoadThumbnail(path, box, true);

@@ -35,13 +35,13 @@ TEST(LayoutAccessKeys, EachKeyOpensOneControlInEveryWindow) {
         const TemporaryUserFolders home;
         const TempFolder pictures;
         TSession session;
-        session.MarkedPictures = ColouredPictures(pictures);
+        session.ReplaceMarkedPictures(ColouredPictures(pictures));
         TLayoutForm layout(session, nullptr, [](QDialog&) { return int(QDialog::Rejected); });
         // One picture a page: the page buttons are all on view.
-        layout.Model.Settings().Columns = layout.Model.Settings().Rows = 1;
+        layout.Model.SettingsForDialogs().Columns = layout.Model.SettingsForDialogs().Rows = 1;
         layout.show();
         QCoreApplication::processEvents();
-        ASSERT_GT(layout.Model.State.LastPage, 0);
+        ASSERT_GT(layout.Model.State().LastPage, 0);
         EXPECT_EQ(AccessKeyClashes(layout).join(u'\n').toStdString(), "");
 
         TLayoutSettings settings = DefaultLayoutSettings();

@@ -14,6 +14,10 @@
 #                                  one a line (kept by the server after their jobs ended)
 #   cups-setup.sh stop <folder>    stops that cupsd and removes what start added
 #
+# The queue's model is cups-pdf's own; with QUILLANE_CUPS_MODEL=generic it is the Generic PDF
+# Printer of cups-filters (wider margins: a quarter inch at the sides, half an inch at the top
+# and bottom), still writing through cups-pdf.
+#
 # The server is our own: it never touches a cupsd that may run on the machine, and stop
 # leaves nothing behind but <folder>, which the caller removes. start exits with status 2
 # and the reason on stderr when the server cannot be had here (not root, no cupsd, no
@@ -42,6 +46,10 @@ retry() {
 find_model() {
     local models
     models=$(lpinfo -m 2>/dev/null) || return 1
+    if [[ ${QUILLANE_CUPS_MODEL:-} == generic ]]; then
+        awk '/Generic-PDF_Printer-PDF\.ppd/ {print $1; exit}' <<<"$models" | grep .
+        return
+    fi
     awk '/CUPS-PDF_opt\.ppd/ {print $1; exit}' <<<"$models" | grep . ||
         awk '/CUPS-PDF/ {print $1; exit}' <<<"$models" | grep .
 }

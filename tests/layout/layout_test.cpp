@@ -49,7 +49,7 @@ namespace {
 // The layout window over three pictures in a temporary home, its dialogs answered by the test.
 class LayoutFormTest : public testing::Test {
 protected:
-    void SetUp() override { list_ = ColouredPictures(pictures_); }
+    void SetUp() override { session_.ReplaceMarkedPictures(ColouredPictures(pictures_)); }
 
     std::unique_ptr<TLayoutForm> Open() {
         auto form = std::make_unique<TLayoutForm>(session_, nullptr, [this](QDialog& dialog) {
@@ -81,7 +81,7 @@ protected:
     TemporaryUserFolders home_;
     TempFolder pictures_;
     TSession session_;
-    TPictureList& list_ = session_.MarkedPictures;
+    const TPictureList& list_ = session_.MarkedPictures();
     QStringList shown_;
     int multiplyBy_ = 1;
     QString presetName_;   // the name typed into the add/save preset dialog
@@ -125,8 +125,8 @@ TEST_F(LayoutFormTest, StoredOutputTabAndStatusAtShow) {
 TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
     auto form = Open();
     QCoreApplication::processEvents();
-    ASSERT_EQ(form->Model.State.HitList.size(), 3u) << "the preview was rendered";
-    const QPoint second = form->Model.State.HitList[1].CellRect.toQRect().center();
+    ASSERT_EQ(form->Model.State().HitList.size(), 3u) << "the preview was rendered";
+    const QPoint second = form->Model.State().HitList[1].CellRect.toQRect().center();
     ASSERT_TRUE(form->Model.MouseDown(second));
     emit Child<QMenu>(*form, "gridMenu")->aboutToShow();
     const QList<QAction*> actions = Child<QMenu>(*form, "gridMenu")->actions();
@@ -174,7 +174,7 @@ TEST_F(LayoutFormTest, ThePreviewNeverWaitsForItsPictures) {
     auto form = Open();
     QCoreApplication::processEvents();
     EXPECT_LT(opening.elapsed(), 1500);
-    EXPECT_EQ(form->Model.State.HitList.size(), 3u) << "the page was drawn";
+    EXPECT_EQ(form->Model.State().HitList.size(), 3u) << "the page was drawn";
 
     auto* box = form->findChild<QWidget*>(QStringLiteral("previewBox"));
     ASSERT_NE(box, nullptr);
@@ -199,7 +199,7 @@ TEST_F(LayoutFormTest, ThePreviewNeverWaitsForItsPictures) {
     EXPECT_FALSE(allShown()) << "the pictures wait for memory";
     freeMemory();
     EXPECT_TRUE(waitUntil(allShown));
-    EXPECT_EQ(form->Model.State.HitList.size(), 3u);
+    EXPECT_EQ(form->Model.State().HitList.size(), 3u);
 }
 
 // The tip sits at the bottom of the left column and shows only where it clears the
@@ -240,12 +240,14 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
                      [&](const QString& folder, bool multi) {
                          synced.append({folder, multi});
                      });
-    form->Model.CurrentDir = pictures_.path();
-    list_[1].ColSpan = 2;
-    list_[2].Rotation = 1;
-    list_[2].LabelTexts[4] = QStringLiteral("own footer");
-    list_.insert(1, TPictureRec{});
-    list_[1].RowSpan = list_[1].ColSpan = 1;
+    form->Model.SetCurrentDir(pictures_.path());
+    session_.EditMarkedPictures([](TPictureList& list) {
+        list[1].ColSpan = 2;
+        list[2].Rotation = 1;
+        list[2].LabelTexts[4] = QStringLiteral("own footer");
+        list.insert(1, TPictureRec{});
+        list[1].RowSpan = list[1].ColSpan = 1;
+    });
     form->Model.SetGrid(3, 2);
     const TPictureList saved = list_;
     const TLayoutSettings savedSettings = form->Model.Settings();
@@ -257,9 +259,9 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
     EXPECT_EQ(list_, saved) << "saving changes nothing";
 
     // Another job in the meantime, under a named preset.
-    list_.removeLast();
+    session_.EditMarkedPictures([](TPictureList& list) { list.removeLast(); });
     form->Model.SetGrid(1, 1);
-    form->Model.Presets.AddPreset(QStringLiteral("Mine"), form->Model.Settings(), std::nullopt);
+    form->Model.AddPreset(QStringLiteral("Mine"), std::nullopt);
     Child<QAction>(*form, "openLayoutAction")->trigger();
     ASSERT_EQ(list_.size(), saved.size());
     for (qsizetype i = 0; i < saved.size(); ++i) {
@@ -272,7 +274,7 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
     EXPECT_EQ(form->Model.Settings().Columns, savedSettings.Columns);
     EXPECT_EQ(form->Model.Settings().Rows, savedSettings.Rows);
     EXPECT_EQ(Child<TSpinEdit>(*form, "columnsEdit")->value(), 3);
-    EXPECT_EQ(form->Model.Presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(form->Model.Presets().CurrentPreset(), NonePreset);
     EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 4 pictures on 1 page"));
     EXPECT_EQ(synced, (QList<std::pair<QString, bool>>{{pictures_.path(), false}}));
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
@@ -284,7 +286,7 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
 
 TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
     auto form = Open();
-    form->Model.CurrentDir = pictures_.path();
+    form->Model.SetCurrentDir(pictures_.path());
     const QString layout = pictures_.file(QStringLiteral("layout.qly"));
     form->Model.SaveLayout(layout, std::nullopt);
 
@@ -296,8 +298,10 @@ TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
     form->Model.SaveLayout(layout, std::nullopt); // without p0 now
     const QStringList gone = {list_[0].FileName, list_[1].FileName};
     // The same paths stored again, so that all three are missing.
-    list_.prepend(TPictureRec{});
-    list_[0].FileName = pictures_.file(QStringLiteral("p0.png"));
+    session_.EditMarkedPictures([&](TPictureList& list) {
+        list.prepend(TPictureRec{});
+        list[0].FileName = pictures_.file(QStringLiteral("p0.png"));
+    });
     form->Model.SaveLayout(layout, std::nullopt);
     for (const QString& path : gone)
         QFile::remove(path);
@@ -312,9 +316,11 @@ TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
                            pictures_.file(QStringLiteral("p0.png")), gone[0], gone[1]}));
 
     // The next report replaces the last one in the same window.
-    list_ = {TPictureRec{}, TPictureRec{}};
-    list_[0].FileName = QStringLiteral("/nowhere/x.png");
-    list_[1].FileName = QStringLiteral("/nowhere/y.png");
+    session_.ReplaceMarkedPictures({TPictureRec{}, TPictureRec{}});
+    session_.EditMarkedPictures([](TPictureList& list) {
+        list[0].FileName = QStringLiteral("/nowhere/x.png");
+        list[1].FileName = QStringLiteral("/nowhere/y.png");
+    });
     form->Model.SaveLayout(layout, std::nullopt);
     form->LoadLayout(layout);
     EXPECT_EQ(&form->Report(), &report);
@@ -329,7 +335,7 @@ TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {
     QObject::connect(form.get(), &TLayoutForm::LayoutLoaded,
                      [&](const QString&, bool) { synced = true; });
     form->Model.SetGrid(4, 4);
-    form->Model.Presets.AddPreset(QStringLiteral("Mine"), form->Model.Settings(), std::nullopt);
+    form->Model.AddPreset(QStringLiteral("Mine"), std::nullopt);
     const TPictureList before = list_;
     const TLayoutSettings settingsBefore = form->Model.Settings();
     const QString missing = pictures_.file(QStringLiteral("missing.qly"));
@@ -344,18 +350,18 @@ TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {
     }
     EXPECT_FALSE(QFileInfo::exists(missing)) << "no empty layout was made";
     EXPECT_FALSE(synced);
-    EXPECT_EQ(form->Model.Presets.CurrentPreset(), NonePreset) << "reset before the file is read";
+    EXPECT_EQ(form->Model.Presets().CurrentPreset(), NonePreset) << "reset before the file is read";
     EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 3 pictures on 1 page"));
 }
 
 TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
     const QString layout = pictures_.file(QStringLiteral("start.qly"));
     {
-        TLayoutModel model(list_);
-        model.CurrentDir = pictures_.path();
+        TLayoutModel model(session_);
+        model.SetCurrentDir(pictures_.path());
         model.SaveLayout(layout, std::nullopt);
     }
-    list_.clear();
+    session_.ClearPrintLists();
     auto form = std::make_unique<TLayoutForm>(session_, nullptr,
                                               [](QDialog&) { return int(QDialog::Accepted); });
     form->LayoutFileToOpen = layout;
@@ -374,13 +380,14 @@ TEST_F(LayoutFormTest, APresetSavedInAnotherLetterCaseTakesTheNewSpelling) {
         presetName_ = QString::fromLatin1(name);
         Child<QAction>(*form, "addPresetAction")->trigger();
     }
-    EXPECT_EQ(form->Model.Presets.PresetList(), (QStringList{NonePreset, QStringLiteral("ALBUM")}));
+    EXPECT_EQ(form->Model.Presets().PresetList(),
+              (QStringList{NonePreset, QStringLiteral("ALBUM")}));
     QStringList entries;
     for (int i = 0; i < Child<QComboBox>(*form, "presetCombo")->count(); ++i)
         entries << Child<QComboBox>(*form, "presetCombo")->itemText(i);
     EXPECT_EQ(entries, (QStringList{QStringLiteral("<None>"), QStringLiteral("ALBUM")}));
     EXPECT_EQ(Child<QComboBox>(*form, "presetCombo")->currentText(), QStringLiteral("ALBUM"));
-    EXPECT_EQ(form->Model.Presets.NamedPresets(), QStringList{QStringLiteral("ALBUM")});
+    EXPECT_EQ(form->Model.Presets().NamedPresets(), QStringList{QStringLiteral("ALBUM")});
 }
 
 // At the window's first size, 880 x 660, every toolbar item and every output tab shows
@@ -431,7 +438,7 @@ TEST(ToolbarsShareARow, OnlyWhenTheirWidthsAndSpacingFit) {
 // The layout dialogs start in the print list's folder, then where the last layout went.
 TEST_F(LayoutFormTest, LayoutDialogsStartInThePrintListsFolderThenTheLastOne) {
     auto form = Open();
-    form->Model.CurrentDir = pictures_.path();
+    form->Model.SetCurrentDir(pictures_.path());
     QDir().mkpath(pictures_.file(QStringLiteral("layouts")));
     fileAnswer_ = pictures_.file(QStringLiteral("layouts/trip.qly"));
     Child<QAction>(*form, "saveLayoutAction")->trigger();

@@ -26,7 +26,7 @@ namespace {
 class LayoutDialogsTest : public testing::Test {
 protected:
     void SetUp() override {
-        list_ = ColouredPictures(pictures_);
+        session_.ReplaceMarkedPictures(ColouredPictures(pictures_));
         form_ = std::make_unique<TLayoutForm>(session_, nullptr, [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages_ << box->text();
@@ -48,14 +48,14 @@ protected:
         form_->resize(900, 700);
         form_->show();
         QCoreApplication::processEvents();
-        ASSERT_EQ(form_->Model.State.HitList.size(), 3u) << "the preview was rendered";
+        ASSERT_EQ(form_->Model.State().HitList.size(), 3u) << "the preview was rendered";
     }
     TLayoutModel& Model() { return form_->Model; }
 
     TemporaryUserFolders home_;
     TempFolder pictures_;
     TSession session_;
-    TPictureList& list_ = session_.MarkedPictures;
+    const TPictureList& list_ = session_.MarkedPictures();
     std::unique_ptr<TLayoutForm> form_;
     std::function<int(QDialog&)> answer;
     QStringList messages_;
@@ -74,7 +74,7 @@ int AnswerLabeling(QDialog& dialog, const std::function<void(TSettingsForm&)>& e
 }
 
 TEST_F(LayoutDialogsTest, LabelingWithAChangeResetsThePresetAndRenders) {
-    Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
+    Model().AddPreset(QStringLiteral("Album"), std::nullopt);
     const int renders = renders_;
     answer = [](QDialog& d) {
         return AnswerLabeling(
@@ -82,13 +82,13 @@ TEST_F(LayoutDialogsTest, LabelingWithAChangeResetsThePresetAndRenders) {
     };
     Child<QPushButton>(*form_, "labelingButton")->click();
     EXPECT_EQ(Model().Settings().TextCF1, QStringLiteral("\\w"));
-    EXPECT_EQ(Model().Presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(Model().Presets().CurrentPreset(), NonePreset);
     EXPECT_GT(renders_, renders);
     EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
-    Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
+    Model().AddPreset(QStringLiteral("Album"), std::nullopt);
     const int renders = renders_;
     answer = [](QDialog& d) { return AnswerLabeling(d, [](TSettingsForm&) {}); };
     Child<QPushButton>(*form_, "labelingButton")->click();
@@ -101,7 +101,7 @@ TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
     };
     Child<QPushButton>(*form_, "labelingButton")->click();
     EXPECT_EQ(opened_, 2);
-    EXPECT_EQ(Model().Presets.CurrentPreset(), QStringLiteral("Album"));
+    EXPECT_EQ(Model().Presets().CurrentPreset(), QStringLiteral("Album"));
     EXPECT_EQ(renders_, renders);
     EXPECT_TRUE(Model().Settings().TextPH1.isEmpty());
 }
@@ -119,9 +119,10 @@ TEST_F(LayoutDialogsTest, APageBandThatComesOrGoesCancelsCustomSpacing) {
         {"cell text changes", 6, "\\f", false},
     };
     for (const auto& c : cases) {
-        Model().Settings().CustomSpacing = true;
-        Model().Settings().TextPH1 = Model().Settings().TextPH2 = Model().Settings().TextPH3 = "";
-        Model().Settings().TextPF1 = QStringLiteral("&f");
+        Model().SettingsForDialogs().CustomSpacing = true;
+        Model().SettingsForDialogs().TextPH1 = Model().SettingsForDialogs().TextPH2 =
+            Model().SettingsForDialogs().TextPH3 = "";
+        Model().SettingsForDialogs().TextPF1 = QStringLiteral("&f");
         messages_.clear();
         answer = [&c](QDialog& d) {
             return AnswerLabeling(d, [&c](TSettingsForm& f) {
@@ -146,24 +147,29 @@ TEST_F(LayoutDialogsTest, AClickInAPageBandOpensLabelingWithThatTabInFront) {
         tabInFront = Child<QTabWidget>(d, "tabs")->currentIndex();
         return int(QDialog::Rejected);
     };
-    Model().State.SelectedHit = -1;
-    Model().InHeaderZone = false;
-    Model().InFooterZone = true;
+    // The mouse leaves every cell: below the grid, above it, then between two cells.
+    Model().MouseMove(QPoint(50, Model().Measure().FooterZoneTop + 1));
+    ASSERT_EQ(Model().State().SelectedHit, -1);
+    ASSERT_TRUE(Model().InFooterZone());
     form_->PreviewClicked();
     EXPECT_EQ(tabInFront, int(TLabelBand::PageFooter));
-    Model().InHeaderZone = true;
+    Model().MouseMove(QPoint(50, Model().Measure().HeaderZoneBottom - 1));
+    ASSERT_TRUE(Model().InHeaderZone());
     form_->PreviewClicked();
     EXPECT_EQ(tabInFront, int(TLabelBand::PageHeader));
-    Model().InHeaderZone = Model().InFooterZone = false;
+    const TRect a = Model().State().HitList[0].CellRect;
+    const TRect b = Model().State().HitList[1].CellRect;
+    Model().MouseMove(QPoint((a.Right + b.Left) / 2, (a.Top + a.Bottom) / 2));
+    ASSERT_FALSE(Model().InHeaderZone() || Model().InFooterZone());
     form_->PreviewClicked();
     EXPECT_EQ(opened_, 2) << "outside the cells and the bands nothing opens";
 }
 
 TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
-    const QPoint second = Model().State.HitList[1].CellRect.toQRect().center();
+    const QPoint second = Model().State().HitList[1].CellRect.toQRect().center();
     ASSERT_TRUE(Model().MouseDown(second));
     const int picture = Model().SelectedIndex();
-    Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
+    Model().AddPreset(QStringLiteral("Album"), std::nullopt);
     const int renders = renders_;
     const int paginations = paginations_;
     QString footer3;
@@ -181,7 +187,7 @@ TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
     EXPECT_TRUE(list_[picture].LabelTexts[5].isEmpty());
     EXPECT_GT(renders_, renders);
     EXPECT_EQ(paginations_, paginations);
-    EXPECT_EQ(Model().Presets.CurrentPreset(), QStringLiteral("Album"));
+    EXPECT_EQ(Model().Presets().CurrentPreset(), QStringLiteral("Album"));
 
     // The pop-up menu's "Picture labeling" on the same cell, once the preview is drawn again.
     QCoreApplication::processEvents();
@@ -202,8 +208,8 @@ TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
 }
 
 TEST_F(LayoutDialogsTest, TheDimensionWizardSetsTheGridAndCustomSpacing) {
-    ASSERT_GT(Model().Measure.AvailWidth, 0);
-    Model().Presets.AddPreset(QStringLiteral("Album"), Model().Settings(), std::nullopt);
+    ASSERT_GT(Model().Measure().AvailWidth, 0);
+    Model().AddPreset(QStringLiteral("Album"), std::nullopt);
     answer = [](QDialog& d) {
         auto& f = dynamic_cast<TDimensionForm&>(d);
         f.FormShow();
@@ -217,13 +223,13 @@ TEST_F(LayoutDialogsTest, TheDimensionWizardSetsTheGridAndCustomSpacing) {
     };
     Child<QPushButton>(*form_, "dimensionWizardButton")->click();
     const TLayoutSettings& s = Model().Settings();
-    const int dpiX = Model().Geometry.Page.DpiX;
+    const int dpiX = Model().Geometry().Page.DpiX;
     ASSERT_GT(dpiX, 0);
     EXPECT_TRUE(s.CustomSpacing);
     EXPECT_EQ(Child<TSpinEdit>(*form_, "columnsEdit")->value(), s.Columns);
     EXPECT_EQ(Child<TSpinEdit>(*form_, "rowsEdit")->value(), s.Rows);
     EXPECT_EQ(Child<TSpinEdit>(*form_, "spacingEdit")->value(), s.Spacing);
-    EXPECT_EQ(Model().Presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(Model().Presets().CurrentPreset(), NonePreset);
     EXPECT_TRUE(messages_.isEmpty());
 }
 

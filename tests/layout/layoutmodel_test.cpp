@@ -1,4 +1,5 @@
 #include "colouredpictures.h"
+#include "core/session.h"
 #include "layout/layoutmodel.h"
 
 #include "testsupport.h"
@@ -28,12 +29,19 @@ TPictureRec Blank() {
     return rec;
 }
 
+TSession SessionOver(TPictureList pictures) {
+    TSession session;
+    session.ReplaceMarkedPictures(std::move(pictures));
+    return session;
+}
+
 // A model over its own print list, with a named preset current and custom spacing on, so
 // that every change shows what it cancels and resets; it counts the window's reactions.
 struct CountingModel {
     TempFolder folder;
-    TPictureList pictures = Records(7);
-    TLayoutModel model{pictures, folder.file(QStringLiteral("presets.dat"))};
+    TSession session = SessionOver(Records(7));
+    const TPictureList& pictures = session.MarkedPictures();
+    TLayoutModel model{session, folder.file(QStringLiteral("presets.dat"))};
     int cancelledShown = 0;
     int presetResetShown = 0;
     // How often the print list was paginated and a rendering asked for.
@@ -41,11 +49,11 @@ struct CountingModel {
     int renders = 0;
 
     CountingModel() {
-        model.Settings().Columns = 2;
-        model.Settings().Rows = 2;
-        model.Settings().CustomSpacing = true;
-        model.Presets.LoadPresetList();
-        model.Presets.AddPreset(QStringLiteral("Holiday"), model.Settings(), std::nullopt);
+        model.SettingsForDialogs().Columns = 2;
+        model.SettingsForDialogs().Rows = 2;
+        model.SettingsForDialogs().CustomSpacing = true;
+        model.LoadPresetList();
+        model.AddPreset(QStringLiteral("Holiday"), std::nullopt);
         model.CustomSpacingCancelled = [this] { ++cancelledShown; };
         model.PresetSelectionReset = [this] { ++presetResetShown; };
         model.StatusUpdated = [this] { ++paginations; };
@@ -80,20 +88,20 @@ TEST(LayoutModel, EveryControlWritesItsSettingAndSetsOffWhatItsRuleSays) {
         {"margins",
          [](TLayoutModel& m) {
              const TLayoutSettings before = m.Settings();
-             m.Settings().MarginT = 7;
+             m.SettingsForDialogs().MarginT = 7;
              m.MarginsConfirmed(before);
          },
          [](const TLayoutSettings& s) { return s.MarginT == 7; }, true, false},
         {"labeling, a page header added",
          [](TLayoutModel& m) {
-             m.Settings().TextPH1 = QStringLiteral("Holiday");
+             m.SettingsForDialogs().TextPH1 = QStringLiteral("Holiday");
              m.LabelingConfirmed(true, false);
          },
          [](const TLayoutSettings& s) { return s.TextPH1 == QStringLiteral("Holiday"); }, true,
          false},
         {"labeling, one header text for another",
          [](TLayoutModel& m) {
-             m.Settings().TextPH1 = QStringLiteral("Other");
+             m.SettingsForDialogs().TextPH1 = QStringLiteral("Other");
              m.LabelingConfirmed(false, false);
          },
          [](const TLayoutSettings& s) { return s.TextPH1 == QStringLiteral("Other"); }, false,
@@ -108,7 +116,7 @@ TEST(LayoutModel, EveryControlWritesItsSettingAndSetsOffWhatItsRuleSays) {
     for (const auto& c : cases) {
         CountingModel m;
         if (std::string(c.control) == "labeling, one header text for another")
-            m.model.Settings().TextPH1 = QStringLiteral("Before");
+            m.model.SettingsForDialogs().TextPH1 = QStringLiteral("Before");
         c.change(m.model);
         EXPECT_TRUE(c.written(m.model.Settings())) << c.control;
         if (c.cancelsCustomSpacing) {
@@ -118,8 +126,8 @@ TEST(LayoutModel, EveryControlWritesItsSettingAndSetsOffWhatItsRuleSays) {
             EXPECT_TRUE(m.model.Settings().CustomSpacing) << c.control;
             EXPECT_EQ(m.cancelledShown, 0) << c.control;
         }
-        EXPECT_EQ(m.model.Presets.CurrentPreset(), NonePreset) << c.control;
-        EXPECT_EQ(m.model.Presets.LastPreset(), QStringLiteral("Holiday")) << c.control;
+        EXPECT_EQ(m.model.Presets().CurrentPreset(), NonePreset) << c.control;
+        EXPECT_EQ(m.model.Presets().LastPreset(), QStringLiteral("Holiday")) << c.control;
         EXPECT_EQ(m.presetResetShown, 1) << c.control;
         EXPECT_EQ(m.paginations, c.paginates ? 1 : 0) << c.control;
         EXPECT_EQ(m.renders, 1) << c.control;
@@ -128,19 +136,19 @@ TEST(LayoutModel, EveryControlWritesItsSettingAndSetsOffWhatItsRuleSays) {
 
 TEST(LayoutModel, CustomSpacingOffIsNotCancelledAgainAndWorkingSettingsStayWorking) {
     CountingModel m;
-    m.model.Settings().CustomSpacing = false;
-    m.model.Presets.RemoveCurrentPreset();
+    m.model.SettingsForDialogs().CustomSpacing = false;
+    m.model.RemoveCurrentPreset();
     m.model.SetGrid(3, 3);
     EXPECT_EQ(m.cancelledShown, 0) << "the message is shown only while custom spacing is on";
     EXPECT_EQ(m.presetResetShown, 0);
-    EXPECT_TRUE(m.model.Presets.LastPreset().isEmpty());
+    EXPECT_TRUE(m.model.Presets().LastPreset().isEmpty());
 }
 
 TEST(LayoutModel, MarginsConfirmedUnchangedSetOffNothing) {
     CountingModel m;
     const TLayoutSettings before = m.model.Settings();
     m.model.MarginsConfirmed(before);
-    EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"));
+    EXPECT_EQ(m.model.Presets().CurrentPreset(), QStringLiteral("Holiday"));
     EXPECT_TRUE(m.model.Settings().CustomSpacing);
     EXPECT_EQ(m.renders, 0);
 }
@@ -153,8 +161,8 @@ TEST(LayoutModel, ValuesOutsideTheControlsRangesNeverReachTheSettings) {
     m.model.SetSpacing(250);
     EXPECT_EQ(m.model.Settings().Spacing, 100);
     const TLayoutSettings before = m.model.Settings();
-    m.model.Settings().MarginL = -3;
-    m.model.Settings().MarginB = 40;
+    m.model.SettingsForDialogs().MarginL = -3;
+    m.model.SettingsForDialogs().MarginB = 40;
     m.model.MarginsConfirmed(before);
     EXPECT_EQ(m.model.Settings().MarginL, 0);
     EXPECT_EQ(m.model.Settings().MarginB, 25);
@@ -177,14 +185,14 @@ TEST(LayoutModel, StatusLineTipAndOutputsFollowThePrintList) {
          QStringLiteral(" 5 pictures on 2 pages"), true, false},
     };
     for (const auto& c : cases) {
-        TPictureList pictures = c.pictures;
-        TLayoutModel model(pictures);
-        model.Settings().Columns = c.columns;
-        model.Settings().Rows = c.rows;
+        TSession session = SessionOver(c.pictures);
+        TLayoutModel model(session);
+        model.SettingsForDialogs().Columns = c.columns;
+        model.SettingsForDialogs().Rows = c.rows;
         model.UpdateLayoutStatus();
-        EXPECT_EQ(model.Status.StatusText, c.status) << c.what;
-        EXPECT_EQ(model.Status.OutputsEnabled, c.outputs) << c.what;
-        EXPECT_EQ(model.Status.Tip,
+        EXPECT_EQ(model.Status().StatusText, c.status) << c.what;
+        EXPECT_EQ(model.Status().OutputsEnabled, c.outputs) << c.what;
+        EXPECT_EQ(model.Status().Tip,
                   c.emptyTip
                       ? QStringLiteral("Open a saved layout or choose the pictures you "
                                        "want to print in the main window")
@@ -194,18 +202,19 @@ TEST(LayoutModel, StatusLineTipAndOutputsFollowThePrintList) {
 }
 
 TEST(LayoutModel, PageOnViewIsPulledBackWhenPagesGo) {
-    TPictureList pictures = Records(9);
-    TLayoutModel model(pictures);
-    model.Settings().Columns = model.Settings().Rows = 2;
+    TSession session = SessionOver(Records(9));
+    TLayoutModel model(session);
+    model.SettingsForDialogs().Columns = model.SettingsForDialogs().Rows = 2;
     model.UpdateLayoutStatus();
     model.GoLast();
-    EXPECT_EQ(model.CurrentPage, 2);
-    pictures.removeLast(); // the only picture of the last page
+    EXPECT_EQ(model.CurrentPage(), 2);
+    session.EditMarkedPictures(
+        [](TPictureList& list) { list.removeLast(); }); // the only picture of the last page
     model.GridEdited(true);
-    EXPECT_EQ(model.CurrentPage, 1);
-    pictures.clear(); // an empty list shows page 1, not a page past the end
+    EXPECT_EQ(model.CurrentPage(), 1);
+    session.ClearPrintLists(); // an empty list shows page 1, not a page past the end
     model.GridEdited(true);
-    EXPECT_EQ(model.CurrentPage, 0);
+    EXPECT_EQ(model.CurrentPage(), 0);
     EXPECT_EQ(model.Navigation().Label, QStringLiteral("1 / 1"));
 }
 
@@ -213,7 +222,7 @@ TEST(LayoutModel, GridEditsNeverResetThePresetAndRotationsOnlyRender) {
     CountingModel m;
     m.model.GridEdited(true);
     m.model.GridEdited(false);
-    EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"));
+    EXPECT_EQ(m.model.Presets().CurrentPreset(), QStringLiteral("Holiday"));
     EXPECT_EQ(m.paginations, 1);
     EXPECT_EQ(m.renders, 2);
 }
@@ -242,23 +251,61 @@ TEST(LayoutModel, GridMenuCommandsPaginateAndRenderAsTheEditCallsFor) {
         EXPECT_EQ(m.paginations, c.paginations) << int(c.command);
         EXPECT_EQ(m.renders, c.renders) << int(c.command);
         EXPECT_EQ(m.pictures.size(), c.records) << int(c.command);
-        EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"))
+        EXPECT_EQ(m.model.Presets().CurrentPreset(), QStringLiteral("Holiday"))
             << "a grid edit never resets the preset";
+    }
+}
+
+TEST(LayoutModel, PictureLabelsAreEditedOnThePictureAndOnlyAChangeRenders) {
+    const struct {
+        const char* what;
+        int index;
+        bool changed;
+        bool edited;
+        int renders;
+    } cases[] = {
+        {"a picture, changed", 2, true, true, 1},
+        {"a picture, left as it was", 2, false, true, 0},
+        {"a blank cell has nothing to label", 7, true, false, 0},
+        {"no such record", 99, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        CountingModel m;
+        m.session.AppendToMarkedPictures(Blank());
+        m.model.SetCurrentDir(QStringLiteral("/pictures"));
+        bool edited = false;
+        m.model.EditPictureLabels(
+            c.index,
+            [&](TPictureRec& picture, const TLayoutSettings& settings, const TMacroEnv& env) {
+                edited = true;
+                EXPECT_EQ(&picture, &m.pictures[c.index]) << c.what;
+                EXPECT_EQ(&settings, &m.model.Settings()) << c.what;
+                EXPECT_EQ(env.Pictures, &m.pictures) << "macros find the record by address";
+                EXPECT_EQ(env.CurrentDir, QStringLiteral("/pictures"));
+                EXPECT_EQ(env.LastPage, m.model.State().LastPage);
+                picture.LabelTexts[0] = QStringLiteral("own");
+                return c.changed;
+            });
+        EXPECT_EQ(edited, c.edited) << c.what;
+        EXPECT_EQ(m.renders, c.renders) << c.what;
+        EXPECT_EQ(m.paginations, 0) << c.what;
+        EXPECT_EQ(m.model.Presets().CurrentPreset(), QStringLiteral("Holiday"))
+            << "own texts belong to the picture, not to the settings";
     }
 }
 
 TEST(LayoutModel, RemovingTheOnlyPictureOfTheLastPageShowsTheNewLastPage) {
     CountingModel m; // seven records on two pages of 2 x 2
     m.model.GoLast();
-    ASSERT_EQ(m.model.CurrentPage, 1);
+    ASSERT_EQ(m.model.CurrentPage(), 1);
     for (int left = 3; left > 0; --left)
         m.model.EditGrid(4, TGridCommand::Remove);
-    EXPECT_EQ(m.model.CurrentPage, 0);
-    EXPECT_EQ(m.model.Status.StatusText, QStringLiteral(" 4 pictures on 1 page"));
+    EXPECT_EQ(m.model.CurrentPage(), 0);
+    EXPECT_EQ(m.model.Status().StatusText, QStringLiteral(" 4 pictures on 1 page"));
     while (!m.pictures.isEmpty())
         m.model.EditGrid(0, TGridCommand::Remove);
-    EXPECT_EQ(m.model.CurrentPage, 0);
-    EXPECT_EQ(m.model.Status.StatusText, QStringLiteral("No picture to print."));
+    EXPECT_EQ(m.model.CurrentPage(), 0);
+    EXPECT_EQ(m.model.Status().StatusText, QStringLiteral("No picture to print."));
 }
 
 TEST(LayoutModel, PresetChoiceFollowsTheControlsAddAndRemove) {
@@ -266,15 +313,15 @@ TEST(LayoutModel, PresetChoiceFollowsTheControlsAddAndRemove) {
     // the form it was found in.
     CountingModel m;
     const QString file = m.folder.file(QStringLiteral("presets.dat"));
-    ASSERT_TRUE(m.model.Presets.PresetList().contains(QStringLiteral("Holiday")));
+    ASSERT_TRUE(m.model.Presets().PresetList().contains(QStringLiteral("Holiday")));
     m.model.SetBorders(true);
-    EXPECT_EQ(m.model.Presets.CurrentPreset(), NonePreset);
-    EXPECT_FALSE(m.model.Presets.CanRemove());
-    m.model.Presets.AddPreset(QStringLiteral("Holiday"), m.model.Settings(), std::nullopt);
-    EXPECT_EQ(m.model.Presets.CurrentPreset(), QStringLiteral("Holiday"));
-    EXPECT_TRUE(m.model.Presets.CanRemove());
-    m.model.Presets.RemoveCurrentPreset();
-    EXPECT_EQ(m.model.Presets.CurrentPreset(), NonePreset);
+    EXPECT_EQ(m.model.Presets().CurrentPreset(), NonePreset);
+    EXPECT_FALSE(m.model.Presets().CanRemove());
+    m.model.AddPreset(QStringLiteral("Holiday"), std::nullopt);
+    EXPECT_EQ(m.model.Presets().CurrentPreset(), QStringLiteral("Holiday"));
+    EXPECT_TRUE(m.model.Presets().CanRemove());
+    m.model.RemoveCurrentPreset();
+    EXPECT_EQ(m.model.Presets().CurrentPreset(), NonePreset);
     EXPECT_EQ(m.model.Settings().PictureBorder, 1) << "the removed preset's values stay in use";
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -296,9 +343,9 @@ TEST(PageNavigation, LabelAndButtonsFollowThePage) {
 }
 
 TEST(LayoutModel, PageButtonsMoveThePageAndRender) {
-    TPictureList pictures = Records(20);
-    TLayoutModel model(pictures);
-    model.Settings().Columns = model.Settings().Rows = 2;
+    TSession session = SessionOver(Records(20));
+    TLayoutModel model(session);
+    model.SettingsForDialogs().Columns = model.SettingsForDialogs().Rows = 2;
     model.UpdateLayoutStatus();
     const struct {
         void (TLayoutModel::*button)();
@@ -313,7 +360,7 @@ TEST(LayoutModel, PageButtonsMoveThePageAndRender) {
     for (const auto& s : steps) {
         const int before = renders;
         (model.*s.button)();
-        EXPECT_EQ(model.CurrentPage, s.page);
+        EXPECT_EQ(model.CurrentPage(), s.page);
         EXPECT_EQ(renders, before + 1);
     }
 }
@@ -353,39 +400,38 @@ TEST(DimensionTexts, InchesAndMillimetresRoundedAndShortened) {
 class LayoutPreviewTest : public testing::Test {
 protected:
     void SetUp() override {
-        pictures_ = ColouredPictures(folder_);
-        pictures_ << Blank();
-        model_.Settings().Columns = model_.Settings().Rows = 2;
-        model_.Settings().TextPH1 = QStringLiteral("Header");
-        model_.Settings().TextPF2 = QStringLiteral("Footer");
-        model_.Target = TOutputTarget::Pdf;
+        session_.ReplaceMarkedPictures(ColouredPictures(folder_) << Blank());
+        model_.SettingsForDialogs().Columns = model_.SettingsForDialogs().Rows = 2;
+        model_.SettingsForDialogs().TextPH1 = QStringLiteral("Header");
+        model_.SettingsForDialogs().TextPF2 = QStringLiteral("Footer");
+        model_.SetTarget(TOutputTarget::Pdf);
         model_.ComputeGeometry(QSize(420, 600));
         model_.UpdateLayoutStatus();
-        image_ = model_.RenderPreview(model_.Geometry.Preview.PaintBox.size());
+        image_ = model_.RenderPreview(model_.Geometry().Preview.PaintBox.size());
     }
 
     QPoint centreOf(int hit) const {
-        return model_.State.HitList[size_t(hit)].CellRect.toQRect().center();
+        return model_.State().HitList[size_t(hit)].CellRect.toQRect().center();
     }
 
     TempFolder folder_;
-    TPictureList pictures_;
-    TLayoutModel model_{pictures_};
+    TSession session_;
+    TLayoutModel model_{session_};
     QImage image_;
 };
 
 TEST_F(LayoutPreviewTest, RenderingFillsTheHitsMeasuresAndShowsTheCell) {
-    EXPECT_EQ(image_.size(), model_.Geometry.Preview.PaintBox.size());
-    ASSERT_EQ(model_.State.HitList.size(), 4u);
-    EXPECT_EQ(model_.State.SelectedHit, -1);
-    EXPECT_EQ(model_.SizeTitle, QStringLiteral("Cell Dimension"));
-    EXPECT_FALSE(model_.SizeInch.isEmpty());
-    EXPECT_GT(model_.Measure.HeaderZoneBottom, 0);
-    EXPECT_LT(model_.Measure.FooterZoneTop, image_.height());
+    EXPECT_EQ(image_.size(), model_.Geometry().Preview.PaintBox.size());
+    ASSERT_EQ(model_.State().HitList.size(), 4u);
+    EXPECT_EQ(model_.State().SelectedHit, -1);
+    EXPECT_EQ(model_.SizeTitle(), QStringLiteral("Cell Dimension"));
+    EXPECT_FALSE(model_.SizeInch().isEmpty());
+    EXPECT_GT(model_.Measure().HeaderZoneBottom, 0);
+    EXPECT_LT(model_.Measure().FooterZoneTop, image_.height());
 }
 
 TEST_F(LayoutPreviewTest, HitTestIsStrictAndFollowsTheMouse) {
-    const TRect first = model_.State.HitList[0].CellRect;
+    const TRect first = model_.State().HitList[0].CellRect;
     const struct {
         const char* where;
         QPoint point;
@@ -402,20 +448,20 @@ TEST_F(LayoutPreviewTest, HitTestIsStrictAndFollowsTheMouse) {
         EXPECT_EQ(model_.HitTest(c.point), c.hit) << c.where;
 
     EXPECT_TRUE(model_.MouseMove(centreOf(1)));
-    EXPECT_EQ(model_.State.SelectedHit, 1);
-    EXPECT_EQ(model_.SizeTitle, QStringLiteral("Picture Dimension"));
-    const QString pictureSize = model_.SizeInch;
+    EXPECT_EQ(model_.State().SelectedHit, 1);
+    EXPECT_EQ(model_.SizeTitle(), QStringLiteral("Picture Dimension"));
+    const QString pictureSize = model_.SizeInch();
     EXPECT_FALSE(model_.MouseMove(centreOf(1) + QPoint(1, 0))) << "the same cell";
     EXPECT_TRUE(model_.MouseMove(centreOf(3)));
-    EXPECT_EQ(model_.SizeTitle, QStringLiteral("Picture Dimension")) << "a blank cell keeps them";
-    EXPECT_EQ(model_.SizeInch, pictureSize);
+    EXPECT_EQ(model_.SizeTitle(), QStringLiteral("Picture Dimension")) << "a blank cell keeps them";
+    EXPECT_EQ(model_.SizeInch(), pictureSize);
 
     // Into the header band: the cell is left, the cell dimension comes back.
-    EXPECT_TRUE(model_.MouseMove(QPoint(centreOf(0).x(), model_.Measure.HeaderZoneBottom - 1)));
-    EXPECT_EQ(model_.State.SelectedHit, -1);
-    EXPECT_EQ(model_.SizeTitle, QStringLiteral("Cell Dimension"));
-    EXPECT_TRUE(model_.InHeaderZone);
-    EXPECT_FALSE(model_.InFooterZone);
+    EXPECT_TRUE(model_.MouseMove(QPoint(centreOf(0).x(), model_.Measure().HeaderZoneBottom - 1)));
+    EXPECT_EQ(model_.State().SelectedHit, -1);
+    EXPECT_EQ(model_.SizeTitle(), QStringLiteral("Cell Dimension"));
+    EXPECT_TRUE(model_.InHeaderZone());
+    EXPECT_FALSE(model_.InFooterZone());
 }
 
 TEST_F(LayoutPreviewTest, ClicksAndPressesActOnWhatTheyHit) {
@@ -431,37 +477,37 @@ TEST_F(LayoutPreviewTest, ClicksAndPressesActOnWhatTheyHit) {
         int y;
         TPreviewClick click;
     } zones[] = {
-        {"header band", model_.Measure.HeaderZoneBottom - 1, TPreviewClick::PageHeaderLabels},
-        {"footer band", model_.Measure.FooterZoneTop + 1, TPreviewClick::PageFooterLabels},
+        {"header band", model_.Measure().HeaderZoneBottom - 1, TPreviewClick::PageHeaderLabels},
+        {"footer band", model_.Measure().FooterZoneTop + 1, TPreviewClick::PageFooterLabels},
     };
     for (const auto& z : zones) {
         model_.MouseMove(QPoint(2, z.y));
         EXPECT_EQ(model_.Click(), z.click) << z.where;
     }
     // Between the cells of the page, outside both bands.
-    const TRect a = model_.State.HitList[0].CellRect, b = model_.State.HitList[1].CellRect;
+    const TRect a = model_.State().HitList[0].CellRect, b = model_.State().HitList[1].CellRect;
     model_.MouseMove(QPoint((a.Right + b.Left) / 2, (a.Top + a.Bottom) / 2));
     EXPECT_EQ(model_.Click(), TPreviewClick::Nothing);
 }
 
 TEST_F(LayoutPreviewTest, AnEmptyListSelectsNothingButFollowsTheZones) {
-    pictures_.clear();
+    session_.ClearPrintLists();
     model_.UpdateLayoutStatus();
-    model_.RenderPreview(model_.Geometry.Preview.PaintBox.size());
+    model_.RenderPreview(model_.Geometry().Preview.PaintBox.size());
     EXPECT_FALSE(model_.MouseDown(QPoint(50, 50)));
-    model_.MouseMove(QPoint(50, model_.Measure.HeaderZoneBottom - 1));
+    model_.MouseMove(QPoint(50, model_.Measure().HeaderZoneBottom - 1));
     EXPECT_EQ(model_.Click(), TPreviewClick::PageHeaderLabels);
 }
 
 TEST_F(LayoutPreviewTest, TheImageTabShowsItsBackgroundInThePrintableArea) {
-    model_.Target = TOutputTarget::Image;
-    model_.Output.OutImageColor = 0x0000FF; // red in the low byte
+    model_.SetTarget(TOutputTarget::Image);
+    model_.OutputForDialogs().OutImageColor = 0x0000FF; // red in the low byte
     model_.ComputeGeometry(QSize(420, 600));
-    const QImage image = model_.RenderPreview(model_.Geometry.Preview.PaintBox.size());
+    const QImage image = model_.RenderPreview(model_.Geometry().Preview.PaintBox.size());
     EXPECT_EQ(image.pixelColor(2, image.height() / 2), QColor(Qt::red));
-    model_.Target = TOutputTarget::Pdf;
+    model_.SetTarget(TOutputTarget::Pdf);
     model_.ComputeGeometry(QSize(420, 600));
-    EXPECT_EQ(model_.RenderPreview(model_.Geometry.Preview.PaintBox.size())
+    EXPECT_EQ(model_.RenderPreview(model_.Geometry().Preview.PaintBox.size())
                   .pixelColor(2, image.height() / 2),
               QColor(Qt::white));
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -89,6 +90,41 @@ public:
     QString Unavailable() const { return unavailable_; }
     QString Error() const { return error_; }
     QString Queue() const { return queue_; }
+
+    // The attributes of the queue's first job as the server keeps them, one "name (type) =
+    // value" a line (ipptool's listing); empty when they cannot be read.
+    QString FirstJobAttributes() const {
+        QProcess list;
+        list.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), socket_, QStringLiteral("-W"),
+                                              QStringLiteral("all"), QStringLiteral("-o"), queue_});
+        if (!list.waitForFinished(60000))
+            return {};
+        const QString jobs = QString::fromLocal8Bit(list.readAllStandardOutput());
+        const QRegularExpressionMatch first =
+            QRegularExpression(QStringLiteral("-(\\d+)\\s")).match(jobs);
+        if (!first.hasMatch())
+            return {};
+        const QString test = folder_.write(QStringLiteral("job.test"), R"({
+  OPERATION Get-Job-Attributes
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR integer job-id $job
+  ATTR name requesting-user-name root
+  ATTR keyword requested-attributes all
+}
+)");
+        QString uri = socket_;
+        uri.replace(u'/', QStringLiteral("%2F"));
+        QProcess ipp;
+        ipp.start(QStringLiteral("ipptool"),
+                  {QStringLiteral("-tv"), QStringLiteral("ipp://%1/printers/%2").arg(uri, queue_),
+                   QStringLiteral("-d"), QStringLiteral("job=") + first.captured(1), test});
+        if (!ipp.waitForFinished(60000))
+            return {};
+        return QString::fromLocal8Bit(ipp.readAllStandardOutput());
+    }
 
     // The PDF files the queue wrote once every job has finished.
     QStringList WaitForPdfs(QString& error) const {
@@ -188,6 +224,27 @@ TEST_F(PrinterOutput, TwoPagesThroughARealCupsQueue) {
     ASSERT_TRUE(size.hasMatch()) << text.toStdString();
     EXPECT_NEAR(size.captured(1).toDouble(), 595.0, 1.5);
     EXPECT_NEAR(size.captured(2).toDouble(), 842.0, 1.5);
+}
+
+// The finished file reaches the queue with what the printer was set to, as Qt's print engine
+// would have passed it: paper, copies, collation, sides, and the print dialog's own options.
+TEST_F(PrinterOutput, TheJobCarriesThePrintersChoices) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ipptool")).isEmpty())
+        GTEST_SKIP() << "ipptool (Debian package cups-ipp-utils) is not installed";
+    printer_.setCopyCount(2);
+    printer_.setCollateCopies(true);
+    printer_.printEngine()->setProperty(
+        QPrintEngine::PrintEnginePropertyKey(0xfe00),
+        QStringList{QStringLiteral("page-label"), QStringLiteral("quillane-test")});
+    const TOutputResult result = print(0);
+    ASSERT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
+    const QString attributes = cups_.FirstJobAttributes();
+    for (const char* expected :
+         {"job-name (nameWithoutLanguage) = Quillane", "media (keyword) = A4",
+          "copies (integer) = 2", "Collate (boolean) = true", "sides (keyword) = one-sided",
+          "page-label (nameWithoutLanguage) = quillane-test"})
+        EXPECT_TRUE(attributes.contains(QLatin1String(expected))) << expected << "\n"
+                                                                  << attributes.toStdString();
 }
 
 // Abort while page 1 was printed: the job is withdrawn, nothing is printed and nothing is
@@ -318,22 +375,22 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
     ASSERT_TRUE(cups.Error().isEmpty()) << cups.Error().toStdString();
     const TempFolder pictures;
     TSession session;
-    session.MarkedPictures = ColouredPictures(pictures);
+    session.ReplaceMarkedPictures(ColouredPictures(pictures));
     TLayoutForm form(session, nullptr, [](QDialog&) { return int(QDialog::Rejected); });
     form.setWindowState(Qt::WindowNoState);
     form.resize(900, 700);
     form.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(Child<QLabel>(form, "printerLabel")->text(), cups.Queue());
-    ASSERT_EQ(form.Model.Target, TOutputTarget::Printer);
+    ASSERT_EQ(form.Model.Target(), TOutputTarget::Printer);
 
-    EXPECT_EQ(form.Model.Geometry.Page.DpiX, 600);
-    EXPECT_EQ(form.Model.Geometry.Page.DpiY, 600);
+    EXPECT_EQ(form.Model.Geometry().Page.DpiX, 600);
+    EXPECT_EQ(form.Model.Geometry().Page.DpiY, 600);
     // A4 is 8.27 inches wide: what the printer can reach of it is well above 4000 pixels at
     // 600 dpi, and below 800 at the screen's resolution.
-    EXPECT_GT(form.Model.Geometry.Page.PrintWidth, 4000);
-    EXPECT_GT(form.Model.Measure.AvailWidth, 4000);
-    EXPECT_GT(form.Model.Measure.CellWidth, 1000);
+    EXPECT_GT(form.Model.Geometry().Page.PrintWidth, 4000);
+    EXPECT_GT(form.Model.Measure().AvailWidth, 4000);
+    EXPECT_GT(form.Model.Measure().CellWidth, 1000);
     form.close();
 }
 
@@ -408,7 +465,7 @@ public:
             wide.save(path);
             TPictureRec rec;
             InitPictureRec(rec, path);
-            session_.MarkedPictures << rec;
+            session_.AppendToMarkedPictures(rec);
         }
         form_ = std::make_unique<TLayoutForm>(session_, nullptr, [this](QDialog& dialog) {
             if (!answer_)
@@ -416,7 +473,7 @@ public:
             answer_(dialog);
             return dialog.result();
         });
-        TLayoutSettings& settings = form_->Model.Settings();
+        TLayoutSettings& settings = form_->Model.SettingsForDialogs();
         settings.Columns = settings.Rows = 1;
         settings.Spacing = 0;
         settings.PictureBorder = 0;
@@ -437,11 +494,11 @@ public:
     // The picture's width as the window shows it with the mouse over the picture, in inches.
     double ShownPictureWidth() {
         TLayoutModel& model = form_->Model;
-        if (model.State.HitList.empty())
+        if (model.State().HitList.empty())
             return 0;
-        const QRect cell = model.State.HitList.front().CellRect.toQRect();
+        const QRect cell = model.State().HitList.front().CellRect.toQRect();
         model.MouseMove(cell.center());
-        return model.SizeInch.section(QStringLiteral(" x "), 0, 0).toDouble();
+        return model.SizeInch().section(QStringLiteral(" x "), 0, 0).toDouble();
     }
 
     void ClickPrint() { Child<QPushButton>(*form_, "printButton")->click(); }
@@ -504,7 +561,7 @@ TEST(PrinterWindow, PagesTypedInThePrintDialogAreThePagesPrinted) {
     const CupsPdfQueue cups;
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(4);
-    ASSERT_EQ(window.Form().Model.State.LastPage, 3);
+    ASSERT_EQ(window.Form().Model.State().LastPage, 3);
 
     const struct {
         const char* typed;
@@ -554,7 +611,7 @@ TEST(PrinterWindow, LetterQueueLaysOutAndPrintsOnLetter) {
     const CupsPdfQueue cups(300, QStringLiteral("Letter"));
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(1);
-    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    const TTargetPage& page = window.Form().Model.Geometry().Page;
     EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
     EXPECT_EQ(page.PageHeight, 3300);
     const double shown = window.ShownPictureWidth();
@@ -587,7 +644,7 @@ TEST(PrinterWindow, PaperPickedInPrinterSetupIsThePaperPrinted) {
     window.Answer(PickPaper(QPageSize::Legal));
     window.ClickPrinterSetup();
     QCoreApplication::processEvents();
-    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    const TTargetPage& page = window.Form().Model.Geometry().Page;
     EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
     EXPECT_EQ(page.PageHeight, 4200);
     // Legal is as wide as Letter: the picture keeps its width.
@@ -627,7 +684,7 @@ TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
     const CupsPdfQueue cups(300, QStringLiteral("A4"), ppd);
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(1);
-    const TTargetPage& page = window.Form().Model.Geometry.Page;
+    const TTargetPage& page = window.Form().Model.Geometry().Page;
     ASSERT_GT(page.OffsetX, 0) << "the plain A4 of the queue has an edge";
 
     window.Answer(PickPaper(QPageSize::A4, QStringLiteral("A4.Fullbleed")));
@@ -637,7 +694,7 @@ TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
     EXPECT_EQ(page.OffsetY, 0);
     EXPECT_EQ(page.PrintWidth, page.PageWidth);
     EXPECT_EQ(page.PrintHeight, page.PageHeight);
-    TLayoutSettings& settings = window.Form().Model.Settings();
+    TLayoutSettings& settings = window.Form().Model.SettingsForDialogs();
     settings.CustomSpacing = true;
     settings.CustomSpacingX = settings.CustomSpacingY = 0;
     window.Form().RepaintPreview();

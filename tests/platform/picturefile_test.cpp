@@ -726,6 +726,48 @@ TEST_F(PictureFileTest, NonRegularFilesAreRefusedWithoutBlocking) {
 }
 
 // Loads run on worker threads: every family at once, many times, gives the same pictures.
+// A JPEG goes into a PDF as it is stored only where every reader shows it as the picture
+// stands: 8-bit Huffman data in grey or colour, not turned by its EXIF orientation.
+TEST_F(PictureFileTest, JpegDataIsTakenAsStoredOnlyWhereItShowsAsItStands) {
+    const QImage colour = quarters(64, 48);
+    const auto qtJpeg = [&](const QString& name, const QImage& image, bool progressive) {
+        const QString path = dir.file(name);
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(writer.write(image));
+        return path;
+    };
+    const QString plain = qtJpeg("plain.jpg", colour, false);
+    struct Case {
+        const char* name;
+        QString path;
+        qint64 limit;
+        int components; // 0: refused
+    } cases[] = {
+        {"baseline colour", plain, 1 << 20, 3},
+        {"progressive", qtJpeg("progressive.jpg", colour, true), 1 << 20, 3},
+        {"grey", qtJpeg("grey.jpg", colour.convertToFormat(QImage::Format_Grayscale8), false),
+         1 << 20, 1},
+        {"EXIF upright", write("o1.jpg", jpegWithExif(bytesOf(plain), 1)), 1 << 20, 3},
+        {"EXIF turned", write("o6.jpg", jpegWithExif(bytesOf(plain), 6)), 1 << 20, 0},
+        {"larger than the limit", plain, 100, 0},
+        {"PNG", save("p.png", colour), 1 << 20, 0},
+        {"cut after its start", write("cut.jpg", bytesOf(plain).left(40)), 1 << 20, 0},
+        {"missing", dir.file("none.jpg"), 1 << 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegData data = ReadJpegAsStored(c.path, c.limit);
+        EXPECT_EQ(data.components, c.components);
+        if (c.components == 0) {
+            EXPECT_TRUE(data.isNull());
+            continue;
+        }
+        EXPECT_EQ(data.bytes, bytesOf(c.path));
+        EXPECT_EQ(QSize(data.width, data.height), QSize(64, 48));
+    }
+}
+
 TEST_F(PictureFileTest, ConcurrentLoadsAgree) {
     const QImage picture = quarters(64, 48);
     const std::vector<QString> paths = {

@@ -101,7 +101,7 @@ protected:
     }
     QStringList Marked() const {
         QStringList names;
-        for (const TPictureRec& rec : std::as_const(session_.MarkedPictures))
+        for (const TPictureRec& rec : std::as_const(session_.MarkedPictures()))
             names.append(QFileInfo(rec.FileName).fileName());
         return names;
     }
@@ -380,7 +380,7 @@ TEST_F(BrowserTest, SelectAndMarkCommands) {
         EXPECT_EQ(Selected(), c.selectedAfter) << c.action->text().toStdString();
         EXPECT_EQ(Ticked(), c.tickedAfter) << c.action->text().toStdString();
     }
-    EXPECT_TRUE(session_.MarkedPictures.isEmpty()) << "the commands leave the print list alone";
+    EXPECT_TRUE(session_.MarkedPictures().isEmpty()) << "the commands leave the print list alone";
 }
 
 // A picture whose name is not valid UTF-8 cannot be read, so the list leaves it out and the
@@ -511,7 +511,7 @@ TEST_F(BrowserTest, LeavingAFolderInMultiFolderModeMergesItsTicks) {
 
     List().SetTicked(0, true);
     List().BrowseTo(b.path());
-    EXPECT_TRUE(session_.MarkedPictures.isEmpty()) << "multi-folder mode off: nothing merged";
+    EXPECT_TRUE(session_.MarkedPictures().isEmpty()) << "multi-folder mode off: nothing merged";
 
     List().BrowseTo(a.path());
     Part<QAction>(form, "multiFolderAction").trigger();
@@ -693,26 +693,28 @@ TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords)
     EXPECT_EQ(shownFor, QStringList{folder.path()}) << "the folder without a trailing slash";
     ASSERT_EQ(Marked(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     // What the layout window did: b spans and turns, a copy of a, a blank cell.
-    session_.MarkedPictures[1].ColSpan = 2;
-    session_.MarkedPictures[1].Rotation = 1;
-    session_.MarkedPictures.insert(0, session_.MarkedPictures[0]);
-    session_.MarkedPictures.append(TPictureRec{});
+    session_.EditMarkedPictures([](TPictureList& list) {
+        list[1].ColSpan = 2;
+        list[1].Rotation = 1;
+        list.insert(0, list[0]);
+        list.append(TPictureRec{});
+    });
 
     List().SetTicked(2, false);
     List().SetTicked(3, true);
     Part<QAction>(form, "printLayoutAction").trigger();
     EXPECT_EQ(Marked(), (QStringList{"a.jpg", "b.jpg", "d.jpg"}))
         << "copies and blank cells collapse; c leaves, d comes";
-    EXPECT_EQ(session_.MarkedPictures[1].ColSpan, 2);
-    EXPECT_EQ(session_.MarkedPictures[1].Rotation, 1);
-    EXPECT_EQ(session_.MarkedPictures[2].Rotation, 0) << "a fresh record";
+    EXPECT_EQ(session_.MarkedPictures()[1].ColSpan, 2);
+    EXPECT_EQ(session_.MarkedPictures()[1].Rotation, 1);
+    EXPECT_EQ(session_.MarkedPictures()[2].Rotation, 0) << "a fresh record";
     EXPECT_TRUE(session_.PicturePool().isEmpty());
 
     // Nothing ticked still opens the window, over an empty list.
     Part<QAction>(form, "unmarkAllAction").trigger();
     Part<QAction>(form, "printLayoutAction").trigger();
     EXPECT_EQ(shownFor.size(), 3);
-    EXPECT_TRUE(session_.MarkedPictures.isEmpty());
+    EXPECT_TRUE(session_.MarkedPictures().isEmpty());
 }
 
 TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures) {
@@ -726,13 +728,15 @@ TEST_F(BrowserTest, SyncMainListShowsTheLayoutsFolderAndTicksExactlyItsPictures)
     List().SetTicked(0, true);
 
     // A loaded layout: b1, a blank cell and b3.
-    session_.MarkedPictures = {TPictureRec{}, TPictureRec{}, TPictureRec{}};
-    session_.MarkedPictures[0].FileName = b.file(QStringLiteral("b1.jpg"));
-    session_.MarkedPictures[2].FileName = b.file(QStringLiteral("b3.jpg"));
+    session_.ReplaceMarkedPictures({TPictureRec{}, TPictureRec{}, TPictureRec{}});
+    session_.EditMarkedPictures([&](TPictureList& list) {
+        list[0].FileName = b.file(QStringLiteral("b1.jpg"));
+        list[2].FileName = b.file(QStringLiteral("b3.jpg"));
+    });
     form.SyncMainList(b.path(), false);
     EXPECT_EQ(List().RootFolder(), b.path());
     EXPECT_EQ(Ticked(), QStringList({"b1.jpg", "b3.jpg"}));
-    EXPECT_EQ(session_.MarkedPictures.size(), 3) << "the old folder's ticks were not merged in";
+    EXPECT_EQ(session_.MarkedPictures().size(), 3) << "the old folder's ticks were not merged in";
     EXPECT_FALSE(session_.MultiFolderMode());
     EXPECT_FALSE(Part<QAction>(form, "multiFolderAction").isChecked());
 
@@ -770,9 +774,9 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineTakesTheWholeTreeOnce) {
     marked.sort();
     EXPECT_EQ(marked, QStringList({"x.jpg", "y.jpg", "z.jpg"}))
         << "every picture once, dot folders left out, the link back up not followed again";
-    ASSERT_FALSE(session_.MarkedPictures.isEmpty());
-    const QString first = session_.MarkedPictures[0].FileName;
-    EXPECT_EQ(session_.MarkedPictures[0].Width, 80);
+    ASSERT_FALSE(session_.MarkedPictures().isEmpty());
+    const QString first = session_.MarkedPictures()[0].FileName;
+    EXPECT_EQ(session_.MarkedPictures()[0].Width, 80);
     EXPECT_EQ(shownFor, QStringList{QFileInfo(first).path() + u'/'});
     EXPECT_EQ(List().RootFolder(), QFileInfo(first).path());
     EXPECT_EQ(Ticked(), Names()) << "every item of the first picture's folder is ticked";
@@ -790,7 +794,7 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineWithoutPicturesOnlySwitchesMultiFo
     for (const QString& folder : {empty.path(), empty.file(QStringLiteral("missing"))}) {
         form.PrintFolderFromCommandLine(folder);
         EXPECT_FALSE(shown);
-        EXPECT_TRUE(session_.MarkedPictures.isEmpty());
+        EXPECT_TRUE(session_.MarkedPictures().isEmpty());
         EXPECT_TRUE(Part<QAction>(form, "multiFolderAction").isChecked());
         EXPECT_TRUE(session_.MultiFolderMode());
         EXPECT_TRUE(Part<QProgressBar>(form, "progressBar").isHidden());

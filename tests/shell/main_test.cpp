@@ -257,7 +257,7 @@ TEST_F(MainFormTest, AWindowNeverActivatedActsOnTheCommandLineOnce) {
 TEST_F(MainFormTest, UnwritableSettingsAreReportedAndTheWindowStillCloses) {
     TMainForm form(session_, {});
     form.show();
-    session_.MarkedPictures.append(TPictureRec{});
+    session_.AppendToMarkedPictures(TPictureRec{});
     // A folder where the settings file should be: no write can succeed, not even as root.
     QDir().mkpath(TSettingsStore::StorePath());
     QString shown;
@@ -265,7 +265,7 @@ TEST_F(MainFormTest, UnwritableSettingsAreReportedAndTheWindowStillCloses) {
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(shown.contains(TSettingsStore::StorePath())) << shown.toStdString();
-    EXPECT_TRUE(session_.MarkedPictures.isEmpty()) << "the print list is freed all the same";
+    EXPECT_TRUE(session_.MarkedPictures().isEmpty()) << "the print list is freed all the same";
 }
 
 // -- Interface language at start -----------------------------------------------------------

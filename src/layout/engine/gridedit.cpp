@@ -70,9 +70,58 @@ int32_t QuarterTurns(int32_t turns) {
     return ((turns % 4) + 4) % 4;
 }
 
-void MoveRecord(TPictureList& pictures, int from, int to) {
+// The six span commands. Only "Enlarge" and "Reduce" look at the grid and the bounds; the
+// others rely on the menu's enabling.
+void ChangeSpans(TPictureRec& rec, TGridCommand command, const TLayoutSettings& settings) {
+    switch (command) {
+    case TGridCommand::Enlarge:
+        if (rec.ColSpan < settings.Columns)
+            ++rec.ColSpan;
+        if (rec.RowSpan < settings.Rows)
+            ++rec.RowSpan;
+        break;
+    case TGridCommand::Reduce:
+        if (rec.ColSpan > 1)
+            --rec.ColSpan;
+        if (rec.RowSpan > 1)
+            --rec.RowSpan;
+        break;
+    case TGridCommand::EnlargeHorizontal:
+        ++rec.ColSpan;
+        break;
+    case TGridCommand::EnlargeVertical:
+        ++rec.RowSpan;
+        break;
+    case TGridCommand::ReduceHorizontal:
+        --rec.ColSpan;
+        break;
+    case TGridCommand::ReduceVertical:
+        --rec.RowSpan;
+        break;
+    default:
+        break;
+    }
+}
+
+TGridEditResult MoveRecord(TPictureList& pictures, int from, int to) {
     if (from != to)
         pictures.move(from, to);
+    return {TGridFollowUp::PaginateAndRender, to};
+}
+
+// A rotation does not move pictures between pages: rendering is enough.
+TGridEditResult Rotate(TPictureRec& rec, int index, int quarterTurns) {
+    rec.Rotation = QuarterTurns(rec.Rotation + quarterTurns);
+    return {TGridFollowUp::Render, index};
+}
+
+// count - 1 full copies go just before the record, which ends up after them.
+TGridEditResult MultiplyRecord(TPictureList& pictures, int index, int count) {
+    const int copies = std::clamp(count, MultiplyMin, MultiplyMax) - 1;
+    // Copied before inserting: inserting may move the list's storage under the record.
+    const TPictureRec copy = pictures[index];
+    pictures.insert(index, copies, copy);
+    return {TGridFollowUp::PaginateAndRender, index + copies};
 }
 
 } // namespace
@@ -101,68 +150,35 @@ TGridEditResult ApplyGridEdit(TPictureList& pictures, int index, TGridCommand co
     const int n = static_cast<int>(pictures.size());
     if (index < 0 || index >= n)
         return {};
-    TPictureRec& rec = pictures[index];
-    TGridEditResult result{TGridFollowUp::PaginateAndRender, index};
-
     switch (command) {
     case TGridCommand::PictureLabeling:
         return {TGridFollowUp::Nothing, index};
     case TGridCommand::Enlarge:
-        if (rec.ColSpan < settings.Columns)
-            ++rec.ColSpan;
-        if (rec.RowSpan < settings.Rows)
-            ++rec.RowSpan;
-        break;
     case TGridCommand::Reduce:
-        if (rec.ColSpan > 1)
-            --rec.ColSpan;
-        if (rec.RowSpan > 1)
-            --rec.RowSpan;
-        break;
     case TGridCommand::EnlargeHorizontal:
-        ++rec.ColSpan;
-        break;
     case TGridCommand::EnlargeVertical:
-        ++rec.RowSpan;
-        break;
     case TGridCommand::ReduceHorizontal:
-        --rec.ColSpan;
-        break;
     case TGridCommand::ReduceVertical:
-        --rec.RowSpan;
-        break;
+        ChangeSpans(pictures[index], command, settings);
+        return {TGridFollowUp::PaginateAndRender, index};
     case TGridCommand::MoveBack:
-        result.Index = std::max(index - 1, 0);
-        MoveRecord(pictures, index, result.Index);
-        break;
+        return MoveRecord(pictures, index, std::max(index - 1, 0));
     case TGridCommand::MoveForth:
-        result.Index = std::min(index + 1, n - 1);
-        MoveRecord(pictures, index, result.Index);
-        break;
+        return MoveRecord(pictures, index, std::min(index + 1, n - 1));
     case TGridCommand::RotateLeft:
-        rec.Rotation = QuarterTurns(rec.Rotation - 1);
-        return {TGridFollowUp::Render, index};
+        return Rotate(pictures[index], index, -1);
     case TGridCommand::RotateRight:
-        rec.Rotation = QuarterTurns(rec.Rotation + 1);
-        return {TGridFollowUp::Render, index};
-    case TGridCommand::Multiply: {
-        const int copies = std::clamp(count, MultiplyMin, MultiplyMax) - 1;
-        // Copied before inserting: inserting may move the list's storage under rec.
-        const TPictureRec copy = rec;
-        pictures.insert(index, copies, copy);
-        result.Index = index + copies;
-        break;
-    }
+        return Rotate(pictures[index], index, 1);
+    case TGridCommand::Multiply:
+        return MultiplyRecord(pictures, index, count);
     case TGridCommand::InsertBlankCell:
         pictures.insert(index, BlankCell());
-        result.Index = index + 1;
-        break;
+        return {TGridFollowUp::PaginateAndRender, index + 1};
     case TGridCommand::Remove:
         pictures.removeAt(index);
-        result.Index = -1;
-        break;
+        return {TGridFollowUp::PaginateAndRender, -1};
     }
-    return result;
+    return {TGridFollowUp::PaginateAndRender, index};
 }
 
 int PageOnViewAfterPagination(int pageOnView, int32_t lastPage) {

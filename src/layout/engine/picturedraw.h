@@ -79,8 +79,13 @@ void ReduceBitmapToRect(QImage& bitmap, const TRect& rect);
 // A target that scales bitmaps on the page (PDF, printer) takes a bitmap as it was decoded
 // when it covers the rectangle and is at most this many per cent larger in each direction:
 // resampling it would cost more than the few pixels it saves, and the picture on paper
-// is as sharp or sharper.
-constexpr int EmbedSlackPercent = 5;
+// is as sharp or sharper. At 600 dpi with a decode 7.4 % over its rectangle, resampling took
+// a fifth more processor time for the whole PDF than embedding the decode (bench/README.md);
+// 8 % keeps that case and lets a picture bring at most 17 % more pixels.
+constexpr int EmbedSlackPercent = 8;
+
+// The quality of the JPEG data a picture is placed into a PDF with.
+constexpr int PdfJpegQuality = 80;
 
 // The bitmap covers the rectangle and lies within EmbedSlackPercent of it.
 bool CoversClosely(QSize bitmap, const TRect& rect);

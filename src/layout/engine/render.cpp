@@ -4,6 +4,8 @@
 #include "layout/engine/picturedraw.h"
 #include "layout/engine/rounding.h"
 #include "platform/i18n.h"
+#include "platform/pdfpictures.h"
+#include "platform/picturefile.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>
@@ -198,9 +200,43 @@ TPreparedPicture PendingPicture(const TPictureJob& job) {
     return out;
 }
 
+namespace {
+
+// A picture file read whole to be embedded as it is stays below this; anything larger is no
+// photo that fits a cell closely.
+constexpr qint64 AsStoredLimit = qint64(64) << 20;
+
+// A JPEG file that needs no turn, crop or shadow and whose own size covers the picture's
+// rectangle closely goes into the PDF as it is stored: nothing is decoded or encoded.
+bool EmbedAsStored(const TPictureJob& job, TPreparedPicture& out) {
+    if (job.Shadow || job.GrowToFit)
+        return false;
+    const picturefile::PictureInfo header = picturefile::ProbePicture(job.FileName);
+    if (header.format != QLatin1String("jpeg") || header.width <= 0 || header.height <= 0)
+        return false;
+    if (Turns(job, header.width, header.height) != 0)
+        return false;
+    TPreparedPicture placed;
+    PlacePicture(job, placed, header.width, header.height);
+    if (!CoversClosely(QSize(header.width, header.height), placed.Picture))
+        return false;
+    picturefile::JpegData data = picturefile::ReadJpegAsStored(job.FileName, AsStoredLimit);
+    if (data.isNull() || data.width != header.width || data.height != header.height ||
+        (job.Grey && data.components != 1))
+        return false;
+    out = std::move(placed);
+    out.DrawRect = out.Picture;
+    out.Jpeg = std::move(data);
+    return true;
+}
+
+} // namespace
+
 TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache, TBitmapPool* pool) {
     TPreparedPicture out;
     try {
+        if (job.Encode && EmbedAsStored(job, out))
+            return out;
         QImage bitmap = LoadPictureFor(
             job.FileName, [&job](QSize picture) { return DecodeSizeFor(job, picture); },
             QSize(job.StoredWidth, job.StoredHeight), cache, pool);
@@ -221,7 +257,13 @@ TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache, TB
         out.DrawRect = out.Picture;
         if (job.Shadow)
             AddSoftShadow(bitmap, out.DrawRect, job.Resolution, job.Extent, job.Background);
-        out.Bitmap = std::move(bitmap);
+        if (job.Encode) {
+            if (job.Grey)
+                bitmap = bitmap.convertToFormat(QImage::Format_Grayscale8);
+            out.Jpeg = picturefile::EncodeJpeg(bitmap, PdfJpegQuality);
+        } else {
+            out.Bitmap = std::move(bitmap);
+        }
     } catch (const std::exception& e) {
         out.Error = QString::fromStdString(e.what());
     } catch (...) {
@@ -229,6 +271,7 @@ TPreparedPicture PreparePicture(const TPictureJob& job, TPictureCache* cache, TB
     }
     if (!out.Error.isEmpty()) {
         out.Bitmap = QImage();
+        out.Jpeg = {};
         PlacePicture(job, out, job.StoredWidth, job.StoredHeight);
     }
     return out;
@@ -302,11 +345,15 @@ TPagePipeline::~TPagePipeline() {
 
 qint64 TPagePipeline::Estimate(const TPictureJob& job) {
     // The prepared bitmap that waits to be drawn: 32 bits a pixel of the area with the shadow's
-    // margin, a tenth more where a decode within the slack is kept as it is. The decode it is
+    // margin, more by the slack where a decode within it is kept as it is. The decode it is
     // made from is gone by then (or is that bitmap); decodes under way are one per worker.
     const TRect drawn = job.Area.inflated(job.Extent);
     const qint64 bytes = 4 * qint64(std::max(1, drawn.width())) * std::max(1, drawn.height());
-    return job.ScaledOnPage ? bytes + bytes / 10 : bytes;
+    // Encoded, it waits as JPEG data: at most a byte a pixel at the quality used, far less
+    // for photos.
+    if (job.Encode)
+        return bytes / 4;
+    return job.ScaledOnPage ? bytes + bytes * (2 * EmbedSlackPercent + 1) / 100 : bytes;
 }
 
 std::optional<TPreparedPicture> TPagePipeline::Take(const TPictureJob& job) {
@@ -389,6 +436,9 @@ struct TPageStyle {
     int FrameInset = 0;
     // The shadow's extent at the canvas's resolution; 0 without shadows.
     int Shadow = 0;
+    // Pictures go into the PDF as JPEG data (TRenderContext::PdfPictures), in grey.
+    bool Encode = false;
+    bool Grey = false;
 };
 
 // The heights of the page header and footer bands (0 for a band without text).
@@ -588,6 +638,8 @@ TCellPlan PlanCell(QPainter& painter, const TPageStyle& style, const TPictureRec
     job.Resolution = style.Dpi;
     job.Background = style.Background;
     job.ScaledOnPage = style.Target == TRenderTarget::Pdf || style.Target == TRenderTarget::Printer;
+    job.Encode = job.ScaledOnPage && style.Encode;
+    job.Grey = job.Encode && style.Grey;
     return plan;
 }
 
@@ -677,13 +729,19 @@ void FinishRealSize(const TLayoutSettings& s, const TCellPlan& plan, int picture
     }
 }
 
-void DrawPicture(QPainter& painter, TRenderTarget target, const TPreparedPicture& prepared) {
+// False when the PDF writer did not take the picture's data.
+bool DrawPicture(QPainter& painter, TRenderTarget target, const TPreparedPicture& prepared,
+                 TPdfPictureDevice* pdfPictures) {
+    if (!prepared.Jpeg.isNull())
+        return pdfPictures &&
+               pdfPictures->Place(painter, prepared.DrawRect.toQRect(), prepared.Jpeg);
     if (prepared.Bitmap.isNull())
-        return;
+        return true;
     if (target == TRenderTarget::Pdf)
         DrawBitmapToPdf(painter, prepared.Bitmap, prepared.DrawRect);
     else
         StretchBitmapToCanvas(painter, prepared.DrawRect, prepared.Bitmap);
+    return true;
 }
 
 // The stored alignment of a multi-line footer (0 left, 1 right, 2 centre); none for a value
@@ -801,7 +859,9 @@ void DrawCell(QPainter& painter, const TPageStyle& style, TRenderContext& contex
         const TRect shown = prepared.Bitmap.isNull() ? prepared.Picture : prepared.DrawRect;
         AddHitRecord(*context.Hits, plan.RecordIndex, plan.Cell, shown, realWidth, realHeight);
     }
-    DrawPicture(painter, style.Target, prepared);
+    if (!DrawPicture(painter, style.Target, prepared, context.PdfPictures))
+        context.Failures.append(
+            {plan.RecordIndex, rec.FileName, tr_("The picture could not be placed in the PDF.")});
     if (preview && !prepared.Error.isEmpty())
         DrawUnreadableMark(painter, prepared.Picture);
     if (context.StepProgress)
@@ -824,7 +884,9 @@ TPageStyle MakePageStyle(const QPainter& painter, TRenderTarget target, QColor b
             dpi,
             background,
             s.DropShadow ? 0 : s.PictureBorder,
-            s.DropShadow ? ShadowExtent(dpi) : 0};
+            s.DropShadow ? ShadowExtent(dpi) : 0,
+            context.PdfPictures != nullptr,
+            context.PdfPictures != nullptr && context.GreyPictures};
 }
 
 // Every cell of the page, planned on this thread (texts and fonts) before any picture is

@@ -4,6 +4,7 @@
 #include "layout/engine/layoutsettings.h"
 #include "layout/engine/macros.h"
 #include "layout/engine/pagination.h"
+#include "platform/picturefile.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,6 +20,7 @@
 
 class QPainter;
 class TBitmapPool;
+class TPdfPictureDevice;
 class TPictureCache;
 
 // Where a page is drawn. Only the preview marks blank cells, fills the hit list and
@@ -78,14 +80,20 @@ struct TPictureJob {
     // The target scales bitmaps on the page (PDF, printer): a decode that covers the picture's
     // rectangle closely is drawn as it is (CoversClosely), not resampled to the rectangle.
     bool ScaledOnPage = false;
+    // The picture goes into a PDF as JPEG data, encoded where it is prepared (a worker
+    // thread), or the file's own data where that fits as it is (EmbedAsStored); Grey: in
+    // shades of grey (a printer set to print so).
+    bool Encode = false;
+    bool Grey = false;
     bool operator==(const TPictureJob&) const = default;
 };
 
 struct TPreparedPicture {
-    QImage Bitmap;  // null when there is nothing to draw
-    TRect Picture;  // the picture's own rectangle
-    TRect DrawRect; // where the bitmap goes (with the shadow margin)
-    int Width = 0;  // picture size after turning (loaded, else as stored)
+    QImage Bitmap;              // null when there is nothing to draw, or the picture is in Jpeg
+    picturefile::JpegData Jpeg; // the picture as JPEG data (jobs that Encode)
+    TRect Picture;              // the picture's own rectangle
+    TRect DrawRect;             // where the bitmap goes (with the shadow margin)
+    int Width = 0;              // picture size after turning (loaded, else as stored)
     int Height = 0;
     QString Error; // empty on success
 };
@@ -170,6 +178,11 @@ struct TRenderContext {
     bool Parallel = true;
     // Pictures prepared ahead of the page, or none.
     TPictureSupply* Supply = nullptr;
+    // PDF and printer: the device between the painter's PDF writer and the file, which takes
+    // pictures as finished JPEG data; none: the writer is given bitmaps.
+    TPdfPictureDevice* PdfPictures = nullptr;
+    // With PdfPictures: pictures in shades of grey.
+    bool GreyPictures = false;
     // Called once per picture cell (the progress bar's step), on the caller's thread.
     std::function<void()> StepProgress;
     // Called by the preview pass once the measurements are stored.

@@ -178,6 +178,9 @@ Exif parseExif(const uint8_t* data, size_t length);
 // The tiff:Orientation that an XMP packet states, 1 when none.
 int xmpOrientation(const QByteArray& xmp);
 QByteArray encodeJpeg(const QImage& image, int quality);
+JpegData encodeJpegData(const QImage& image, int quality);
+// The data itself when it can be placed into a PDF as it is (ReadJpegAsStored); null otherwise.
+JpegData jpegAsStored(const QByteArray& bytes);
 
 // --- PNG (libpng) ---
 PictureInfo probePng(const PictureFile& file);

@@ -437,4 +437,145 @@ QByteArray encodeJpeg(const QImage& source, int quality) {
     return bytes;
 }
 
+namespace {
+
+// The encoder writes straight into the byte array that is handed out, grown by doubling.
+struct ArrayDestination {
+    jpeg_destination_mgr pub;
+    QByteArray* bytes;
+};
+
+void initArray(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<ArrayDestination*>(cinfo->dest);
+    dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->bytes->data());
+    dest->pub.free_in_buffer = size_t(dest->bytes->size());
+}
+
+boolean growArray(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<ArrayDestination*>(cinfo->dest);
+    const qsizetype used = dest->bytes->size();
+    try {
+        dest->bytes->resize(used * 2);
+    } catch (...) {
+        failFromCode(reinterpret_cast<j_common_ptr>(cinfo), "out of memory");
+    }
+    dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->bytes->data() + used);
+    dest->pub.free_in_buffer = size_t(dest->bytes->size() - used);
+    return TRUE;
+}
+
+void termArray(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<ArrayDestination*>(cinfo->dest);
+    dest->bytes->truncate(dest->bytes->size() - qsizetype(dest->pub.free_in_buffer));
+}
+
+struct DataEncodeJob {
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    ArrayDestination dest;
+    QByteArray bytes;
+};
+
+bool runDataEncoder(DataEncodeJob* job, const QImage* image, int quality) {
+    j_compress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->err.jump)) {
+        jpeg_destroy_compress(cinfo);
+        return false;
+    }
+    cinfo->dest = &job->dest.pub;
+    cinfo->image_width = JDIMENSION(image->width());
+    cinfo->image_height = JDIMENSION(image->height());
+    const bool grey = image->format() == QImage::Format_Grayscale8;
+    cinfo->input_components = grey ? 1 : 4;
+    cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        auto row = const_cast<JSAMPROW>(image->constScanLine(int(cinfo->next_scanline)));
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+}
+
+struct FactsJob {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    Exif exif;
+};
+
+// Reads the header of JPEG data in memory; false when libjpeg refuses it.
+bool readFacts(FactsJob* job, const QByteArray* bytes) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->err.jump)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes->constData()),
+                 static_cast<unsigned long>(bytes->size()));
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(cinfo, TRUE);
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+            std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            job->exif = parseExif(m->data, m->data_length);
+            break;
+        }
+    return true;
+}
+
+} // namespace
+
+JpegData encodeJpegData(const QImage& source, int quality) {
+    const QImage image = source.format() == QImage::Format_Grayscale8
+                             ? source
+                             : source.convertToFormat(QImage::Format_RGB32);
+    auto job = std::make_unique<DataEncodeJob>();
+    job->cinfo.err = jpeg_std_error(&job->err.pub);
+    job->err.pub.error_exit = errorExit;
+    job->err.pub.emit_message = emitMessage;
+    // About what a photo takes at ordinary qualities, so that most need no second buffer.
+    job->bytes.resize(std::max<qsizetype>(4096, qsizetype(image.width()) * image.height() / 2));
+    job->dest.pub.init_destination = initArray;
+    job->dest.pub.empty_output_buffer = growArray;
+    job->dest.pub.term_destination = termArray;
+    job->dest.bytes = &job->bytes;
+    jpeg_create_compress(&job->cinfo);
+    if (!runDataEncoder(job.get(), &image, quality))
+        throw PictureError(job->err.message);
+    JpegData data;
+    data.bytes = std::move(job->bytes);
+    data.width = image.width();
+    data.height = image.height();
+    data.components = image.format() == QImage::Format_Grayscale8 ? 1 : 3;
+    return data;
+}
+
+JpegData jpegAsStored(const QByteArray& bytes) {
+    auto job = std::make_unique<FactsJob>();
+    job->cinfo.err = jpeg_std_error(&job->err.pub);
+    job->err.pub.error_exit = errorExit;
+    job->err.pub.emit_message = emitMessage;
+    jpeg_create_decompress(&job->cinfo);
+    if (!readFacts(job.get(), &bytes))
+        return {};
+    const jpeg_decompress_struct& c = job->cinfo;
+    const bool colour =
+        c.num_components == 3 && (c.jpeg_color_space == JCS_YCbCr || c.jpeg_color_space == JCS_RGB);
+    const bool grey = c.num_components == 1 && c.jpeg_color_space == JCS_GRAYSCALE;
+    const bool usable = (colour || grey) && c.data_precision == 8 && !c.arith_code &&
+                        job->exif.orientation == 1 && c.image_width > 0 && c.image_height > 0;
+    JpegData data;
+    if (usable) {
+        data.bytes = bytes;
+        data.width = int(c.image_width);
+        data.height = int(c.image_height);
+        data.components = c.num_components;
+    }
+    jpeg_destroy_decompress(&job->cinfo);
+    return data;
+}
+
 } // namespace picturefile::detail

@@ -186,11 +186,12 @@ TEST(DrawBitmapToPdf, EmbedsAtMostTheRectanglesPixelsOrACloseCover) {
         {{2000, 1500}, {100, 100, 700, 550}, false, {600, 450}},
         {{400, 300}, {100, 100, 700, 550}, false, {400, 300}}, // drawn at 600 x 450
         {{1000, 750}, {0, 0, 989, 742}, true, {1000, 750}},    // 12 MP at 1/4 for 2 x 3 on A4
-        {{1050, 750}, {0, 0, 1000, 750}, true, {1050, 750}},   // exactly 5 % over
-        {{1051, 750}, {0, 0, 1000, 750}, false, {1000, 750}},  // beyond it
-        {{1000, 788}, {0, 0, 1000, 750}, false, {1000, 750}},
-        {{1100, 825}, {0, 0, 989, 742}, false, {989, 742}}, // 11 % over each way
-        {{1000, 700}, {0, 0, 989, 742}, false, {989, 742}}, // does not cover the height
+        {{1080, 750}, {0, 0, 1000, 750}, true, {1080, 750}},   // exactly 8 % over
+        {{1081, 750}, {0, 0, 1000, 750}, false, {1000, 750}},  // beyond it
+        {{1000, 811}, {0, 0, 1000, 750}, false, {1000, 750}},
+        {{2000, 1500}, {0, 0, 1862, 1396}, true, {2000, 1500}}, // 7.4 % over: kept
+        {{1100, 825}, {0, 0, 989, 742}, false, {989, 742}},     // 11 % over each way
+        {{1000, 700}, {0, 0, 989, 742}, false, {989, 742}},     // does not cover the height
     };
     for (const auto& c : cases) {
         const QString where = QStringLiteral("%1 x %2 into %3 x %4")

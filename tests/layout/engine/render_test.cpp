@@ -1,11 +1,13 @@
 #include "layout/engine/picturecache.h"
 #include "layout/engine/render.h"
 #include "layout/engine/rounding.h"
+#include "platform/pdfpictures.h"
 #include "platform/picturefile.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -619,7 +621,8 @@ TEST(PreparePicture, AVectorTargetKeepsADecodeThatCoversItsRectangleClosely) {
     } cases[] = {
         {"1/4 is 1.3 % over", {0, 0, 395, 300}, true, {400, 300}, {395, 296}},
         {"the same for pixels", {0, 0, 395, 300}, false, {395, 296}, {395, 296}},
-        {"1/4 is 5.3 % over", {0, 0, 380, 290}, true, {380, 285}, {380, 285}},
+        {"1/4 is 5.3 % over", {0, 0, 380, 290}, true, {400, 300}, {380, 285}},
+        {"1/4 is 9 % over", {0, 0, 367, 280}, true, {367, 275}, {367, 275}},
         {"1/4 is a third over", {0, 0, 300, 230}, true, {300, 225}, {300, 225}},
         {"1/2 exactly", {0, 0, 800, 700}, true, {800, 600}, {800, 600}},
     };
@@ -661,6 +664,56 @@ TEST(PreparePicture, AVectorTargetKeepsADecodeThatCoversItsRectangleClosely) {
 // The pipeline hands over, in drawing order, what its workers prepared for the planned jobs,
 // the same as the renderer would have prepared; a job it skipped past or never planned is
 // left to the renderer.
+// A job for a PDF writer that takes finished data hands over JPEG data instead of a bitmap:
+// encoded from the prepared bitmap (in grey when asked), or the file's own data where the
+// file covers the rectangle closely and needs no turn, shadow or colour change.
+TEST(PreparePicture, EncodedJobsHandOverJpegData) {
+    TempFolder folder;
+    const QString large = Photo(folder, QStringLiteral("large.jpg"), 1600, 1200);
+    const QString small = Photo(folder, QStringLiteral("small.jpg"), 400, 300);
+    const struct {
+        const char* what;
+        QString file;
+        bool grey;
+        bool shadow;
+        int rotation;
+        QSize size;
+        int components;
+        bool asStored;
+    } cases[] = {
+        {"decoded at 1/4, kept", large, false, false, 0, {400, 300}, 3, false},
+        {"in grey", large, true, false, 0, {400, 300}, 1, false},
+        {"the file fits", small, false, false, 0, {400, 300}, 3, true},
+        {"the file fits, but grey is asked", small, true, false, 0, {400, 300}, 1, false},
+        {"the file fits, but turned", small, false, false, 2, {400, 300}, 3, false},
+        {"the file fits, but shadowed", small, false, true, 0, {414, 314}, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPictureJob job;
+        job.FileName = c.file;
+        job.Area = {0, 0, 395, 300};
+        job.ScaledOnPage = true;
+        job.Encode = true;
+        job.Grey = c.grey;
+        job.Rotation = c.rotation;
+        job.Shadow = c.shadow;
+        job.Extent = c.shadow ? 7 : 0;
+        job.Resolution = 72;
+        job.Background = Qt::white;
+        const TPreparedPicture prepared = PreparePicture(job, nullptr);
+        EXPECT_TRUE(prepared.Error.isEmpty()) << qPrintable(prepared.Error);
+        EXPECT_TRUE(prepared.Bitmap.isNull());
+        EXPECT_EQ(QSize(prepared.Jpeg.width, prepared.Jpeg.height), c.size);
+        EXPECT_EQ(prepared.Jpeg.components, c.components);
+        QFile file(c.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(prepared.Jpeg.bytes == file.readAll(), c.asStored);
+        const QImage decoded = QImage::fromData(prepared.Jpeg.bytes, "JPEG");
+        EXPECT_EQ(decoded.size(), c.size);
+    }
+}
+
 TEST(PagePipeline, HandsOverThePlannedPicturesAndLeavesTheRestToTheRenderer) {
     TempFolder folder;
     std::vector<TPictureJob> jobs;
@@ -805,6 +858,100 @@ TEST(RenderPage, ThePdfPageStaysThePageItWasAndNoPictureIsEmbeddedSmaller) {
     ASSERT_EQ(is.size(), QSize(Width, Height));
     EXPECT_LT(MeanDifference(is, was), 0.01);
     EXPECT_LT(MeanDifference(is, pixels.image), 0.01);
+}
+
+// The pictures go into the PDF as JPEG data that the workers encoded (or as the file's own
+// data where that fits the picture's rectangle closely); Qt's writer only draws stand-ins,
+// and the device puts each picture's object in place of its stand-in. The file must stay a
+// valid PDF, every picture must be there at the size it was prepared at, and the page read
+// back must be the page Qt's own embedding makes (labels, frames and shadows included),
+// within what JPEG encoding changes.
+TEST(RenderPage, PicturesPlacedAsFinishedDataKeepThePage) {
+    TempFolder folder;
+    constexpr int Dpi = 144, Width = 790, Height = 620;
+    struct Case {
+        const char* name;
+        bool shadow;
+        int border;
+    };
+    for (const Case& c : {Case{"frames", false, 1}, Case{"shadows", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        TLayoutSettings s = Plain(2, 2);
+        s.TextCH1 = QStringLiteral("\\F");
+        s.TextCF2 = QStringLiteral("footer");
+        s.TextPH1 = QStringLiteral("page header");
+        s.PictureBorder = c.border;
+        s.DropShadow = c.shadow;
+        TPictureList list;
+        // Each picture's rectangle is 324 x 243 without shadows. Decoded at 1/4 (330 x 248),
+        // within the slack: kept as decoded.
+        for (int i = 0; i < 2; ++i)
+            list.append(
+                Picture(Photo(folder, QStringLiteral("p%1.jpg").arg(i), 1320, 990, i), 1320, 990));
+        // Decoded at 1/2 (600 x 450) and resampled to its rectangle.
+        list.append(Picture(Photo(folder, QStringLiteral("p2.jpg"), 1200, 900, 2), 1200, 900));
+        // The file itself covers its rectangle closely: without a shadow it goes in as stored.
+        const QString asStored = Photo(folder, QStringLiteral("p3.jpg"), 330, 247, 3);
+        list.append(Picture(asStored, 330, 247));
+        TPageGrid grid;
+        int32_t lastPage = 0;
+        PaginatePictures(list, s.Columns, s.Rows, grid, lastPage);
+        const TRect page{0, 0, Width, Height};
+
+        const auto writePdf = [&](const QString& name, bool finished) {
+            const QString pdf = folder.file(name);
+            QFile file(pdf);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            TPdfPictureDevice device(&file);
+            device.open(QIODevice::WriteOnly);
+            {
+                QPdfWriter writer(finished ? static_cast<QIODevice*>(&device) : &file);
+                writer.setResolution(Dpi);
+                writer.setPageLayout(
+                    QPageLayout(QPageSize(QSizeF(Width * 72.0 / Dpi, Height * 72.0 / Dpi),
+                                          QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                QPageLayout::Portrait, QMarginsF()));
+                QPainter painter(&writer);
+                TRenderContext context(s, list, grid, lastPage);
+                context.PdfPictures = finished ? &device : nullptr;
+                RenderPage(painter, page, 0, TRenderTarget::Pdf, Qt::white, context);
+                EXPECT_TRUE(context.Failures.isEmpty());
+                device.BeginEnd();
+                painter.end();
+                EXPECT_TRUE(device.FinishEnd());
+            }
+            EXPECT_EQ(device.Placed(), finished ? 4 : 0);
+            return pdf;
+        };
+        const QString before = writePdf(QStringLiteral("before-%1.pdf").arg(c.name), false);
+        const QString after = writePdf(QStringLiteral("after-%1.pdf").arg(c.name), true);
+
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), after}), 0);
+        QStringList sizes;
+        for (const QByteArray& line :
+             RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), after})
+                 .split('\n')
+                 .mid(2)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 14)
+                sizes << QString::fromLatin1(fields[3] + 'x' + fields[4] + ' ' + fields[8]);
+        }
+        // Shadows widen each bitmap by the shadow's margin; without them the decodes stay
+        // as decoded (p0, p1), are resampled (p2), or are the file (p3).
+        if (c.shadow)
+            EXPECT_EQ(sizes.size(), 4) << sizes.join(QLatin1Char(',')).toStdString();
+        else
+            EXPECT_EQ(sizes.join(QLatin1Char(',')).toStdString(),
+                      "330x248 jpeg,330x248 jpeg,324x243 jpeg,330x247 jpeg");
+        QFile written(after), stored(asStored);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly) && stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().contains(stored.readAll()), !c.shadow);
+
+        const QImage was = ReadPdfPage(before, Dpi), is = ReadPdfPage(after, Dpi);
+        ASSERT_EQ(was.size(), QSize(Width, Height));
+        ASSERT_EQ(is.size(), QSize(Width, Height));
+        EXPECT_LT(MeanDifference(is, was), 0.01);
+    }
 }
 
 } // namespace
