@@ -187,10 +187,11 @@ void TLayoutForm::WireModel() {
     connect(previewPanel, &TPreviewPanel::Clicked, this, &TLayoutForm::PreviewClicked);
     // Its new size rearranges the toolbars above it and places the page anew.
     previewPanel->installEventFilter(this);
-    Model.Render = [this] { RepaintPreview(); };
-    Model.StatusUpdated = [this] { ShowStatus(); };
-    Model.CustomSpacingCancelled = [this] { ShowCustomSpacingCancelled(); };
-    Model.PresetSelectionReset = [this] { presetBar->ShowPresets(); };
+    connect(&Model, &TLayoutModel::RenderRequested, this, &TLayoutForm::RepaintPreview);
+    connect(&Model, &TLayoutModel::StatusUpdated, this, &TLayoutForm::ShowStatus);
+    connect(&Model, &TLayoutModel::CustomSpacingCancelled, this,
+            &TLayoutForm::ShowCustomSpacingCancelled);
+    connect(&Model, &TLayoutModel::PresetSelectionReset, presetBar, &TPresetBar::ShowPresets);
 }
 
 bool TLayoutForm::eventFilter(QObject* watched, QEvent* event) {

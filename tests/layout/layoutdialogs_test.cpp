@@ -35,15 +35,9 @@ protected:
             ++opened_;
             return answer ? answer(dialog) : int(QDialog::Rejected);
         });
-        // Counted on their way to the window's own handlers.
-        form_->Model.Render = [this, render = form_->Model.Render] {
-            ++renders_;
-            render();
-        };
-        form_->Model.StatusUpdated = [this, status = form_->Model.StatusUpdated] {
-            ++paginations_;
-            status();
-        };
+        // Counted beside the window's own handlers.
+        QObject::connect(&form_->Model, &TLayoutModel::RenderRequested, [this] { ++renders_; });
+        QObject::connect(&form_->Model, &TLayoutModel::StatusUpdated, [this] { ++paginations_; });
         form_->setWindowState(Qt::WindowNoState);
         form_->resize(900, 700);
         form_->show();
