@@ -10,19 +10,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+// Every format the picture file layer reads names its own extensions, so a format added
+// there is listed, shown and printed without a second list to keep in step.
 const QStringList& PictureExtensions() {
-    static const QStringList extensions = {
-        QStringLiteral(".jpg"),   QStringLiteral(".jpeg"), QStringLiteral(".jif"),
-        QStringLiteral(".bmp"),   QStringLiteral(".emf"),  QStringLiteral(".wmf"),
-        QStringLiteral(".png"),   QStringLiteral(".pcx"),  QStringLiteral(".dcx"),
-        QStringLiteral(".tif"),   QStringLiteral(".tiff"), QStringLiteral(".fax"),
-        QStringLiteral(".g3n"),   QStringLiteral(".g3f"),  QStringLiteral(".gif"),
-        QStringLiteral(".dib"),   QStringLiteral(".rle"),  QStringLiteral(".tga"),
-        QStringLiteral(".targa"), QStringLiteral(".vda"),  QStringLiteral(".icb"),
-        QStringLiteral(".vst"),   QStringLiteral(".pix"),  QStringLiteral(".jp2"),
-        QStringLiteral(".j2k"),   QStringLiteral(".jpc"),  QStringLiteral(".j2c"),
-        QStringLiteral(".dcm"),   QStringLiteral(".psd")};
-    return extensions;
+    return picturefile::PictureFileExtensions();
 }
 
 const QStringList& ListFilterExtensions() {

@@ -7,7 +7,7 @@
 
 #include "platform/filenames.h"
 #include "platform/i18n.h"
-#include "platform/picturefile/internal.h"
+#include "platform/picturefile/formats.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,48 +19,27 @@ using namespace detail;
 namespace {
 
 PictureInfo probe(const PictureFile& file) {
-    const Format format = detectFormat(file);
-    if (probesInHelper(format)) {
+    const PictureFormat* format = detectFormat(file);
+    if (!format)
+        return {};
+    PictureInfo info;
+    if (format->headerReadInHelper()) {
         DecodeCall call;
         call.operation = DecodeOperation::Probe;
         call.path = file.path();
-        PictureInfo info = decodeInHelper(call).info;
-        info.format = formatName(format);
-        return info;
+        info = decodeInHelper(call).info;
+    } else {
+        info = format->readHeader(file);
     }
-    switch (format) {
-    case Format::Jpeg:
-        return probeJpeg(file);
-    case Format::Png:
-        return probePng(file);
-    case Format::Gif:
-        return probeGif(file);
-    case Format::Bmp:
-        return probeBmp(file);
-    case Format::Pnm:
-        return probePnm(file);
-    case Format::Tiff:
-        return probeTiff(file);
-    case Format::Fax:
-        return probeFax(file);
-    case Format::Jp2:
-    case Format::J2k:
-        return probeJp2(file, format);
-    case Format::Pcx:
-    case Format::Dcx:
-        return probePcx(file, format);
-    case Format::Targa:
-        return probeTarga(file);
-    case Format::Psd:
-        return probePsd(file);
-    case Format::Emf:
-        return probeEmf(file);
-    default:
-        return {};
-    }
+    info.format = QString::fromLatin1(format->name);
+    return info;
 }
 
 } // namespace
+
+const QStringList& PictureFileExtensions() {
+    return listedExtensions();
+}
 
 PictureInfo ProbePicture(const QString& path) noexcept {
     try {
@@ -80,8 +59,10 @@ namespace {
 
 QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation operation,
             Reduction& reduction) {
-    const Format format = detectFormat(file);
-    if (loadsInHelper(format)) {
+    const PictureFormat* format = detectFormat(file);
+    if (!format)
+        fail(file.path(), tr_("the file is not a picture in a known format"));
+    if (format->decodedInHelper()) {
         DecodeCall call;
         call.operation = operation;
         call.path = file.path();
@@ -93,28 +74,7 @@ QImage load(const PictureFile& file, const JpegLoad& jpeg, DecodeOperation opera
     reduction.requested = jpeg.requested;
     reduction.requestFor = jpeg.requestFor;
     reduction.anyFactor = operation == DecodeOperation::Thumbnail;
-    switch (format) {
-    case Format::Jpeg:
-        return loadJpeg(file, jpeg);
-    case Format::Png:
-        return loadPng(file, reduction);
-    case Format::Gif:
-        return loadWithQt(file, "gif", reduction);
-    case Format::Bmp:
-        return loadBmp(file, reduction);
-    case Format::Pnm:
-        return loadWithQt(file, "ppm", reduction);
-    case Format::Tiff:
-        return loadTiff(file, reduction);
-    case Format::Fax:
-        return loadFax(file, reduction);
-    case Format::Jp2:
-    case Format::J2k:
-        return loadJp2(file, format, jpeg.requested);
-    default:
-        break;
-    }
-    fail(file.path(), tr_("the file is not a picture in a known format"));
+    return format->decode(LoadJob{file, jpeg, reduction});
 }
 
 } // namespace
@@ -246,10 +206,10 @@ void SavePicture(const QImage& image, const QString& path, int jpegQuality) {
             bytes = encodePng(image);
             break;
         case Writer::Jp2:
-            bytes = encodeJp2(image, Format::Jp2);
+            bytes = encodeJp2(image, Jp2Form::File);
             break;
         case Writer::J2k:
-            bytes = encodeJp2(image, Format::J2k);
+            bytes = encodeJp2(image, Jp2Form::CodeStream);
             break;
         case Writer::Qt:
             bytes = encodeWithQt(image, type->name);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -37,6 +38,10 @@ struct PictureInfo {
     int samplesPerPixel = 0;
     int bitsPerPixel() const { return bitsPerSample * samplesPerPixel; }
 };
+
+// The extensions of the picture files the program lists, lower case with their dot, in the
+// order it lists them: one or more for each format read, none for a few read but not listed.
+const QStringList& PictureFileExtensions();
 
 // Reads only the header; never decodes pixels, never throws.
 PictureInfo ProbePicture(const QString& path) noexcept;

@@ -15,50 +15,6 @@
 
 namespace picturefile::detail {
 
-QString formatName(Format format) {
-    switch (format) {
-    case Format::Unknown:
-        return {};
-    case Format::Jpeg:
-        return QStringLiteral("jpeg");
-    case Format::Png:
-        return QStringLiteral("png");
-    case Format::Gif:
-        return QStringLiteral("gif");
-    case Format::Bmp:
-        return QStringLiteral("bmp");
-    case Format::Tiff:
-        return QStringLiteral("tiff");
-    case Format::Jp2:
-        return QStringLiteral("jp2");
-    case Format::J2k:
-        return QStringLiteral("j2k");
-    case Format::Pcx:
-        return QStringLiteral("pcx");
-    case Format::Dcx:
-        return QStringLiteral("dcx");
-    case Format::Targa:
-        return QStringLiteral("tga");
-    case Format::Psd:
-        return QStringLiteral("psd");
-    case Format::Dicom:
-        return QStringLiteral("dicom");
-    case Format::Wmf:
-        return QStringLiteral("wmf");
-    case Format::Emf:
-        return QStringLiteral("emf");
-    case Format::Fax:
-        return QStringLiteral("fax");
-    case Format::Pnm:
-        return QStringLiteral("pnm");
-    case Format::UtahRle:
-        return QStringLiteral("rle");
-    case Format::AliasPix:
-        return QStringLiteral("pix");
-    }
-    return {};
-}
-
 void fail(const QString& path, const QString& reason) {
     throw PictureError(tr_("Cannot read the picture \"%1\": %2").arg(path, reason).toStdString());
 }
@@ -162,48 +118,6 @@ uint32_t be32(const QByteArray& b, int at) {
     return be16(b, at) << 16 | be16(b, at + 2);
 }
 
-namespace {
-
-bool startsWith(const QByteArray& head, const char* magic, int length, int at = 0) {
-    return head.size() >= at + length && std::memcmp(head.constData() + at, magic, length) == 0;
-}
-
-bool looksLikePcx(const QByteArray& h) {
-    if (h.size() < 128 || uint8_t(h[0]) != 0x0A)
-        return false;
-    const int version = uint8_t(h[1]), encoding = uint8_t(h[2]), bits = uint8_t(h[3]);
-    const bool versionOk =
-        version == 0 || version == 2 || version == 3 || version == 4 || version == 5;
-    const bool bitsOk = bits == 1 || bits == 2 || bits == 4 || bits == 8;
-    return versionOk && encoding <= 1 && bitsOk && le16(h, 8) >= le16(h, 4) &&
-           le16(h, 10) >= le16(h, 6);
-}
-
-bool looksLikeWmf(const QByteArray& h) {
-    if (le32(h, 0) == 0x9AC6CDD7u) // placeable metafile
-        return true;
-    const uint32_t type = le16(h, 0), headerWords = le16(h, 2), version = le16(h, 4);
-    return (type == 1 || type == 2) && headerWords == 9 && (version == 0x100 || version == 0x300);
-}
-
-bool looksLikeAliasPix(const QByteArray& h) {
-    const uint32_t bits = be16(h, 8);
-    return h.size() >= 10 && be16(h, 0) > 0 && be16(h, 2) > 0 && (bits == 8 || bits == 24);
-}
-
-// A DICOM data set written without the preamble and its marker, as ACR-NEMA and early
-// DICOM software did: it begins with an element of group 0002 or 0008, its value
-// representation spelt out or its length within the file.
-bool looksLikeBareDicom(const QByteArray& h, int64_t fileSize) {
-    const uint32_t group = le16(h, 0);
-    if (h.size() < 8 || (group != 0x0002 && group != 0x0008))
-        return false;
-    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    return (upper(h[4]) && upper(h[5])) || int64_t(le32(h, 4)) < fileSize;
-}
-
-} // namespace
-
 bool looksLikeHeaderlessDib(const QByteArray& h) {
     const uint32_t size = le32(h, 0);
     if (size == 12) // OS/2 1.x: 16-bit sizes, planes, bits
@@ -232,58 +146,6 @@ bool looksLikeTarga(const QByteArray& h) {
     if (trueColour)
         return depth == 15 || depth == 16 || depth == 24 || depth == 32;
     return depth == 8 || depth == 16;
-}
-
-Format detectFormat(const PictureFile& file) {
-    const QByteArray& h = file.head();
-    // A DICOM file's 128-byte preamble is free for other uses: "dual-personality" files keep
-    // a TIFF header there, so the marker after it decides before any signature at the start.
-    if (startsWith(h, "DICM", 4, 128))
-        return Format::Dicom;
-    if (startsWith(h, "\xFF\xD8\xFF", 3))
-        return Format::Jpeg;
-    if (startsWith(h, "\x89PNG\r\n\x1A\n", 8))
-        return Format::Png;
-    if (startsWith(h, "GIF87a", 6) || startsWith(h, "GIF89a", 6))
-        return Format::Gif;
-    if (startsWith(h, "BM", 2) && h.size() >= 26)
-        return Format::Bmp;
-    if (startsWith(h, "II*\0", 4) || startsWith(h, "MM\0*", 4) || startsWith(h, "II+\0", 4) ||
-        startsWith(h, "MM\0+", 4))
-        return Format::Tiff;
-    if (startsWith(h, "\0\0\0\x0CjP  \r\n\x87\n", 12))
-        return Format::Jp2;
-    if (startsWith(h, "\xFF\x4F\xFF\x51", 4))
-        return Format::J2k;
-    if (startsWith(h, "8BPS", 4))
-        return Format::Psd;
-    if (le32(h, 0) == 0x3ADE68B1u)
-        return Format::Dcx;
-    if (looksLikePcx(h))
-        return Format::Pcx;
-    if (le32(h, 0) == 1 && startsWith(h, " EMF", 4, 40))
-        return Format::Emf;
-    if (looksLikeWmf(h))
-        return Format::Wmf;
-    if (startsWith(h, "\x52\xCC", 2))
-        return Format::UtahRle;
-    if (h.size() >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6' &&
-        QByteArray(" \t\r\n#").contains(h[2]))
-        return Format::Pnm;
-    // Formats without a signature: the extension says which one to try.
-    const QString ext = file.extension();
-    if (ext == QLatin1String(".fax") || ext == QLatin1String(".g3n") ||
-        ext == QLatin1String(".g3f"))
-        return Format::Fax;
-    if (ext == QLatin1String(".dcm") && looksLikeBareDicom(h, file.size()))
-        return Format::Dicom;
-    if (ext == QLatin1String(".dib") && looksLikeHeaderlessDib(h))
-        return Format::Bmp;
-    if (looksLikeTarga(h))
-        return Format::Targa;
-    if (ext == QLatin1String(".pix") && looksLikeAliasPix(h))
-        return Format::AliasPix;
-    return Format::Unknown;
 }
 
 QImage applyOrientation(const QImage& image, int orientation) {

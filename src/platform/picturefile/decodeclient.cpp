@@ -29,28 +29,6 @@ extern char** environ;
 
 namespace picturefile::detail {
 
-bool loadsInHelper(Format format) {
-    switch (format) {
-    case Format::Pcx:
-    case Format::Dcx:
-    case Format::Targa:
-    case Format::Psd:
-    case Format::Dicom:
-    case Format::Wmf:
-    case Format::Emf:
-    case Format::UtahRle:
-    case Format::AliasPix:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool probesInHelper(Format format) {
-    return format == Format::Dicom || format == Format::Wmf || format == Format::UtahRle ||
-           format == Format::AliasPix;
-}
-
 QString decoderProgram() {
     static const QString program = [] {
         char self[PATH_MAX];

@@ -8,7 +8,7 @@
 // The answer goes to standard output (see internal.h); nothing else may reach it, so the
 // libraries' own chatter on standard output is sent to standard error.
 
-#include "platform/picturefile/internal.h"
+#include "platform/picturefile/formats.h"
 
 #include "platform/i18n.h"
 #include "platform/translation.h"
@@ -82,43 +82,44 @@ void dropQtNotes(QtMsgType type, const QMessageLogContext&, const QString& messa
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-PictureInfo probe(const PictureFile& file, Format format) {
-    switch (format) {
-    case Format::Dicom:
-        return probeDicom(file);
-    case Format::Wmf:
-    case Format::UtahRle:
-    case Format::AliasPix:
-        return probeWithMagick(file, format);
-    default:
+// Only what the program hands over is decoded here: a file that the program reads itself
+// gets no answer of substance, as if it were of no known format.
+PictureInfo probe(const PictureFile& file, const PictureFormat* format) {
+    if (!format || !format->headerReadInHelper())
         return {};
+    switch (format->helper) {
+    case HelperDecoder::Dicom:
+        return probeDicom(file);
+    case HelperDecoder::Magick:
+        return probeWithMagick(file, format->coder);
+    case HelperDecoder::Metafile:
+    case HelperDecoder::None:
+        break;
     }
+    return {};
 }
 
-QImage load(const PictureFile& file, Format format) {
-    switch (format) {
-    case Format::Dicom:
-        return loadDicom(file);
-    case Format::Emf:
-        return loadEmf(file);
-    case Format::Pcx:
-    case Format::Dcx:
-    case Format::Targa:
-    case Format::Psd:
-    case Format::Wmf:
-    case Format::UtahRle:
-    case Format::AliasPix:
-        return loadWithMagick(file, format);
-    default:
-        fail(file.path(), tr_("the file is not a picture in a known format"));
+QImage load(const PictureFile& file, const PictureFormat* format) {
+    if (format && format->decodedInHelper()) {
+        switch (format->helper) {
+        case HelperDecoder::Dicom:
+            return loadDicom(file);
+        case HelperDecoder::Metafile:
+            return loadEmf(file);
+        case HelperDecoder::Magick:
+            return loadWithMagick(file, format->coder);
+        case HelperDecoder::None:
+            break;
+        }
     }
+    fail(file.path(), tr_("the file is not a picture in a known format"));
 }
 
 bool answer(DecodeOperation operation, const QString& path, QSize box) {
     const auto error = [](const QString& message) { return writeErrorReply(writeAll, message); };
     try {
         const PictureFile file(path);
-        const Format format = detectFormat(file);
+        const PictureFormat* format = detectFormat(file);
         DecodeResult result;
         if (operation == DecodeOperation::Probe) {
             result.info = probe(file, format);
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
     // starts faster. The format is looked at once here, quietly, only to choose.
     bool drawsText = false;
     try {
-        drawsText = detectFormat(PictureFile(path)) == Format::Emf;
+        const PictureFormat* format = detectFormat(PictureFile(path));
+        drawsText = format && format->helper == HelperDecoder::Metafile;
     } catch (const PictureError&) {
     }
     std::unique_ptr<QCoreApplication> application;

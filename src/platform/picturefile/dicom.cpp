@@ -93,6 +93,7 @@ template <uint16_t Group, uint16_t Element> int attribute(const gdcm::DataSet& d
 namespace {
 
 struct DicomHeader : PictureInfo {
+    bool read = false;           // false when the header cannot be read
     int64_t pixelDataOffset = 0; // where the value of the pixel data element begins
 };
 
@@ -108,8 +109,8 @@ DicomHeader readHeader(const PictureFile& file) {
         return {};
     const gdcm::DataSet& ds = reader.GetFile().GetDataSet();
     DicomHeader info;
+    info.read = true;
     info.pixelDataOffset = int64_t(stream.tellg());
-    info.format = formatName(Format::Dicom);
     info.height = attribute<0x0028, 0x0010>(ds);
     info.width = attribute<0x0028, 0x0011>(ds);
     info.bitsPerSample = attribute<0x0028, 0x0101>(ds);
@@ -421,12 +422,147 @@ std::optional<std::vector<uchar>> firstFrameBytes(const gdcm::Pixmap& pixmap) {
     return bytes;
 }
 
+// What the first frame is made of and how it is read.
+struct FrameLayout {
+    int width = 0, height = 0;
+    int samplesPerPixel = 0;
+    size_t count = 0;       // pixels
+    size_t sampleBytes = 0; // 1, 2 or 4
+    size_t frameBytes = 0;
+    bool direct = false;     // uncompressed little-endian samples, read where they lie
+    bool halfChroma = false; // native YBR_FULL_422: one Cb and one Cr for each pair of pixels
+};
+
+FrameLayout frameLayoutOf(const gdcm::Pixmap& pixmap, const QString& path) {
+    FrameLayout frame;
+    frame.width = int(pixmap.GetDimension(0));
+    frame.height = int(pixmap.GetDimension(1));
+    checkPictureSize(path, frame.width, frame.height);
+    const gdcm::PixelFormat& pf = pixmap.GetPixelFormat();
+    const gdcm::PhotometricInterpretation pi = pixmap.GetPhotometricInterpretation();
+    const gdcm::TransferSyntax& syntax = pixmap.GetTransferSyntax();
+    frame.samplesPerPixel = pf.GetSamplesPerPixel();
+    const int bitsAllocated = pf.GetBitsAllocated();
+    if ((frame.samplesPerPixel != 1 && frame.samplesPerPixel != 3) || bitsAllocated < 8 ||
+        bitsAllocated > 32)
+        fail(path, tr_("this kind of DICOM picture is not supported"));
+    frame.count = size_t(frame.width) * size_t(frame.height);
+    frame.sampleBytes = bitsAllocated <= 8 ? 1 : bitsAllocated <= 16 ? 2 : 4;
+    // Uncompressed little-endian samples are read where they lie: GDCM's decoding would copy
+    // every frame where one is shown, and it hands out native YBR_FULL_422 (one Cb and one
+    // Cr for each pair of pixels) as stored anyway.
+    const bool native = syntax == gdcm::TransferSyntax::ImplicitVRLittleEndian ||
+                        syntax == gdcm::TransferSyntax::ExplicitVRLittleEndian ||
+                        syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
+    frame.direct =
+        native && frame.sampleBytes * 8 == size_t(bitsAllocated) && !pixmap.GetNeedByteSwap();
+    frame.halfChroma = frame.samplesPerPixel == 3 &&
+                       pi == gdcm::PhotometricInterpretation::YBR_FULL_422 &&
+                       !syntax.IsEncapsulated();
+    if (frame.halfChroma && (!frame.direct || frame.sampleBytes != 1))
+        fail(path, tr_("this kind of DICOM picture is not supported"));
+    frame.frameBytes = frame.halfChroma
+                           ? (frame.count + 1) / 2 * 4
+                           : frame.count * size_t(frame.samplesPerPixel) * frame.sampleBytes;
+    return frame;
+}
+
+// Uncompressed pixels of the first frame must all be in the file: GDCM would hand out a
+// frame cut short. A deflated file is smaller than its pixels; the value inflated is what
+// counts there.
+void checkFrameStored(const PictureFile& file, const DicomHeader& header,
+                      const gdcm::Pixmap& pixmap, const FrameLayout& frame) {
+    const gdcm::TransferSyntax& syntax = pixmap.GetTransferSyntax();
+    if (syntax.IsEncapsulated())
+        return;
+    const gdcm::ByteValue* stored = pixmap.GetDataElement().GetByteValue();
+    const bool deflated = syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
+    if (!stored || !stored->GetPointer() || stored->GetLength() < frame.frameBytes ||
+        (!deflated && file.size() - header.pixelDataOffset < int64_t(frame.frameBytes)))
+        fail(file.path(), tr_("the file is truncated"));
+}
+
+// The samples of the first frame: where they lie in the file's value, or decoded.
+struct FramePixels {
+    const char* stored = nullptr;
+    std::vector<char> decoded;
+    bool planar = false; // plane after plane, rather than the samples of a pixel together
+
+    const char* data() const { return stored ? stored : decoded.data(); }
+};
+
+FramePixels firstFramePixels(const gdcm::Pixmap& pixmap, const FrameLayout& frame,
+                             const QString& path) {
+    const gdcm::TransferSyntax& syntax = pixmap.GetTransferSyntax();
+    FramePixels pixels;
+    pixels.planar = pixmap.GetPlanarConfiguration() == 1;
+    if (frame.direct) {
+        pixels.stored = pixmap.GetDataElement().GetByteValue()->GetPointer();
+        return pixels;
+    }
+    if (syntax == gdcm::TransferSyntax::RLELossless) {
+        std::optional<std::vector<char>> planes;
+        if (const auto bytes = firstFrameBytes(pixmap))
+            planes = decodeRleFrame(bytes->data(), bytes->size(), frame.count,
+                                    frame.samplesPerPixel, int(frame.sampleBytes));
+        if (!planes)
+            fail(path, tr_("the DICOM picture data cannot be decoded"));
+        pixels.decoded = std::move(*planes);
+        pixels.planar =
+            true; // RLE keeps each sample in segments of its own, whatever the header says
+        return pixels;
+    }
+    // Otherwise every frame is decoded, and the first shown.
+    const std::optional<gdcm::Pixmap> firstFrame = firstFrameOnly(pixmap);
+    const gdcm::Pixmap& source = firstFrame ? *firstFrame : pixmap;
+    const unsigned long length = source.GetBufferLength();
+    if (length < frame.frameBytes || length > size_t(MaxPicturePixels) * 8)
+        fail(path, tr_("this kind of DICOM picture is not supported"));
+    pixels.decoded.resize(length);
+    if (!source.GetBuffer(pixels.decoded.data()))
+        fail(path, tr_("the DICOM picture data cannot be decoded"));
+    if (syntax == gdcm::TransferSyntax::ExplicitVRBigEndian && frame.sampleBytes == 4)
+        settleBigEndianSamples(pixels.decoded, frame.count * size_t(frame.samplesPerPixel),
+                               frame.width, frame.height, pixmap.GetPixelFormat(), pixels.planar,
+                               pixmap.GetDataElement().GetVR() != gdcm::VR::OB);
+    return pixels;
+}
+
+// The frame's samples as a picture: through the palette, the grey mapping, or as colours.
+QImage frameImage(const gdcm::Pixmap& pixmap, const gdcm::DataSet& ds, const FramePixels& pixels,
+                  const FrameLayout& frame, const QString& path) {
+    const gdcm::PixelFormat& pf = pixmap.GetPixelFormat();
+    const gdcm::PhotometricInterpretation pi = pixmap.GetPhotometricInterpretation();
+    const int width = frame.width, height = frame.height;
+    if (frame.samplesPerPixel == 1 && pi == gdcm::PhotometricInterpretation::PALETTE_COLOR) {
+        const gdcm::LookupTable& lut = pixmap.GetLUT();
+        std::vector<char> rgb(frame.count * 3);
+        if (!lut.Initialized() ||
+            !lut.Decode8(rgb.data(), rgb.size(), pixels.data(), frame.frameBytes))
+            fail(path, tr_("the DICOM picture data cannot be decoded"));
+        gdcm::PixelFormat rgb8(gdcm::PixelFormat::UINT8);
+        return colourImage(Samples(rgb.data(), rgb8), width, height, false, false, false);
+    }
+    if (frame.samplesPerPixel == 1) {
+        const GreyMapping mapping = greyMapping(ds, pi);
+        // Unsigned 8-bit samples that no rescale changes are grey levels as they are (when
+        // the file gives no window).
+        const bool asStored = frame.sampleBytes == 1 && pf.GetPixelRepresentation() == 0 &&
+                              mapping.slope == 1 && mapping.intercept == 0;
+        return greyImage(Samples(pixels.data(), pf), width, height, mapping, asStored);
+    }
+    const bool ybr = pi == gdcm::PhotometricInterpretation::YBR_FULL ||
+                     pi == gdcm::PhotometricInterpretation::YBR_FULL_422;
+    return colourImage(Samples(pixels.data(), pf), width, height, pixels.planar, ybr,
+                       frame.halfChroma);
+}
+
 } // namespace
 
 QImage loadDicom(const PictureFile& file) {
     // The header first: the limit applies before the pixel data is read at all.
     const DicomHeader header = readHeader(file);
-    if (header.format.isEmpty())
+    if (!header.read)
         fail(file.path(), tr_("the DICOM header cannot be read"));
     checkPictureSize(file.path(), header.width, header.height);
     FileStreamBuf buffer(file);
@@ -439,95 +575,11 @@ QImage loadDicom(const PictureFile& file) {
     if (!reader.Read())
         fail(file.path(), tr_("the DICOM picture cannot be read"));
     const gdcm::Pixmap& pixmap = reader.GetPixmap();
-    const gdcm::DataSet& ds = reader.GetFile().GetDataSet();
-    const int width = int(pixmap.GetDimension(0)), height = int(pixmap.GetDimension(1));
-    checkPictureSize(file.path(), width, height);
-    const gdcm::PixelFormat& pf = pixmap.GetPixelFormat();
-    const gdcm::PhotometricInterpretation pi = pixmap.GetPhotometricInterpretation();
-    const gdcm::TransferSyntax& syntax = pixmap.GetTransferSyntax();
-    const int samplesPerPixel = pf.GetSamplesPerPixel();
-    const int bitsAllocated = pf.GetBitsAllocated();
-    if ((samplesPerPixel != 1 && samplesPerPixel != 3) || bitsAllocated < 8 || bitsAllocated > 32)
-        fail(file.path(), tr_("this kind of DICOM picture is not supported"));
-    const size_t count = size_t(width) * size_t(height);
-    const size_t sampleBytes = bitsAllocated <= 8 ? 1 : bitsAllocated <= 16 ? 2 : 4;
-    // Uncompressed little-endian samples are read where they lie: GDCM's decoding would copy
-    // every frame where one is shown, and it hands out native YBR_FULL_422 (one Cb and one
-    // Cr for each pair of pixels) as stored anyway.
-    const bool native = syntax == gdcm::TransferSyntax::ImplicitVRLittleEndian ||
-                        syntax == gdcm::TransferSyntax::ExplicitVRLittleEndian ||
-                        syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
-    const bool direct =
-        native && sampleBytes * 8 == size_t(bitsAllocated) && !pixmap.GetNeedByteSwap();
-    const bool halfChroma = samplesPerPixel == 3 &&
-                            pi == gdcm::PhotometricInterpretation::YBR_FULL_422 &&
-                            !syntax.IsEncapsulated();
-    if (halfChroma && (!direct || sampleBytes != 1))
-        fail(file.path(), tr_("this kind of DICOM picture is not supported"));
-    const size_t frameBytes =
-        halfChroma ? (count + 1) / 2 * 4 : count * size_t(samplesPerPixel) * sampleBytes;
-
-    // Uncompressed pixels of the first frame must all be in the file: GDCM would hand out a
-    // frame cut short. A deflated file is smaller than its pixels; the value inflated is
-    // what counts there.
-    const gdcm::ByteValue* stored = pixmap.GetDataElement().GetByteValue();
-    if (!syntax.IsEncapsulated()) {
-        const bool deflated = syntax == gdcm::TransferSyntax::DeflatedExplicitVRLittleEndian;
-        if (!stored || !stored->GetPointer() || stored->GetLength() < frameBytes ||
-            (!deflated && file.size() - header.pixelDataOffset < int64_t(frameBytes)))
-            fail(file.path(), tr_("the file is truncated"));
-    }
-    const char* pixels = nullptr;
-    std::vector<char> decoded;
-    bool planar = pixmap.GetPlanarConfiguration() == 1;
-    if (direct) {
-        pixels = stored->GetPointer();
-    } else if (syntax == gdcm::TransferSyntax::RLELossless) {
-        std::optional<std::vector<char>> planes;
-        if (const auto frame = firstFrameBytes(pixmap))
-            planes = decodeRleFrame(frame->data(), frame->size(), count, samplesPerPixel,
-                                    int(sampleBytes));
-        if (!planes)
-            fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
-        decoded = std::move(*planes);
-        pixels = decoded.data();
-        planar = true; // RLE keeps each sample in segments of its own, whatever the header says
-    } else {
-        // Otherwise every frame is decoded, and the first shown.
-        const std::optional<gdcm::Pixmap> firstFrame = firstFrameOnly(pixmap);
-        const gdcm::Pixmap& source = firstFrame ? *firstFrame : pixmap;
-        const unsigned long length = source.GetBufferLength();
-        if (length < frameBytes || length > size_t(MaxPicturePixels) * 8)
-            fail(file.path(), tr_("this kind of DICOM picture is not supported"));
-        decoded.resize(length);
-        if (!source.GetBuffer(decoded.data()))
-            fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
-        if (syntax == gdcm::TransferSyntax::ExplicitVRBigEndian && sampleBytes == 4)
-            settleBigEndianSamples(decoded, count * size_t(samplesPerPixel), width, height, pf,
-                                   planar, pixmap.GetDataElement().GetVR() != gdcm::VR::OB);
-        pixels = decoded.data();
-    }
-
-    QImage out;
-    if (samplesPerPixel == 1 && pi == gdcm::PhotometricInterpretation::PALETTE_COLOR) {
-        const gdcm::LookupTable& lut = pixmap.GetLUT();
-        std::vector<char> rgb(count * 3);
-        if (!lut.Initialized() || !lut.Decode8(rgb.data(), rgb.size(), pixels, frameBytes))
-            fail(file.path(), tr_("the DICOM picture data cannot be decoded"));
-        gdcm::PixelFormat rgb8(gdcm::PixelFormat::UINT8);
-        out = colourImage(Samples(rgb.data(), rgb8), width, height, false, false, false);
-    } else if (samplesPerPixel == 1) {
-        const GreyMapping mapping = greyMapping(ds, pi);
-        // Unsigned 8-bit samples that no rescale changes are grey levels as they are (when
-        // the file gives no window).
-        const bool asStored = sampleBytes == 1 && pf.GetPixelRepresentation() == 0 &&
-                              mapping.slope == 1 && mapping.intercept == 0;
-        out = greyImage(Samples(pixels, pf), width, height, mapping, asStored);
-    } else {
-        const bool ybr = pi == gdcm::PhotometricInterpretation::YBR_FULL ||
-                         pi == gdcm::PhotometricInterpretation::YBR_FULL_422;
-        out = colourImage(Samples(pixels, pf), width, height, planar, ybr, halfChroma);
-    }
+    const FrameLayout frame = frameLayoutOf(pixmap, file.path());
+    checkFrameStored(file, header, pixmap, frame);
+    const FramePixels pixels = firstFramePixels(pixmap, frame, file.path());
+    const QImage out =
+        frameImage(pixmap, reader.GetFile().GetDataSet(), pixels, frame, file.path());
     if (out.isNull())
         fail(file.path(), tr_("not enough memory"));
     return out;

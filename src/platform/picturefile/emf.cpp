@@ -29,7 +29,6 @@ PictureInfo probeEmf(const PictureFile& file) {
     if (size.isEmpty())
         return {};
     PictureInfo info;
-    info.format = formatName(Format::Emf);
     info.width = size.width();
     info.height = size.height();
     info.bitsPerSample = 8;

@@ -16,29 +16,8 @@
 
 namespace picturefile::detail {
 
-enum class Format {
-    Unknown,
-    Jpeg,
-    Png,
-    Gif,
-    Bmp,
-    Tiff,
-    Jp2, // JPEG 2000 file (boxes)
-    J2k, // JPEG 2000 code stream
-    Pcx,
-    Dcx,   // several PCX pages behind a table of offsets
-    Targa, // no signature: recognised by a plausible header
-    Psd,
-    Dicom,
-    Wmf,
-    Emf,
-    Fax,      // raw CCITT Group 3 data without any header
-    Pnm,      // PBM, PGM, PPM
-    UtahRle,  // .rle files that are not run-length BMPs
-    AliasPix, // .pix files that are not Targa files
-};
-
-QString formatName(Format format);
+// JPEG 2000 comes as a file of boxes around the code stream, or as the bare code stream.
+enum class Jp2Form { File, CodeStream };
 
 // The largest file that a decoder reads into memory as a whole.
 inline constexpr int64_t MaxWholeFileBytes = int64_t(1) << 30;
@@ -71,8 +50,6 @@ private:
     int64_t size_ = 0;
     QByteArray head_;
 };
-
-Format detectFormat(const PictureFile& file);
 
 // Message helpers: every failure names the file.
 [[noreturn]] void fail(const QString& path, const QString& reason);
@@ -188,9 +165,9 @@ QImage loadPng(const PictureFile& file, const Reduction& reduction);
 QByteArray encodePng(const QImage& image);
 
 // --- JPEG 2000 (OpenJPEG) ---
-PictureInfo probeJp2(const PictureFile& file, Format format);
-QImage loadJp2(const PictureFile& file, Format format, QSize requested);
-QByteArray encodeJp2(const QImage& image, Format format);
+PictureInfo probeJp2(const PictureFile& file, Jp2Form form);
+QImage loadJp2(const PictureFile& file, Jp2Form form, QSize requested);
+QByteArray encodeJp2(const QImage& image, Jp2Form form);
 
 // --- TIFF and raw fax (libtiff) ---
 PictureInfo probeTiff(const PictureFile& file);
@@ -211,7 +188,9 @@ bool looksLikeHeaderlessDib(const QByteArray& head);
 QByteArray encodeWithQt(const QImage& image, const char* qtFormat);
 
 // --- Header probes of our own and ImageMagick's writers (in the program) ---
-PictureInfo probePcx(const PictureFile& file, Format format);
+PictureInfo probePcx(const PictureFile& file);
+// A DCX file: a table of page offsets, its first page a PCX picture.
+PictureInfo probeDcx(const PictureFile& file);
 PictureInfo probeTarga(const PictureFile& file);
 PictureInfo probePsd(const PictureFile& file);
 PictureInfo probeEmf(const PictureFile& file);
@@ -233,17 +212,12 @@ QString magickReason(const char* message);
 // file, never the program.
 PictureInfo probeDicom(const PictureFile& file);
 QImage loadDicom(const PictureFile& file);
-// PCX, DCX, Targa, PSD, WMF, Utah RLE, Alias PIX.
-PictureInfo probeWithMagick(const PictureFile& file, Format format);
-QImage loadWithMagick(const PictureFile& file, Format format);
+// PCX, DCX, Targa, PSD, WMF, Utah RLE, Alias PIX, named by ImageMagick's coder ("PCX").
+PictureInfo probeWithMagick(const PictureFile& file, const char* coder);
+QImage loadWithMagick(const PictureFile& file, const char* coder);
 QImage loadEmf(const PictureFile& file);
 
 // --- The program's side of the helper process (decodeclient.cpp) ---
-// Formats whose pixels (and, for DICOM, WMF, Utah RLE and Alias PIX, headers) are decoded
-// in the helper process.
-bool loadsInHelper(Format format);
-bool probesInHelper(Format format);
-
 enum class DecodeOperation { Probe, Load, Thumbnail };
 struct DecodeCall {
     DecodeOperation operation = DecodeOperation::Load;

@@ -86,8 +86,8 @@ struct Codec {
 };
 
 // Opens the decoder and reads the main header; false when the header is unreadable.
-bool openDecoder(Codec& c, StreamState& state, Format format) {
-    c.codec = opj_create_decompress(format == Format::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+bool openDecoder(Codec& c, StreamState& state, Jp2Form form) {
+    c.codec = opj_create_decompress(form == Jp2Form::File ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     if (!c.codec)
         return false;
     opj_set_error_handler(c.codec, onError, &state);
@@ -167,14 +167,13 @@ QImage toImage(const opj_image_t& image, const QString& path) {
 
 } // namespace
 
-PictureInfo probeJp2(const PictureFile& file, Format format) {
+PictureInfo probeJp2(const PictureFile& file, Jp2Form form) {
     StreamState state;
     state.file = &file;
     Codec c;
-    if (!openDecoder(c, state, format))
+    if (!openDecoder(c, state, form))
         return {};
     PictureInfo info;
-    info.format = formatName(format);
     info.width = int(c.image->x1 - c.image->x0);
     info.height = int(c.image->y1 - c.image->y0);
     info.bitsPerSample = int(c.image->comps[0].prec);
@@ -184,11 +183,11 @@ PictureInfo probeJp2(const PictureFile& file, Format format) {
     return info;
 }
 
-QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
+QImage loadJp2(const PictureFile& file, Jp2Form form, QSize requested) {
     StreamState state;
     state.file = &file;
     Codec c;
-    if (!openDecoder(c, state, format))
+    if (!openDecoder(c, state, form))
         fail(file.path(),
              withDetail(tr_("the header cannot be read"), QString::fromLocal8Bit(state.message)));
     const int64_t width = int64_t(c.image->x1) - c.image->x0;
@@ -228,8 +227,15 @@ QImage loadJp2(const PictureFile& file, Format format, QSize requested) {
     return ChargedImage(std::move(image), std::move(ticket));
 }
 
-QByteArray encodeJp2(const QImage& source, Format format) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+namespace {
+
+struct ImageDestroyer {
+    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+using ImagePtr = std::unique_ptr<opj_image_t, ImageDestroyer>;
+
+// The picture (RGB32) as OpenJPEG's three 8-bit sRGB components; null when out of memory.
+ImagePtr rgbComponents(const QImage& image) {
     const int width = image.width(), height = image.height();
     opj_image_cmptparm_t parms[3];
     std::memset(parms, 0, sizeof parms);
@@ -240,16 +246,10 @@ QByteArray encodeJp2(const QImage& source, Format format) {
         p.prec = 8;
         p.sgnd = 0;
     }
-    struct ImageHolder {
-        opj_image_t* image;
-        ~ImageHolder() {
-            if (image)
-                opj_image_destroy(image);
-        }
-    } holder{opj_image_create(3, parms, OPJ_CLRSPC_SRGB)};
-    if (!holder.image)
-        throw PictureError(tr_("not enough memory").toStdString());
-    opj_image_t* img = holder.image;
+    ImagePtr components(opj_image_create(3, parms, OPJ_CLRSPC_SRGB));
+    if (!components)
+        return components;
+    opj_image_t* img = components.get();
     img->x0 = img->y0 = 0;
     img->x1 = OPJ_UINT32(width);
     img->y1 = OPJ_UINT32(height);
@@ -262,6 +262,10 @@ QByteArray encodeJp2(const QImage& source, Format format) {
             img->comps[2].data[i] = qBlue(line[x]);
         }
     }
+    return components;
+}
+
+opj_cparameters_t losslessParameters(int width, int height) {
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
     parameters.tcp_numlayers = 1;
@@ -273,32 +277,44 @@ QByteArray encodeJp2(const QImage& source, Format format) {
     while (levels < 6 && (std::min(width, height) >> levels) > 0)
         ++levels;
     parameters.numresolution = levels;
+    return parameters;
+}
 
+// Encodes the components into state.out; false, with OpenJPEG's message in state, on failure.
+bool compress(Codec& c, StreamState& state, opj_cparameters_t& parameters, opj_image_t* img,
+              Jp2Form form) {
+    c.codec = opj_create_compress(form == Jp2Form::File ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    if (!c.codec)
+        return false;
+    opj_set_error_handler(c.codec, onError, &state);
+    opj_set_warning_handler(c.codec, onQuiet, &state);
+    opj_set_info_handler(c.codec, onQuiet, &state);
+    if (!opj_setup_encoder(c.codec, &parameters, img))
+        return false;
+    c.stream = opj_stream_create(64 * 1024, OPJ_FALSE);
+    if (!c.stream)
+        return false;
+    opj_stream_set_user_data(c.stream, &state, nullptr);
+    opj_stream_set_write_function(c.stream, writeStream);
+    opj_stream_set_skip_function(c.stream, skipWriteStream);
+    opj_stream_set_seek_function(c.stream, seekStream);
+    return opj_start_compress(c.codec, img, c.stream) && opj_encode(c.codec, c.stream) &&
+           opj_end_compress(c.codec, c.stream);
+}
+
+} // namespace
+
+QByteArray encodeJp2(const QImage& source, Jp2Form form) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const ImagePtr components = rgbComponents(image);
+    if (!components)
+        throw PictureError(tr_("not enough memory").toStdString());
+    opj_cparameters_t parameters = losslessParameters(image.width(), image.height());
     StreamState state;
     QByteArray out;
     state.out = &out;
     Codec c;
-    c.codec = opj_create_compress(format == Format::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
-    bool ok = c.codec != nullptr;
-    if (ok) {
-        opj_set_error_handler(c.codec, onError, &state);
-        opj_set_warning_handler(c.codec, onQuiet, &state);
-        opj_set_info_handler(c.codec, onQuiet, &state);
-        ok = opj_setup_encoder(c.codec, &parameters, img);
-    }
-    if (ok) {
-        c.stream = opj_stream_create(64 * 1024, OPJ_FALSE);
-        ok = c.stream != nullptr;
-    }
-    if (ok) {
-        opj_stream_set_user_data(c.stream, &state, nullptr);
-        opj_stream_set_write_function(c.stream, writeStream);
-        opj_stream_set_skip_function(c.stream, skipWriteStream);
-        opj_stream_set_seek_function(c.stream, seekStream);
-        ok = opj_start_compress(c.codec, img, c.stream) && opj_encode(c.codec, c.stream) &&
-             opj_end_compress(c.codec, c.stream);
-    }
-    if (!ok)
+    if (!compress(c, state, parameters, components.get(), form))
         throw PictureError(state.message[0] ? state.message : "encoder failure");
     return out;
 }

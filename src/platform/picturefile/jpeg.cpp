@@ -183,6 +183,10 @@ void cmykRowToRgb32(const JSAMPLE* in, QRgb* out, JDIMENSION width, bool inverte
 
 bool runDecoder(DecodeJob* job, const JpegLoad* load);
 
+bool isCmyk(j_decompress_ptr cinfo) {
+    return cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+}
+
 // What a decode holds at its peak: the picture; a picture in several scans keeps every
 // coefficient of the whole picture, whatever the scale; turning it upright makes a copy
 // (two for a transpose or transverse); and a few rows of working buffers.
@@ -235,48 +239,48 @@ QImage decodeEmbedded(const uint8_t* data, size_t length) {
     return ChargedImage(std::move(job->image), std::move(*job->ticket));
 }
 
-// Runs the decoder described by job.cinfo (source set, markers chosen); false when
-// libjpeg failed or the request was refused, with the reason in job.err.message or
-// job.failure.
-bool runDecoder(DecodeJob* job, const JpegLoad* load) {
+// The steps of a decode. libjpeg reports its errors by a long jump back to runDecoder,
+// past these steps: none of them may hold a local that needs destroying while it calls
+// libjpeg. Each tells whether the decode goes on or has ended, well or not.
+enum class Next { GoOn, Finished, Failed };
+
+// Reads the header and, when asked for, the EXIF block.
+Next readHeader(DecodeJob* job) {
     j_decompress_ptr cinfo = &job->cinfo;
-    if (setjmp(job->err.jump)) {
-        jpeg_destroy_decompress(cinfo);
-        return false;
-    }
     if (job->readExif && !job->headerOnly)
         jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
-    if (job->headerOnly) {
-        jpeg_destroy_decompress(cinfo);
-        return true;
-    }
+    if (job->headerOnly)
+        return Next::Finished;
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
         if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
             std::memcmp(m->data, "Exif\0\0", 6) == 0) {
             job->exif = parseExif(m->data, m->data_length);
             break;
         }
-    if (load->embeddedThumb && job->exif.thumb) {
-        QImage thumb = decodeEmbedded(job->exif.thumb, job->exif.thumbLength);
-        // The box is upright; the thumbnail is stored like the picture.
-        const QSize box = job->exif.orientation >= 5 ? load->thumbBox.transposed() : load->thumbBox;
-        if (fillsBox(QSize(int(cinfo->image_width), int(cinfo->image_height)), thumb.size(), box)) {
-            job->image = std::move(thumb);
-            jpeg_destroy_decompress(cinfo);
-            return true;
-        }
-    }
-    if (int64_t(cinfo->image_width) * cinfo->image_height > MaxPicturePixels) {
-        job->failure = tr_("the picture is too large (%1 x %2 pixels)")
-                           .arg(cinfo->image_width)
-                           .arg(cinfo->image_height);
-        jpeg_destroy_decompress(cinfo);
-        return false;
-    }
+    return Next::GoOn;
+}
+
+// Takes the EXIF thumbnail in place of the picture when it is asked for and fills the box.
+Next takeEmbeddedThumbnail(DecodeJob* job, const JpegLoad& load) {
+    if (!load.embeddedThumb || !job->exif.thumb)
+        return Next::GoOn;
+    QImage thumb = decodeEmbedded(job->exif.thumb, job->exif.thumbLength);
+    // The box is upright; the thumbnail is stored like the picture.
+    const QSize box = job->exif.orientation >= 5 ? load.thumbBox.transposed() : load.thumbBox;
+    const QSize picture(int(job->cinfo.image_width), int(job->cinfo.image_height));
+    if (!fillsBox(picture, thumb.size(), box))
+        return Next::GoOn;
+    job->image = std::move(thumb);
+    return Next::Finished;
+}
+
+// Sets the scale and the colours to decode to; the image format they come in.
+QImage::Format chooseOutput(DecodeJob* job, const JpegLoad& load) {
+    j_decompress_ptr cinfo = &job->cinfo;
     const QSize stored(int(cinfo->image_width), int(cinfo->image_height));
     const int denom =
-        ReductionDenominator(stored, storedRequest(*load, stored, job->exif.orientation));
+        ReductionDenominator(stored, storedRequest(load, stored, job->exif.orientation));
     cinfo->scale_num = 1;
     cinfo->scale_denom = unsigned(denom);
     // The accurate integer transform: the fast one is off by up to 20 levels near sharp
@@ -284,11 +288,10 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
     // more at full size (bench/README.md). Reduced decodes use libjpeg's own reduced
     // transforms, which ignore the choice: measured, they take the same time either way.
     cinfo->dct_method = JDCT_ISLOW;
-    if (load->fast)
+    if (load.fast)
         cinfo->do_fancy_upsampling = FALSE;
     QImage::Format format = QImage::Format_RGB32;
-    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-    if (cmyk) {
+    if (isCmyk(cinfo)) {
         cinfo->out_color_space = JCS_CMYK;
     } else if (cinfo->num_components == 1) {
         cinfo->out_color_space = JCS_GRAYSCALE;
@@ -297,24 +300,42 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
         cinfo->out_color_space = JCS_EXT_BGRA; // = QImage::Format_RGB32 in memory, alpha 255
     }
     jpeg_calc_output_dimensions(cinfo);
-    job->ticket = tryReserveDecode(
-        decodeBytes(cinfo, format, load->applyOrientation ? job->exif.orientation : 1),
-        &job->failure);
-    if (!job->ticket) {
-        jpeg_destroy_decompress(cinfo);
-        return false;
+    return format;
+}
+
+// Refuses a picture that is too large, then takes its memory from the budget and makes the
+// image it is decoded into.
+Next reserveImage(DecodeJob* job, const JpegLoad& load) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    if (int64_t(cinfo->image_width) * cinfo->image_height > MaxPicturePixels) {
+        job->failure = tr_("the picture is too large (%1 x %2 pixels)")
+                           .arg(cinfo->image_width)
+                           .arg(cinfo->image_height);
+        return Next::Failed;
     }
+    const QImage::Format format = chooseOutput(job, load);
+    job->ticket = tryReserveDecode(
+        decodeBytes(cinfo, format, load.applyOrientation ? job->exif.orientation : 1),
+        &job->failure);
+    if (!job->ticket)
+        return Next::Failed;
     const QSize size(int(cinfo->output_width), int(cinfo->output_height));
-    if (load->allocate)
-        job->image = load->allocate(size, format);
+    if (load.allocate)
+        job->image = load.allocate(size, format);
     if (job->image.size() != size || job->image.format() != format)
         job->image = QImage(size, format);
     if (job->image.isNull()) {
         job->failure = tr_("not enough memory");
-        jpeg_destroy_decompress(cinfo);
-        return false;
+        return Next::Failed;
     }
+    return Next::GoOn;
+}
+
+// Decodes every row into the image.
+Next readRows(DecodeJob* job) {
+    j_decompress_ptr cinfo = &job->cinfo;
     jpeg_start_decompress(cinfo);
+    const bool cmyk = isCmyk(cinfo);
     JSAMPARRAY cmykRow = cmyk ? (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
                                                             JPOOL_IMAGE, cinfo->output_width * 4, 1)
                               : nullptr;
@@ -336,12 +357,31 @@ bool runDecoder(DecodeJob* job, const JpegLoad* load) {
     const bool truncated =
         job->err.truncated && job->err.truncatedAtLine + lastBand < cinfo->output_height;
     jpeg_abort_decompress(cinfo);
-    jpeg_destroy_decompress(cinfo);
     if (truncated) {
         job->failure = tr_("the file is truncated");
+        return Next::Failed;
+    }
+    return Next::Finished;
+}
+
+// Runs the decoder described by job.cinfo (source set, markers chosen); false when
+// libjpeg failed or the request was refused, with the reason in job.err.message or
+// job.failure.
+bool runDecoder(DecodeJob* job, const JpegLoad* load) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->err.jump)) {
+        jpeg_destroy_decompress(cinfo);
         return false;
     }
-    return true;
+    Next next = readHeader(job);
+    if (next == Next::GoOn)
+        next = takeEmbeddedThumbnail(job, *load);
+    if (next == Next::GoOn)
+        next = reserveImage(job, *load);
+    if (next == Next::GoOn)
+        next = readRows(job);
+    jpeg_destroy_decompress(cinfo);
+    return next == Next::Finished;
 }
 
 [[noreturn]] void failJob(const QString& path, const DecodeJob& job) {
@@ -359,7 +399,6 @@ PictureInfo probeJpeg(const PictureFile& file) {
     if (!runDecoder(job.get(), nullptr))
         return {};
     PictureInfo info;
-    info.format = formatName(Format::Jpeg);
     info.width = int(job->cinfo.image_width);
     info.height = int(job->cinfo.image_height);
     info.bitsPerSample = job->cinfo.data_precision;
@@ -381,60 +420,6 @@ QImage loadJpeg(const PictureFile& file, const JpegLoad& load) {
     if (!job->ticket)
         return image;
     return ChargedImage(std::move(image), std::move(*job->ticket));
-}
-
-namespace {
-
-struct EncodeJob {
-    jpeg_compress_struct cinfo;
-    ErrorManager err;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-};
-
-bool runEncoder(EncodeJob* job, const QImage* image, int quality) {
-    j_compress_ptr cinfo = &job->cinfo;
-    if (setjmp(job->err.jump)) {
-        jpeg_destroy_compress(cinfo);
-        return false;
-    }
-    jpeg_mem_dest(cinfo, &job->out, &job->outSize);
-    cinfo->image_width = JDIMENSION(image->width());
-    cinfo->image_height = JDIMENSION(image->height());
-    const bool grey = image->format() == QImage::Format_Grayscale8;
-    cinfo->input_components = grey ? 1 : 4;
-    cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
-    jpeg_set_defaults(cinfo);
-    jpeg_set_quality(cinfo, std::clamp(quality, 1, 100), TRUE);
-    jpeg_start_compress(cinfo, TRUE);
-    while (cinfo->next_scanline < cinfo->image_height) {
-        auto row = const_cast<JSAMPROW>(image->constScanLine(int(cinfo->next_scanline)));
-        jpeg_write_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_compress(cinfo);
-    jpeg_destroy_compress(cinfo);
-    return true;
-}
-
-} // namespace
-
-QByteArray encodeJpeg(const QImage& source, int quality) {
-    const QImage image = source.format() == QImage::Format_Grayscale8
-                             ? source
-                             : source.convertToFormat(QImage::Format_RGB32);
-    auto job = std::make_unique<EncodeJob>();
-    job->cinfo.err = jpeg_std_error(&job->err.pub);
-    job->err.pub.error_exit = errorExit;
-    job->err.pub.emit_message = emitMessage;
-    jpeg_create_compress(&job->cinfo);
-    const bool ok = runEncoder(job.get(), &image, quality);
-    QByteArray bytes;
-    if (ok)
-        bytes = QByteArray(reinterpret_cast<const char*>(job->out), qsizetype(job->outSize));
-    std::free(job->out);
-    if (!ok)
-        throw PictureError(job->err.message);
-    return bytes;
 }
 
 namespace {
@@ -551,6 +536,10 @@ JpegData encodeJpegData(const QImage& source, int quality) {
     data.height = image.height();
     data.components = image.format() == QImage::Format_Grayscale8 ? 1 : 3;
     return data;
+}
+
+QByteArray encodeJpeg(const QImage& source, int quality) {
+    return encodeJpegData(source, quality).bytes;
 }
 
 JpegData jpegAsStored(const QByteArray& bytes) {

@@ -49,12 +49,11 @@ QString magickReason(const char* message) {
 namespace {
 
 // The PCX header of a page at the given offset.
-PictureInfo pcxHeader(const PictureFile& file, int64_t offset, Format format) {
+PictureInfo pcxHeader(const PictureFile& file, int64_t offset) {
     QByteArray h(128, '\0');
     if (file.readAt(offset, h.data(), 128) != 128 || uint8_t(h[0]) != 0x0A)
         return {};
     PictureInfo info;
-    info.format = formatName(format);
     info.width = int(le16(h, 8)) - int(le16(h, 4)) + 1;
     info.height = int(le16(h, 10)) - int(le16(h, 6)) + 1;
     info.bitsPerSample = uint8_t(h[3]);
@@ -66,12 +65,15 @@ PictureInfo pcxHeader(const PictureFile& file, int64_t offset, Format format) {
 
 } // namespace
 
-PictureInfo probePcx(const PictureFile& file, Format format) {
-    // A DCX file starts with a table of page offsets; its first page is a PCX picture.
-    const int64_t offset = format == Format::Dcx ? le32(file.head(), 4) : 0;
-    if (format == Format::Dcx && offset < 8)
+PictureInfo probePcx(const PictureFile& file) {
+    return pcxHeader(file, 0);
+}
+
+PictureInfo probeDcx(const PictureFile& file) {
+    const int64_t offset = le32(file.head(), 4);
+    if (offset < 8)
         return {};
-    return pcxHeader(file, offset, format);
+    return pcxHeader(file, offset);
 }
 
 PictureInfo probeTarga(const PictureFile& file) {
@@ -80,7 +82,6 @@ PictureInfo probeTarga(const PictureFile& file) {
         return {};
     const int type = uint8_t(h[2]), depth = uint8_t(h[16]);
     PictureInfo info;
-    info.format = formatName(Format::Targa);
     info.width = int(le16(h, 12));
     info.height = int(le16(h, 14));
     if (type == 1 || type == 9 || type == 3 || type == 11) {
@@ -102,7 +103,6 @@ PictureInfo probePsd(const PictureFile& file) {
         return {};
     const int channels = int(be16(h, 12)), depth = int(be16(h, 22)), mode = int(be16(h, 24));
     PictureInfo info;
-    info.format = formatName(Format::Psd);
     info.height = int(be32(h, 14));
     info.width = int(be32(h, 18));
     info.bitsPerSample = depth;

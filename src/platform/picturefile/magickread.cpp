@@ -19,37 +19,25 @@ namespace picturefile::detail {
 
 namespace {
 
-const char* coderFor(Format format) {
-    switch (format) {
-    case Format::Pcx:
-        return "PCX";
-    case Format::Dcx:
-        return "DCX";
-    case Format::Targa:
-        return "TGA";
-    case Format::Psd:
-        return "PSD";
-    case Format::Wmf:
-        return "WMF";
-    case Format::UtahRle:
-        return "RLE";
-    case Format::AliasPix:
-        return "PIX";
-    default:
-        return nullptr;
-    }
+bool is(const char* coder, const char* name) {
+    return qstrcmp(coder, name) == 0;
+}
+
+// The first page of a DCX file follows its table of page offsets; a PCX file is one page.
+int64_t pcxPageOffset(const PictureFile& file, const char* coder) {
+    return is(coder, "DCX") ? le32(file.head(), 4) : 0;
 }
 
 // Metafiles are drawn at the screen resolution that their own size refers to.
 constexpr int MetafileDpi = 96;
 
-void prepare(Magick::Image& image, Format format) {
+void prepare(Magick::Image& image, const char* coder) {
     image.quiet(true); // warnings are not errors
-    image.magick(coderFor(format));
+    image.magick(coder);
     // Multi-page files (DCX) and layered ones (PSD: the composite comes first): one page.
     image.subImage(0);
     image.subRange(1);
-    if (format == Format::Wmf)
+    if (is(coder, "WMF"))
         image.density(Magick::Geometry(MetafileDpi, MetafileDpi));
 }
 
@@ -115,10 +103,10 @@ QByteArray targaGreyAlphaAsColour(const QByteArray& in, const QString& path) {
 
 // The PCX header of the picture in the file (the first page of a DCX file); empty when there
 // is none.
-QByteArray pcxHeaderOf(const PictureFile& file, Format format) {
-    const int64_t offset = format == Format::Dcx ? le32(file.head(), 4) : 0;
+QByteArray pcxHeaderOf(const PictureFile& file, const char* coder) {
+    const int64_t offset = pcxPageOffset(file, coder);
     QByteArray h(128, '\0');
-    if ((format == Format::Dcx && offset < 8) || file.readAt(offset, h.data(), 128) != 128)
+    if ((is(coder, "DCX") && offset < 8) || file.readAt(offset, h.data(), 128) != 128)
         return {};
     return h;
 }
@@ -127,7 +115,7 @@ QByteArray pcxHeaderOf(const PictureFile& file, Format format) {
 // palette's first two entries give the colours of 0 and 1, and a palette that does not tell
 // them apart (often left empty) means 0 black, 1 white. Read here: one plane of run-length
 // coded bytes (or plain ones).
-QImage loadPcxOneBit(const PictureFile& file, Format format, const QByteArray& h) {
+QImage loadPcxOneBit(const PictureFile& file, const char* coder, const QByteArray& h) {
     const int64_t width = int64_t(le16(h, 8)) - le16(h, 4) + 1;
     const int64_t height = int64_t(le16(h, 10)) - le16(h, 6) + 1;
     checkPictureSize(file.path(), width, height);
@@ -140,7 +128,7 @@ QImage loadPcxOneBit(const PictureFile& file, Format format, const QByteArray& h
         colours[0] = qRgb(0, 0, 0);
         colours[1] = qRgb(255, 255, 255);
     }
-    const int64_t offset = format == Format::Dcx ? le32(file.head(), 4) : 0;
+    const int64_t offset = pcxPageOffset(file, coder);
     const int64_t available = file.size() - offset - 128;
     // Each run-length pair codes at most 63 bytes.
     if (available <= 0 || available * 63 < lineBytes * height)
@@ -180,18 +168,17 @@ QImage loadPcxOneBit(const PictureFile& file, Format format, const QByteArray& h
 
 } // namespace
 
-PictureInfo probeWithMagick(const PictureFile& file, Format format) {
+PictureInfo probeWithMagick(const PictureFile& file, const char* coder) {
     // Metafile sizes come from drawing records, Utah RLE and Alias PIX are rare: ImageMagick
     // reads their headers ("ping" stops before the pixels).
     initialiseMagick();
     try {
         const QByteArray bytes = file.readAll();
         Magick::Image image;
-        prepare(image, format);
+        prepare(image, coder);
         image.ping(Magick::Blob(bytes.constData(), size_t(bytes.size())));
         const MagickCore::Image* core = image.constImage();
         PictureInfo info;
-        info.format = formatName(format);
         info.width = int(core->columns);
         info.height = int(core->rows);
         info.bitsPerSample = int(core->depth);
@@ -200,7 +187,7 @@ PictureInfo probeWithMagick(const PictureFile& file, Format format) {
             info.samplesPerPixel = 1;
         else
             info.samplesPerPixel = core->matte ? 4 : 3;
-        if (format == Format::Wmf) { // drawn as 24-bit pictures
+        if (is(coder, "WMF")) { // drawn as 24-bit pictures
             info.bitsPerSample = 8;
             info.samplesPerPixel = 3;
         }
@@ -214,25 +201,25 @@ PictureInfo probeWithMagick(const PictureFile& file, Format format) {
     }
 }
 
-QImage loadWithMagick(const PictureFile& file, Format format) {
-    if (format == Format::Pcx || format == Format::Dcx) {
-        const QByteArray h = pcxHeaderOf(file, format);
+QImage loadWithMagick(const PictureFile& file, const char* coder) {
+    if (is(coder, "PCX") || is(coder, "DCX")) {
+        const QByteArray h = pcxHeaderOf(file, coder);
         if (h.size() == 128 && uint8_t(h[3]) == 1 && uint8_t(h[65]) == 1)
-            return loadPcxOneBit(file, format, h);
+            return loadPcxOneBit(file, coder, h);
     }
     initialiseMagick();
     QByteArray bytes = file.readAll();
-    if (format == Format::Targa)
+    if (is(coder, "TGA"))
         bytes = targaGreyAlphaAsColour(bytes, file.path());
     try {
         Magick::Image image;
-        prepare(image, format);
+        prepare(image, coder);
         // Read the header first, so a size beyond the limit is refused before any pixels.
         const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
         image.ping(blob);
         checkPictureSize(file.path(), int64_t(image.columns()), int64_t(image.rows()));
         Magick::Image full;
-        prepare(full, format);
+        prepare(full, coder);
         full.read(blob);
         const int width = int(full.columns()), height = int(full.rows());
         checkPictureSize(file.path(), width, height);
@@ -242,7 +229,7 @@ QImage loadWithMagick(const PictureFile& file, Format format) {
             fail(file.path(), tr_("not enough memory"));
         // "BGRA" bytes are QImage's 32-bit formats in memory; opaque pictures get alpha 255.
         full.write(0, 0, size_t(width), size_t(height), "BGRA", Magick::CharPixel, out.bits());
-        if (format == Format::Wmf && alpha) { // a drawing on paper, like the other pictures
+        if (is(coder, "WMF") && alpha) { // a drawing on paper, like the other pictures
             QImage paper(out.size(), QImage::Format_RGB32);
             paper.fill(Qt::white);
             QPainter(&paper).drawImage(0, 0, out);
@@ -250,7 +237,7 @@ QImage loadWithMagick(const PictureFile& file, Format format) {
         }
         // A Targa file's rows and columns come as stored; the origin it names (bottom left
         // for most writers) comes back as the orientation.
-        if (format == Format::Targa)
+        if (is(coder, "TGA"))
             return applyOrientation(out, int(full.orientation()));
         return out;
     } catch (const Magick::Exception& e) {

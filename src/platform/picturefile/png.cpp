@@ -174,6 +174,74 @@ int statedOrientation(png_structp png, png_infop info) {
     return 1;
 }
 
+// How libpng is told to deliver the rows: 8-bit BGRA, opaque unless the picture has alpha.
+struct RowLayout {
+    QImage::Format format;
+    bool interlaced;
+};
+
+// libpng reports its errors by a long jump back to runDecoder, past the functions below:
+// none of them may hold a local that needs destroying while it calls libpng.
+RowLayout askForBgra(PngJob* job) {
+    const int colorType = png_get_color_type(job->png, job->info);
+    png_set_expand(job->png);
+    png_set_strip_16(job->png);
+    png_set_gray_to_rgb(job->png);
+    png_set_bgr(job->png);
+    const bool alpha =
+        (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(job->png, job->info, PNG_INFO_tRNS);
+    if (!alpha)
+        png_set_filler(job->png, 0xFF, PNG_FILLER_AFTER);
+    const bool interlaced = png_set_interlace_handling(job->png) > 1;
+    png_read_update_info(job->png, job->info);
+    return {alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, interlaced};
+}
+
+// What a read holds: the whole picture, or a row or two and the reducer.
+int64_t readBytes(QSize size, int factor, bool interlaced) {
+    const int64_t rowBytes = int64_t(size.width()) * 4;
+    if (factor == 1)
+        return rowBytes * size.height();
+    return interlaced ? interlacedBytes(size, factor)
+                      : rowBytes + RowReducer::bytesFor(size, factor);
+}
+
+void readRowsReduced(PngJob* job, int width, int height) {
+    job->row.resize(size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        png_read_row(job->png, job->row.data(), nullptr);
+        job->reducer->addRow(job->row.data());
+    }
+}
+
+// Reads the pixels into job->image, reduced by the factor.
+void readPixels(PngJob* job, QSize size, int factor, const RowLayout& layout) {
+    const int width = size.width(), height = size.height();
+    if (factor > 1 || layout.interlaced)
+        if (png_get_rowbytes(job->png, job->info) != size_t(width) * 4)
+            png_error(job->png, "unexpected row layout");
+    if (factor == 1) {
+        job->image = QImage(width, height, layout.format);
+        if (job->image.isNull())
+            png_error(job->png, "not enough memory");
+        readWhole(job, png_uint_32(height));
+        png_read_end(job->png, nullptr);
+        return;
+    }
+    job->reducer = std::make_unique<RowReducer>(width, height, factor, layout.format);
+    if (job->reducer->isNull())
+        png_error(job->png, "not enough memory");
+    if (layout.interlaced) {
+        readPassesReduced(job, width, height, factor);
+        // The passes not needed, and whatever follows them, stay unread.
+        job->image = std::move(job->reducer->image());
+        return;
+    }
+    readRowsReduced(job, width, height);
+    job->image = std::move(job->reducer->image());
+    png_read_end(job->png, nullptr);
+}
+
 bool runDecoder(PngJob* job) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
@@ -187,57 +255,15 @@ bool runDecoder(PngJob* job) {
         job->failure = tr_("the picture is too large (%1 x %2 pixels)").arg(width).arg(height);
         return false;
     }
-    const int colorType = png_get_color_type(job->png, job->info);
     job->orientation = statedOrientation(job->png, job->info);
-    png_set_expand(job->png);
-    png_set_strip_16(job->png);
-    png_set_gray_to_rgb(job->png);
-    png_set_bgr(job->png);
-    const bool alpha =
-        (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(job->png, job->info, PNG_INFO_tRNS);
-    if (!alpha)
-        png_set_filler(job->png, 0xFF, PNG_FILLER_AFTER);
-    const bool interlaced = png_set_interlace_handling(job->png) > 1;
-    png_read_update_info(job->png, job->info);
-    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const RowLayout layout = askForBgra(job);
     const QSize size{int(width), int(height)};
     // The request is made for the upright picture.
     const int factor = job->reduction->factorFor(job->orientation >= 5 ? size.transposed() : size);
-    const int64_t whole = int64_t(width) * height * 4;
-    const int64_t rowBytes = int64_t(width) * 4;
-    const int64_t bytes = factor == 1  ? whole
-                          : interlaced ? interlacedBytes(size, factor)
-                                       : rowBytes + RowReducer::bytesFor(size, factor);
-    job->ticket = tryReserveDecode(bytes, &job->failure);
+    job->ticket = tryReserveDecode(readBytes(size, factor, layout.interlaced), &job->failure);
     if (!job->ticket)
         return false;
-    if (factor > 1 || interlaced)
-        if (png_get_rowbytes(job->png, job->info) != size_t(rowBytes))
-            png_error(job->png, "unexpected row layout");
-    if (factor > 1) {
-        job->reducer = std::make_unique<RowReducer>(int(width), int(height), factor, format);
-        if (job->reducer->isNull())
-            png_error(job->png, "not enough memory");
-    }
-    if (factor == 1) {
-        job->image = QImage(int(width), int(height), format);
-        if (job->image.isNull())
-            png_error(job->png, "not enough memory");
-        readWhole(job, height);
-    } else if (interlaced) {
-        readPassesReduced(job, int(width), int(height), factor);
-        // The passes not needed, and whatever follows them, stay unread.
-        job->image = std::move(job->reducer->image());
-        return true;
-    } else {
-        job->row.resize(size_t(rowBytes));
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(job->png, job->row.data(), nullptr);
-            job->reducer->addRow(job->row.data());
-        }
-        job->image = std::move(job->reducer->image());
-    }
-    png_read_end(job->png, nullptr);
+    readPixels(job, size, factor, layout);
     return true;
 }
 
@@ -298,7 +324,6 @@ PictureInfo probePng(const PictureFile& file) {
         return {};
     }
     PictureInfo info;
-    info.format = formatName(Format::Png);
     info.width = int(be32(h, 16));
     info.height = int(be32(h, 20));
     info.bitsPerSample = depth;

@@ -58,7 +58,6 @@ PictureInfo probeBmp(const PictureFile& file) {
     }
     if (info.width <= 0 || info.height <= 0)
         return {};
-    info.format = formatName(Format::Bmp);
     return info;
 }
 
@@ -67,7 +66,6 @@ PictureInfo probeGif(const PictureFile& file) {
     if (h.size() < 13)
         return {};
     PictureInfo info;
-    info.format = formatName(Format::Gif);
     info.width = int(le16(h, 6));
     info.height = int(le16(h, 8));
     const int packed = uint8_t(h[10]);
@@ -88,7 +86,6 @@ PictureInfo probePnm(const PictureFile& file) {
     if (!size.isValid())
         return {};
     PictureInfo info;
-    info.format = formatName(Format::Pnm);
     info.width = size.width();
     info.height = size.height();
     const char kind = file.head().size() > 1 ? file.head()[1] : '0';

@@ -115,7 +115,7 @@ TiffPtr openTiff(TiffSource& src, const QString& path) {
     return TiffPtr(tif);
 }
 
-PictureInfo probeOpen(TiffSource& src, const QString& path, Format format) {
+PictureInfo probeOpen(TiffSource& src, const QString& path) {
     TiffPtr tif = openTiff(src, path);
     if (!tif)
         return {};
@@ -128,7 +128,6 @@ PictureInfo probeOpen(TiffSource& src, const QString& path, Format format) {
     if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
         return {};
     PictureInfo info;
-    info.format = formatName(format);
     info.width = int(width);
     info.height = int(height);
     info.bitsPerSample = bits;
@@ -414,91 +413,108 @@ void readRawRows(TIFF* tif, const Samples& s, uint32_t width, uint32_t height, c
     }
 }
 
-// Rows are read in bands through libtiff's RGBA interface: a band spans whole strips or
-// rows of tiles (a band that cut one would decode it again for the next band) and is reduced
-// as it comes. Rows come in the order the file stores them (libtiff is asked for the file's
-// own orientation, so it turns nothing); the picture is turned upright at the end, which
-// for orientations 5 to 8 also swaps rows and columns.
-QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction) {
-    TiffPtr tif = openTiff(src, path);
-    if (!tif)
-        fail(path, withDetail(tr_("the file is not a readable TIFF file"),
-                              QString::fromLocal8Bit(src.message)));
+// What the file says of its picture.
+struct TiffPicture {
     uint32_t width = 0, height = 0;
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
-        orientation = ORIENTATION_TOPLEFT;
-    checkPictureSize(path, width, height);
-    const Samples samples = samplesOf(tif.get());
+    uint16_t orientation = ORIENTATION_TOPLEFT; // the file's, never outside 1..8
+    Samples samples;
+};
+
+TiffPicture readPicture(TIFF* tif, const QString& path) {
+    TiffPicture picture;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &picture.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &picture.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &picture.orientation);
+    if (picture.orientation < ORIENTATION_TOPLEFT || picture.orientation > ORIENTATION_LEFTBOT)
+        picture.orientation = ORIENTATION_TOPLEFT;
+    checkPictureSize(path, picture.width, picture.height);
+    picture.samples = samplesOf(tif);
+    return picture;
+}
+
+struct RgbaReader {
+    TIFFRGBAImage image{};
+    bool begun = false;
+    RgbaReader() = default;
+    RgbaReader(const RgbaReader&) = delete;
+    RgbaReader& operator=(const RgbaReader&) = delete;
+    ~RgbaReader() {
+        if (begun)
+            TIFFRGBAImageEnd(&image);
+    }
+};
+
+// libtiff's RGBA interface, asked for the rows in the order the file stores them.
+void beginRgba(RgbaReader& reader, TIFF* tif, uint16_t orientation, const QString& path) {
     char why[1024] = {};
-    if (samples.kind == RowKind::Rgba && !TIFFRGBAImageOK(tif.get(), why))
+    if (!TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&reader.image, tif, 1, why))
         fail(path, withDetail(tr_("this kind of TIFF picture is not supported"),
                               QString::fromLocal8Bit(why)));
-    struct RgbaReader {
-        TIFFRGBAImage image{};
-        bool begun = false;
-        ~RgbaReader() {
-            if (begun)
-                TIFFRGBAImageEnd(&image);
-        }
-    } reader;
-    if (samples.kind == RowKind::Rgba) {
-        if (!TIFFRGBAImageBegin(&reader.image, tif.get(), 1, why))
-            fail(path, withDetail(tr_("this kind of TIFF picture is not supported"),
-                                  QString::fromLocal8Bit(why)));
-        reader.begun = true;
-        reader.image.req_orientation = orientation;
-    }
+    reader.begun = true;
+    reader.image.req_orientation = orientation;
+}
 
-    uint32_t chunkRows = height;
+// How the file's rows come: in strips or rows of tiles of chunkRows rows, chunkBytes each;
+// strips of a few rows are read several at a time, about 256 KB of pixels a band.
+struct Bands {
+    uint32_t chunkRows = 0;
     tmsize_t chunkBytes = 0;
-    if (TIFFIsTiled(tif.get())) {
-        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &chunkRows);
-        chunkBytes = TIFFTileSize(tif.get());
+    uint32_t bandRows = 0;
+};
+
+Bands bandsOf(TIFF* tif, uint32_t width, uint32_t height) {
+    Bands bands;
+    bands.chunkRows = height;
+    if (TIFFIsTiled(tif)) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &bands.chunkRows);
+        bands.chunkBytes = TIFFTileSize(tif);
     } else {
-        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &chunkRows);
-        chunkBytes = TIFFStripSize(tif.get());
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bands.chunkRows);
+        bands.chunkBytes = TIFFStripSize(tif);
     }
-    chunkRows = std::clamp<uint32_t>(chunkRows, 1, height);
-    // Strips of a few rows are read several at a time, about 256 KB of pixels a band.
+    bands.chunkRows = std::clamp<uint32_t>(bands.chunkRows, 1, height);
     const int64_t rowBytes = int64_t(width) * 4;
     const uint32_t chunksPerBand =
-        uint32_t(std::max<int64_t>(1, (int64_t(256) << 10) / rowBytes / chunkRows));
-    const uint32_t bandRows =
-        uint32_t(std::min<int64_t>(int64_t(chunkRows) * chunksPerBand, height));
+        uint32_t(std::max<int64_t>(1, (int64_t(256) << 10) / rowBytes / bands.chunkRows));
+    bands.bandRows = uint32_t(std::min<int64_t>(int64_t(bands.chunkRows) * chunksPerBand, height));
+    return bands;
+}
 
+// What a decode holds at its peak: a band of RGBA rows, a chunk, for raw rows the band of
+// every plane that the chunks are gathered into and a row's working buffers, the result,
+// and its copy when it is turned on its side.
+int64_t decodeBytes(const TiffPicture& picture, const Bands& bands, int factor) {
+    const uint32_t width = picture.width, height = picture.height;
+    const Samples& samples = picture.samples;
+    const int64_t rowBytes = int64_t(width) * 4;
     const QSize size{int(width), int(height)};
-    const bool onSide = orientation >= ORIENTATION_LEFTTOP;
-    // The request is made for the upright picture; the factor is the same either way round.
-    const int factor = reduction.factorFor(onSide ? size.transposed() : size);
     const int64_t result = factor == 1 ? rowBytes * height : RowReducer::bytesFor(size, factor);
-    // Raw rows: one chunk, the band of every plane that the chunks are gathered into, and a
-    // row's working buffers.
+    const int64_t chunkBytes = std::max<int64_t>(bands.chunkBytes, 0);
     const int64_t rawRowBytes =
         (int64_t(width) * samples.bits * (samples.separate ? 1 : samples.samples) + 7) / 8;
     const int64_t rawBytes =
         samples.kind == RowKind::Rgba
             ? 0
-            : std::max<int64_t>(chunkBytes, 0) +
-                  rawRowBytes * chunkRows * (samples.separate ? samples.samples : 1) +
+            : chunkBytes +
+                  rawRowBytes * bands.chunkRows * (samples.separate ? samples.samples : 1) +
                   int64_t(width) * 64;
-    TDecodeBudget::TTicket ticket =
-        reserveDecode(path, rowBytes * bandRows + std::max<int64_t>(chunkBytes, 0) + rawBytes +
-                                result + (onSide ? result : 0));
-    if (samples.kind != RowKind::Rgba) {
-        RowReducer reducer(int(width), int(height), factor, QImage::Format_RGB32);
-        if (reducer.isNull())
-            fail(path, tr_("not enough memory"));
-        readRawRows(tif.get(), samples, width, height, path, src, [&](const uint32_t* row) {
-            reducer.addRow(reinterpret_cast<const uchar*>(row));
-        });
-        QImage image = std::move(reducer.image());
-        turnUpright(image, orientation);
-        return ChargedImage(std::move(image), std::move(ticket));
-    }
+    const bool onSide = picture.orientation >= ORIENTATION_LEFTTOP;
+    return rowBytes * bands.bandRows + chunkBytes + rawBytes + result + (onSide ? result : 0);
+}
+
+QImage readRawReduced(TIFF* tif, const TiffPicture& picture, int factor, const QString& path,
+                      const TiffSource& src) {
+    RowReducer reducer(int(picture.width), int(picture.height), factor, QImage::Format_RGB32);
+    if (reducer.isNull())
+        fail(path, tr_("not enough memory"));
+    readRawRows(tif, picture.samples, picture.width, picture.height, path, src,
+                [&](const uint32_t* row) { reducer.addRow(reinterpret_cast<const uchar*>(row)); });
+    return std::move(reducer.image());
+}
+
+QImage readRgbaReduced(RgbaReader& reader, const TiffPicture& picture, uint32_t bandRows,
+                       int factor, const QString& path, const TiffSource& src) {
+    const uint32_t width = picture.width, height = picture.height;
     // libtiff's RGBA raster is R, G, B, A bytes in memory, with associated alpha.
     RowReducer reducer(int(width), int(height), factor, QImage::Format_RGBA8888_Premultiplied);
     std::vector<uint32_t> band;
@@ -516,8 +532,33 @@ QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction
             reducer.addRow(reinterpret_cast<const uchar*>(band.data() + size_t(y) * width));
     }
     band = {};
-    QImage image = std::move(reducer.image());
-    turnUpright(image, orientation);
+    return std::move(reducer.image());
+}
+
+// Rows are read in bands through libtiff's RGBA interface: a band spans whole strips or
+// rows of tiles (a band that cut one would decode it again for the next band) and is reduced
+// as it comes. Rows come in the order the file stores them (libtiff is asked for the file's
+// own orientation, so it turns nothing); the picture is turned upright at the end, which
+// for orientations 5 to 8 also swaps rows and columns.
+QImage loadOpen(TiffSource& src, const QString& path, const Reduction& reduction) {
+    TiffPtr tif = openTiff(src, path);
+    if (!tif)
+        fail(path, withDetail(tr_("the file is not a readable TIFF file"),
+                              QString::fromLocal8Bit(src.message)));
+    const TiffPicture picture = readPicture(tif.get(), path);
+    const bool rgba = picture.samples.kind == RowKind::Rgba;
+    RgbaReader reader;
+    if (rgba)
+        beginRgba(reader, tif.get(), picture.orientation, path);
+    const Bands bands = bandsOf(tif.get(), picture.width, picture.height);
+    const QSize size{int(picture.width), int(picture.height)};
+    // The request is made for the upright picture; the factor is the same either way round.
+    const bool onSide = picture.orientation >= ORIENTATION_LEFTTOP;
+    const int factor = reduction.factorFor(onSide ? size.transposed() : size);
+    TDecodeBudget::TTicket ticket = reserveDecode(path, decodeBytes(picture, bands, factor));
+    QImage image = rgba ? readRgbaReduced(reader, picture, bands.bandRows, factor, path, src)
+                        : readRawReduced(tif.get(), picture, factor, path, src);
+    turnUpright(image, picture.orientation);
     return ChargedImage(std::move(image), std::move(ticket));
 }
 
@@ -626,7 +667,7 @@ constexpr int64_t MaxFaxBytes = 64 * 1024 * 1024;
 PictureInfo probeTiff(const PictureFile& file) {
     TiffSource src;
     src.file = &file;
-    return probeOpen(src, file.path(), Format::Tiff);
+    return probeOpen(src, file.path());
 }
 
 QImage loadTiff(const PictureFile& file, const Reduction& reduction) {
@@ -642,7 +683,6 @@ PictureInfo probeFax(const PictureFile& file) {
     if (layout.lines == 0)
         return {};
     PictureInfo info;
-    info.format = formatName(Format::Fax);
     info.width = int(FaxWidth);
     info.height = layout.lines;
     info.bitsPerSample = 1;
