@@ -122,7 +122,8 @@ public:
         model_.SettingsForDialogs().Rows = Rows;
         model_.ComputeGeometry(Panel);
         box_ = model_.Geometry().Preview.PaintBox.size();
-        model_.Render = [this] { preview_ = model_.RenderPreview(box_, &cache_); };
+        QObject::connect(&model_, &TLayoutModel::RenderRequested,
+                         [this] { preview_ = model_.RenderPreview(box_, &cache_); });
         model_.UpdateLayoutStatus();
         model_.RequestRender();
     }
