@@ -8,7 +8,7 @@
 // its own name, so every cell is its own cache entry and its own decode.
 #include "benchsupport.h"
 #include "core/session.h"
-#include "layout/engine/picturecache.h"
+#include "engine/picturecache.h"
 #include "layout/layoutmodel.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "layout/addpreset.h"
 #include "layout/named.h"
 
-#include "layout/engine/presets.h"
+#include "engine/presets.h"
 #include "platform/i18n.h"
 #include "platform/widgets/smalldialog.h"
 

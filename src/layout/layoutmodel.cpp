@@ -1,8 +1,8 @@
 #include "layout/layoutmodel.h"
 
 #include "core/session.h"
-#include "layout/engine/colorvalue.h"
-#include "layout/engine/rounding.h"
+#include "engine/colorvalue.h"
+#include "engine/rounding.h"
 #include "platform/i18n.h"
 
 #include <QDir>

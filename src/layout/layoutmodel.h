@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/picturerec.h"
-#include "layout/engine/geometry.h"
-#include "layout/engine/gridedit.h"
-#include "layout/engine/layoutfile.h"
-#include "layout/engine/layoutstate.h"
-#include "layout/engine/macros.h"
-#include "layout/engine/outputsettings.h"
-#include "layout/engine/presets.h"
-#include "layout/engine/render.h"
+#include "engine/geometry.h"
+#include "engine/gridedit.h"
+#include "engine/layoutfile.h"
+#include "engine/layoutstate.h"
+#include "engine/macros.h"
+#include "engine/outputsettings.h"
+#include "engine/presets.h"
+#include "engine/render.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "layout/outputdialogs.h"
 
-#include "layout/engine/geometry.h"
+#include "engine/geometry.h"
 #include "layout/layoutmodel.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"

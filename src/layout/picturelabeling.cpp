@@ -1,7 +1,7 @@
 #include "layout/picturelabeling.h"
 #include "layout/named.h"
 
-#include "layout/engine/labeling.h"
+#include "engine/labeling.h"
 #include "layout/textmark.h"
 #include "platform/i18n.h"
 #include "platform/widgets/smalldialog.h"

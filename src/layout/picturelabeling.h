@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/picturerec.h"
-#include "layout/engine/layoutsettings.h"
-#include "layout/engine/macros.h"
+#include "engine/layoutsettings.h"
+#include "engine/macros.h"
 
 #include <QDialog>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/engine/picturecache.h"
+#include "engine/picturecache.h"
 
 #include <QImage>
 #include <QWidget>
