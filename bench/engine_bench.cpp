@@ -1,8 +1,8 @@
 // Page engine: pagination of a long list, preview renders of a page of 12-megapixel JPEG
 // files (cold and warm cache), and a 300 dpi A4 page with shadows.
 #include "benchsupport.h"
-#include "layout/engine/picturecache.h"
-#include "layout/engine/render.h"
+#include "engine/picturecache.h"
+#include "engine/render.h"
 #include "noisyphotos.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 // its own name, so every cell is its own cache entry and its own decode.
 #include "benchsupport.h"
 #include "core/session.h"
-#include "layout/engine/picturecache.h"
+#include "engine/picturecache.h"
 #include "layout/layoutmodel.h"
 
 #include <benchmark/benchmark.h>
@@ -122,7 +122,8 @@ public:
         model_.SettingsForDialogs().Rows = Rows;
         model_.ComputeGeometry(Panel);
         box_ = model_.Geometry().Preview.PaintBox.size();
-        model_.Render = [this] { preview_ = model_.RenderPreview(box_, &cache_); };
+        QObject::connect(&model_, &TLayoutModel::RenderRequested,
+                         [this] { preview_ = model_.RenderPreview(box_, &cache_); });
         model_.UpdateLayoutStatus();
         model_.RequestRender();
     }

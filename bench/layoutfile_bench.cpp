@@ -3,7 +3,7 @@
 // saving it. The pictures are 2,000 small JPEG files of noise, made once per run in a
 // temporary folder from a fixed seed; only their headers are read.
 #include "benchsupport.h"
-#include "layout/engine/layoutfile.h"
+#include "engine/layoutfile.h"
 #include "shell/model/picturelistmodel.h"
 
 #include <benchmark/benchmark.h>

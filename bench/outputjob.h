@@ -3,7 +3,7 @@
 // What the output benchmarks print: the bench photos, 2 x 3 to a page without shadows, with
 // nobody watching the progress.
 #include "core/picturerec.h"
-#include "layout/engine/layoutsettings.h"
+#include "engine/layoutsettings.h"
 #include "layout/outputs.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lists every include of ours that points upward or sideways between the floors of src/ and
 # fails when there is one. The floors, lowest first: platform, core, platform/widgets and
-# layout/engine; then shell, layout and viewer side by side. Only the program's entry,
+# engine; then shell, layout and viewer side by side. Only the program's entry,
 # src/quillane.cpp, sees the three parts.
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../src" && pwd)}
@@ -13,8 +13,8 @@ allowed() {
     platform/widgets/*) echo "platform/" ;;
     platform/*) echo "platform/ !platform/widgets/" ;;
     core/*) echo "platform/ core/ !platform/widgets/" ;;
-    layout/engine/*) echo "platform/ core/ layout/engine/ !platform/widgets/" ;;
-    layout/*) echo "platform/ core/ layout/" ;;
+    engine/*) echo "platform/ core/ engine/ !platform/widgets/" ;;
+    layout/*) echo "platform/ core/ engine/ layout/" ;;
     shell/*) echo "platform/ core/ shell/" ;;
     viewer/*) echo "platform/ core/ viewer/" ;;
     *) echo "*" ;;

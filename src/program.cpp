@@ -8,13 +8,10 @@
 #include "platform/memory.h"
 #include "platform/safefile.h"
 #include "platform/settingsstore.h"
-#include "shell/about.h"
 #include "shell/application.h"
-#include "shell/folder.h"
 #include "shell/help.h"
 #include "shell/language.h"
 #include "shell/main.h"
-#include "shell/options.h"
 #include "shell/picturelistsource.h"
 #include "shell/sortandlanguageactions.h"
 #include "shell/splash.h"
@@ -33,6 +30,56 @@ namespace {
 void OpenLayoutFromCommandLine(TLayoutForm& layoutWindow, const QString& fileName) {
     layoutWindow.LayoutFileToOpen = QFileInfo(fileName).absoluteFilePath();
     layoutWindow.exec();
+}
+
+// What the command line asks of the layout window, carried out after the activation has been
+// handled, so that the modal layout window does not run inside it.
+void ActOnCommandLine(TMainForm& mainForm, TLayoutForm& layoutForm,
+                      const TCommandLineRequest& request) {
+    QTimer::singleShot(0, &mainForm, [&mainForm, &layoutForm, request] {
+        if (request.Action == TCommandLineRequest::PrintFolder)
+            mainForm.PrintFolderFromCommandLine(request.Argument);
+        else if (request.Action == TCommandLineRequest::OpenLayout)
+            OpenLayoutFromCommandLine(layoutForm, request.Argument);
+    });
+}
+
+// Everything one window tells another, in one place.
+void ConnectWindows(TMainForm& mainForm, TFullScreenForm& viewer, TLayoutForm& layoutForm) {
+    QObject::connect(&mainForm, &TMainForm::ViewerRequested, &viewer,
+                     [&mainForm, &viewer](int start, bool slideShow) {
+                         mainForm.ViewerClosed(viewer.Open(start, slideShow));
+                     });
+    QObject::connect(&mainForm, &TMainForm::LayoutWindowRequested, &layoutForm,
+                     &TLayoutForm::ShowForFolder);
+    QObject::connect(&layoutForm, &TLayoutForm::LayoutLoaded, &mainForm, &TMainForm::SyncMainList);
+    QObject::connect(&layoutForm, &TLayoutForm::HelpTopicRequested, &layoutForm, ShowHelpTopic);
+    QObject::connect(&mainForm, &TMainForm::CommandLineRequested, &mainForm,
+                     [&mainForm, &layoutForm](const TCommandLineRequest& request) {
+                         ActOnCommandLine(mainForm, layoutForm, request);
+                     });
+}
+
+// Files a run cut short left behind are cleared once the options say where the thumbnail
+// cache is; from then on a write cut short anywhere is found again at the next start.
+void StartWriteJournal(const TSession& session) {
+    RemoveLeftoversOfEarlierRuns({QFileInfo(TSettingsStore::StorePath()).absolutePath(),
+                                  UserDataFolder(), session.Options().CacheFileLocation});
+    SetWriteJournal(WriteJournalFolder(UserDataFolder()));
+}
+
+// A settings file that is no file (a FIFO, a device) was not read: said once, over the
+// window, which works on the default settings.
+void ReportRefusedSettings(TMainForm& mainForm) {
+    const QString refused = TSettingsStore::TakeRefusal();
+    if (refused.isEmpty())
+        return;
+    QTimer::singleShot(0, &mainForm, [&mainForm, refused] {
+        QMessageBox::warning(
+            &mainForm, QGuiApplication::applicationDisplayName(),
+            refused + u'\n' +
+                tr_("The program goes on with the default settings and does not save them."));
+    });
 }
 
 } // namespace
@@ -56,55 +103,17 @@ int RunQuillane(int argc, char** argv, const std::function<void(TProgramWindows&
     TSession session;
     TSortAndLanguageActions generalActions(translator);
     TMainForm mainForm(session, QCoreApplication::arguments().mid(1), &generalActions);
-    // Once the options say where the thumbnail cache is.
-    RemoveLeftoversOfEarlierRuns({QFileInfo(TSettingsStore::StorePath()).absolutePath(),
-                                  UserDataFolder(), session.Options().CacheFileLocation});
-    // From here on a write cut short anywhere is found again at the next start.
-    SetWriteJournal(WriteJournalFolder(UserDataFolder()));
-    TAboutBox aboutBox;
-    mainForm.AboutDialog = &aboutBox;
+    StartWriteJournal(session);
     // The viewer steps through the main window's list, seen through the list's adapter.
     TPictureListSource shellListSource(mainForm.PictureList());
     TFullScreenForm fullScreenForm(session, translator, shellListSource);
-    mainForm.OpenViewer = [&fullScreenForm](int start, bool slideShow) {
-        return fullScreenForm.Open(start, slideShow);
-    };
-    TOptionsForm optionsForm(session, &mainForm);
-    mainForm.OptionsDialog = &optionsForm;
-    TFolderForm folderForm;
-    mainForm.NewFolderDialog = &folderForm;
     TLayoutForm layoutForm(session, &mainForm);
-    layoutForm.OpenHelpTopic = ShowHelpTopic;
-    mainForm.ShowLayoutWindow = [&layoutForm](const QString& currentDir) {
-        layoutForm.Model.SetCurrentDir(currentDir);
-        layoutForm.exec();
-    };
-    layoutForm.SyncMainList = [&mainForm](const QString& folder, bool multiFolder) {
-        mainForm.SyncMainList(folder, multiFolder);
-    };
-    QObject::connect(&mainForm, &TMainForm::CommandLineRequested, &mainForm,
-                     [&mainForm, &layoutForm](const TCommandLineRequest& request) {
-                         // After the activation has been handled, so that the modal layout
-                         // window does not run inside it.
-                         QTimer::singleShot(0, &mainForm, [&mainForm, &layoutForm, request] {
-                             if (request.Action == TCommandLineRequest::PrintFolder)
-                                 mainForm.PrintFolderFromCommandLine(request.Argument);
-                             else if (request.Action == TCommandLineRequest::OpenLayout)
-                                 OpenLayoutFromCommandLine(layoutForm, request.Argument);
-                         });
-                     });
+    ConnectWindows(mainForm, fullScreenForm, layoutForm);
 
     mainForm.show();
-    // A settings file that is no file (a FIFO, a device) was not read: said once, over the
-    // window, which works on the default settings.
-    if (const QString refused = TSettingsStore::TakeRefusal(); !refused.isEmpty())
-        QTimer::singleShot(0, &mainForm, [&mainForm, refused] {
-            QMessageBox::warning(
-                &mainForm, QGuiApplication::applicationDisplayName(),
-                refused + u'\n' +
-                    tr_("The program goes on with the default settings and does not save them."));
-        });
-    TProgramWindows windows{session, mainForm, optionsForm, fullScreenForm, layoutForm};
+    ReportRefusedSettings(mainForm);
+    TProgramWindows windows{session, mainForm, mainForm.OptionsDialog(), fullScreenForm,
+                            layoutForm};
     if (afterShown)
         QTimer::singleShot(1000, &mainForm, [&windows, &afterShown] { afterShown(windows); });
     return app.exec();

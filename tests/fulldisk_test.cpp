@@ -2,10 +2,10 @@
 // user gets the system's reason, and the file that was there before stays whole.
 
 #include "core/picturerec.h"
-#include "layout/engine/datafile.h"
-#include "layout/engine/layoutfile.h"
-#include "layout/engine/layoutsettings.h"
-#include "layout/engine/presets.h"
+#include "engine/datafile.h"
+#include "engine/layoutfile.h"
+#include "engine/layoutsettings.h"
+#include "engine/presets.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
 #include "platform/picturefile.h"

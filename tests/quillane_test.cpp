@@ -69,19 +69,18 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     for (int item : {0, 1, 3})
         main.PictureList().SetTicked(item, true);
 
-    TLayoutForm layout(session, &main);
-    layout.setWindowState(Qt::WindowNoState);
-    layout.resize(900, 700);
     QList<QString> messages;
-    layout.RunDialog = [&](QDialog& dialog) {
+    TLayoutForm layout(session, &main, [&](QDialog& dialog) {
         messages << dialog.windowTitle();
         return int(QDialog::Accepted);
-    };
+    });
+    layout.setWindowState(Qt::WindowNoState);
+    layout.resize(900, 700);
     // Shown without a modal loop of its own, so that the test can use it.
-    main.ShowLayoutWindow = [&](const QString& currentDir) {
+    QObject::connect(&main, &TMainForm::LayoutWindowRequested, [&](const QString& currentDir) {
         layout.Model.SetCurrentDir(currentDir);
         layout.show();
-    };
+    });
 
     ASSERT_TRUE(Part<QAction>(main, "printLayoutAction").isEnabled());
     Part<QAction>(main, "printLayoutAction").trigger();
@@ -134,12 +133,11 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
         main.PictureList().SetDefaultSort(0, 0);
         main.show();
         ASSERT_TRUE(waitUntil([&] { return main.PictureList().ItemCount() == 2; }));
-        TLayoutForm layout(session, &main);
-        layout.RunDialog = answer;
-        main.ShowLayoutWindow = [&](const QString& currentDir) {
+        TLayoutForm layout(session, &main, answer);
+        QObject::connect(&main, &TMainForm::LayoutWindowRequested, [&](const QString& currentDir) {
             layout.Model.SetCurrentDir(currentDir);
             layout.show();
-        };
+        });
         Part<QAction>(main, "multiFolderAction").trigger();
         main.PictureList().SetTicked(1, true);
         main.PictureList().BrowseTo(root.file(QStringLiteral("other")));
@@ -158,11 +156,8 @@ TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
     TSession session;
     TMainForm main(session, QStringList{moved + QStringLiteral("/job.qly")});
     main.show();
-    TLayoutForm layout(session, &main);
-    layout.RunDialog = answer;
-    layout.SyncMainList = [&](const QString& folder, bool multi) {
-        main.SyncMainList(folder, multi);
-    };
+    TLayoutForm layout(session, &main, answer);
+    QObject::connect(&layout, &TLayoutForm::LayoutLoaded, &main, &TMainForm::SyncMainList);
     layout.LayoutFileToOpen = moved + QStringLiteral("/job.qly");
     layout.show();
     ASSERT_TRUE(waitUntil([&] { return session.MarkedPictures().size() == 2; }));

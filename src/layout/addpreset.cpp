@@ -1,7 +1,7 @@
 #include "layout/addpreset.h"
 #include "layout/named.h"
 
-#include "layout/engine/presets.h"
+#include "engine/presets.h"
 #include "platform/i18n.h"
 #include "platform/widgets/smalldialog.h"
 
@@ -13,7 +13,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TdlgAddPreset::TdlgAddPreset(QWidget* parent) : QDialog(parent) {
+void TdlgAddPreset::ShowRefusalBox(QWidget& dialog, const QString& message) {
+    QMessageBox::warning(&dialog, dialog.windowTitle(), message);
+}
+
+TdlgAddPreset::TdlgAddPreset(QWidget* parent, TRefusalReport showRefusal)
+    : QDialog(parent), showRefusal_(std::move(showRefusal)) {
     setWindowTitle(tr_("Add/Save Layout Preset"));
     setWindowFlags(SmallDialogFlags);
 
@@ -53,10 +58,6 @@ TdlgAddPreset::TdlgAddPreset(QWidget* parent) : QDialog(parent) {
     // Wide enough for the caption in every language, which is longer than the controls.
     const QMargins margins = layout->contentsMargins();
     newNameEdit->setMinimumWidth(CaptionWidth(*this) - margins.left() - margins.right());
-
-    ShowRefusal = [this](const QString& message) {
-        QMessageBox::warning(this, windowTitle(), message);
-    };
 }
 
 void TdlgAddPreset::Prepare(const QStringList& namedPresets, const QString& lastPreset) {
@@ -110,7 +111,7 @@ QString TdlgAddPreset::ActiveText() const {
 void TdlgAddPreset::Confirm() {
     const QString name = ActiveText();
     if (const QString refusal = PresetNameRefusal(name); !refusal.isEmpty()) {
-        ShowRefusal(refusal);
+        showRefusal_(*this, refusal);
         return;
     }
     PresetName = name;

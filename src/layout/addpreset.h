@@ -16,7 +16,12 @@ class QRadioButton;
 class TdlgAddPreset : public QDialog {
     Q_OBJECT
 public:
-    explicit TdlgAddPreset(QWidget* parent = nullptr);
+    // Shows a refusal to the user over the dialog; a message box by default (tests collect
+    // the refusals instead).
+    using TRefusalReport = std::function<void(QWidget& dialog, const QString& message)>;
+    static void ShowRefusalBox(QWidget& dialog, const QString& message);
+
+    explicit TdlgAddPreset(QWidget* parent = nullptr, TRefusalReport showRefusal = ShowRefusalBox);
 
     // Before each showing: the named presets (PresetList without "<None>") fill the list;
     // with a LastPreset, "Save existing preset" is checked and that preset selected (letter
@@ -32,13 +37,11 @@ public:
 
     QString PresetName;
 
-    // Shows a refusal to the user; a message box unless replaced (tests replace it).
-    std::function<void(const QString& message)> ShowRefusal;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TRefusalReport showRefusal_;
     QRadioButton* addNewRadio = nullptr;
     QLineEdit* newNameEdit = nullptr;
     QRadioButton* saveExistingRadio = nullptr;

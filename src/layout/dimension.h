@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/engine/dimensionwizard.h"
+#include "engine/dimensionwizard.h"
 
 #include <QDialog>
 

@@ -52,11 +52,11 @@ void TGridMenu::Run(TGridCommand command) {
 }
 
 void TGridMenu::ShowPictureLabeling(int index) {
-    model_.EditPictureLabels(
-        index, [this](TPictureRec& picture, const TLayoutSettings& settings, const TMacroEnv& env) {
-            if (!pictureLabeling_)
-                pictureLabeling_ = std::make_unique<TPictureLabelingForm>(parentWidget());
-            pictureLabeling_->Prepare(picture, settings, env);
-            return runDialog_(*pictureLabeling_) == QDialog::Accepted && pictureLabeling_->Modified;
-        });
+    model_.EditPictureLabels(index, [this](TPictureRec& picture, const TLayoutSettings& settings,
+                                           const TMacroEnv& env) {
+        if (!pictureLabeling_)
+            pictureLabeling_ = std::make_unique<TPictureLabelingForm>(parentWidget());
+        pictureLabeling_->Prepare(picture, settings, env);
+        return runDialog_(*pictureLabeling_) == QDialog::Accepted && pictureLabeling_->Modified();
+    });
 }

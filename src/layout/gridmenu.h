@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/dialogrunner.h"
-#include "layout/engine/gridedit.h"
+#include "engine/gridedit.h"
 
 #include <QMenu>
 #include <array>

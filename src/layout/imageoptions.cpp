@@ -1,7 +1,7 @@
 #include "layout/imageoptions.h"
 #include "layout/named.h"
 
-#include "layout/engine/colorvalue.h"
+#include "engine/colorvalue.h"
 #include "layout/outputsettingsio.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/engine/outputsettings.h"
+#include "engine/outputsettings.h"
 
 #include <QDialog>
 #include <QString>

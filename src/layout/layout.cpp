@@ -46,21 +46,23 @@ int ScreenPixelsPerInch(const QWidget& window) {
 // The left column: tells the window once its layout has placed the panels for the new size.
 class TColumnPanel : public QWidget {
 public:
-    using QWidget::QWidget;
-    std::function<void()> Resized;
+    TColumnPanel(QWidget* parent, std::function<void()> resized)
+        : QWidget(parent), resized_(std::move(resized)) {}
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (Resized)
-            Resized();
+        resized_();
     }
+
+private:
+    std::function<void()> resized_;
 };
 
 } // namespace
 
-TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
-    : QDialog(parent), Model(session), session_(session) {
+TLayoutForm::TLayoutForm(TSession& session, QWidget* parent, TDialogRunner runDialog)
+    : QDialog(parent), Model(session), session_(session), runDialog_(std::move(runDialog)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -74,7 +76,7 @@ TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
     statusBar = Named(new QStatusBar(this), "statusBar");
     statusLabel = Named(new QLabel(statusBar), "statusLabel");
     statusBar->addWidget(statusLabel, 1);
-    gridMenu = new TGridMenu(Model, RunDialog, this);
+    gridMenu = new TGridMenu(Model, runDialog_, this);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->setSpacing(0);
@@ -91,20 +93,23 @@ TLayoutForm::TLayoutForm(TSession& session, QWidget* parent)
 
 TLayoutForm::~TLayoutForm() = default;
 
+void TLayoutForm::ShowForFolder(const QString& currentDir) {
+    Model.SetCurrentDir(currentDir);
+    exec();
+}
+
 QWidget* TLayoutForm::MakeLeftColumn() {
-    auto* column = Named(new TColumnPanel(this), "leftColumn");
-    column->Resized = [this] { PlaceTip(); };
-    leftColumn = column;
+    leftColumn = Named(new TColumnPanel(this, [this] { PlaceTip(); }), "leftColumn");
     leftColumn->setFixedWidth(240); // widened to its content once that is made
     leftColumn->setAutoFillBackground(true);
     QPalette grey = leftColumn->palette();
     grey.setColor(QPalette::Window, QColor(160, 160, 160));
     leftColumn->setPalette(grey);
 
-    settingsPanel = new TSettingsPanel(Model, RunDialog, leftColumn);
-    outputPanel = new TOutputPanel(Model, RunDialog, leftColumn);
-    outputPanel->GeometryChanged = [this] { ComputePageGeometry(); };
-    outputPanel->SetBusy = [this](bool busy) { SetBusy(busy); };
+    settingsPanel = new TSettingsPanel(Model, runDialog_, leftColumn);
+    outputPanel = new TOutputPanel(Model, runDialog_, leftColumn);
+    connect(outputPanel, &TOutputPanel::GeometryChanged, this, &TLayoutForm::ComputePageGeometry);
+    connect(outputPanel, &TOutputPanel::BusyChanged, this, &TLayoutForm::SetBusy);
     // Anchored to the bottom outside the column's layout, so that a short window hides it
     // rather than growing to make room for it (PlaceTip).
     tipLabel = Named(new QLabel(leftColumn), "tipLabel");
@@ -149,16 +154,16 @@ QToolBar* TLayoutForm::MakeLayoutBar() {
 
 QLayout* TLayoutForm::MakePreviewSide() {
     presetBar = new TPresetBar(
-        Model, RunDialog, [this] { return outputPanel->PrinterLandscape(); }, this);
-    presetBar->PresetApplied = [this] {
+        Model, runDialog_, [this] { return outputPanel->PrinterLandscape(); }, this);
+    connect(presetBar, &TPresetBar::PresetApplied, this, [this] {
         UpdateControls();
         ApplyOrientation();
-    };
+    });
     layoutBar = MakeLayoutBar();
     previewPanel = new TPreviewPanel(Model, this);
     pageButtons = new TPageButtons(
         Model,
-        [this](void (TLayoutModel::*go)()) { Guarded(*this, RunDialog, [&] { (Model.*go)(); }); },
+        [this](void (TLayoutModel::*go)()) { Guarded(*this, runDialog_, [&] { (Model.*go)(); }); },
         this);
 
     auto* side = new QVBoxLayout;
@@ -173,17 +178,20 @@ QLayout* TLayoutForm::MakePreviewSide() {
 }
 
 void TLayoutForm::WireModel() {
-    previewPanel->Repainting = [this] { pageButtons->ShowPage(); };
-    previewPanel->SizeShown = [this] { settingsPanel->ShowSizeLabels(); };
-    previewPanel->RenderFailed = [this](const QString& error) { statusLabel->setText(error); };
-    previewPanel->MenuRequested = [this](QPoint global) { gridMenu->popup(global); };
-    previewPanel->Clicked = [this] { PreviewClicked(); };
+    connect(previewPanel, &TPreviewPanel::Repainting, pageButtons, &TPageButtons::ShowPage);
+    connect(previewPanel, &TPreviewPanel::SizeShown, settingsPanel,
+            &TSettingsPanel::ShowSizeLabels);
+    connect(previewPanel, &TPreviewPanel::RenderFailed, statusLabel, &QLabel::setText);
+    connect(previewPanel, &TPreviewPanel::MenuRequested, gridMenu,
+            [this](QPoint global) { gridMenu->popup(global); });
+    connect(previewPanel, &TPreviewPanel::Clicked, this, &TLayoutForm::PreviewClicked);
     // Its new size rearranges the toolbars above it and places the page anew.
     previewPanel->installEventFilter(this);
-    Model.Render = [this] { RepaintPreview(); };
-    Model.StatusUpdated = [this] { ShowStatus(); };
-    Model.CustomSpacingCancelled = [this] { ShowCustomSpacingCancelled(); };
-    Model.PresetSelectionReset = [this] { presetBar->ShowPresets(); };
+    connect(&Model, &TLayoutModel::RenderRequested, this, &TLayoutForm::RepaintPreview);
+    connect(&Model, &TLayoutModel::StatusUpdated, this, &TLayoutForm::ShowStatus);
+    connect(&Model, &TLayoutModel::CustomSpacingCancelled, this,
+            &TLayoutForm::ShowCustomSpacingCancelled);
+    connect(&Model, &TLayoutModel::PresetSelectionReset, presetBar, &TPresetBar::ShowPresets);
 }
 
 bool TLayoutForm::eventFilter(QObject* watched, QEvent* event) {
@@ -232,7 +240,7 @@ void TLayoutForm::ReadStoredState() {
         // The window still works, with the settings of a first run and nothing to choose.
         QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                         QString::fromStdString(e.what()), QMessageBox::Ok, this);
-        RunDialog(box);
+        runDialog_(box);
     }
     presetBar->ShowPresets();
     Model.SetOutput(ReadOutputSettings(store));
@@ -246,7 +254,7 @@ void TLayoutForm::SaveState() {
                                {frameGeometry().width(), frameGeometry().height(), isMaximized(),
                                 Model.Presets().CurrentPreset(), outputPanel->ActiveTab()});
     } catch (const SettingsWriteError& e) {
-        ShowLayoutError(*this, RunDialog, QString::fromStdString(e.what()));
+        ShowLayoutError(*this, runDialog_, QString::fromStdString(e.what()));
     }
 }
 
@@ -275,7 +283,7 @@ void TLayoutForm::done(int result) {
         settingsPanel->Flush();
         SaveState();
         if (Model.Presets().CurrentPreset() == NonePreset)
-            Guarded(*this, RunDialog,
+            Guarded(*this, runDialog_,
                     [&] { Model.SavePreset(NonePreset, outputPanel->PrinterLandscape()); });
         presetBar->ShowPresetWarnings();
         previewPanel->Forget();
@@ -304,7 +312,7 @@ void TLayoutForm::ShowCustomSpacingCancelled() {
     settingsPanel->ShowSpacingColours();
     QMessageBox box(QMessageBox::Information, windowTitle(),
                     tr_("Cell dimensions and spacing changed"), QMessageBox::Ok, this);
-    RunDialog(box);
+    runDialog_(box);
 }
 
 void TLayoutForm::ApplyOrientation() {
@@ -320,8 +328,7 @@ void TLayoutForm::SetBusy(bool busy) {
 }
 
 void TLayoutForm::ShowHelp() {
-    if (OpenHelpTopic)
-        OpenHelpTopic(HelpTopic);
+    emit HelpTopicRequested(HelpTopic);
 }
 
 void TLayoutForm::BackToBrowser() {

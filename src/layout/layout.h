@@ -1,11 +1,10 @@
 #pragma once
 
 #include "layout/dialogrunner.h"
-#include "layout/engine/labeling.h"
+#include "engine/labeling.h"
 #include "layout/layoutmodel.h"
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -31,21 +30,19 @@ class TSettingsPanel;
 class TLayoutForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TLayoutForm(TSession& session, QWidget* parent = nullptr);
+    // Every dialog of the window runs through runDialog; tests answer the dialogs with their
+    // own instead of waiting in their loops.
+    explicit TLayoutForm(TSession& session, QWidget* parent = nullptr,
+                         TDialogRunner runDialog = ExecDialog);
     ~TLayoutForm() override;
 
     TLayoutModel Model;
 
-    // Every dialog of the window runs through this; tests put their own in.
-    TDialogRunner RunDialog = ExecDialog;
-    // Opens a help topic; the program's entry wires it to the help pages.
-    std::function<void(const QString& topic)> OpenHelpTopic;
-    // After a layout file was loaded: the main window's list shows the folder and ticks
-    // exactly the print list's pictures, and multi-folder mode follows the layout. Wired by
-    // the program's entry, which alone knows the main window.
-    std::function<void(const QString& folder, bool multiFolder)> SyncMainList;
     // A layout file named on the command line, loaded when the window is shown next.
     QString LayoutFileToOpen;
+
+    // Shows the window modally over the print list, whose pictures lie in currentDir.
+    void ShowForFolder(const QString& currentDir);
 
     // Paginates, shows the status and puts the settings into the controls.
     void UpdateControls();
@@ -62,6 +59,13 @@ public:
     void LoadLayout(const QString& fileName);
     // The report of missing pictures; made at its first use and kept.
     TReportForm& Report();
+
+signals:
+    // "Help": the window's help topic is to be shown.
+    void HelpTopicRequested(const QString& topic);
+    // A layout file was loaded: the main window's list is to show the folder and tick exactly
+    // the print list's pictures, and multi-folder mode is to follow the layout.
+    void LayoutLoaded(const QString& folder, bool multiFolder);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,4 +112,5 @@ private:
     std::unique_ptr<TReportForm> report_;
     bool closing_ = false;
     TSession& session_;
+    const TDialogRunner runDialog_;
 };

@@ -43,7 +43,7 @@ void TLayoutForm::OpenLayout() {
     dialog.setDirectory(start.Folder);
     if (!start.Name.isEmpty())
         dialog.selectFile(start.Path());
-    if (RunDialog(dialog) != QDialog::Accepted)
+    if (runDialog_(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);
     if (fileName.isEmpty())
@@ -61,13 +61,14 @@ void TLayoutForm::SaveLayout() {
     dialog.selectFile(
         DialogStart(Model.ProposedSaveName(), {}, Model.CurrentDir(), DefaultDialogFolder())
             .Path());
-    if (RunDialog(dialog) != QDialog::Accepted)
+    if (runDialog_(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
     Model.LayoutChosenToSave(fileName);
-    Guarded(*this, RunDialog, [&] { Model.SaveLayout(fileName, outputPanel->PrinterLandscape()); });
+    Guarded(*this, runDialog_,
+            [&] { Model.SaveLayout(fileName, outputPanel->PrinterLandscape()); });
 }
 
 void TLayoutForm::LoadLayout(const QString& fileName) {
@@ -88,14 +89,14 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
             ApplyOrientation();
     }
     if (!error.isEmpty()) {
-        ShowLayoutError(*this, RunDialog, error);
+        ShowLayoutError(*this, runDialog_, error);
         return;
     }
     if (located.Missing.size() == 1) {
         QString text = tr_("Could not find the file %s");
         text.replace(QLatin1String("%s"), QFileInfo(located.Missing.first()).fileName());
         QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
-        RunDialog(box);
+        runDialog_(box);
     } else if (located.Missing.size() > 1) {
         Report().ShowMissing(located.Missing);
     }
@@ -104,10 +105,9 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
                                  "left out:") +
                              u'\n' + located.NotFiles.join(u'\n');
         QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
-        RunDialog(box);
+        runDialog_(box);
     }
-    if (SyncMainList)
-        SyncMainList(Model.CurrentDir(), located.MultiFolder);
+    emit LayoutLoaded(Model.CurrentDir(), located.MultiFolder);
 }
 
 TReportForm& TLayoutForm::Report() {

@@ -1,8 +1,8 @@
 #include "layout/layoutmodel.h"
 
 #include "core/session.h"
-#include "layout/engine/colorvalue.h"
-#include "layout/engine/rounding.h"
+#include "engine/colorvalue.h"
+#include "engine/rounding.h"
 #include "platform/i18n.h"
 
 #include <QDir>
@@ -141,26 +141,23 @@ void TLayoutModel::UpdateLayoutStatus() {
     // Also for an empty list, whose only page is the first: no page past the end on view.
     currentPage_ = std::clamp(currentPage_, 0, int(state_.LastPage));
     status_.OutputsEnabled = n > 0;
-    if (StatusUpdated)
-        StatusUpdated();
+    emit StatusUpdated();
 }
 
 void TLayoutModel::CancelCustomSpacing() {
     if (!state_.Settings.CustomSpacing)
         return;
     state_.Settings.CustomSpacing = false;
-    if (CustomSpacingCancelled)
-        CustomSpacingCancelled();
+    emit CustomSpacingCancelled();
 }
 
 void TLayoutModel::ResetPresetSelection() {
-    if (presets_.ResetPresetSelection() && PresetSelectionReset)
-        PresetSelectionReset();
+    if (presets_.ResetPresetSelection())
+        emit PresetSelectionReset();
 }
 
 void TLayoutModel::RequestRender() {
-    if (Render)
-        Render();
+    emit RenderRequested();
 }
 
 void TLayoutModel::AfterChange(TSettingChange change) {

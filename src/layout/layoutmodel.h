@@ -1,16 +1,17 @@
 #pragma once
 
 #include "core/picturerec.h"
-#include "layout/engine/geometry.h"
-#include "layout/engine/gridedit.h"
-#include "layout/engine/layoutfile.h"
-#include "layout/engine/layoutstate.h"
-#include "layout/engine/macros.h"
-#include "layout/engine/outputsettings.h"
-#include "layout/engine/presets.h"
-#include "layout/engine/render.h"
+#include "engine/geometry.h"
+#include "engine/gridedit.h"
+#include "engine/layoutfile.h"
+#include "engine/layoutstate.h"
+#include "engine/macros.h"
+#include "engine/outputsettings.h"
+#include "engine/presets.h"
+#include "engine/render.h"
 
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -106,18 +107,13 @@ std::optional<TDimensionTexts> DimensionTexts(int width, int height, int dpiX, i
 // What a left click on the preview leads to.
 enum class TPreviewClick { Nothing, PictureLabeling, PageHeaderLabels, PageFooterLabels };
 
-class TLayoutModel {
+class TLayoutModel : public QObject {
+    Q_OBJECT
 public:
     // session: its print list, MarkedPictures, is what the window lays out; the model changes
     // it through the session. presetsFile: the presets file ("presets.dat" in the user's data
     // folder by default).
     explicit TLayoutModel(TSession& session, const QString& presetsFile = PresetsFile());
-
-    // What the window does on the model's behalf.
-    std::function<void()> Render;        // render the preview again
-    std::function<void()> StatusUpdated; // paginated: show the status line, tip and outputs
-    std::function<void()> CustomSpacingCancelled; // tell the user; recolour the spacing edit
-    std::function<void()> PresetSelectionReset;   // show "<None>" in the preset combo
 
     // What the window shows. Each changes only through the functions below.
     const TPictureList& Pictures() const; // MarkedPictures
@@ -268,6 +264,13 @@ public:
     // The record of the cell under the mouse, or nullptr.
     const TPictureRec* SelectedPicture() const;
     int SelectedIndex() const;
+
+signals:
+    // What the window does on the model's behalf.
+    void RenderRequested();        // render the preview again
+    void StatusUpdated();          // paginated: show the status line, tip and outputs
+    void CustomSpacingCancelled(); // tell the user; recolour the spacing edit
+    void PresetSelectionReset();   // show "<None>" in the preset combo
 
 private:
     void AfterChange(TSettingChange change);

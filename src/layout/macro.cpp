@@ -1,7 +1,7 @@
 #include "layout/macro.h"
 #include "layout/named.h"
 
-#include "layout/engine/macrolist.h"
+#include "engine/macrolist.h"
 #include "platform/i18n.h"
 #include "platform/widgets/smalldialog.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/engine/layoutsettings.h"
+#include "engine/layoutsettings.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "layout/multiply.h"
 #include "layout/named.h"
 
-#include "layout/engine/gridedit.h"
+#include "engine/gridedit.h"
 #include "platform/i18n.h"
 #include "platform/widgets/smalldialog.h"
 #include "platform/widgets/spinedit.h"

@@ -1,6 +1,6 @@
 #include "layout/outputdialogs.h"
 
-#include "layout/engine/geometry.h"
+#include "engine/geometry.h"
 #include "layout/layoutmodel.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
@@ -31,19 +31,13 @@ void ShowOutcome(QWidget* parent, const TOutputResult& result) {
 // Keeps the layout window disabled for as long as an output runs.
 class BusyWindow {
 public:
-    explicit BusyWindow(const TOutputHooks& hooks) : hooks_(hooks) {
-        if (hooks_.SetBusy)
-            hooks_.SetBusy(true);
-    }
-    ~BusyWindow() {
-        if (hooks_.SetBusy)
-            hooks_.SetBusy(false);
-    }
+    explicit BusyWindow(TOutputHooks& hooks) : hooks_(hooks) { hooks_.SetBusy(true); }
+    ~BusyWindow() { hooks_.SetBusy(false); }
     BusyWindow(const BusyWindow&) = delete;
     BusyWindow& operator=(const BusyWindow&) = delete;
 
 private:
-    const TOutputHooks& hooks_;
+    TOutputHooks& hooks_;
 };
 
 } // namespace
@@ -79,7 +73,7 @@ void OpenWithAssociatedProgram(const QString& fileName) {
 
 void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& printer,
                      TPrinterPage& page, const TOutputSource& source, TOutputProgress& progress,
-                     const TOutputHooks& hooks) {
+                     TOutputHooks& hooks) {
     const TOutputJob job(source);
     PutPage(printer, page);
     QPrintDialog dialog(&printer, parent);
@@ -99,7 +93,7 @@ void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& 
 
 TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJob& job,
                           const std::optional<QPageSize>& pickedPaper, TOutputProgress& progress,
-                          const TOutputHooks& hooks) {
+                          TOutputHooks& hooks) {
     QPageRanges ranges = printer.pageRanges();
     if (ranges.isEmpty() && printer.fromPage() > 0)
         ranges.addRange(printer.fromPage(), printer.toPage());
@@ -110,7 +104,7 @@ TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJo
 
     const TPrinterPage before = page;
     page = PageAfterDialog(printer, before, pickedPaper);
-    if (page != before && hooks.PageChanged)
+    if (page != before)
         hooks.PageChanged();
     // Custom spacing is a share of the printable area, so only another area cancels it
     // (paper, orientation), not the same area at another resolution.
@@ -118,8 +112,7 @@ TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJo
     const TTargetPage areaAfter = ReadPrinterPage(page.Layout, before.Resolution);
     if (job.Layout().CustomSpacing && (areaAfter.PrintWidth != areaBefore.PrintWidth ||
                                        areaAfter.PrintHeight != areaBefore.PrintHeight)) {
-        if (hooks.CancelCustomSpacing)
-            hooks.CancelCustomSpacing();
+        hooks.CancelCustomSpacing();
         return {};
     }
     if (pages.isEmpty())
@@ -130,7 +123,7 @@ TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJo
 }
 
 void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
-                       TOutputProgress& progress, const TOutputHooks& hooks) {
+                       TOutputProgress& progress, TOutputHooks& hooks) {
     const TOutputJob job(source);
     QFileDialog dialog(parent, tr_("Save PDF"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -156,7 +149,7 @@ void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSour
 }
 
 void SaveImageWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
-                         TOutputProgress& progress, const TOutputHooks& hooks) {
+                         TOutputProgress& progress, TOutputHooks& hooks) {
     const TOutputJob job(source);
     QImage image;
     {

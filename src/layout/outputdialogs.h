@@ -8,7 +8,6 @@
 #include <QPageRanges>
 #include <QPrinter>
 #include <QString>
-#include <functional>
 
 class QWidget;
 class TOutputProgress;
@@ -25,20 +24,22 @@ QList<int> PagesToPrint(QPrinter::PrintRange range, const QPageRanges& ranges, i
 QString ProposedImageName(int lastPage, int currentPage);
 
 // What the outputs need from the layout window around a run.
-struct TOutputHooks {
+class TOutputHooks {
+public:
+    virtual ~TOutputHooks() = default;
     // The window's controls are disabled while an output runs (true) and enabled after.
-    std::function<void(bool busy)> SetBusy;
+    virtual void SetBusy(bool busy) = 0;
     // The printer page changed (another queue, paper or orientation): show the queue's name
     // and compute the page geometry.
-    std::function<void()> PageChanged;
+    virtual void PageChanged() = 0;
     // Custom spacing no longer fits the page: switch it off and tell the user.
-    std::function<void()> CancelCustomSpacing;
+    virtual void CancelCustomSpacing() = 0;
 };
 
 // "&Print...": the print dialog on the printer page, then the chosen pages on the page chosen.
 void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& printer,
                      TPrinterPage& page, const TOutputSource& source, TOutputProgress& progress,
-                     const TOutputHooks& hooks);
+                     TOutputHooks& hooks);
 
 // What follows a confirmed print dialog, which left its choices in the printer: the page
 // takes the user's choice (pickedPaper: the paper picked in the dialog's properties); when the
@@ -46,18 +47,18 @@ void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& 
 // otherwise the chosen pages print on that page, and the job carries no page range of its own.
 TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJob& job,
                           const std::optional<QPageSize>& pickedPaper, TOutputProgress& progress,
-                          const TOutputHooks& hooks);
+                          TOutputHooks& hooks);
 
 // "Save PDF File...": the save dialog (proposing lastFileName, which keeps the name chosen),
 // every page into the file, and the file opened with its associated program.
 void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
-                       TOutputProgress& progress, const TOutputHooks& hooks);
+                       TOutputProgress& progress, TOutputHooks& hooks);
 
 // "Save Image File...": the page on view drawn, then the save dialog (starting in the folder
 // of lastFileName, which keeps the file chosen); a page that could not be drawn whole ends
 // with its warning, and nothing is saved.
 void SaveImageWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
-                         TOutputProgress& progress, const TOutputHooks& hooks);
+                         TOutputProgress& progress, TOutputHooks& hooks);
 
 // Opens the file with the program associated with its type.
 void OpenWithAssociatedProgram(const QString& fileName);

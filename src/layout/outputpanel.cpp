@@ -178,7 +178,7 @@ std::optional<bool> TOutputPanel::PrinterLandscape() const {
 void TOutputPanel::TabChanged(int index) {
     outputTabs->repaint();
     model_.SetTarget(TargetOfTab(index));
-    GeometryChanged();
+    emit GeometryChanged();
     model_.TargetChanged();
 }
 
@@ -187,15 +187,17 @@ TOutputSource TOutputPanel::Source() {
                          model_.CurrentPage()};
 }
 
-TOutputHooks TOutputPanel::OutputHooks() {
-    TOutputHooks hooks;
-    hooks.SetBusy = SetBusy;
-    hooks.PageChanged = [this] {
-        ShowPrinter();
-        GeometryChanged();
-    };
-    hooks.CancelCustomSpacing = [this] { model_.CancelCustomSpacing(); };
-    return hooks;
+void TOutputPanel::SetBusy(bool busy) {
+    emit BusyChanged(busy);
+}
+
+void TOutputPanel::PageChanged() {
+    ShowPrinter();
+    emit GeometryChanged();
+}
+
+void TOutputPanel::CancelCustomSpacing() {
+    model_.CancelCustomSpacing();
 }
 
 TOutputProgress& TOutputPanel::Progress() {
@@ -208,8 +210,7 @@ void TOutputPanel::Print() {
     if (!page_)
         return;
     Guarded(*this, runDialog_, [&] {
-        PrintWithDialog(window(), runDialog_, printer_, *page_, Source(), Progress(),
-                        OutputHooks());
+        PrintWithDialog(window(), runDialog_, printer_, *page_, Source(), Progress(), *this);
     });
 }
 
@@ -225,7 +226,7 @@ void TOutputPanel::ShowPrinterSetup() {
     page_ = PageAfterDialog(printer_, *page_, picks.Picked());
     ShowPrinter();
     model_.TakePrinterOrientation(page_->Layout.orientation() == QPageLayout::Landscape);
-    GeometryChanged();
+    emit GeometryChanged();
     // Compared at the resolution before, so that only another area counts.
     const TTargetPage after = ReadPrinterPage(page_->Layout, before.DpiX);
     if (after.PrintWidth != before.PrintWidth || after.PrintHeight != before.PrintHeight)
@@ -233,15 +234,13 @@ void TOutputPanel::ShowPrinterSetup() {
 }
 
 void TOutputPanel::SavePdf() {
-    Guarded(*this, runDialog_, [&] {
-        SavePdfWithDialog(window(), lastPdfName_, Source(), Progress(), OutputHooks());
-    });
+    Guarded(*this, runDialog_,
+            [&] { SavePdfWithDialog(window(), lastPdfName_, Source(), Progress(), *this); });
 }
 
 void TOutputPanel::SaveImage() {
-    Guarded(*this, runDialog_, [&] {
-        SaveImageWithDialog(window(), lastImageName_, Source(), Progress(), OutputHooks());
-    });
+    Guarded(*this, runDialog_,
+            [&] { SaveImageWithDialog(window(), lastImageName_, Source(), Progress(), *this); });
 }
 
 void TOutputPanel::ShowPdfSettings() {
@@ -252,7 +251,7 @@ void TOutputPanel::ShowPdfSettings() {
         return;
     FollowSettingsOrientation();
     ShowOutputLabels();
-    GeometryChanged();
+    emit GeometryChanged();
 }
 
 void TOutputPanel::ShowImageSettings() {
@@ -261,5 +260,5 @@ void TOutputPanel::ShowImageSettings() {
     if (runDialog_(*imageOptions_) != QDialog::Accepted)
         return;
     ShowOutputLabels();
-    GeometryChanged();
+    emit GeometryChanged();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "layout/dialogrunner.h"
+#include "layout/outputdialogs.h"
 #include "layout/printerpage.h"
 
 #include <QGroupBox>
 #include <QPrinter>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,13 +17,13 @@ class TLayoutModel;
 class TOutputProgress;
 class TPDFOptionsForm;
 class TProgressForm;
-struct TOutputHooks;
 struct TOutputSource;
 
 // The "Output" panel: the tabs "Printer", "  PDF" and "Image", each with what it writes to and
 // its buttons. The tab in front is the model's output target; the jobs themselves are the
 // outputs' (outputdialogs.h), this panel only starts them.
-class TOutputPanel : public QGroupBox {
+class TOutputPanel : public QGroupBox, private TOutputHooks {
+    Q_OBJECT
 public:
     TOutputPanel(TLayoutModel& model, const TDialogRunner& runDialog, QWidget* parent);
     ~TOutputPanel() override;
@@ -44,10 +44,11 @@ public:
     // The printer's orientation, or nothing without a printer.
     std::optional<bool> PrinterLandscape() const;
 
+signals:
     // The target or its page changed: the window computes the page geometry.
-    std::function<void()> GeometryChanged;
+    void GeometryChanged();
     // An output runs (true) or has ended (false): the window's controls follow.
-    std::function<void(bool busy)> SetBusy;
+    void BusyChanged(bool busy);
 
 private:
     void MakeTabs();
@@ -62,7 +63,10 @@ private:
     void ShowPdfSettings();
     void ShowImageSettings();
     TOutputSource Source();
-    TOutputHooks OutputHooks();
+    // What an output run asks of the window.
+    void SetBusy(bool busy) override;
+    void PageChanged() override;
+    void CancelCustomSpacing() override;
     TOutputProgress& Progress();
 
     TLayoutModel& model_;

@@ -1,9 +1,9 @@
 #include "layout/outputs.h"
 
-#include "layout/engine/colorvalue.h"
-#include "layout/engine/geometry.h"
-#include "layout/engine/picturecache.h"
-#include "layout/engine/render.h"
+#include "engine/colorvalue.h"
+#include "engine/geometry.h"
+#include "engine/picturecache.h"
+#include "engine/render.h"
 #include "layout/outputsettingsio.h"
 #include "layout/printerpage.h"
 #include "layout/progress.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/picturerec.h"
-#include "layout/engine/geometry.h"
-#include "layout/engine/layoutsettings.h"
-#include "layout/engine/outputsettings.h"
-#include "layout/engine/pagination.h"
+#include "engine/geometry.h"
+#include "engine/layoutsettings.h"
+#include "engine/outputsettings.h"
+#include "engine/pagination.h"
 
 #include <QImage>
 #include <QList>

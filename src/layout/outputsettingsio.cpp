@@ -1,6 +1,6 @@
 #include "layout/outputsettingsio.h"
 
-#include "layout/engine/geometry.h"
+#include "engine/geometry.h"
 #include "platform/settingsstore.h"
 
 #include <tuple>

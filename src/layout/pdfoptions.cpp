@@ -1,7 +1,7 @@
 #include "layout/pdfoptions.h"
 #include "layout/named.h"
 
-#include "layout/engine/geometry.h"
+#include "engine/geometry.h"
 #include "layout/outputsettingsio.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"

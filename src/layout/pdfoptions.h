@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layout/engine/layoutsettings.h"
-#include "layout/engine/outputsettings.h"
+#include "engine/layoutsettings.h"
+#include "engine/outputsettings.h"
 
 #include <QDialog>
 

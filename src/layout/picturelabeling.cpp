@@ -1,7 +1,7 @@
 #include "layout/picturelabeling.h"
 #include "layout/named.h"
 
-#include "layout/engine/labeling.h"
+#include "engine/labeling.h"
 #include "layout/textmark.h"
 #include "platform/i18n.h"
 #include "platform/widgets/smalldialog.h"
@@ -85,7 +85,7 @@ QString TPictureLabelingForm::AutomaticText(size_t line) const {
 }
 
 void TPictureLabelingForm::FormShow() {
-    Modified = false;
+    modified_ = false;
     if (!picture_)
         return;
     setWindowTitle(tr_("Picture Labeling") + QStringLiteral(" <") +
@@ -116,7 +116,7 @@ void TPictureLabelingForm::Confirm() {
             boxes[line] = Edits[line]->text();
             automatic[line] = AutomaticText(line);
         }
-        Modified = StorePictureLabels(*picture_, boxes, automatic);
+        modified_ = StorePictureLabels(*picture_, boxes, automatic);
     }
     accept();
 }

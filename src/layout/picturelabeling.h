@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/picturerec.h"
-#include "layout/engine/layoutsettings.h"
-#include "layout/engine/macros.h"
+#include "engine/layoutsettings.h"
+#include "engine/macros.h"
 
 #include <QDialog>
 #include <array>
@@ -26,7 +26,7 @@ public:
     void Prepare(TPictureRec& picture, const TLayoutSettings& settings, const TMacroEnv& env);
 
     // After OK: whether an own text of the picture changed.
-    bool Modified = false;
+    bool Modified() const { return modified_; }
 
     // What a showing does: caption, row labels, the six boxes and their colours.
     void FormShow();
@@ -49,6 +49,7 @@ private:
     void EditChange(size_t line);
     QString AutomaticText(size_t line) const;
 
+    bool modified_ = false;
     TPictureRec* picture_ = nullptr;
     const TLayoutSettings* settings_ = nullptr;
     TMacroEnv env_;

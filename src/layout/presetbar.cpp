@@ -62,8 +62,7 @@ void TPresetBar::ChoosePreset(int index) {
     });
     ShowPresetWarnings();
     ShowPresets();
-    if (PresetApplied)
-        PresetApplied();
+    emit PresetApplied();
 }
 
 void TPresetBar::AddOrSavePreset() {
@@ -85,6 +84,5 @@ void TPresetBar::RemovePreset() {
     if (!removed)
         return;
     ShowPresets();
-    if (PresetApplied)
-        PresetApplied();
+    emit PresetApplied();
 }

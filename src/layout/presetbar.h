@@ -16,6 +16,7 @@ class TdlgAddPreset;
 // settings), "Add/Save preset" and "Remove preset". The choice itself lives in the model's
 // presets; this bar shows it and hands the user's choices to it.
 class TPresetBar : public QToolBar {
+    Q_OBJECT
 public:
     // printerLandscape: the printer's orientation, or nothing without a printer; runDialog is
     // the window's, read at each use.
@@ -28,8 +29,9 @@ public:
     // Tells the user, once, what changes of the presets file had to repair on the way.
     void ShowPresetWarnings();
 
+signals:
     // A preset was chosen or removed: the window shows the settings now in use.
-    std::function<void()> PresetApplied;
+    void PresetApplied();
 
 private:
     void ChoosePreset(int index);

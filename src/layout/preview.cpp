@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -154,8 +155,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (pressed_ == Qt::LeftButton && event->button() == Qt::LeftButton &&
-            rect().contains(event->position().toPoint()) && panel_->Clicked)
-            panel_->Clicked();
+            rect().contains(event->position().toPoint()))
+            emit panel_->Clicked();
         pressed_ = Qt::NoButton;
     }
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -199,8 +200,7 @@ void TPreviewPanel::ComputePageGeometry() {
 }
 
 void TPreviewPanel::RepaintPreview() {
-    if (Repainting)
-        Repainting();
+    emit Repainting();
     if (!window()->isVisible() || !model_.Geometry().Preview.Valid)
         return;
     {
@@ -212,12 +212,10 @@ void TPreviewPanel::RepaintPreview() {
         } catch (const std::exception& e) {
             PreviewBitmap = QImage(previewBox->size(), QImage::Format_RGB32);
             PreviewBitmap.fill(Qt::white);
-            if (RenderFailed)
-                RenderFailed(QString::fromStdString(e.what()));
+            emit RenderFailed(QString::fromStdString(e.what()));
         }
     }
-    if (SizeShown)
-        SizeShown();
+    emit SizeShown();
     previewBox->update();
 }
 
@@ -255,8 +253,8 @@ void TPreviewPanel::MousePress(QPoint point, Qt::MouseButton button, QPoint glob
         return;
     if (model_.State().SelectedHit != before)
         previewBox->update();
-    if (button == Qt::RightButton && MenuRequested)
-        MenuRequested(global);
+    if (button == Qt::RightButton)
+        emit MenuRequested(global);
 }
 
 void TPreviewPanel::MouseMove(QPoint point) {
@@ -268,6 +266,5 @@ void TPreviewPanel::MouseMove(QPoint point) {
     }
     if (model_.MouseMove(point))
         previewBox->update();
-    if (SizeShown)
-        SizeShown();
+    emit SizeShown();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "layout/engine/picturecache.h"
+#include "engine/picturecache.h"
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class TLayoutModel;
@@ -17,6 +16,7 @@ class TPreviewPictures;
 // The pictures are prepared on worker threads, never on the window's: a picture not ready
 // yet leaves its cell without it, and the page is rendered again once it has come.
 class TPreviewPanel : public QWidget {
+    Q_OBJECT
 public:
     TPreviewPanel(TLayoutModel& model, QWidget* parent);
     ~TPreviewPanel() override;
@@ -29,15 +29,16 @@ public:
     // The next showing renders afresh.
     void Forget();
 
+signals:
     // What the window does around the preview: each rendering begins with the page
     // navigation; the size labels follow a rendering and a move over the cells; a page that
     // could not be drawn is told in the status line; a right click on a cell opens the cell
     // menu; a left click is the window's.
-    std::function<void()> Repainting;
-    std::function<void()> SizeShown;
-    std::function<void(const QString& error)> RenderFailed;
-    std::function<void(QPoint global)> MenuRequested;
-    std::function<void()> Clicked;
+    void Repainting();
+    void SizeShown();
+    void RenderFailed(const QString& error);
+    void MenuRequested(QPoint global);
+    void Clicked();
 
 private:
     friend class TPreviewBox;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/engine/geometry.h"
+#include "engine/geometry.h"
 
 #include <QByteArray>
 #include <QList>

@@ -59,11 +59,29 @@ QString ColorName(int32_t value) {
 
 } // namespace
 
-TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings) {
+bool ChooseFontWithDialog(QWidget& parent, TLabelFont& font) {
+    QFont initial(font.Name, font.Size);
+    initial.setBold(font.Style.Bold);
+    initial.setItalic(font.Style.Italic);
+    initial.setUnderline(font.Style.Underline);
+    initial.setStrikeOut(font.Style.StrikeOut);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, &parent);
+    if (!ok)
+        return false;
+    font.Name = chosen.family();
+    font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : font.Size;
+    font.Style = {chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut()};
+    return true;
+}
+
+TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent, TDialogRunner runDialog,
+                             TFontChooser chooseFont)
+    : QDialog(parent), runDialog_(std::move(runDialog)), chooseFont_(std::move(chooseFont)),
+      settings_(settings) {
     setWindowTitle(tr_("Labeling"));
     setWindowFlags(SmallDialogFlags);
-    MacroForm = new TMacroForm(this);
+    macroForm_ = new TMacroForm(this);
 
     tabs = Named(new QTabWidget(this), "tabs");
     // Every tab shows its whole caption (long ones in Spanish): the dialog grows to fit them
@@ -87,22 +105,6 @@ TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent)
     layout->addWidget(tabs);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    ChooseFont = [this](TLabelFont& font) {
-        QFont initial(font.Name, font.Size);
-        initial.setBold(font.Style.Bold);
-        initial.setItalic(font.Style.Italic);
-        initial.setUnderline(font.Style.Underline);
-        initial.setStrikeOut(font.Style.StrikeOut);
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, initial, this);
-        if (!ok)
-            return false;
-        font.Name = chosen.family();
-        font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : font.Size;
-        font.Style = {chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut()};
-        return true;
-    };
 }
 
 QWidget* TSettingsForm::MakeTab(TLabelBand band) {
@@ -214,15 +216,15 @@ void TSettingsForm::showEvent(QShowEvent* event) {
 bool TSettingsForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         if (auto* edit = qobject_cast<QLineEdit*>(watched))
-            TargetEdit = edit;
+            targetEdit_ = edit;
     return QDialog::eventFilter(watched, event);
 }
 
 void TSettingsForm::TabShow(int index) {
     if (index < 0 || index >= LabelBandCount)
         return;
-    TargetEdit = TextEdits[static_cast<size_t>(index) * 3];
-    TargetEdit->setFocus();
+    targetEdit_ = TextEdits[static_cast<size_t>(index) * 3];
+    targetEdit_->setFocus();
 }
 
 void TSettingsForm::FormShow() {
@@ -249,13 +251,13 @@ void TSettingsForm::FormShow() {
         ShowFont(static_cast<TLabelBand>(band), font);
         SelectColor(static_cast<TLabelBand>(band), font.Color);
     }
-    Modified = false;
+    modified_ = false;
 }
 
 void TSettingsForm::ShowFont(TLabelBand band, const TLabelFont& font) {
     const size_t b = BandIndex(band);
     fonts_[b] = font;
-    Sizes[b] = font.Size;
+    sizes_[b] = font.Size;
     QLineEdit* box = FontBoxes[b];
     box->setText(FontBoxText(font.Name, font.Size));
     // The face and style at the box's own size and colour.
@@ -302,24 +304,24 @@ TFooterAlign TSettingsForm::FooterAlign() const {
 void TSettingsForm::ChooseFontClick(TLabelBand band) {
     const size_t b = BandIndex(band);
     TLabelFont font = fonts_[b];
-    font.Size = Sizes[b];
+    font.Size = sizes_[b];
     font.Color = ColorBoxes[b]->currentData().toInt();
-    if (!ChooseFont || !ChooseFont(font))
+    if (!chooseFont_(*this, font))
         return;
     ShowFont(band, font);
     SelectColor(band, font.Color);
 }
 
 void TSettingsForm::InsertMacro() {
-    QLineEdit* target = TargetEdit;
+    QLineEdit* target = targetEdit_;
     if (!target)
         return;
     MarkTextBox(target, true);
-    MacroForm->CellMode = tabs->currentIndex() >= static_cast<int>(TLabelBand::CellHeader);
-    if (RunDialog(*MacroForm) == QDialog::Accepted && !MacroForm->Macro.isEmpty()) {
+    macroForm_->CellMode = tabs->currentIndex() >= static_cast<int>(TLabelBand::CellHeader);
+    if (runDialog_(*macroForm_) == QDialog::Accepted && !macroForm_->Macro.isEmpty()) {
         QString text = target->text();
         int caret = target->cursorPosition();
-        InsertMacroText(text, caret, MacroForm->Macro);
+        InsertMacroText(text, caret, macroForm_->Macro);
         target->setText(text);
         target->setCursorPosition(caret);
     }
@@ -333,7 +335,7 @@ TLabelingValues TSettingsForm::CollectValues() const {
         v.Texts[i] = TextEdits[i]->text();
     for (size_t b = 0; b < fonts_.size(); ++b) {
         v.Fonts[b] = fonts_[b];
-        v.Fonts[b].Size = Sizes[b];
+        v.Fonts[b].Size = sizes_[b];
         v.Fonts[b].Color = ColorBoxes[b]->currentData().toInt();
     }
     const auto choice = [](const std::array<QRadioButton*, 3>& items) {
@@ -350,6 +352,6 @@ TLabelingValues TSettingsForm::CollectValues() const {
 }
 
 void TSettingsForm::Confirm() {
-    Modified = StoreLabelingValues(CollectValues(), settings_);
+    modified_ = StoreLabelingValues(CollectValues(), settings_);
     accept();
 }

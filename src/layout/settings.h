@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/dialogrunner.h"
-#include "layout/engine/labeling.h"
+#include "engine/labeling.h"
 
 #include <QDialog>
 #include <array>
@@ -21,45 +21,53 @@ class TMacroForm;
 // header and footer, where the cell labels go and how the cell footer is laid out. Every
 // showing loads the layout settings; OK writes them back and sets Modified when a value
 // really changed. The caller may bring a tab to the front (ShowTab) before showing it.
+// Lets the user pick a font (name, size and style of the argument) over the parent; false
+// when cancelled.
+using TFontChooser = std::function<bool(QWidget& parent, TLabelFont& font)>;
+// The standard font dialog.
+bool ChooseFontWithDialog(QWidget& parent, TLabelFont& font);
+
 class TSettingsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSettingsForm(TLayoutSettings& settings, QWidget* parent = nullptr);
+    // The macro dialog runs through runDialog, and a font is picked through chooseFont; tests
+    // answer both instead of waiting in their loops.
+    explicit TSettingsForm(TLayoutSettings& settings, QWidget* parent = nullptr,
+                           TDialogRunner runDialog = ExecDialog,
+                           TFontChooser chooseFont = ChooseFontWithDialog);
 
     // After OK: whether a stored value changed. False after every showing.
-    bool Modified = false;
+    bool Modified() const { return modified_; }
 
     void ShowTab(TLabelBand band);
 
-    // What a showing does: every control takes its value from the settings.
-    void FormShow();
     // OK: stores the controls into the settings, sets Modified and closes with OK.
     void Confirm();
-    // The font button of a band: the font chooser preset with the band's font.
-    void ChooseFontClick(TLabelBand band);
-    // A macro button: the macro dialog for the tab in front, its macro into TargetEdit.
-    void InsertMacro();
-    void MultilineClicked();
-
-    // The values the controls hold now.
-    TLabelingValues CollectValues() const;
-
-    // The font sizes being edited, per band.
-    std::array<int, LabelBandCount> Sizes{};
-    // The text box that receives an inserted macro.
-    QLineEdit* TargetEdit = nullptr;
-    TMacroForm* MacroForm = nullptr;
-
-    // Runs the macro dialog; tests answer it instead of waiting in its loop.
-    TDialogRunner RunDialog = ExecDialog;
-    // Lets the user pick a font (name, size and style of the argument); false when cancelled.
-    std::function<bool(TLabelFont& font)> ChooseFont;
+    // The text box that receives an inserted macro: the box entered last.
+    const QLineEdit* MacroTarget() const { return targetEdit_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a showing does: every control takes its value from the settings.
+    void FormShow();
+    // The font button of a band: the font chooser preset with the band's font.
+    void ChooseFontClick(TLabelBand band);
+    // A macro button: the macro dialog for the tab in front, its macro into the macro target.
+    void InsertMacro();
+    void MultilineClicked();
+    // The values the controls hold now.
+    TLabelingValues CollectValues() const;
+
+    TDialogRunner runDialog_;
+    TFontChooser chooseFont_;
+    bool modified_ = false;
+    // The font sizes being edited, per band.
+    std::array<int, LabelBandCount> sizes_{};
+    QLineEdit* targetEdit_ = nullptr;
+    TMacroForm* macroForm_ = nullptr;
     QTabWidget* tabs = nullptr;
     // The three texts of each band, bands in TLabelBand order.
     std::array<QLineEdit*, 12> TextEdits{};

@@ -193,16 +193,16 @@ void TSettingsPanel::ShowMargins() {
 }
 
 void TSettingsPanel::ShowLabeling(std::optional<TLabelBand> front) {
-    if (!labeling_) {
-        labeling_ = std::make_unique<TSettingsForm>(model_.SettingsForDialogs(), window());
-        labeling_->RunDialog = [this](QDialog& dialog) { return runDialog_(dialog); };
-    }
+    if (!labeling_)
+        labeling_ =
+            std::make_unique<TSettingsForm>(model_.SettingsForDialogs(), window(),
+                                            [this](QDialog& dialog) { return runDialog_(dialog); });
     if (front)
         labeling_->ShowTab(*front);
     const TLayoutSettings& s = model_.Settings();
     const bool headerWasEmpty = (s.TextPH1 + s.TextPH2 + s.TextPH3).isEmpty();
     const bool footerWasEmpty = (s.TextPF1 + s.TextPF2 + s.TextPF3).isEmpty();
-    if (runDialog_(*labeling_) != QDialog::Accepted || !labeling_->Modified)
+    if (runDialog_(*labeling_) != QDialog::Accepted || !labeling_->Modified())
         return;
     Guarded([&] { model_.LabelingConfirmed(headerWasEmpty, footerWasEmpty); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/dialogrunner.h"
-#include "layout/engine/labeling.h"
+#include "engine/labeling.h"
 
 #include <QWidget>
 #include <memory>

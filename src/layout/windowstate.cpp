@@ -1,7 +1,7 @@
 #include "layout/windowstate.h"
 
 #include "core/storedplace.h"
-#include "layout/engine/presets.h"
+#include "engine/presets.h"
 #include "platform/settingsstore.h"
 
 #include <algorithm>

@@ -71,8 +71,15 @@ QList<TTreeRoot> TreeRoots(const QString& home, const QString& pictures,
     return roots;
 }
 
-TFolderTree::TFolderTree(QWidget* parent)
-    : QTreeView(parent), model_(new QStandardItemModel(this)) {
+bool TFolderTree::AskUserToReplace(QWidget& tree, const QString& name) {
+    return QMessageBox::question(
+               tree.window(), QApplication::applicationDisplayName(),
+               tr_("The folder holds a file named \"%1\" already. Replace it?").arg(name),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+TFolderTree::TFolderTree(QWidget* parent, TReplaceQuestion askReplace)
+    : QTreeView(parent), askReplace_(std::move(askReplace)), model_(new QStandardItemModel(this)) {
     setModel(model_);
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -83,12 +90,6 @@ TFolderTree::TFolderTree(QWidget* parent)
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(true);
-    AskReplace = [this](const QString& name) {
-        return QMessageBox::question(
-                   window(), QApplication::applicationDisplayName(),
-                   tr_("The folder holds a file named \"%1\" already. Replace it?").arg(name),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
     connect(this, &QTreeView::expanded, this, &TFolderTree::NodeExpanded);
     connect(this, &QTreeView::collapsed, this, &TFolderTree::UpdateWatches);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -352,7 +353,8 @@ void TFolderTree::dropEvent(QDropEvent* event) {
 }
 
 void TFolderTree::DropFiles(const QStringList& paths, const QString& folder, bool copy) {
-    const QStringList failures = TransferFiles(paths, folder, copy, AskReplace);
+    const QStringList failures = TransferFiles(
+        paths, folder, copy, [this](const QString& name) { return askReplace_(*this, name); });
     if (!failures.isEmpty())
         QMessageBox::warning(window(), QApplication::applicationDisplayName(),
                              failures.join(u'\n'));

@@ -32,7 +32,12 @@ QList<TTreeRoot> TreeRoots(const QString& home, const QString& pictures,
 class TFolderTree : public QTreeView {
     Q_OBJECT
 public:
-    explicit TFolderTree(QWidget* parent = nullptr);
+    // Whether a dropped file may replace the one of its name in the target folder, asked over
+    // the tree; by default the user decides in a message box.
+    using TReplaceQuestion = std::function<bool(QWidget& tree, const QString& name)>;
+    static bool AskUserToReplace(QWidget& tree, const QString& name);
+
+    explicit TFolderTree(QWidget* parent = nullptr, TReplaceQuestion askReplace = AskUserToReplace);
 
     // Fills the top level; the tree is empty until then.
     void Activate();
@@ -46,10 +51,9 @@ public:
     void Refresh();
 
     // Files dropped on a folder of the tree are moved there, or copied when Ctrl is held.
-    // For a name the folder holds already, AskReplace decides (by default the user, asked
-    // with a message box); what fails is reported.
+    // For a name the folder holds already, the replace question decides; what fails is
+    // reported.
     void DropFiles(const QStringList& paths, const QString& folder, bool copy);
-    std::function<bool(const QString& name)> AskReplace;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -61,6 +65,7 @@ signals:
     void FolderChosen(const QString& path);
 
 private:
+    TReplaceQuestion askReplace_;
     // The folder a drop at the point would go to, or empty when none takes it.
     QString DropFolder(const QPoint& at, const QMimeData* data) const;
     QStandardItem* NewFolderItem(const QString& name, const QString& path) const;

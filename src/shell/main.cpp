@@ -6,13 +6,15 @@
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets/captionband.h"
+#include "shell/about.h"
+#include "shell/folder.h"
 #include "shell/foldertree.h"
 #include "shell/model/thumbnails.h"
+#include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/preview.h"
 
 #include <QCloseEvent>
-#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,9 +29,15 @@
 
 TMainForm::TMainForm(TSession& session, const QStringList& arguments,
                      TSortAndLanguageActions* actionModule, QWidget* parent)
-    : QMainWindow(parent), session_(session), arguments_(arguments), actionModule_(actionModule) {
+    : QMainWindow(parent), session_(session), aboutDialog_(std::make_unique<TAboutBox>()),
+      newFolderDialog_(std::make_unique<TFolderForm>()),
+      optionsDialog_(new TOptionsForm(session, this)), arguments_(arguments),
+      actionModule_(actionModule) {
     setObjectName(QStringLiteral("MainForm"));
-    RunDialog = [](QDialog& dialog) { return dialog.exec(); };
+    connect(optionsDialog_, &TOptionsForm::OptionsApplied, this, &TMainForm::ApplyThumbnailOptions);
+    connect(optionsDialog_, &TOptionsForm::CacheFolderApplied, this, [this] {
+        pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
+    });
     setContextMenuPolicy(Qt::PreventContextMenu);
     CreateActions();
     CreatePanes();
@@ -74,6 +82,8 @@ TMainForm::TMainForm(TSession& session, const QStringList& arguments,
     session_.ClearPrintLists();
     UpdateFolderCaption();
 }
+
+TMainForm::~TMainForm() = default;
 
 void TMainForm::CreatePanes() {
     mainSplitter_ = new QSplitter(Qt::Horizontal, this);

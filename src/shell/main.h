@@ -8,10 +8,10 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <optional>
 
 class QAction;
-class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -45,6 +45,7 @@ public:
     // window's list; without it those sub-menus stay empty.
     TMainForm(TSession& session, const QStringList& arguments,
               TSortAndLanguageActions* actionModule = nullptr, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     TPictureListView& PictureList() const { return *pictureList_; }
     // The folder the list shows, ending in "/"; empty before any.
@@ -55,20 +56,14 @@ public:
     const QString& PreviewName() const { return previewName_; }
     const QString& PreviewPath() const { return previewPath_; }
 
-    // Opens the full-screen viewer at an item of the list, with the slide show started when
-    // asked, and returns once it has closed: the item it ended on, or -1 when it had nothing
-    // to show. Set by the program's entry; without it "Viewer" and "Slide Show" do nothing.
-    std::function<int(int start, bool slideShow)> OpenViewer;
-    // Shows the layout window modally over MarkedPictures, with the folder of its pictures;
-    // set by the program's entry, which alone knows the layout window.
-    std::function<void(const QString& currentDir)> ShowLayoutWindow;
-    // Runs the options dialog; tests answer it instead of waiting in its loop.
-    std::function<int(QDialog& dialog)> RunDialog;
-    // The dialogs that the program's entry makes beside this window; a command whose dialog
-    // is not set does nothing.
-    TAboutBox* AboutDialog = nullptr;
-    TOptionsForm* OptionsDialog = nullptr;
-    TFolderForm* NewFolderDialog = nullptr;
+    // The options dialog, which the window owns (as it does the about box and the new-folder
+    // dialog); "Options..." shows it.
+    TOptionsForm& OptionsDialog() const { return *optionsDialog_; }
+
+    // The viewer opened by ViewerRequested has closed on an item (-1: it had nothing to show):
+    // after "Viewer" (not after a slide show) the list follows it there unless several items
+    // are selected.
+    void ViewerClosed(int ended);
 
     // After a layout file was loaded: the list shows folder (when it names one) and ticks
     // exactly the pictures of MarkedPictures; then multi-folder mode and "Multiple Folders"
@@ -81,6 +76,13 @@ public:
     void PrintFolderFromCommandLine(const QString& folder);
 
 signals:
+    // "Viewer" and "Slide Show": the full-screen viewer is to open at an item of the list,
+    // with the slide show started when asked; whoever opens it reports back through
+    // ViewerClosed.
+    void ViewerRequested(int start, bool slideShow);
+    // "Print Layout..." and "-p FOLDER": the layout window is to be shown modally over
+    // MarkedPictures, with the folder of its pictures.
+    void LayoutWindowRequested(const QString& currentDir);
     // Raised once, at the first activation (or once the shown window's event loop has run),
     // when the command line asks the layout window for something; the layout window carries
     // it out.
@@ -98,6 +100,8 @@ private:
     void CreateStatusBar();
     void ConnectPictureList();
     void CreateActions();
+    void SetShortcuts();
+    void GroupListStyles();
     void CreateMenus();
     void CreateToolbars();
     // The language and arrange-by entries of the action module.
@@ -225,6 +229,11 @@ private:
     bool firstActivation_ = true;
 
     TSession& session_;
+    std::unique_ptr<TAboutBox> aboutDialog_;
+    std::unique_ptr<TFolderForm> newFolderDialog_;
+    TOptionsForm* optionsDialog_ = nullptr; // a child of the window
+    // Where the viewer opened by "Viewer" started; none while a slide show runs.
+    std::optional<int> viewerStart_;
     QStringList arguments_;
     TSortAndLanguageActions* actionModule_;
     // The preview pane's height while it is hidden, so that closing stores what it had.

@@ -46,6 +46,22 @@ struct TActionEntry {
     bool Checkable;
 };
 
+// An action of the table with its caption, hints and icon; its command is connected apart.
+QAction* MakeAction(const TActionEntry& entry, QWidget& owner) {
+    auto* action = new QAction(tr_(entry.Caption), &owner);
+    action->setObjectName(QString::fromLatin1(entry.ObjectName));
+    if (entry.Hint) {
+        action->setToolTip(tr_(entry.Hint));
+        action->setStatusTip(tr_(entry.Hint));
+    }
+    if (entry.Glyph)
+        action->setIcon(Glyph(*entry.Glyph));
+    else if (entry.Icon)
+        action->setIcon(owner.style()->standardIcon(*entry.Icon));
+    action->setCheckable(entry.Checkable);
+    return action;
+}
+
 } // namespace
 
 void TMainForm::CreateActions() {
@@ -79,28 +95,27 @@ void TMainForm::CreateActions() {
     };
     // clang-format on
     for (const TActionEntry& entry : entries) {
-        auto* action = new QAction(tr_(entry.Caption), this);
-        action->setObjectName(QString::fromLatin1(entry.ObjectName));
-        if (entry.Hint) {
-            action->setToolTip(tr_(entry.Hint));
-            action->setStatusTip(tr_(entry.Hint));
-        }
-        if (entry.Glyph)
-            action->setIcon(Glyph(*entry.Glyph));
-        else if (entry.Icon)
-            action->setIcon(style()->standardIcon(*entry.Icon));
-        action->setCheckable(entry.Checkable);
+        QAction* action = MakeAction(entry, *this);
         if (entry.Run)
             connect(action, &QAction::triggered, this, entry.Run);
         this->*entry.Member = action;
     }
     printLayoutAction_->setIconText(tr_("Print Layout"));
     connect(exitAction_, &QAction::triggered, this, &TMainForm::close);
+    SetShortcuts();
+    GroupListStyles();
+    viewerAction_->setEnabled(false); // until the list has items
+}
+
+void TMainForm::SetShortcuts() {
     selectAllAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     viewerAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     slideShowAction_->setShortcut(QKeySequence(Qt::Key_F8));
     refreshAction_->setShortcut(QKeySequence(Qt::Key_F5));
+}
 
+// The three list styles are one choice.
+void TMainForm::GroupListStyles() {
     auto* styleGroup = new QActionGroup(this);
     for (const auto& [action, style] :
          {std::pair{listStyleAction_, lsList}, std::pair{detailsStyleAction_, lsDetails},
@@ -108,8 +123,6 @@ void TMainForm::CreateActions() {
         styleGroup->addAction(action);
         connect(action, &QAction::triggered, this, [this, s = style] { SwitchListStyle(s); });
     }
-
-    viewerAction_->setEnabled(false); // until the list has items
 }
 
 void TMainForm::CreateMenus() {
@@ -225,19 +238,12 @@ void TMainForm::ShowHomepage() {
 }
 
 void TMainForm::ShowAbout() {
-    if (AboutDialog)
-        AboutDialog->exec();
+    aboutDialog_->exec();
 }
 
 void TMainForm::ShowOptions() {
-    if (!OptionsDialog)
-        return;
-    OptionsDialog->Prepare(pictureList_->ThumbnailSize());
-    OptionsDialog->OptionsApplied = [this] { ApplyThumbnailOptions(); };
-    OptionsDialog->CacheFolderApplied = [this] {
-        pictureList_->SetThumbnailOptions(ThumbnailOptionsFromSettings(session_.Options()));
-    };
-    RunDialog(*OptionsDialog);
+    optionsDialog_->Prepare(pictureList_->ThumbnailSize());
+    optionsDialog_->exec();
 }
 
 void TMainForm::RebuildThumbnails() {
@@ -245,10 +251,8 @@ void TMainForm::RebuildThumbnails() {
 }
 
 void TMainForm::AddNewFolder() {
-    if (!NewFolderDialog)
-        return;
-    NewFolderDialog->FolderPath = currentFolder_;
-    if (NewFolderDialog->exec() == QDialog::Accepted)
+    newFolderDialog_->FolderPath = currentFolder_;
+    if (newFolderDialog_->exec() == QDialog::Accepted)
         folderTree_->RereadFocusedNode();
 }
 

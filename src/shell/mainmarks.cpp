@@ -66,8 +66,7 @@ void TMainForm::SetMultiFolderMode() {
 void TMainForm::PrintLayout() {
     CollectMarks();
     // Nothing ticked still opens the layout window, with an empty list.
-    if (ShowLayoutWindow)
-        ShowLayoutWindow(WithoutTrailingSlash(pictureList_->RootFolder()));
+    emit LayoutWindowRequested(WithoutTrailingSlash(pictureList_->RootFolder()));
 }
 
 void TMainForm::SyncMainList(const QString& folder, bool multiFolder) {
@@ -101,8 +100,7 @@ void TMainForm::PrintFolderFromCommandLine(const QString& folder) {
         statusBar()->repaint();
     }
     HideProgress();
-    if (ShowLayoutWindow)
-        ShowLayoutWindow(FolderPart(found.first()));
+    emit LayoutWindowRequested(FolderPart(found.first()));
 }
 
 void TMainForm::CollectMarks() {
@@ -137,11 +135,17 @@ void TMainForm::UpdateViewerAction() {
 }
 
 void TMainForm::ShowViewer() {
-    if (pictureList_->ItemCount() == 0 || !OpenViewer)
+    if (pictureList_->ItemCount() == 0)
         return;
     const int start = std::max(pictureList_->FirstSelected(), 0);
-    const int ended = OpenViewer(start, false);
-    if (!ListFollowsViewer(start, ended, pictureList_->ItemCount(), pictureList_->SelectedCount()))
+    viewerStart_ = start;
+    emit ViewerRequested(start, false);
+}
+
+void TMainForm::ViewerClosed(int ended) {
+    const std::optional<int> start = std::exchange(viewerStart_, std::nullopt);
+    if (!start ||
+        !ListFollowsViewer(*start, ended, pictureList_->ItemCount(), pictureList_->SelectedCount()))
         return;
     pictureList_->ClearSelection();
     pictureList_->SetFocusedItem(ended);
@@ -151,7 +155,8 @@ void TMainForm::ShowViewer() {
 }
 
 void TMainForm::ShowSlideShow() {
-    if (pictureList_->ItemCount() == 0 || !OpenViewer)
+    if (pictureList_->ItemCount() == 0)
         return;
-    OpenViewer(std::max(pictureList_->FirstSelected(), 0), true);
+    viewerStart_.reset();
+    emit ViewerRequested(std::max(pictureList_->FirstSelected(), 0), true);
 }

@@ -21,8 +21,24 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TOptionsForm::TOptionsForm(TSession& session, QWidget* parent)
-    : QDialog(parent), session_(session) {
+namespace {
+
+class TUserPrompts : public TOptionsPrompts {
+public:
+    QString BrowseFolder(QWidget& parent, const QString& title, const QString& start) override {
+        return QFileDialog::getExistingDirectory(&parent, title, start);
+    }
+    void ShowError(QWidget& parent, const QString& message) override {
+        QMessageBox::warning(&parent, parent.windowTitle(), message);
+    }
+};
+
+} // namespace
+
+TOptionsForm::TOptionsForm(TSession& session, QWidget* parent,
+                           std::unique_ptr<TOptionsPrompts> prompts)
+    : QDialog(parent), session_(session),
+      prompts_(prompts ? std::move(prompts) : std::make_unique<TUserPrompts>()) {
     setWindowTitle(tr_("Options"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     pages_ = new QTabWidget(this);
@@ -46,14 +62,9 @@ TOptionsForm::TOptionsForm(TSession& session, QWidget* parent)
     layout->addWidget(pages_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    BrowseFolder = [this](const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(this, title, start);
-    };
-    ShowError = [this](const QString& message) {
-        QMessageBox::warning(this, windowTitle(), message);
-    };
 }
+
+TOptionsForm::~TOptionsForm() = default;
 
 void TOptionsForm::ShowPage(TPage page) {
     pages_->setCurrentIndex(page);
@@ -199,8 +210,8 @@ void TOptionsForm::UseDefaultSize() {
 }
 
 void TOptionsForm::ChooseStartupFolder() {
-    const QString chosen =
-        BrowseFolder(tr_("Select the desired initial folder"), startupFolderEdit_->text());
+    const QString chosen = prompts_->BrowseFolder(*this, tr_("Select the desired initial folder"),
+                                                  startupFolderEdit_->text());
     if (chosen.isEmpty())
         return;
     startupFolderEdit_->setText(chosen);
@@ -209,15 +220,15 @@ void TOptionsForm::ChooseStartupFolder() {
 
 void TOptionsForm::ChooseCacheFolder() {
     const QString chosen =
-        BrowseFolder(tr_("Select the desired location for the cache files"),
-                     CacheFolderChoiceStart(session_.Options().CacheFileLocation));
+        prompts_->BrowseFolder(*this, tr_("Select the desired location for the cache files"),
+                               CacheFolderChoiceStart(session_.Options().CacheFileLocation));
     if (chosen.isEmpty())
         return;
     const QString folder = CacheFolderPath(chosen);
     // A folder that cannot hold the cache would silently turn caching off; the old cache
     // stays where it is, in use.
     if (const TOutcome checked = CheckCacheFolder(folder); !checked) {
-        ShowError(checked.Reason());
+        prompts_->ShowError(*this, checked.Reason());
         return;
     }
     session_.SetCacheFileLocation(folder);
@@ -225,10 +236,9 @@ void TOptionsForm::ChooseCacheFolder() {
         TSettingsStore store;
         WriteOptions(store, session_.Options(), {&TOptions::CacheFileLocation});
     } catch (const SettingsWriteError& error) {
-        ShowError(QString::fromUtf8(error.what()));
+        prompts_->ShowError(*this, QString::fromUtf8(error.what()));
     }
-    if (CacheFolderApplied)
-        CacheFolderApplied();
+    emit CacheFolderApplied();
 }
 
 TOptions TOptionsForm::CollectOptions() const {
@@ -248,14 +258,13 @@ void TOptionsForm::AcceptEdits() {
     const TOptions before = OptionsForDialog(session_.Options(), thumbnailCell_);
     session_.SetOptions(OptionsFromDialog(session_.Options(), CollectOptions()));
     modified_ = session_.Options() != before;
-    if (OptionsApplied)
-        OptionsApplied();
+    emit OptionsApplied();
     try {
         TSettingsStore store;
         SaveDialogOptions(store, session_.Options());
     } catch (const SettingsWriteError& error) {
         // The options are in force for this run all the same.
-        ShowError(QString::fromUtf8(error.what()));
+        prompts_->ShowError(*this, QString::fromUtf8(error.what()));
     }
     accept();
 }

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 #include <QSize>
-#include <functional>
+#include <memory>
 #include <utility>
 
 class QCheckBox;
@@ -17,6 +17,15 @@ class QSpinBox;
 class QTabWidget;
 class TSession;
 
+// The folder choice and the report of a failure: the user by default, tests in their place.
+class TOptionsPrompts {
+public:
+    virtual ~TOptionsPrompts() = default;
+    // The folder chosen, starting at start; empty when cancelled.
+    virtual QString BrowseFolder(QWidget& parent, const QString& title, const QString& start) = 0;
+    virtual void ShowError(QWidget& parent, const QString& message) = 0;
+};
+
 // "Options": how the viewer fits and zooms and what it shows, the thumbnails' size and cache,
 // and the folder the main window opens at start. Every showing loads the options in force;
 // OK puts the edits in force and saves them. A cache folder takes effect and is saved as soon
@@ -27,8 +36,11 @@ class TSession;
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    // Edits the session's options.
-    explicit TOptionsForm(TSession& session, QWidget* parent = nullptr);
+    // Edits the session's options; without prompts it asks the user through the standard
+    // folder dialog and message box.
+    explicit TOptionsForm(TSession& session, QWidget* parent = nullptr,
+                          std::unique_ptr<TOptionsPrompts> prompts = nullptr);
+    ~TOptionsForm() override;
 
     enum TPage { ViewerPage, ThumbnailsPage, StartupPage };
     void ShowPage(TPage page);
@@ -39,13 +51,10 @@ public:
     // After OK: whether an option changed.
     bool Modified() const { return modified_; }
 
+signals:
     // The main window puts the options in force: after OK, and after a new cache folder.
-    std::function<void()> OptionsApplied;
-    std::function<void()> CacheFolderApplied;
-    // The folder choice (title, starting folder; empty when cancelled) and the report of a
-    // failure; replaced by tests.
-    std::function<QString(const QString& title, const QString& start)> BrowseFolder;
-    std::function<void(const QString& message)> ShowError;
+    void OptionsApplied();
+    void CacheFolderApplied();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +81,7 @@ private:
     void UpdateStartupFolder();
 
     TSession& session_;
+    std::unique_ptr<TOptionsPrompts> prompts_;
     QSize thumbnailCell_;
     bool modified_ = false;
 

@@ -18,12 +18,12 @@ void KeepWithinList(const TPictureSource& list, int& index) {
 
 TDeletionResult DeleteShownFile(TPictureSource& list, const QString& path, bool permanent,
                                 int& index, const TDeletionHooks& hooks) {
-    if (path.isEmpty() || !hooks.confirm(path, permanent)) {
+    if (path.isEmpty() || !hooks.Confirm(path, permanent)) {
         KeepWithinList(list, index);
         return TDeletionResult::Declined;
     }
-    if (const TOutcome removed = hooks.remove(path, permanent); !removed) {
-        hooks.report(tr_("\"%1\" could not be deleted.").arg(QFileInfo(path).fileName()) +
+    if (const TOutcome removed = hooks.Remove(path, permanent); !removed) {
+        hooks.Report(tr_("\"%1\" could not be deleted.").arg(QFileInfo(path).fileName()) +
                      (removed.Reason().isEmpty() ? QString() : u'\n' + removed.Reason()));
         KeepWithinList(list, index);
         return TDeletionResult::Failed;

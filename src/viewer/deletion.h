@@ -3,19 +3,20 @@
 #include "platform/outcome.h"
 
 #include <QString>
-#include <functional>
 
 class TPictureSource;
 
 // How the viewer deletes: the questions and reports are the window's, the file operation is
-// the platform's; tests replace all three.
-struct TDeletionHooks {
+// the platform's; tests answer all three.
+class TDeletionHooks {
+public:
+    virtual ~TDeletionHooks() = default;
     // Asked before anything is deleted; false declines.
-    std::function<bool(const QString& path, bool permanent)> confirm;
+    virtual bool Confirm(const QString& path, bool permanent) const = 0;
     // Deletes the file: to the trash, or for good when permanent.
-    std::function<TOutcome(const QString& path, bool permanent)> remove;
+    virtual TOutcome Remove(const QString& path, bool permanent) const = 0;
     // Tells the user that the deletion failed.
-    std::function<void(const QString& message)> report;
+    virtual void Report(const QString& message) const = 0;
 };
 
 enum class TDeletionResult { Declined, Failed, Deleted };

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -43,15 +44,57 @@ std::unique_ptr<TPictureLoader> DefaultLoader(QSize screenSize, qreal pixelRatio
     return loader;
 }
 
+// The user in message boxes and the colour dialog, the keyboard, and the real files.
+class TUserPrompts : public TViewerPrompts {
+public:
+    bool Confirm(QWidget& parent, const QString& text) override {
+        return QMessageBox::question(&parent, QApplication::applicationDisplayName(), text,
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    }
+    void ReportError(QWidget& parent, const QString& text) override {
+        QMessageBox::warning(&parent, QApplication::applicationDisplayName(), text);
+    }
+    std::optional<QColor> ChooseColor(QWidget& parent, const QColor& initial) override {
+        const QColor chosen = QColorDialog::getColor(initial, &parent);
+        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+    }
+    bool CtrlHeld() override {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    }
+    TOutcome RemoveFile(const QString& path, bool permanent) override {
+        return ::RemoveFile(path, permanent);
+    }
+};
+
+// A deletion asks the viewer's prompts, over the viewer.
+class TViewerDeletion : public TDeletionHooks {
+public:
+    TViewerDeletion(QWidget& window, TViewerPrompts& prompts)
+        : window_(window), prompts_(prompts) {}
+    bool Confirm(const QString& path, bool permanent) const override {
+        return prompts_.Confirm(window_, DeletionQuestion(path, permanent));
+    }
+    TOutcome Remove(const QString& path, bool permanent) const override {
+        return prompts_.RemoveFile(path, permanent);
+    }
+    void Report(const QString& message) const override { prompts_.ReportError(window_, message); }
+
+private:
+    QWidget& window_;
+    TViewerPrompts& prompts_;
+};
+
 } // namespace
 
 TFullScreenForm::TFullScreenForm(TSession& session, const TTranslator& translator,
                                  TPictureSource& list, std::unique_ptr<TPictureLoader> loader,
-                                 QWidget* parent)
+                                 std::unique_ptr<TViewerPrompts> prompts, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), session_(session),
       translator_(translator), list_(list),
       loader_(loader ? std::move(loader) : DefaultLoader(ScreenSizeOf(this), devicePixelRatioF())),
-      loads_(*loader_) {
+      prompts_(prompts ? std::move(prompts) : std::make_unique<TUserPrompts>()),
+      loads_(*loader_, *this) {
     setWindowTitle(tr_("Viewer"));
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -65,8 +108,6 @@ TFullScreenForm::TFullScreenForm(TSession& session, const TTranslator& translato
     contextMenu_ = CreateViewerMenu(actions_, this);
     ConnectActions();
     RestoreDefaultPositions();
-    SetDefaultHooks();
-    ConnectLoads();
     ApplySettings(ReadViewerSettings(TSettingsStore()));
 }
 
@@ -76,8 +117,7 @@ TFullScreenForm::~TFullScreenForm() {
         TSettingsStore store;
         WriteViewerSettings(store, CurrentSettings());
     } catch (const std::exception& error) {
-        if (ReportError)
-            ReportError(QString::fromUtf8(error.what()));
+        prompts_->ReportError(*this, QString::fromUtf8(error.what()));
     }
 }
 
@@ -92,8 +132,9 @@ void TFullScreenForm::CreateView() {
 }
 
 void TFullScreenForm::CreatePanels() {
-    overlays_ = new TOverlayPanels(imageView_,
-                                   [this](const QColor& initial) { return ChooseColor(initial); });
+    overlays_ = new TOverlayPanels(imageView_, [this](const QColor& initial) {
+        return prompts_->ChooseColor(*this, initial);
+    });
     printMarkPanel_ = new TPrintMarkPanel(this);
     connect(printMarkPanel_, &TPrintMarkPanel::Clicked, this, &TFullScreenForm::TickShown);
     slideShowPanel_ = new TSlideShowPanel(this);
@@ -137,36 +178,21 @@ void TFullScreenForm::ConnectActions() {
         connect(action, &QAction::triggered, this, handler);
 }
 
-void TFullScreenForm::SetDefaultHooks() {
-    Confirm = [this](const QString& text) {
-        return QMessageBox::question(this, QApplication::applicationDisplayName(), text,
-                                     QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
-    };
-    ReportError = [this](const QString& text) {
-        QMessageBox::warning(this, QApplication::applicationDisplayName(), text);
-    };
-    ChooseColor = [this](const QColor& initial) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(initial, this);
-        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
-    };
-    CtrlHeld = [] {
-        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    };
-    RemoveFile = ::RemoveFile;
+void TFullScreenForm::Blank() {
+    imageView_->Clear();
 }
 
-void TFullScreenForm::ConnectLoads() {
-    loads_.Display = [this](const TLoadedPicture& picture) { Display(picture); };
-    loads_.Blank = [this] { imageView_->Clear(); };
-    loads_.NextPath = [this] {
-        const int next = NextIndex(list_, CurrentIndex, direction_);
-        return next < 0 ? QString() : list_.FullPath(next);
-    };
-    loads_.PendingChanged = [this] { UpdateViewCursor(); };
-    loads_.FullSize = [this](const TLoadedPicture& picture) {
-        imageView_->SetSharperPicture(picture.picture);
-    };
+QString TFullScreenForm::NextPath() {
+    const int next = NextIndex(list_, CurrentIndex, direction_);
+    return next < 0 ? QString() : list_.FullPath(next);
+}
+
+void TFullScreenForm::PendingChanged() {
+    UpdateViewCursor();
+}
+
+void TFullScreenForm::FullSize(const TLoadedPicture& picture) {
+    imageView_->SetSharperPicture(picture.picture);
 }
 
 void TFullScreenForm::ApplySettings(const TViewerSettings& settings) {
@@ -285,14 +311,14 @@ void TFullScreenForm::Step(int direction) {
 }
 
 void TFullScreenForm::ShowNext() {
-    if (CtrlHeld && CtrlHeld())
+    if (prompts_->CtrlHeld())
         Zoom(TZoomCommand::ZoomOut);
     else
         Step(1);
 }
 
 void TFullScreenForm::ShowPrevious() {
-    if (CtrlHeld && CtrlHeld())
+    if (prompts_->CtrlHeld())
         Zoom(TZoomCommand::ZoomIn);
     else
         Step(-1);
@@ -310,12 +336,7 @@ void TFullScreenForm::StartStopSlideShow() {
 }
 
 void TFullScreenForm::DeleteCurrent(bool permanent) {
-    TDeletionHooks hooks;
-    hooks.confirm = [this](const QString& path, bool forGood) {
-        return Confirm(DeletionQuestion(path, forGood));
-    };
-    hooks.remove = RemoveFile;
-    hooks.report = ReportError;
+    const TViewerDeletion hooks(*this, *prompts_);
     int index = CurrentIndex;
     // The show waits while the user is asked, so the question stays with the picture on view.
     slideShowPanel_->RunHeld([&] { DeleteShownFile(list_, shownPath_, permanent, index, hooks); });

@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QDialog>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,20 +22,39 @@ class TSession;
 class TTranslator;
 class TSlideShowPanel;
 
+// What the viewer asks of the user, the keyboard and the file system. Without one of its own
+// the viewer asks the user in message boxes and the colour dialog and deletes real files;
+// tests answer in their place and never wait in a modal box.
+class TViewerPrompts {
+public:
+    virtual ~TViewerPrompts() = default;
+    // A yes-or-no question; true for yes.
+    virtual bool Confirm(QWidget& parent, const QString& text) = 0;
+    virtual void ReportError(QWidget& parent, const QString& text) = 0;
+    // The colour chosen, starting at initial; none when cancelled.
+    virtual std::optional<QColor> ChooseColor(QWidget& parent, const QColor& initial) = 0;
+    // Whether Ctrl is held at this moment (the keyboard's state, not an event's).
+    virtual bool CtrlHeld() = 0;
+    // The file operation of a deletion: to the trash, or for good.
+    virtual TOutcome RemoveFile(const QString& path, bool permanent) = 0;
+};
+
 // The full-screen viewer: shows the pictures of the main window's list one at a time, or as a
 // timed slide show, with movable file-name and file-data overlays and a mark that ticks the
 // shown picture for printing. It keeps no list of its own: it holds the index of the item it
 // shows and reads the list whenever it needs an item. Created once at start, after the main
 // window; it reads its own settings then and writes them when it is destroyed.
-class TFullScreenForm : public QDialog {
+class TFullScreenForm : public QDialog, private TLoadClient {
     Q_OBJECT
 public:
     // The session's options say how pictures are fitted and what is shown; the viewer's menu
     // switches the overlays and the print mark there. The file data is written the way the
     // translator's language writes dates and numbers. The loader reads pictures in the
     // background; without one, worker threads read them through the picture file layer.
+    // Questions and the file operation go through prompts (the user's by default).
     TFullScreenForm(TSession& session, const TTranslator& translator, TPictureSource& list,
-                    std::unique_ptr<TPictureLoader> loader = nullptr, QWidget* parent = nullptr);
+                    std::unique_ptr<TPictureLoader> loader = nullptr,
+                    std::unique_ptr<TViewerPrompts> prompts = nullptr, QWidget* parent = nullptr);
     ~TFullScreenForm() override;
 
     // The hand-over from the main window: shows the item at start (or the nearest picture in
@@ -71,15 +89,6 @@ public:
     // The values written when the window is destroyed, as they stand now.
     TViewerSettings CurrentSettings() const;
 
-    // Replaceable for tests, which never wait in a modal box.
-    std::function<bool(const QString& text)> Confirm;
-    std::function<void(const QString& text)> ReportError;
-    std::function<std::optional<QColor>(const QColor& initial)> ChooseColor;
-    // Whether Ctrl is held at this moment (the keyboard's state, not an event's).
-    std::function<bool()> CtrlHeld;
-    // The file operation of a deletion.
-    std::function<TOutcome(const QString& path, bool permanent)> RemoveFile;
-
 public slots:
     void done(int result) override;
 
@@ -94,11 +103,14 @@ private:
     void CreateView();
     void CreatePanels();
     void ConnectActions();
-    void SetDefaultHooks();
-    void ConnectLoads();
     void ApplySettings(const TViewerSettings& settings);
 
-    void Display(const TLoadedPicture& picture);
+    // What the load sequence tells the window.
+    void Display(const TLoadedPicture& picture) override;
+    void Blank() override;
+    QString NextPath() override;
+    void PendingChanged() override;
+    void FullSize(const TLoadedPicture& picture) override;
     void ViewChanged();
     void UpdateViewCursor();
     void UpdateOverlays();
@@ -121,6 +133,7 @@ private:
     const TTranslator& translator_;
     TPictureSource& list_;
     std::unique_ptr<TPictureLoader> loader_;
+    std::unique_ptr<TViewerPrompts> prompts_;
     TLoadSequence loads_;
     int direction_ = 1;
     QString shownPath_;

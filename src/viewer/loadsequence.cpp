@@ -1,6 +1,7 @@
 #include "viewer/loadsequence.h"
 
-TLoadSequence::TLoadSequence(TPictureLoader& loader) : loader_(loader) {
+TLoadSequence::TLoadSequence(TPictureLoader& loader, TLoadClient& client)
+    : loader_(loader), client_(client) {
     loader_.Finished = [this](TLoadSlot slot, uint64_t ticket, const TLoadedPicture& result) {
         Finished(slot, ticket, result);
     };
@@ -23,8 +24,7 @@ void TLoadSequence::Show(const QString& path) {
     if (shownTicket_ != 0) {
         loader_.Cancel(TLoadSlot::Shown);
         shownTicket_ = 0;
-        if (Blank)
-            Blank();
+        client_.Blank();
     }
     if (!prefetched_.path.isEmpty() && prefetched_.path == path) {
         prefetchAfterLoad_ = false;
@@ -34,8 +34,7 @@ void TLoadSequence::Show(const QString& path) {
             awaitingPrefetch_ = true;
         } else {
             awaitingPrefetch_ = false;
-            if (Display)
-                Display(prefetched_);
+            client_.Display(prefetched_);
             PrefetchNext();
         }
     } else {
@@ -66,7 +65,7 @@ void TLoadSequence::StartShown() {
 }
 
 void TLoadSequence::PrefetchNext() {
-    const QString next = NextPath ? NextPath() : QString();
+    const QString next = client_.NextPath();
     if (next.isEmpty())
         return;
     if (prefetchTicket_ != 0)
@@ -105,8 +104,7 @@ void TLoadSequence::Finished(TLoadSlot slot, uint64_t ticket, const TLoadedPictu
         // A picture that could not be read at full size stays as it is at screen size.
         if (!result.picture.isNull() && result.path == wanted_) {
             fullSizeShown_ = true;
-            if (FullSize)
-                FullSize(result);
+            client_.FullSize(result);
         }
         return;
     }
@@ -114,8 +112,7 @@ void TLoadSequence::Finished(TLoadSlot slot, uint64_t ticket, const TLoadedPictu
         if (ticket == 0 || ticket != shownTicket_)
             return;
         shownTicket_ = 0;
-        if (Display)
-            Display(result);
+        client_.Display(result);
         if (prefetchAfterLoad_) {
             prefetchAfterLoad_ = false;
             PrefetchNext();
@@ -131,8 +128,7 @@ void TLoadSequence::Finished(TLoadSlot slot, uint64_t ticket, const TLoadedPictu
         return;
     awaitingPrefetch_ = false;
     if (prefetched_.path == wanted_) {
-        if (Display)
-            Display(prefetched_);
+        client_.Display(prefetched_);
         PrefetchNext();
     } else {
         // The read that finished was of another file, so the screen would keep a picture that
@@ -143,6 +139,5 @@ void TLoadSequence::Finished(TLoadSlot slot, uint64_t ticket, const TLoadedPictu
 }
 
 void TLoadSequence::NotifyPending() {
-    if (PendingChanged)
-        PendingChanged();
+    client_.PendingChanged();
 }

@@ -32,32 +32,38 @@ public:
     std::function<void(TLoadSlot slot, uint64_t ticket, const TLoadedPicture& result)> Finished;
 };
 
+// What the load sequence tells the viewer, and asks of it.
+class TLoadClient {
+public:
+    virtual ~TLoadClient() = default;
+    // Puts a picture, or the reason it could not be read, on screen.
+    virtual void Display(const TLoadedPicture& picture) = 0;
+    // The picture being read for the screen was dropped: the screen shows its background.
+    virtual void Blank() = 0;
+    // The file to read ahead once the shown picture is there; empty for none.
+    virtual QString NextPath() = 0;
+    // TLoadSequence::Pending() has changed (the cursor shows it).
+    virtual void PendingChanged() = 0;
+    // The picture on screen at its full size, after TLoadSequence::RequestFullSize.
+    virtual void FullSize(const TLoadedPicture& picture) = 0;
+};
+
 // The order of reading for the viewer: the picture wanted on screen is read, then the one after
 // it is read ahead. A step to the picture read ahead takes it without reading its file; a step
 // elsewhere drops what no longer serves. Every read carries a ticket, and a result whose ticket
 // is no longer the slot's is dropped, so nothing stale ever reaches the screen. Main thread only.
 class TLoadSequence {
 public:
-    explicit TLoadSequence(TPictureLoader& loader);
+    TLoadSequence(TPictureLoader& loader, TLoadClient& client);
     ~TLoadSequence();
     TLoadSequence(const TLoadSequence&) = delete;
     TLoadSequence& operator=(const TLoadSequence&) = delete;
 
-    // Puts a picture, or the reason it could not be read, on screen.
-    std::function<void(const TLoadedPicture&)> Display;
-    // The picture being read for the screen was dropped: the screen shows its background.
-    std::function<void()> Blank;
-    // The file to read ahead once the shown picture is there; empty for none.
-    std::function<QString()> NextPath;
-    // Pending() has changed (the cursor shows it).
-    std::function<void()> PendingChanged;
-
     // Wants path on screen.
     void Show(const QString& path);
     // The picture on screen is wanted at its full size (it is zoomed past what was read for
-    // the screen); FullSize receives it unless a step has come first.
+    // the screen); the client's FullSize receives it unless a step has come first.
     void RequestFullSize();
-    std::function<void(const TLoadedPicture&)> FullSize;
     // Drops every read and every picture held: nothing arrives after this.
     void AbandonAll();
 
@@ -80,6 +86,7 @@ private:
     void NotifyPending();
 
     TPictureLoader& loader_;
+    TLoadClient& client_;
     QString wanted_;
     uint64_t lastTicket_ = 0;
     uint64_t shownTicket_ = 0;    // the read for the screen, 0 when none runs

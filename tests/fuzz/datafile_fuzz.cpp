@@ -1,7 +1,7 @@
 #include "fuzztargets.h"
 
-#include "layout/engine/datafile.h"
-#include "layout/engine/layoutsettings.h"
+#include "engine/datafile.h"
+#include "engine/layoutsettings.h"
 
 namespace fuzz {
 

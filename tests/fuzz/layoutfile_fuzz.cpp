@@ -1,9 +1,9 @@
 #include "fuzztargets.h"
 
-#include "layout/engine/datafile.h"
-#include "layout/engine/geometry.h"
-#include "layout/engine/layoutfile.h"
-#include "layout/engine/render.h"
+#include "engine/datafile.h"
+#include "engine/geometry.h"
+#include "engine/layoutfile.h"
+#include "engine/render.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "fuzztargets.h"
 
-#include "layout/engine/datafile.h"
-#include "layout/engine/layoutsettings.h"
-#include "layout/engine/presets.h"
+#include "engine/datafile.h"
+#include "engine/layoutsettings.h"
+#include "engine/presets.h"
 
 namespace fuzz {
 

@@ -4,8 +4,8 @@
 #include "inlanguage.h"
 #include "layout/addpreset.h"
 #include "layout/dimension.h"
-#include "layout/engine/layoutsettings.h"
-#include "layout/engine/outputsettings.h"
+#include "engine/layoutsettings.h"
+#include "engine/outputsettings.h"
 #include "layout/imageoptions.h"
 #include "layout/layout.h"
 #include "layout/macro.h"
@@ -36,8 +36,7 @@ TEST(LayoutAccessKeys, EachKeyOpensOneControlInEveryWindow) {
         const TempFolder pictures;
         TSession session;
         session.ReplaceMarkedPictures(ColouredPictures(pictures));
-        TLayoutForm layout(session);
-        layout.RunDialog = [](QDialog&) { return int(QDialog::Rejected); };
+        TLayoutForm layout(session, nullptr, [](QDialog&) { return int(QDialog::Rejected); });
         // One picture a page: the page buttons are all on view.
         layout.Model.SettingsForDialogs().Columns = layout.Model.SettingsForDialogs().Rows = 1;
         layout.show();

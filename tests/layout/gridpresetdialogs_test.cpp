@@ -24,11 +24,11 @@ namespace {
 
 // The add/save dialog prepared and "shown" without a modal loop; refusals are collected.
 struct AddPresetDialog {
-    TdlgAddPreset dialog;
     QStringList refusals;
+    TdlgAddPreset dialog{nullptr,
+                         [this](QWidget&, const QString& message) { refusals.append(message); }};
 
     AddPresetDialog(const QStringList& named, const QString& lastPreset) {
-        dialog.ShowRefusal = [this](const QString& message) { refusals.append(message); };
         dialog.Prepare(named, lastPreset);
         dialog.FormShow();
     }

@@ -26,27 +26,29 @@ namespace {
 // is answered by `answer` (Accepted with that macro chosen, or Rejected when empty).
 struct LabelingDialog {
     TLayoutSettings settings = DefaultLayoutSettings();
-    TSettingsForm dialog{settings};
     QString answer;
     bool targetYellowWhileOpen = false;
     bool offeredCellMacros = false;
+    // Picks a font in place of the font dialog; none when unset.
+    std::function<bool(TLabelFont& font)> chooseFont;
+    TSettingsForm dialog{
+        settings, nullptr, [this](QDialog& macroDialog) { return AnswerMacro(macroDialog); },
+        [this](QWidget&, TLabelFont& font) { return chooseFont && chooseFont(font); }};
 
-    LabelingDialog() {
-        dialog.RunDialog = [this](QDialog& macroDialog) {
-            auto& form = static_cast<TMacroForm&>(macroDialog);
-            targetYellowWhileOpen = TextBoxMarked(dialog.TargetEdit);
-            offeredCellMacros = form.CellMode;
-            form.FormShow();
-            if (answer.isEmpty())
-                return int(QDialog::Rejected);
-            const QList<QTreeWidgetItem*> hits =
-                Child<QTreeWidget>(form, "macroList")->findItems(answer, Qt::MatchExactly);
-            if (hits.isEmpty())
-                return int(QDialog::Rejected);
-            Child<QTreeWidget>(form, "macroList")->setCurrentItem(hits.first());
-            form.ChooseMacro();
-            return form.result();
-        };
+    int AnswerMacro(QDialog& macroDialog) {
+        auto& form = static_cast<TMacroForm&>(macroDialog);
+        targetYellowWhileOpen = TextBoxMarked(dialog.MacroTarget());
+        offeredCellMacros = form.CellMode;
+        form.FormShow();
+        if (answer.isEmpty())
+            return int(QDialog::Rejected);
+        const QList<QTreeWidgetItem*> hits =
+            Child<QTreeWidget>(form, "macroList")->findItems(answer, Qt::MatchExactly);
+        if (hits.isEmpty())
+            return int(QDialog::Rejected);
+        Child<QTreeWidget>(form, "macroList")->setCurrentItem(hits.first());
+        form.ChooseMacro();
+        return form.result();
     }
     void Show() {
         dialog.show();
@@ -106,7 +108,7 @@ TEST(LabelingDialog, OkWithoutAChangeIsNotModifiedAndKeepsAForeignColour) {
     d.Show();
     d.dialog.Confirm();
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
-    EXPECT_FALSE(d.dialog.Modified);
+    EXPECT_FALSE(d.dialog.Modified());
     EXPECT_EQ(d.settings, before);
 }
 
@@ -120,7 +122,7 @@ TEST(LabelingDialog, OkStoresTheControlsAndCancelDiscardsThemAtTheNextShowing) {
         ->setChecked(true);
     Child<QComboBox>(d.dialog, "colorBox", 1)->setCurrentIndex(StandardColorIndex(0xFF0000));
     d.dialog.Confirm();
-    EXPECT_TRUE(d.dialog.Modified);
+    EXPECT_TRUE(d.dialog.Modified());
     EXPECT_EQ(d.settings.TextPH2, QStringLiteral("Holiday &D"));
     EXPECT_TRUE(d.settings.MultilineCF);
     EXPECT_EQ(d.settings.AlignCF, 2);
@@ -131,7 +133,7 @@ TEST(LabelingDialog, OkStoresTheControlsAndCancelDiscardsThemAtTheNextShowing) {
     d.dialog.hide();
     const TLayoutSettings stored = d.settings;
     d.Show();
-    EXPECT_FALSE(d.dialog.Modified) << "false after every showing";
+    EXPECT_FALSE(d.dialog.Modified()) << "false after every showing";
     EXPECT_EQ(Child<QLabel>(d.dialog, "footerLineLabel", 1)->text(), QStringLiteral("Line 2:"));
     EXPECT_TRUE(Child<QRadioButton>(d.dialog, "footerCentreRadio")->isVisible());
     Child<QLineEdit>(d.dialog, "textEdit", 0)->setText(QStringLiteral("typed, then cancelled"));
@@ -144,43 +146,43 @@ TEST(LabelingDialog, OkStoresTheControlsAndCancelDiscardsThemAtTheNextShowing) {
 
 TEST(LabelingDialog, FontChoiceChangesOnlyTheControlsUntilOk) {
     LabelingDialog d;
-    d.dialog.ChooseFont = [](TLabelFont& font) {
+    d.chooseFont = [](TLabelFont& font) {
         font.Name = QStringLiteral("DejaVu Serif");
         font.Size = 18;
         font.Style.Italic = true;
         return true;
     };
     d.Show();
-    d.dialog.ChooseFontClick(TLabelBand::CellHeader);
+    Child<QPushButton>(d.dialog, "fontButton", size_t(TLabelBand::CellHeader))->click();
     EXPECT_EQ(Child<QLineEdit>(d.dialog, "fontBox", 2)->text(),
               QStringLiteral("DejaVu Serif, 18 Pt"));
     EXPECT_EQ(d.settings.FontCH.Size, 10) << "nothing stored before OK";
     d.dialog.Confirm();
-    EXPECT_TRUE(d.dialog.Modified);
+    EXPECT_TRUE(d.dialog.Modified());
     EXPECT_EQ(d.settings.FontCH,
               (TLabelFont{QStringLiteral("DejaVu Serif"), 18, 0, {false, true}}));
 
-    d.dialog.ChooseFont = [](TLabelFont&) { return false; };
+    d.chooseFont = [](TLabelFont&) { return false; };
     d.Show();
-    d.dialog.ChooseFontClick(TLabelBand::CellHeader);
+    Child<QPushButton>(d.dialog, "fontButton", size_t(TLabelBand::CellHeader))->click();
     d.dialog.Confirm();
-    EXPECT_FALSE(d.dialog.Modified) << "a cancelled font choice changes nothing";
+    EXPECT_FALSE(d.dialog.Modified()) << "a cancelled font choice changes nothing";
 }
 
 TEST(LabelingDialog, MacroGoesIntoTheBoxLastEnteredAtItsCaret) {
     LabelingDialog d;
     d.dialog.ShowTab(TLabelBand::PageFooter);
     d.Show();
-    EXPECT_EQ(d.dialog.TargetEdit, Child<QLineEdit>(d.dialog, "textEdit", 3))
+    EXPECT_EQ(d.dialog.MacroTarget(), Child<QLineEdit>(d.dialog, "textEdit", 3))
         << "the tab's first box";
 
     Child<QLineEdit>(d.dialog, "textEdit", 4)->setFocus();
     QCoreApplication::processEvents();
-    ASSERT_EQ(d.dialog.TargetEdit, Child<QLineEdit>(d.dialog, "textEdit", 4));
+    ASSERT_EQ(d.dialog.MacroTarget(), Child<QLineEdit>(d.dialog, "textEdit", 4));
     Child<QLineEdit>(d.dialog, "textEdit", 4)->setText(QStringLiteral("Page  of &P"));
     Child<QLineEdit>(d.dialog, "textEdit", 4)->setCursorPosition(5);
     d.answer = QStringLiteral("&p");
-    d.dialog.InsertMacro();
+    Child<QPushButton>(d.dialog, "macroButton", size_t(TLabelBand::PageFooter))->click();
     EXPECT_TRUE(d.targetYellowWhileOpen);
     EXPECT_FALSE(d.offeredCellMacros);
     EXPECT_EQ(Child<QLineEdit>(d.dialog, "textEdit", 4)->text(), QStringLiteral("Page &p of &P"));
@@ -188,9 +190,9 @@ TEST(LabelingDialog, MacroGoesIntoTheBoxLastEnteredAtItsCaret) {
     EXPECT_FALSE(TextBoxMarked(Child<QLineEdit>(d.dialog, "textEdit", 4)));
 
     Child<QTabWidget>(d.dialog, "tabs")->setCurrentIndex(int(TLabelBand::CellHeader));
-    EXPECT_EQ(d.dialog.TargetEdit, Child<QLineEdit>(d.dialog, "textEdit", 6));
+    EXPECT_EQ(d.dialog.MacroTarget(), Child<QLineEdit>(d.dialog, "textEdit", 6));
     d.answer.clear(); // cancelled
-    d.dialog.InsertMacro();
+    Child<QPushButton>(d.dialog, "macroButton", size_t(TLabelBand::CellHeader))->click();
     EXPECT_TRUE(d.offeredCellMacros);
     EXPECT_TRUE(Child<QLineEdit>(d.dialog, "textEdit", 6)->text().isEmpty());
     EXPECT_FALSE(TextBoxMarked(Child<QLineEdit>(d.dialog, "textEdit", 6)));
@@ -270,13 +272,13 @@ TEST(PictureLabelingDialog, OkStoresOnlyWhatDiffersAndCancelNothing) {
     d.Show();
     EXPECT_TRUE(Child<QLineEdit>(d.dialog, "edit", 3)->text().isEmpty()) << "reloaded";
     d.dialog.Confirm();
-    EXPECT_FALSE(d.dialog.Modified);
+    EXPECT_FALSE(d.dialog.Modified());
 
     d.Show();
     Child<QLineEdit>(d.dialog, "edit", 3)->setText(QStringLiteral("Beach "));
     Child<QLineEdit>(d.dialog, "edit", 5)->clear();
     d.dialog.Confirm();
-    EXPECT_TRUE(d.dialog.Modified);
+    EXPECT_TRUE(d.dialog.Modified());
     EXPECT_EQ(d.pictures[1].LabelTexts[3], QStringLiteral("Beach"));
     EXPECT_TRUE(d.pictures[1].LabelTexts[5].isEmpty()) << "an emptied box follows the template";
     EXPECT_TRUE(d.pictures[0].LabelTexts[3].isEmpty());

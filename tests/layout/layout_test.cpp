@@ -52,8 +52,7 @@ protected:
     void SetUp() override { session_.ReplaceMarkedPictures(ColouredPictures(pictures_)); }
 
     std::unique_ptr<TLayoutForm> Open() {
-        auto form = std::make_unique<TLayoutForm>(session_);
-        form->RunDialog = [this](QDialog& dialog) {
+        auto form = std::make_unique<TLayoutForm>(session_, nullptr, [this](QDialog& dialog) {
             shown_ << dialog.windowTitle();
             if (auto* add = qobject_cast<TdlgAddPreset*>(&dialog)) {
                 add->show();
@@ -72,7 +71,7 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
                 messages_ << box->text();
             return int(QDialog::Accepted);
-        };
+        });
         form->setWindowState(Qt::WindowNoState);
         form->resize(900, 700);
         form->show();
@@ -237,7 +236,10 @@ QStringList ReportLines(TLayoutForm& form) {
 TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
     auto form = Open();
     QList<std::pair<QString, bool>> synced;
-    form->SyncMainList = [&](const QString& folder, bool multi) { synced.append({folder, multi}); };
+    QObject::connect(form.get(), &TLayoutForm::LayoutLoaded,
+                     [&](const QString& folder, bool multi) {
+                         synced.append({folder, multi});
+                     });
     form->Model.SetCurrentDir(pictures_.path());
     session_.EditMarkedPictures([](TPictureList& list) {
         list[1].ColSpan = 2;
@@ -330,7 +332,8 @@ TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
 TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {
     auto form = Open();
     bool synced = false;
-    form->SyncMainList = [&](const QString&, bool) { synced = true; };
+    QObject::connect(form.get(), &TLayoutForm::LayoutLoaded,
+                     [&](const QString&, bool) { synced = true; });
     form->Model.SetGrid(4, 4);
     form->Model.AddPreset(QStringLiteral("Mine"), std::nullopt);
     const TPictureList before = list_;
@@ -359,8 +362,8 @@ TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
         model.SaveLayout(layout, std::nullopt);
     }
     session_.ClearPrintLists();
-    auto form = std::make_unique<TLayoutForm>(session_);
-    form->RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    auto form = std::make_unique<TLayoutForm>(session_, nullptr,
+                                              [](QDialog&) { return int(QDialog::Accepted); });
     form->LayoutFileToOpen = layout;
     form->show();
     QCoreApplication::processEvents();

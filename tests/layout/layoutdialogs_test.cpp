@@ -27,24 +27,17 @@ class LayoutDialogsTest : public testing::Test {
 protected:
     void SetUp() override {
         session_.ReplaceMarkedPictures(ColouredPictures(pictures_));
-        form_ = std::make_unique<TLayoutForm>(session_);
-        form_->RunDialog = [this](QDialog& dialog) {
+        form_ = std::make_unique<TLayoutForm>(session_, nullptr, [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages_ << box->text();
                 return int(QDialog::Accepted);
             }
             ++opened_;
             return answer ? answer(dialog) : int(QDialog::Rejected);
-        };
-        // Counted on their way to the window's own handlers.
-        form_->Model.Render = [this, render = form_->Model.Render] {
-            ++renders_;
-            render();
-        };
-        form_->Model.StatusUpdated = [this, status = form_->Model.StatusUpdated] {
-            ++paginations_;
-            status();
-        };
+        });
+        // Counted beside the window's own handlers.
+        QObject::connect(&form_->Model, &TLayoutModel::RenderRequested, [this] { ++renders_; });
+        QObject::connect(&form_->Model, &TLayoutModel::StatusUpdated, [this] { ++paginations_; });
         form_->setWindowState(Qt::WindowNoState);
         form_->resize(900, 700);
         form_->show();
@@ -68,7 +61,7 @@ protected:
 // Answers the labeling dialog: shown, one edit, OK.
 int AnswerLabeling(QDialog& dialog, const std::function<void(TSettingsForm&)>& edit) {
     auto& labeling = dynamic_cast<TSettingsForm&>(dialog);
-    labeling.FormShow();
+    labeling.show();
     edit(labeling);
     labeling.Confirm();
     return labeling.result();
@@ -95,9 +88,10 @@ TEST_F(LayoutDialogsTest, LabelingWithoutAChangeOrCancelledDoesNothing) {
     Child<QPushButton>(*form_, "labelingButton")->click();
     answer = [](QDialog& d) {
         auto& f = dynamic_cast<TSettingsForm&>(d);
-        f.FormShow();
+        f.show();
         Child<QLineEdit>(f, "textEdit", 0)->setText(QStringLiteral("typed"));
-        return int(QDialog::Rejected);
+        f.reject();
+        return f.result();
     };
     Child<QPushButton>(*form_, "labelingButton")->click();
     EXPECT_EQ(opened_, 2);

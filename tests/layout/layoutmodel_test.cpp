@@ -54,10 +54,12 @@ struct CountingModel {
         model.SettingsForDialogs().CustomSpacing = true;
         model.LoadPresetList();
         model.AddPreset(QStringLiteral("Holiday"), std::nullopt);
-        model.CustomSpacingCancelled = [this] { ++cancelledShown; };
-        model.PresetSelectionReset = [this] { ++presetResetShown; };
-        model.StatusUpdated = [this] { ++paginations; };
-        model.Render = [this] { ++renders; };
+        QObject::connect(&model, &TLayoutModel::CustomSpacingCancelled,
+                         [this] { ++cancelledShown; });
+        QObject::connect(&model, &TLayoutModel::PresetSelectionReset,
+                         [this] { ++presetResetShown; });
+        QObject::connect(&model, &TLayoutModel::StatusUpdated, [this] { ++paginations; });
+        QObject::connect(&model, &TLayoutModel::RenderRequested, [this] { ++renders; });
         model.UpdateLayoutStatus();
         paginations = renders = 0;
     }
@@ -356,7 +358,7 @@ TEST(LayoutModel, PageButtonsMoveThePageAndRender) {
                  {&TLayoutModel::GoPrev, 3},
                  {&TLayoutModel::GoFirst, 0}};
     int renders = 0;
-    model.Render = [&] { ++renders; };
+    QObject::connect(&model, &TLayoutModel::RenderRequested, [&] { ++renders; });
     for (const auto& s : steps) {
         const int before = renders;
         (model.*s.button)();

@@ -41,6 +41,18 @@ private:
 
 class OutputDialogsTest : public testing::Test {
 protected:
+    // Records what the outputs asked of the window.
+    class Hooks : public TOutputHooks {
+    public:
+        explicit Hooks(OutputDialogsTest& test) : test_(test) {}
+        void SetBusy(bool busy) override { test_.busyCalls_ << busy; }
+        void PageChanged() override { ++test_.pageChanges_; }
+        void CancelCustomSpacing() override { ++test_.cancelled_; }
+
+    private:
+        OutputDialogsTest& test_;
+    };
+
     void SetUp() override {
         layout_ = DefaultLayoutSettings();
         layout_.Columns = layout_.Rows = 1;
@@ -53,8 +65,6 @@ protected:
             InitPictureRec(rec, path);
             pictures_ << rec;
         }
-        hooks_.SetBusy = [this](bool busy) { busyCalls_ << busy; };
-        hooks_.CancelCustomSpacing = [this] { ++cancelled_; };
     }
 
     TOutputSource source(int currentPage) const {
@@ -65,9 +75,10 @@ protected:
     TPictureList pictures_;
     TLayoutSettings layout_;
     TOutputSettings output_;
-    TOutputHooks hooks_;
+    Hooks hooks_{*this};
     QList<bool> busyCalls_;
     int cancelled_ = 0;
+    int pageChanges_ = 0;
     TProgressForm progress_;
     OpenedFiles opened_;
 };
@@ -242,8 +253,6 @@ TEST(PageAfterDialog, OnlyAPickedPaperChangesThePaper) {
 // cancelled and nothing is printed, but the window takes the page; the same paper prints.
 TEST_F(OutputDialogsTest, PaperPickedInThePrintDialogCancelsCustomSpacing) {
     layout_.CustomSpacing = true;
-    int pageChanges = 0;
-    hooks_.PageChanged = [&] { ++pageChanges; };
     const QString file = folder_.file(QStringLiteral("printed.pdf"));
     for (const QPageSize::PageSizeId picked : {QPageSize::Legal, QPageSize::Letter}) {
         QPrinter printer(QPrinter::HighResolution);
@@ -255,12 +264,12 @@ TEST_F(OutputDialogsTest, PaperPickedInThePrintDialogCancelsCustomSpacing) {
         EXPECT_EQ(page.Layout.pageSize().id(), picked);
         if (picked == QPageSize::Legal) {
             EXPECT_EQ(cancelled_, 1);
-            EXPECT_EQ(pageChanges, 1);
+            EXPECT_EQ(pageChanges_, 1);
             EXPECT_EQ(result.PagesDone, 0);
             EXPECT_FALSE(QFileInfo::exists(file));
         } else {
             EXPECT_EQ(cancelled_, 1);
-            EXPECT_EQ(pageChanges, 1);
+            EXPECT_EQ(pageChanges_, 1);
             EXPECT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
             EXPECT_EQ(result.PagesDone, 3);
             EXPECT_TRUE(QFileInfo::exists(file));

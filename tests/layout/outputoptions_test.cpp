@@ -1,4 +1,4 @@
-#include "layout/engine/colorvalue.h"
+#include "engine/colorvalue.h"
 #include "layout/imageoptions.h"
 #include "layout/outputsettingsio.h"
 #include "layout/pdfoptions.h"

@@ -1,4 +1,4 @@
-#include "layout/engine/render.h"
+#include "engine/render.h"
 #include "layout/outputs.h"
 #include "layout/printerpage.h"
 #include "layout/progress.h"

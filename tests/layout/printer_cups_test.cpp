@@ -376,8 +376,7 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
     const TempFolder pictures;
     TSession session;
     session.ReplaceMarkedPictures(ColouredPictures(pictures));
-    TLayoutForm form(session);
-    form.RunDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    TLayoutForm form(session, nullptr, [](QDialog&) { return int(QDialog::Rejected); });
     form.setWindowState(Qt::WindowNoState);
     form.resize(900, 700);
     form.show();
@@ -468,7 +467,12 @@ public:
             InitPictureRec(rec, path);
             session_.AppendToMarkedPictures(rec);
         }
-        form_ = std::make_unique<TLayoutForm>(session_);
+        form_ = std::make_unique<TLayoutForm>(session_, nullptr, [this](QDialog& dialog) {
+            if (!answer_)
+                return int(QDialog::Rejected);
+            answer_(dialog);
+            return dialog.result();
+        });
         TLayoutSettings& settings = form_->Model.SettingsForDialogs();
         settings.Columns = settings.Rows = 1;
         settings.Spacing = 0;
@@ -476,12 +480,6 @@ public:
         settings.DropShadow = false;
         settings.RotateBestFit = false;
         settings.GrowToFit = true;
-        form_->RunDialog = [this](QDialog& dialog) {
-            if (!answer_)
-                return int(QDialog::Rejected);
-            answer_(dialog);
-            return dialog.result();
-        };
         form_->setWindowState(Qt::WindowNoState);
         form_->resize(900, 700);
         form_->show();

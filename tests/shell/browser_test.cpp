@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -255,10 +256,10 @@ TEST_F(BrowserTest, ViewerStartsAtTheFirstSelectedItemAndTheListFollowsItBack) {
     TMainForm& form = Open(folder.path());
     QList<std::pair<int, bool>> opened;
     int endsOn = 0;
-    form.OpenViewer = [&](int start, bool slideShow) {
+    QObject::connect(&form, &TMainForm::ViewerRequested, [&](int start, bool slideShow) {
         opened.append({start, slideShow});
-        return endsOn;
-    };
+        form.ViewerClosed(endsOn);
+    });
     const auto select = [&](const QList<int>& items) {
         List().ClearSelection();
         for (int i : items)
@@ -659,17 +660,14 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     TempFolder folder;
     writeJpeg(folder, QStringLiteral("a.jpg"));
     TMainForm& form = Open(folder.path());
-    TOptionsForm dialog(session_);
-    form.OptionsDialog = &dialog;
-    form.RunDialog = [](QDialog& shown) {
-        auto& options = static_cast<TOptionsForm&>(shown);
-        options.show();
+    // Answered once the dialog's own loop runs.
+    QTimer::singleShot(0, &form, [&form] {
+        TOptionsForm& options = form.OptionsDialog();
         Part<QSpinBox>(options, "widthSpin").setValue(200);
         Part<QSpinBox>(options, "heightSpin").setValue(229);
         Part<QCheckBox>(options, "hideCaptionBox").click();
         Part<QPushButton>(options, "okButton").click();
-        return options.result();
-    };
+    });
     ASSERT_TRUE(Part<QAction>(form, "optionsAction").isEnabled());
     Part<QAction>(form, "optionsAction").trigger();
     EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(200, 229));
@@ -677,7 +675,6 @@ TEST_F(BrowserTest, OptionsOkResizesTheThumbnailsAtOnceAndTheSliderKeepsTheAspec
     EXPECT_TRUE(form.PictureList().HideCaptions());
     Part<QSlider>(form, "thumbSizeSlider").setValue(300);
     EXPECT_EQ(form.PictureList().ThumbnailSize(), QSize(300, 344)) << "343.5 to the even neighbour";
-    form.OptionsDialog = nullptr;
 }
 
 TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords) {
@@ -687,7 +684,8 @@ TEST_F(BrowserTest, PrintLayoutRebuildsTheListFromTheTicksAndKeepsEditedRecords)
     TMainForm& form = Open(folder.path());
     ASSERT_TRUE(waitUntil([&] { return List().ItemCount() == 4; }));
     QStringList shownFor;
-    form.ShowLayoutWindow = [&](const QString& dir) { shownFor << dir; };
+    QObject::connect(&form, &TMainForm::LayoutWindowRequested,
+                     [&](const QString& dir) { shownFor << dir; });
 
     for (int item : {0, 1, 2})
         List().SetTicked(item, true);
@@ -766,10 +764,10 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineTakesTheWholeTreeOnce) {
     ASSERT_TRUE(QFile::link(tree.path(), tree.file(QStringLiteral("sub/deeper/up"))));
     TMainForm& form = Open(tree.path());
     QStringList shownFor;
-    form.ShowLayoutWindow = [&](const QString& dir) {
+    QObject::connect(&form, &TMainForm::LayoutWindowRequested, [&](const QString& dir) {
         shownFor << dir;
         EXPECT_TRUE(Part<QProgressBar>(form, "progressBar").isHidden());
-    };
+    });
 
     form.PrintFolderFromCommandLine(tree.path());
     QStringList marked = Marked();
@@ -791,7 +789,8 @@ TEST_F(BrowserTest, PrintFolderFromCommandLineWithoutPicturesOnlySwitchesMultiFo
     TempFolder empty;
     TMainForm& form = Open(empty.path());
     bool shown = false;
-    form.ShowLayoutWindow = [&](const QString&) { shown = true; };
+    QObject::connect(&form, &TMainForm::LayoutWindowRequested,
+                     [&](const QString&) { shown = true; });
     for (const QString& folder : {empty.path(), empty.file(QStringLiteral("missing"))}) {
         form.PrintFolderFromCommandLine(folder);
         EXPECT_FALSE(shown);

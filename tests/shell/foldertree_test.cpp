@@ -43,12 +43,12 @@ TEST(FolderTree, DroppedFilesMoveOrCopyAndExistingNamesAreAsked) {
     const QString c = from.write(QStringLiteral("c.jpg"), "new c");
     to.write(QStringLiteral("b.jpg"), "old b");
     to.write(QStringLiteral("c.jpg"), "old c");
-    TFolderTree tree;
     QStringList asked;
-    tree.AskReplace = [&](const QString& name) {
+    std::function<bool(const QString& name)> answer = [&](const QString& name) {
         asked.append(name);
         return name == QLatin1String("c.jpg");
     };
+    TFolderTree tree(nullptr, [&](QWidget&, const QString& name) { return answer(name); });
     tree.DropFiles({a, b, c}, to.path(), false);
     EXPECT_EQ(asked, QStringList({QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     EXPECT_FALSE(QFileInfo::exists(a));
@@ -61,7 +61,7 @@ TEST(FolderTree, DroppedFilesMoveOrCopyAndExistingNamesAreAsked) {
     asked.clear();
     tree.DropFiles({b}, to.path(), true); // Ctrl: a copy, and "b.jpg" is asked about
     EXPECT_EQ(asked, QStringList{QStringLiteral("b.jpg")});
-    tree.AskReplace = [](const QString&) { return true; };
+    answer = [](const QString&) { return true; };
     tree.DropFiles({b}, to.path(), true);
     EXPECT_EQ(from.read(QStringLiteral("b.jpg")), "new b");
     EXPECT_EQ(to.read(QStringLiteral("b.jpg")), "new b");

@@ -22,14 +22,21 @@ namespace {
 class OptionsFormTest : public testing::Test {
 protected:
     OptionsFormTest() {
-        form.BrowseFolder = [this](const QString&, const QString& start) {
-            browsedFrom = start;
-            return chosenFolder;
-        };
-        form.ShowError = [this](const QString& message) { errors.append(message); };
-        form.OptionsApplied = [this] { ++applied; };
-        form.CacheFolderApplied = [this] { ++cacheApplied; };
+        QObject::connect(&form, &TOptionsForm::OptionsApplied, [this] { ++applied; });
+        QObject::connect(&form, &TOptionsForm::CacheFolderApplied, [this] { ++cacheApplied; });
     }
+    class Prompts : public TOptionsPrompts {
+    public:
+        explicit Prompts(OptionsFormTest& test) : test_(test) {}
+        QString BrowseFolder(QWidget&, const QString&, const QString& start) override {
+            test_.browsedFrom = start;
+            return test_.chosenFolder;
+        }
+        void ShowError(QWidget&, const QString& message) override { test_.errors.append(message); }
+
+    private:
+        OptionsFormTest& test_;
+    };
     void Show(QSize cell = QSize(150, 172)) {
         form.Prepare(cell);
         form.show();
@@ -46,7 +53,7 @@ protected:
     }
 
     TSession session;
-    TOptionsForm form{session};
+    TOptionsForm form{session, nullptr, std::make_unique<Prompts>(*this)};
     QString chosenFolder;
     QString browsedFrom;
     QStringList errors;

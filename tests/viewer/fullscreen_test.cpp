@@ -41,20 +41,32 @@ protected:
         form_.reset();
         auto loader = std::make_unique<ManualLoader>();
         loader_ = loader.get();
-        form_ = std::make_unique<TFullScreenForm>(session_, translator_, list_, std::move(loader));
+        form_ = std::make_unique<TFullScreenForm>(session_, translator_, list_, std::move(loader),
+                                                  std::make_unique<Prompts>(*this));
         form_->resize(800, 600);
-        form_->Confirm = [this](const QString& text) {
-            questions_.append(text);
-            return answer_;
-        };
-        form_->ReportError = [this](const QString& text) { reports_.append(text); };
-        form_->CtrlHeld = [this] { return ctrl_; };
-        form_->RemoveFile = [this](const QString& path, bool permanent) {
-            removed_.append({path, permanent});
-            return removeSucceeds_ ? TOutcome::Success()
-                                   : TOutcome::Failure(QStringLiteral("refused"));
-        };
     }
+    // Every question answered and the file operation done by the test.
+    class Prompts : public TViewerPrompts {
+    public:
+        explicit Prompts(FullScreenTest& test) : test_(test) {}
+        bool Confirm(QWidget&, const QString& text) override {
+            test_.questions_.append(text);
+            return test_.answer_;
+        }
+        void ReportError(QWidget&, const QString& text) override { test_.reports_.append(text); }
+        std::optional<QColor> ChooseColor(QWidget&, const QColor& initial) override {
+            return test_.chooseColor_ ? test_.chooseColor_(initial) : std::nullopt;
+        }
+        bool CtrlHeld() override { return test_.ctrl_; }
+        TOutcome RemoveFile(const QString& path, bool permanent) override {
+            test_.removed_.append({path, permanent});
+            return test_.removeSucceeds_ ? TOutcome::Success()
+                                         : TOutcome::Failure(QStringLiteral("refused"));
+        }
+
+    private:
+        FullScreenTest& test_;
+    };
     TFullScreenForm& Form() { return *form_; }
     // The window's parts by the names it gives them.
     template <class T> T* Find(const char* name) {
@@ -98,6 +110,8 @@ protected:
     bool answer_ = true;
     bool removeSucceeds_ = true;
     bool ctrl_ = false;
+    // The colour dialog's answer; cancelled when unset.
+    std::function<std::optional<QColor>(const QColor& initial)> chooseColor_;
 };
 
 TEST_F(FullScreenTest, NothingToShowLeavesTheViewerClosed) {
@@ -420,7 +434,7 @@ TEST_F(FullScreenTest, ThePrintMarkTicksTheShownPicture) {
 
 TEST_F(FullScreenTest, SettingsAreReadAtCreationAndWrittenAtDestruction) {
     Find<QFrame>("fileNamePanel")->move(125, 40);
-    Form().ChooseColor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 200)); };
+    chooseColor_ = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 200)); };
     Action("fileNameColorAction")->trigger();
     Action("fileDataTransparentAction")->trigger(); // off
     Find<QSpinBox>("slideDelayEdit")->setValue(7);
@@ -559,7 +573,7 @@ TEST_F(FullScreenTest, PanelsFollowTheMouseOnAGridOfFive) {
 TEST_F(FullScreenTest, OverlayColourDialogsOpenOnTheColourInUse) {
     QStringList offered;
     std::optional<QColor> answer;
-    Form().ChooseColor = [&](const QColor& initial) {
+    chooseColor_ = [&](const QColor& initial) {
         offered.append(initial.name());
         return answer;
     };

@@ -11,20 +11,20 @@ constexpr TLoadSlot Prefetch = TLoadSlot::Prefetch;
 
 // The sequence over a list of files, stepping as the viewer does: the file read ahead is the
 // one after the shown one in the current direction, wrapping.
-class LoadSequenceTest : public ::testing::Test {
+class LoadSequenceTest : public ::testing::Test, private TLoadClient {
 protected:
     void SetUp() override { Use({"a", "b", "c"}); }
-    void Use(const QStringList& files) {
-        files_ = files;
-        sequence_.Display = [this](const TLoadedPicture& p) {
-            displayed_.append(p.error.isEmpty() ? p.path : QStringLiteral("error:") + p.path);
-        };
-        sequence_.Blank = [this] { displayed_.append(QStringLiteral("blank")); };
-        sequence_.NextPath = [this] {
-            const int n = int(files_.size());
-            return files_[((index_ + direction_) % n + n) % n];
-        };
+    void Use(const QStringList& files) { files_ = files; }
+    void Display(const TLoadedPicture& p) override {
+        displayed_.append(p.error.isEmpty() ? p.path : QStringLiteral("error:") + p.path);
     }
+    void Blank() override { displayed_.append(QStringLiteral("blank")); }
+    QString NextPath() override {
+        const int n = int(files_.size());
+        return files_[((index_ + direction_) % n + n) % n];
+    }
+    void PendingChanged() override {}
+    void FullSize(const TLoadedPicture& p) override { sharper_.append(p.path); }
     void Go(int index, int direction = 1) {
         index_ = index;
         direction_ = direction;
@@ -35,8 +35,9 @@ protected:
     int index_ = 0;
     int direction_ = 1;
     ManualLoader loader_;
-    TLoadSequence sequence_{loader_};
+    TLoadSequence sequence_{loader_, *this};
     QStringList displayed_;
+    QStringList sharper_; // the pictures shown at their full size
 };
 
 TEST_F(LoadSequenceTest, TheShownPictureIsReadThenTheNextIsReadAhead) {
@@ -164,8 +165,6 @@ TEST_F(LoadSequenceTest, AbandoningDropsEveryReadAndEveryPictureHeld) {
 }
 
 TEST_F(LoadSequenceTest, AFullSizeReadServesOnlyThePictureStillOnScreen) {
-    QStringList sharper;
-    sequence_.FullSize = [&](const TLoadedPicture& p) { sharper.append(p.path); };
     Go(0);
     sequence_.RequestFullSize();
     EXPECT_FALSE(loader_.Running(TLoadSlot::FullSize)) << "not while the picture is read";
@@ -174,7 +173,7 @@ TEST_F(LoadSequenceTest, AFullSizeReadServesOnlyThePictureStillOnScreen) {
     sequence_.RequestFullSize();
     EXPECT_EQ(loader_.StartedPaths(TLoadSlot::FullSize), QStringList{"a"}) << "asked once";
     loader_.Complete(TLoadSlot::FullSize, QSize(4000, 3000));
-    EXPECT_EQ(sharper, QStringList{"a"});
+    EXPECT_EQ(sharper_, QStringList{"a"});
     sequence_.RequestFullSize();
     EXPECT_EQ(loader_.StartedPaths(TLoadSlot::FullSize).size(), 1) << "already at full size";
 
@@ -185,7 +184,7 @@ TEST_F(LoadSequenceTest, AFullSizeReadServesOnlyThePictureStillOnScreen) {
     loader_.Complete(Prefetch);
     Go(2); // a step before the full-size read of b has finished
     loader_.Deliver(late, QSize(4000, 3000));
-    EXPECT_EQ(sharper, QStringList{"a"}) << "b's full size never reaches c";
+    EXPECT_EQ(sharper_, QStringList{"a"}) << "b's full size never reaches c";
 }
 
 } // namespace

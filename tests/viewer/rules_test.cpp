@@ -426,20 +426,27 @@ TEST(Overlays, DragSnapping) {
 // The deletion decisions, with the questions answered and the file operation done by the test.
 class DeletionTest : public ::testing::Test {
 protected:
-    TDeletionHooks Hooks(bool confirm, bool succeed) {
-        TDeletionHooks hooks;
-        hooks.confirm = [this, confirm](const QString& path, bool permanent) {
-            asked.append({path, permanent});
-            return confirm;
-        };
-        hooks.remove = [this, succeed](const QString& path, bool permanent) {
-            removed.append({path, permanent});
-            return succeed ? TOutcome::Success()
-                           : TOutcome::Failure(QStringLiteral("no permission"));
-        };
-        hooks.report = [this](const QString& message) { reports.append(message); };
-        return hooks;
-    }
+    // Answers the question with confirm, and the removal succeeds or not; each call is noted.
+    class Hooks : public TDeletionHooks {
+    public:
+        Hooks(DeletionTest& test, bool confirm, bool succeed)
+            : test_(test), confirm_(confirm), succeed_(succeed) {}
+        bool Confirm(const QString& path, bool permanent) const override {
+            test_.asked.append({path, permanent});
+            return confirm_;
+        }
+        TOutcome Remove(const QString& path, bool permanent) const override {
+            test_.removed.append({path, permanent});
+            return succeed_ ? TOutcome::Success()
+                            : TOutcome::Failure(QStringLiteral("no permission"));
+        }
+        void Report(const QString& message) const override { test_.reports.append(message); }
+
+    private:
+        DeletionTest& test_;
+        bool confirm_;
+        bool succeed_;
+    };
     QList<std::pair<QString, bool>> asked;
     QList<std::pair<QString, bool>> removed;
     QStringList reports;
@@ -475,8 +482,9 @@ TEST_F(DeletionTest, Table) {
         FakeSource list = Items(c.count);
         const QString path = list.FullPath(c.shown);
         int index = c.index;
-        EXPECT_EQ(DeleteShownFile(list, path, c.permanent, index, Hooks(c.confirm, c.succeed)),
-                  c.result)
+        EXPECT_EQ(
+            DeleteShownFile(list, path, c.permanent, index, Hooks(*this, c.confirm, c.succeed)),
+            c.result)
             << c.what;
         EXPECT_EQ(index, c.indexAfter) << c.what;
         EXPECT_EQ(list.Count(), c.countAfter) << c.what;
