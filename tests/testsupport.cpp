@@ -125,6 +125,16 @@ bool MakeFifo(const QString& path) {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
+const std::vector<TNoRegularFile>& NoRegularFiles() {
+    static const std::vector<TNoRegularFile> kinds{
+        {"FIFO", "FIFO", [](const QString& p) { return MakeFifo(p); }},
+        {"folder", "folder", [](const QString& p) { return QDir().mkpath(p); }},
+        {"link to /dev/zero", "device",
+         [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+    };
+    return kinds;
+}
+
 bool EndsWithoutWaitingOnFifo(const QString& fifo, const std::function<void()>& action,
                               std::chrono::milliseconds bound) {
     std::promise<void> ended;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 // A temporary folder for one test; removed with everything in it when the test ends.
 class TempFolder {
@@ -116,6 +117,17 @@ inline constexpr bool UnderAddressSanitizer = false;
 
 // Makes a FIFO (named pipe) at path; false when the system refuses.
 bool MakeFifo(const QString& path);
+
+// The kinds of file that are no regular file, as a user may leave one where the program keeps
+// a file of its own: what it is, the word a message names it by, and how to make one at a path.
+struct TNoRegularFile {
+    const char* what;
+    const char* shows;
+    bool (*make)(const QString& path);
+};
+// The FIFO comes first: a reader that still waits on it fails the test there, before the
+// link to /dev/zero could feed it for ever.
+const std::vector<TNoRegularFile>& NoRegularFiles();
 
 // Runs action on a thread of its own and tells whether it ended within the bound. A reader
 // that opens the FIFO at fifo the blocking way would wait there for ever; once the bound has

@@ -347,17 +347,7 @@ TEST_F(Presets, SavingThroughALinkKeepsTheLink) {
 // message naming it and the first run's settings, saving is refused, and the thing stays.
 TEST_F(Presets, WhatIsNoRegularFileIsRefusedAndLeftInPlace) {
     QDir().mkpath(QFileInfo(path()).absolutePath());
-    struct Case {
-        const char* what;
-        const char* shows;
-        bool (*make)(const QString& path);
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             {"FIFO", "FIFO", [](const QString& p) { return MakeFifo(p); }},
-             {"folder", "folder", [](const QString& p) { return QDir().mkpath(p); }},
-             {"link to /dev/zero", "device",
-              [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
-         }) {
+    for (const TNoRegularFile& c : NoRegularFiles()) {
         SCOPED_TRACE(c.what);
         QFile::remove(path());
         QDir().rmdir(path());

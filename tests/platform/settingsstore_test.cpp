@@ -225,19 +225,7 @@ TEST_F(SettingsStoreTest, WriteThatCannotReachTheFileThrows) {
 TEST_F(SettingsStoreTest, WhatIsNoRegularFileReadsAsNoFileAndIsNeverReplaced) {
     const QString storePath = TSettingsStore::StorePath();
     QDir().mkpath(QFileInfo(storePath).absolutePath());
-    struct Case {
-        const char* what;
-        const char* shows;
-        bool (*make)(const QString& path);
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             // The FIFO first: a reader that still waits on it fails the test there, before
-             // the link to /dev/zero could feed it for ever.
-             {"FIFO", "FIFO", [](const QString& p) { return MakeFifo(p); }},
-             {"folder", "folder", [](const QString& p) { return QDir().mkpath(p); }},
-             {"link to /dev/zero", "device",
-              [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
-         }) {
+    for (const TNoRegularFile& c : NoRegularFiles()) {
         SCOPED_TRACE(c.what);
         QFile::remove(storePath);
         QDir().rmdir(storePath);
