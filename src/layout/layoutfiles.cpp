@@ -101,7 +101,7 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
         Report().ShowMissing(located.Missing);
     }
     if (!located.NotFiles.isEmpty()) {
-        const QString text = tr_("These pictures of the layout are no picture files and were "
+        const QString text = tr_("These pictures of the layout are not picture files and were "
                                  "left out:") +
                              u'\n' + located.NotFiles.join(u'\n');
         QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
