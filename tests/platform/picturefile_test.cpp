@@ -19,7 +19,6 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <limits>
-#include <png.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -901,27 +900,11 @@ double meanDifference(const QImage& a, const QImage& b) {
     return total / (3.0 * x.width() * x.height());
 }
 
-// An Adam7-interlaced PNG, written with libpng's writer: Qt writes none.
+// An Adam7-interlaced PNG (Qt writes none), its bytes put together by the test.
 void writeInterlacedPng(const QString& path, const QImage& picture) {
-    const bool alpha = picture.hasAlphaChannel();
-    const QImage rgb =
-        picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8,
-                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const int passes = png_set_interlace_handling(png);
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < rgb.height(); ++y)
-            png_write_row(png, rgb.constScanLine(y));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.write(fixtures::pngInterlaced(picture)) > 0);
 }
 
 LoadRequest requestOf(QSize size) {

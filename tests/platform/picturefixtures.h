@@ -424,7 +424,7 @@ inline QByteArray dib24(int width, int height, const std::vector<QRgb>& topDownP
     return b.data;
 }
 
-// The CRC of a PNG chunk (type and data), as the PNG specification computes it.
+// The CRC of a PNG chunk (type and data): CRC-32, over the chunk's type and its data.
 inline quint32 pngCrc(const QByteArray& bytes) {
     quint32 crc = 0xFFFFFFFFu;
     for (const char ch : bytes) {
@@ -466,6 +466,47 @@ inline QByteArray pngRgb(int width, int height, const std::vector<QRgb>& pixels,
     }
     zlib.be32(bsum << 16 | a);
     chunk(b, "IDAT", zlib.data);
+    chunk(b, "IEND", {});
+    return b.data;
+}
+
+// An Adam7-interlaced PNG of the picture, 8 bits a sample, RGB or (with alpha) RGBA: the seven
+// passes' pixels in turn, each row unfiltered, deflated by zlib. Written here rather than by
+// libpng, which reads it.
+inline QByteArray pngInterlaced(const QImage& picture) {
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage rgb =
+        picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int channels = alpha ? 4 : 3, width = rgb.width(), height = rgb.height();
+    static const int startX[] = {0, 4, 0, 2, 0, 1, 0}, startY[] = {0, 0, 4, 0, 2, 0, 1};
+    static const int stepX[] = {8, 8, 4, 4, 2, 2, 1}, stepY[] = {8, 8, 8, 4, 4, 2, 2};
+    QByteArray raw;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (startX[pass] >= width) // a pass without columns has no rows either
+            continue;
+        for (int y = startY[pass]; y < height; y += stepY[pass]) {
+            raw.append('\0');
+            const auto* line = reinterpret_cast<const char*>(rgb.constScanLine(y));
+            for (int x = startX[pass]; x < width; x += stepX[pass])
+                raw.append(line + x * channels, channels);
+        }
+    }
+    const auto chunk = [](Bytes& b, const QByteArray& type, const QByteArray& data) {
+        b.be32(quint32(data.size())).text(type).text(data).be32(pngCrc(type + data));
+    };
+    Bytes b;
+    b.text("\x89PNG\r\n\x1A\n");
+    chunk(b, "IHDR",
+          Bytes()
+              .be32(quint32(width))
+              .be32(quint32(height))
+              .u8(8)
+              .u8(alpha ? 6 : 2)
+              .zeros(2)
+              .u8(1)
+              .data);
+    // qCompress puts the length before the zlib stream.
+    chunk(b, "IDAT", qCompress(raw).mid(4));
     chunk(b, "IEND", {});
     return b.data;
 }
