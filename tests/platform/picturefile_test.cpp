@@ -28,6 +28,16 @@ using namespace fixtures;
 
 namespace {
 
+// The picture at path, or a null picture and a failure of the test that names the reason.
+QImage loadOrFail(const QString& path) {
+    try {
+        return LoadPicture(path);
+    } catch (const PictureError& e) {
+        ADD_FAILURE() << e.what();
+        return {};
+    }
+}
+
 class PictureFileTest : public testing::Test {
 protected:
     TempFolder dir;
@@ -101,12 +111,7 @@ TEST_F(PictureFileTest, EveryListedExtensionProbesAndLoads) {
         EXPECT_FALSE(info.format.isEmpty());
         EXPECT_EQ(QSize(info.width, info.height), f.size);
         EXPECT_GT(info.bitsPerPixel(), 0);
-        QImage image;
-        try {
-            image = LoadPicture(f.path);
-        } catch (const PictureError& e) {
-            ADD_FAILURE() << e.what();
-        }
+        const QImage image = loadOrFail(f.path);
         EXPECT_EQ(image.size(), f.size);
     }
 }
@@ -183,13 +188,9 @@ TEST_F(PictureFileTest, DicomFilesAsScannersWriteThemShowTheirPixels) {
         EXPECT_EQ(info.format.toStdString(), "dicom");
         EXPECT_EQ(QSize(info.width, info.height), QSize(16, 8));
         EXPECT_EQ(info.bitsPerPixel(), c.bitsPerPixel);
-        QImage image;
-        try {
-            image = LoadPicture(path);
-        } catch (const PictureError& e) {
-            ADD_FAILURE() << e.what();
+        const QImage image = loadOrFail(path);
+        if (image.isNull())
             continue;
-        }
         ASSERT_EQ(image.size(), QSize(16, 8));
         for (const Pixel& p : c.pixels)
             EXPECT_TRUE(near(image.pixelColor(p.x, 4), p.colour, 2))
@@ -226,13 +227,9 @@ TEST_F(PictureFileTest, DicomSamplesWiderThanAByteShowEveryPixel) {
         SCOPED_TRACE(c.name);
         const QString path = testDataFile(QStringLiteral("dicom/") + c.name);
         EXPECT_EQ(ProbePicture(path).bitsPerPixel(), c.bitsPerPixel);
-        QImage image;
-        try {
-            image = LoadPicture(path);
-        } catch (const PictureError& e) {
-            ADD_FAILURE() << e.what();
+        const QImage image = loadOrFail(path);
+        if (image.isNull())
             continue;
-        }
         ASSERT_EQ(image.size(), QSize(16, 8));
         int wrong = 0;
         for (int y = 0; y < 8; ++y)
@@ -334,13 +331,9 @@ TEST_F(PictureFileTest, DicomGreyLevelsFollowRescaleAndWindow) {
         elements.insert(elements.end(), c.more.begin(), c.more.end());
         const QString path =
             write("grey.dcm", dicomFile(elements, c.pixels, c.bitsAllocated > 8 ? "OW" : "OB"));
-        QImage image;
-        try {
-            image = LoadPicture(path);
-        } catch (const PictureError& e) {
-            ADD_FAILURE() << e.what();
+        const QImage image = loadOrFail(path);
+        if (image.isNull())
             continue;
-        }
         ASSERT_EQ(image.size(), QSize(4, 1));
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(qGray(image.pixel(x, 0)), c.grey[size_t(x)]) << "sample " << x;
@@ -1445,13 +1438,9 @@ TEST_F(PictureFileTest, TiffKindsBeyondEightBitsShowTheirLevels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write("kind.tif", tiffFile(3, 1, c.entries, c.strips));
-        QImage image;
-        try {
-            image = LoadPicture(path);
-        } catch (const PictureError& e) {
-            ADD_FAILURE() << e.what();
+        const QImage image = loadOrFail(path);
+        if (image.isNull())
             continue;
-        }
         expectPixels(
             image, QSize(3, 1), [&](int x, int) { return c.expected[size_t(x)]; }, c.tolerance);
     }
@@ -1501,13 +1490,9 @@ TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
         const PictureInfo info = ProbePicture(path);
         EXPECT_EQ(info.format.toStdString(), "bmp");
         EXPECT_EQ(QSize(info.width, info.height), c.size);
-        QImage image;
-        try {
-            image = LoadPicture(path);
-        } catch (const PictureError& e) {
-            ADD_FAILURE() << e.what();
+        const QImage image = loadOrFail(path);
+        if (image.isNull())
             continue;
-        }
         expectPixels(image, c.size, c.expected, 1);
     }
 }
