@@ -1,6 +1,6 @@
 #include "program.h"
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "layout/layout.h"
 #include "platform/datafolders.h"

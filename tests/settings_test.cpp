@@ -2,7 +2,7 @@
 // earlier version reads as it did, one written now is the same file byte for byte, and no
 // value typed into the file by hand comes back out of its range.
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "layout/outputsettingsio.h"
 #include "layout/windowstate.h"
 #include "platform/settingsstore.h"

@@ -10,7 +10,7 @@
 // "captions.txt") and closes. Without it, it is the program.
 #include "program.h"
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "layout/dimension.h"
 #include "layout/layout.h"

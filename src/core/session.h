@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/picturerec.h"
 
 #include <functional>

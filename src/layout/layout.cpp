@@ -8,7 +8,7 @@
 #include "layout/outputsettingsio.h"
 #include "layout/pagebuttons.h"
 #include "layout/presetbar.h"
-#include "layout/preview.h"
+#include "layout/pagepreview.h"
 #include "layout/report.h"
 #include "layout/settingspanel.h"
 #include "layout/windowstate.h"

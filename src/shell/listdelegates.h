@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/thumbnailcell.h"
+#include "core/thumbnailsize.h"
 #include "shell/thumbnailcell.h"
 
 #include <QSize>

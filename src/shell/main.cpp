@@ -1,6 +1,6 @@
 #include "shell/main.h"
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "platform/buildinfo.h"
 #include "platform/i18n.h"
@@ -12,7 +12,7 @@
 #include "shell/model/thumbnails.h"
 #include "shell/options.h"
 #include "shell/picturelist.h"
-#include "shell/preview.h"
+#include "shell/previewpane.h"
 
 #include <QCloseEvent>
 #include <QFrame>

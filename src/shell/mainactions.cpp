@@ -1,6 +1,6 @@
 // The main window's commands: the actions with their menus and toolbars, and the commands
 // that only hand over to another window or to the list.
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "platform/fileops.h"
 #include "platform/i18n.h"
@@ -8,7 +8,7 @@
 #include "shell/accesskeys.h"
 #include "shell/folder.h"
 #include "shell/foldertree.h"
-#include "shell/glyphs.h"
+#include "shell/commandglyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
 #include "shell/main.h"
@@ -16,7 +16,7 @@
 #include "shell/model/thumbnails.h"
 #include "shell/options.h"
 #include "shell/picturelist.h"
-#include "shell/preview.h"
+#include "shell/previewpane.h"
 #include "shell/sortandlanguageactions.h"
 
 #include <QActionGroup>

@@ -1,5 +1,5 @@
 // What the main window does when its picture list, folder tree or preview pane report.
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "platform/i18n.h"
 #include "platform/widgets/captionband.h"
@@ -7,7 +7,7 @@
 #include "shell/main.h"
 #include "shell/model/picturelistmodel.h"
 #include "shell/picturelist.h"
-#include "shell/preview.h"
+#include "shell/previewpane.h"
 #include "shell/sortandlanguageactions.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The main window's ticks and selection commands, multi-folder mode, and the hand-over of
 // the ticked pictures to the layout window and of the list to the viewer.
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "platform/i18n.h"
 #include "shell/main.h"

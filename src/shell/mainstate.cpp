@@ -1,6 +1,6 @@
 // The main window's stored state: what it restores at creation and saves at closing, and the
 // list style with its column and sort memory.
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "platform/settingsstore.h"
 #include "shell/main.h"

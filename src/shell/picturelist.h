@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/thumbnailcell.h"
+#include "core/thumbnailsize.h"
 #include "shell/model/sortdirection.h"
 #include "shell/model/thumbnails.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/fullscreen.h"
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/picturesource.h"
 #include "core/session.h"
 #include "platform/i18n.h"

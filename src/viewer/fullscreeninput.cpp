@@ -1,7 +1,7 @@
 // The viewer window's keys, mouse wheel and context menu: the events become commands of
 // input.h, which the window carries out here.
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "platform/widgets/imageview.h"
 #include "viewer/fullscreen.h"

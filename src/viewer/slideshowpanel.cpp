@@ -1,6 +1,6 @@
 #include "viewer/slideshowpanel.h"
 
-#include "viewer/glyphs.h"
+#include "viewer/showglyphs.h"
 #include "viewer/viewersettings.h"
 
 #include <QButtonGroup>

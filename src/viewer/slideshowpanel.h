@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/glyphs.h"
+#include "viewer/showglyphs.h"
 #include "viewer/slideshow.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "engine/presets.h"
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "engine/datafile.h"
 #include "engine/layoutsettings.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
 #include "fuzztargets.h"
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/storedplace.h"
 #include "layout/outputsettingsio.h"
 #include "layout/windowstate.h"

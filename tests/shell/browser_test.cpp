@@ -1,5 +1,5 @@
 #include "browsertestsupport.h"
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "messageboxes.h"
 #include "platform/translation.h"
@@ -9,7 +9,7 @@
 #include "shell/options.h"
 #include "shell/picturelist.h"
 #include "shell/picturelistsource.h"
-#include "shell/preview.h"
+#include "shell/previewpane.h"
 #include "shell/sortandlanguageactions.h"
 #include "windowparts.h"
 

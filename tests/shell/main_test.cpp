@@ -1,6 +1,6 @@
 #include "shell/main.h"
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"

@@ -4,7 +4,7 @@
 #include "shell/model/picturelistmodel.h"
 #include "shell/opener.h"
 #include "shell/picturelist.h"
-#include "shell/preview.h"
+#include "shell/previewpane.h"
 #include "shell/thumbnailcell.h"
 
 #include <QAbstractItemView>

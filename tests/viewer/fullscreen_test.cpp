@@ -1,4 +1,4 @@
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "core/storedplace.h"
 #include "fakesource.h"

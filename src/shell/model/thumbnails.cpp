@@ -1,6 +1,6 @@
 #include "shell/model/thumbnails.h"
 
-#include "core/options.h"
+#include "core/programoptions.h"
 #include "platform/decodebudget.h"
 #include "platform/i18n.h"
 #include "platform/picturefile.h"

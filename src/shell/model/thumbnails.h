@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/options.h"
-#include "core/thumbnailcell.h"
+#include "core/programoptions.h"
+#include "core/thumbnailsize.h"
 #include "platform/staleguard.h"
 #include "shell/model/thumbcache.h"
 

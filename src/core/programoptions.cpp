@@ -1,4 +1,4 @@
-#include "core/options.h"
+#include "core/programoptions.h"
 
 #include "platform/settingsstore.h"
 

@@ -1,4 +1,4 @@
-#include "shell/glyphs.h"
+#include "shell/commandglyphs.h"
 
 #include <QImage>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "layout/preview.h"
+#include "layout/pagepreview.h"
 
 #include "layout/layoutmodel.h"
 #include "layout/named.h"

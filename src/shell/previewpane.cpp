@@ -1,4 +1,4 @@
-#include "shell/preview.h"
+#include "shell/previewpane.h"
 
 #include "platform/decodebudget.h"
 #include "platform/picturefile.h"

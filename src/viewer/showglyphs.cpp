@@ -1,4 +1,4 @@
-#include "viewer/glyphs.h"
+#include "viewer/showglyphs.h"
 
 #include <QIconEngine>
 #include <QPainter>
