@@ -113,4 +113,35 @@ TEST(ExifTest, ABlockWithoutTheExifHeaderIsIgnored) {
     EXPECT_EQ(exif.thumb, nullptr);
 }
 
+// The hexadecimal text profile that ImageMagick writes into PNG text chunks, and the ways
+// it can be broken: a profile that is not whole, or not what it says, gives nothing.
+TEST(ExifTest, TextProfilesGiveTheirBytesOnlyWhenWhole) {
+    const QByteArray bytes("Exif\0\0MM\0*", 10);
+    const struct {
+        const char* what;
+        QByteArray text;
+        QByteArray expected;
+    } cases[] = {
+        {"as ImageMagick writes it", "\nexif\n      10\n457869660000\n4d4d002a\n", bytes},
+        {"upper-case digits, no line breaks",
+         "\nAPP1\n10 457869660000"
+         "4D4D002A",
+         bytes},
+        {"digits after the length are left", "\nexif\n      10\n4578696600004d4d002a00ff", bytes},
+        {"fewer bytes than the length", "\nexif\n      11\n4578696600004d4d002a\n", {}},
+        {"half a byte at the end", "\nexif\n      11\n4578696600004d4d002a0\n", {}},
+        {"a length beyond any text", "\nexif\n999999999999999999999\n4578\n", {}},
+        {"a character that is no digit", "\nexif\n      10\n4578696600004d4d00x2a\n", {}},
+        {"no length", "\nexif\n\n4578696600004d4d002a\n", {}},
+        {"a length of nothing", "\nexif\n0\n", {}},
+        {"only a name", "\nexif", {}},
+        {"nothing", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(picturefile::detail::rawProfileBytes(c.text).toHex().toStdString(),
+                  c.expected.toHex().toStdString());
+    }
+}
+
 } // namespace

@@ -1395,6 +1395,11 @@ TEST_F(PictureFileTest, TiffKindsBeyondEightBitsShowTheirLevels) {
          {floats({0.0f, 0.5f, 2.0f})},
          {grey(0), grey(128), grey(255)},
          1},
+        {"32-bit floating-point grey without a photometric tag",
+         {tiffShort(258, {32}), oneSample, tiffShort(339, {3})},
+         {floats({0.0f, 0.5f, 2.0f})},
+         {grey(0), grey(128), grey(255)},
+         1},
         {"16-bit floating-point grey",
          {tiffShort(258, {16}), minIsBlack, oneSample, tiffShort(339, {3})},
          {le16s({0x0000, 0x3800, 0x3C00})}, // 0, 0.5, 1
@@ -1497,8 +1502,9 @@ TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
     }
 }
 
-// A PNG states its orientation in an eXIf chunk or in its XMP packet (as an attribute or as
-// an element); the picture, stored 3 x 2, is shown turned.
+// A PNG states its orientation in an eXIf chunk, in an EXIF block that ImageMagick or
+// ExifTool wrote as a text profile (compressed or not), or in its XMP packet (as an
+// attribute or as an element); the picture, stored 3 x 2, is shown turned.
 TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
     const std::vector<QRgb> six(std::begin(Six), std::end(Six));
     const auto exif = [](int orientation) {
@@ -1510,6 +1516,23 @@ TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
     const auto xmp = [](const QByteArray& packet) {
         return QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + packet;
     };
+    // ImageMagick's text profile: the name, the length right-aligned in eight places, then
+    // the bytes in hexadecimal, 36 a line.
+    const auto rawProfile = [](const char* name, const QByteArray& bytes) {
+        QByteArray text = "\n" + QByteArray(name) + "\n" +
+                          QByteArray::number(bytes.size()).rightJustified(8, ' ');
+        for (qsizetype at = 0; at < bytes.size(); at += 36)
+            text += "\n" + bytes.mid(at, 36).toHex();
+        return text + "\n";
+    };
+    const QByteArray exifHeader("Exif\0\0", 6);
+    // A zTXt chunk: the keyword, compression method 0, the zlib stream.
+    const auto zTxt = [](const QByteArray& key, const QByteArray& text) {
+        return key + QByteArray("\0\0", 2) + qCompress(text).mid(4);
+    };
+    Bytes littleEndian; // the same block in Intel's byte order
+    littleEndian.text("II").le16(42).le32(8).le16(1).le16(0x0112).le16(3).le32(1).le16(8);
+    littleEndian.le16(0).le32(0);
     const struct {
         const char* name;
         std::pair<QByteArray, QByteArray> chunk;
@@ -1529,6 +1552,15 @@ TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
          {"iTXt", xmp("<rdf:Description><tiff:Orientation>6</tiff:Orientation></rdf:Description>")},
          {2, 3},
          [](int x, int y) { return Six[(1 - x) * 3 + y]; }},
+        {"imagemagick-ztxt-exif-6",
+         {"zTXt", zTxt("Raw profile type exif", rawProfile("exif", exifHeader + exif(6)))},
+         {2, 3},
+         [](int x, int y) { return Six[(1 - x) * 3 + y]; }},
+        {"text-app1-8",
+         {"tEXt", QByteArray("Raw profile type APP1\0", 22) +
+                      rawProfile("APP1", exifHeader + littleEndian.data)},
+         {2, 3},
+         [](int x, int y) { return Six[x * 3 + 2 - y]; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1672,4 +1704,138 @@ TEST_F(PictureFileTest, TiledTiffKindsAreReadTileByTile) {
                         int(std::lround(k * 255)));
         },
         1);
+}
+
+// Uncompressed tiles of every size are read, also those whose size is no multiple of 1 KB
+// (8-bit RGB in tiles of 16 x 16 or 48 x 48, as vips, ImageMagick and tiffcp write them);
+// the tiles at the right and bottom edges reach past the picture.
+TEST_F(PictureFileTest, UncompressedTilesOfEverySizeAreRead) {
+    const QSize size(50, 37);
+    const auto colour = [](int x, int y) {
+        return qRgb(x * 9 % 256, y * 13 % 256, (x + y) * 5 % 256);
+    };
+    const auto greyLevel = [](int x, int y) { return (x * 5 + y * 3) % 256; };
+    const auto rgb8 = [&](int x, int y) {
+        const QRgb c = colour(x, y);
+        return Bytes().u8(qRed(c)).u8(qGreen(c)).u8(qBlue(c)).data;
+    };
+    const auto rgb16 = [&](int x, int y) {
+        const QRgb c = colour(x, y);
+        return Bytes().le16(qRed(c) * 257).le16(qGreen(c) * 257).le16(qBlue(c) * 257).data;
+    };
+    // The tiles of red, green, blue and (opaque) alpha, one plane after the other.
+    const auto planes = [&](int count) {
+        std::vector<QByteArray> tiles;
+        for (int shift : {16, 8, 0, 24}) {
+            if (count-- == 0)
+                break;
+            const std::vector<QByteArray> plane = tiffTiles(size, {16, 16}, [&](int x, int y) {
+                return Bytes().u8(int(colour(x, y) >> shift)).data;
+            });
+            tiles.insert(tiles.end(), plane.begin(), plane.end());
+        }
+        return tiles;
+    };
+    const std::vector<TiffEntry> rgb = {tiffShort(258, {8, 8, 8}), tiffShort(262, {2}),
+                                        tiffShort(277, {3})};
+    const std::function<QRgb(int, int)> colourAt = colour;
+    const struct {
+        const char* name;
+        std::vector<TiffEntry> entries;
+        std::vector<QByteArray> tiles;
+        QSize tile;
+        std::function<QRgb(int, int)> expected;
+    } cases[] = {
+        {"8-bit RGB, 16 x 16", rgb, tiffTiles(size, {16, 16}, rgb8), {16, 16}, colourAt},
+        {"8-bit RGB, 48 x 48", rgb, tiffTiles(size, {48, 48}, rgb8), {48, 48}, colourAt},
+        {"16-bit RGB, 16 x 16",
+         {tiffShort(258, {16, 16, 16}), tiffShort(262, {2}), tiffShort(277, {3})},
+         tiffTiles(size, {16, 16}, rgb16),
+         {16, 16},
+         colourAt},
+        {"8-bit RGB in planes, 16 x 16",
+         {tiffShort(258, {8, 8, 8}), tiffShort(262, {2}), tiffShort(277, {3}), tiffShort(284, {2})},
+         planes(3),
+         {16, 16},
+         colourAt},
+        {"8-bit RGBA in planes, 16 x 16",
+         {tiffShort(258, {8, 8, 8, 8}), tiffShort(262, {2}), tiffShort(277, {4}),
+          tiffShort(284, {2}), tiffShort(338, {2})},
+         planes(4),
+         {16, 16},
+         colourAt},
+        {"8-bit grey, 16 x 16",
+         {tiffShort(258, {8}), tiffShort(262, {1}), tiffShort(277, {1})},
+         tiffTiles(size, {16, 16}, [&](int x, int y) { return Bytes().u8(greyLevel(x, y)).data; }),
+         {16, 16},
+         [&](int x, int y) { return qRgb(greyLevel(x, y), greyLevel(x, y), greyLevel(x, y)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            write("tiles.tif", tiffFile(size.width(), size.height(), c.entries, c.tiles, c.tile));
+        const QImage image = loadOrFail(path);
+        if (!image.isNull())
+            expectPixels(image, size, c.expected);
+    }
+}
+
+// Grey with alpha of either kind and size: unassociated grey is the grey itself, associated
+// grey is stored multiplied by its alpha; white is zero where the file says so.
+TEST_F(PictureFileTest, TiffGreyWithAlphaShowsItsGreyAndItsAlpha) {
+    // Shown: grey 200 half transparent, grey 60 opaque, nothing at all.
+    const int greys[] = {200, 60, 0}, alphas[] = {128, 255, 0};
+    const struct {
+        const char* name;
+        int bits;
+        bool associated, separate, whiteIsZero;
+    } cases[] = {
+        {"8-bit, unassociated", 8, false, false, false},
+        {"8-bit, associated", 8, true, false, false},
+        {"16-bit, unassociated", 16, false, false, false},
+        {"16-bit, associated", 16, true, false, false},
+        {"8-bit, unassociated, in planes", 8, false, true, false},
+        {"8-bit, unassociated, white is zero", 8, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double full = c.bits == 8 ? 255 : 65535;
+        // Grey and alpha one after the other, or each in its own plane.
+        Bytes greyPlane, alphaPlane;
+        const auto put = [&](Bytes& plane, double value) {
+            const int stored = int(std::lround(value * full));
+            c.bits == 8 ? plane.u8(stored) : plane.le16(stored);
+        };
+        for (int i = 0; i < 3; ++i) {
+            const double alpha = alphas[i] / 255.0;
+            double grey = greys[i] / 255.0;
+            if (c.whiteIsZero)
+                grey = 1 - grey;
+            if (c.associated)
+                grey *= alpha;
+            put(greyPlane, grey);
+            put(c.separate ? alphaPlane : greyPlane, alpha);
+        }
+        std::vector<TiffEntry> entries = {
+            tiffShort(258, {c.bits, c.bits}), tiffShort(262, {c.whiteIsZero ? 0 : 1}),
+            tiffShort(277, {2}), tiffShort(338, {c.associated ? 1 : 2})};
+        if (c.separate)
+            entries.push_back(tiffShort(284, {2}));
+        const std::vector<QByteArray> strips =
+            c.separate ? std::vector{greyPlane.data, alphaPlane.data} : std::vector{greyPlane.data};
+        const QImage image = loadOrFail(write("grey-alpha.tif", tiffFile(3, 1, entries, strips)));
+        if (image.isNull())
+            continue;
+        ASSERT_EQ(image.size(), QSize(3, 1));
+        const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+        for (int x = 0; x < 3; ++x) {
+            const QRgb got = straight.pixel(x, 0);
+            EXPECT_NEAR(qAlpha(got), alphas[x], 1) << "at " << x;
+            if (alphas[x] == 0)
+                continue;
+            EXPECT_NEAR(qRed(got), greys[x], 2) << "at " << x;
+            EXPECT_EQ(qRed(got), qGreen(got)) << "at " << x;
+            EXPECT_EQ(qRed(got), qBlue(got)) << "at " << x;
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -406,6 +407,25 @@ inline QByteArray tiffFile(int width, int height, std::vector<TiffEntry> entries
     for (const QByteArray& strip : strips)
         b.text(strip);
     return b.data;
+}
+
+// The tiles of a picture, row by row, each tile.width() x tile.height() pixels: the bytes of
+// pixel(x, y), and as many bytes 0xAB a pixel past the picture's right and bottom edges.
+inline std::vector<QByteArray> tiffTiles(QSize picture, QSize tile,
+                                         const std::function<QByteArray(int, int)>& pixel) {
+    const qsizetype pixelBytes = pixel(0, 0).size();
+    std::vector<QByteArray> tiles;
+    for (int top = 0; top < picture.height(); top += tile.height())
+        for (int left = 0; left < picture.width(); left += tile.width()) {
+            QByteArray bytes;
+            for (int y = top; y < top + tile.height(); ++y)
+                for (int x = left; x < left + tile.width(); ++x)
+                    bytes.append(x < picture.width() && y < picture.height()
+                                     ? pixel(x, y)
+                                     : QByteArray(pixelBytes, char(0xAB)));
+            tiles.push_back(bytes);
+        }
+    return tiles;
 }
 
 // A device-independent bitmap as the clipboard holds it (no BMP file header): a

@@ -1,5 +1,6 @@
 // The EXIF block of a JPEG file: the orientation and the embedded thumbnail, the only two
-// things the program takes from it.
+// things the program takes from it. The same block comes in PNG files, bare or as
+// ImageMagick's text profile.
 
 #include "platform/picturefile/internal.h"
 
@@ -74,6 +75,65 @@ Exif parseExif(const uint8_t* data, size_t length) {
         exif.thumbLength = thumbLength;
     }
     return exif;
+}
+
+int exifBlockOrientation(const QByteArray& block) {
+    static const QByteArray header("Exif\0\0", 6);
+    const QByteArray whole = block.startsWith(header) ? block : header + block;
+    return parseExif(reinterpret_cast<const uint8_t*>(whole.constData()), size_t(whole.size()))
+        .orientation;
+}
+
+// "\nexif\n    1234\n4578696600004d4d002a...\n": the name, the length in bytes, then the
+// bytes in hexadecimal, broken into lines. Anything else, or fewer bytes than the length
+// says, is no profile.
+QByteArray rawProfileBytes(const QByteArray& text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    qsizetype at = 0;
+    const qsizetype size = text.size();
+    while (at < size && isBlank(text[at]))
+        ++at;
+    at = text.indexOf('\n', at); // past the name
+    if (at < 0)
+        return {};
+    while (at < size && isBlank(text[at]))
+        ++at;
+    // Two hexadecimal digits a byte: a length beyond what the text can hold is refused
+    // before anything is allocated for it.
+    const qsizetype most = (size - at) / 2;
+    qsizetype length = 0;
+    const qsizetype digitsFrom = at;
+    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) {
+        length = length * 10 + (text[at] - '0');
+        if (length > most)
+            return {};
+    }
+    if (at == digitsFrom || length == 0)
+        return {};
+    QByteArray bytes(length, Qt::Uninitialized);
+    qsizetype filled = 0;
+    int high = -1; // the first digit of a byte, while its second is awaited
+    for (; at < size && filled < length; ++at) {
+        const char c = text[at];
+        if (isBlank(c))
+            continue;
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return {};
+        if (high < 0) {
+            high = digit;
+            continue;
+        }
+        bytes[filled++] = char(high << 4 | digit);
+        high = -1;
+    }
+    return filled == length ? bytes : QByteArray();
 }
 
 } // namespace picturefile::detail

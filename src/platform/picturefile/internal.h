@@ -152,6 +152,13 @@ struct Exif {
     size_t thumbLength = 0;
 };
 Exif parseExif(const uint8_t* data, size_t length);
+// The orientation of an EXIF block with or without the "Exif\0\0" before its TIFF header
+// (a PNG's eXIf chunk has none); 1 for whatever is missing or malformed.
+int exifBlockOrientation(const QByteArray& block);
+// The bytes of a profile that ImageMagick (or ExifTool) keeps in a PNG text chunk named
+// "Raw profile type NAME": a line with the name, one with the length, then hexadecimal
+// digits. Empty when the text is malformed or holds fewer bytes than it says.
+QByteArray rawProfileBytes(const QByteArray& text);
 // The tiff:Orientation that an XMP packet states, 1 when none.
 int xmpOrientation(const QByteArray& xmp);
 QByteArray encodeJpeg(const QImage& image, int quality);

@@ -150,28 +150,38 @@ void readPassesReduced(PngJob* job, int width, int height, int factor) {
 }
 
 // The orientation that a PNG file states (1 when it states none): its eXIf chunk (a TIFF
-// block as in a JPEG's EXIF segment) first, else the tiff:Orientation of its XMP packet.
+// block as in a JPEG's EXIF segment) first, then an EXIF block that ImageMagick or ExifTool
+// kept as a text profile, else the tiff:Orientation of its XMP packet.
 int statedOrientation(png_structp png, png_infop info) {
     png_bytep exif = nullptr;
     png_uint_32 exifLength = 0;
     if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif && exifLength > 0) {
-        const QByteArray block = QByteArray("Exif\0\0", 6) +
-                                 QByteArray(reinterpret_cast<const char*>(exif), int(exifLength));
-        const int orientation =
-            parseExif(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()))
-                .orientation;
+        const int orientation = exifBlockOrientation(
+            QByteArray(reinterpret_cast<const char*>(exif), qsizetype(exifLength)));
         if (orientation != 1)
             return orientation;
     }
     png_textp texts = nullptr;
     int count = 0;
     png_get_text(png, info, &texts, &count);
-    for (int i = 0; i < count; ++i)
-        if (texts[i].key && std::strcmp(texts[i].key, "XML:com.adobe.xmp") == 0 && texts[i].text)
-            return xmpOrientation(QByteArray(
-                texts[i].text,
-                qsizetype(texts[i].itxt_length ? texts[i].itxt_length : texts[i].text_length)));
-    return 1;
+    const auto textOf = [](const png_text& t) {
+        return QByteArray(t.text, qsizetype(t.itxt_length ? t.itxt_length : t.text_length));
+    };
+    const png_text* xmp = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const png_text& t = texts[i];
+        if (!t.key || !t.text)
+            continue;
+        if (std::strcmp(t.key, "Raw profile type exif") == 0 ||
+            std::strcmp(t.key, "Raw profile type APP1") == 0) {
+            const int orientation = exifBlockOrientation(rawProfileBytes(textOf(t)));
+            if (orientation != 1)
+                return orientation;
+        } else if (std::strcmp(t.key, "XML:com.adobe.xmp") == 0 && !xmp) {
+            xmp = &t;
+        }
+    }
+    return xmp ? xmpOrientation(textOf(*xmp)) : 1;
 }
 
 // How libpng is told to deliver the rows: 8-bit BGRA, opaque unless the picture has alpha.

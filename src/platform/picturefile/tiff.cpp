@@ -19,6 +19,7 @@
 #include <functional>
 #include <lcms2.h>
 #include <memory>
+#include <new>
 #include <tiffio.h>
 #include <vector>
 
@@ -141,24 +142,49 @@ PictureInfo probeOpen(TiffSource& src, const QString& path) {
 // the wrong white: those are read as raw samples here.
 enum class RowKind { Rgba, Grey, Cmyk, Lab };
 
+// The sample after the grey one, when the file says it is alpha.
+enum class GreyAlpha { None, Associated, Unassociated };
+
 struct Samples {
     RowKind kind = RowKind::Rgba;
     uint16_t photometric = 0, bits = 1, samples = 1, format = SAMPLEFORMAT_UINT;
     bool separate = false;    // one plane per sample
     double low = 0, high = 1; // grey: the values shown black and white
+    GreyAlpha alpha = GreyAlpha::None;
 };
+
+// The first extra sample is alpha when the file says so (as libtiff's RGBA interface takes it).
+GreyAlpha greyAlphaOf(uint16_t samples, uint16_t extraCount, const uint16_t* extraKinds) {
+    if (samples < 2 || extraCount == 0 || !extraKinds)
+        return GreyAlpha::None;
+    switch (extraKinds[0]) {
+    case EXTRASAMPLE_ASSOCALPHA:
+        return GreyAlpha::Associated;
+    case EXTRASAMPLE_UNASSALPHA:
+        return GreyAlpha::Unassociated;
+    default:
+        return GreyAlpha::None;
+    }
+}
 
 Samples samplesOf(TIFF* tif) {
     Samples s;
-    uint16_t planar = PLANARCONFIG_CONTIG, inkSet = INKSET_CMYK;
+    uint16_t planar = PLANARCONFIG_CONTIG, inkSet = INKSET_CMYK, extraCount = 0;
+    uint16_t* extraKinds = nullptr;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &s.bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &s.format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
     s.separate = planar == PLANARCONFIG_SEPARATE && s.samples > 1;
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric))
-        return s;
+    // Without the tag, one colour sample is min-is-black, as libtiff's readers take it (its
+    // RGBA interface also takes three for RGB, and reads those itself).
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric)) {
+        if (int(s.samples) - int(extraCount) != 1)
+            return s;
+        s.photometric = PHOTOMETRIC_MINISBLACK;
+    }
     const bool integer = s.format == SAMPLEFORMAT_UINT || s.format == SAMPLEFORMAT_INT;
     const bool wholeBytes = s.bits == 8 || s.bits == 16 || s.bits == 32;
     const bool readable =
@@ -180,12 +206,16 @@ Samples samplesOf(TIFF* tif) {
         double low = 0, high = 0;
         const bool range = s.bits > 1 && TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &low) &&
                            TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &high) && high > low;
+        // libtiff's RGBA interface takes grey with unassociated alpha for associated, and
+        // drops the alpha of 16-bit grey: grey with alpha is read here.
+        const GreyAlpha alpha = greyAlphaOf(s.samples, extraCount, extraKinds);
         const bool rgbaReads =
             s.format == SAMPLEFORMAT_UINT &&
             (s.bits == 1 || s.bits == 2 || s.bits == 4 || s.bits == 8 || s.bits == 16);
-        if (!readable || (rgbaReads && !range))
+        if (!readable || (rgbaReads && !range && alpha == GreyAlpha::None))
             break;
         s.kind = RowKind::Grey;
+        s.alpha = alpha;
         if (range) {
             s.low = low;
             s.high = high;
@@ -278,10 +308,40 @@ struct LabToSrgb {
     LabToSrgb& operator=(const LabToSrgb&) = delete;
 };
 
-// Turns rows of raw samples (one pointer a plane) into RGB32 pixels.
+// The whole of an alpha sample: its largest value (1 for floating point).
+double alphaFull(const Samples& s) {
+    switch (s.format) {
+    case SAMPLEFORMAT_IEEEFP:
+        return 1;
+    case SAMPLEFORMAT_INT:
+        return std::ldexp(1.0, s.bits - 1) - 1;
+    default:
+        return std::ldexp(1.0, s.bits) - 1;
+    }
+}
+
+// Grey (0 black, 1 white as stored) and alpha (0 to 1) as one premultiplied pixel.
+// Associated grey is stored multiplied by its alpha: it is taken back out before
+// min-is-white turns it over.
+QRgb greyWithAlpha(double grey, double alpha, const Samples& s) {
+    if (!(alpha > 0))
+        return qRgba(0, 0, 0, 0);
+    alpha = std::min(alpha, 1.0);
+    if (s.alpha == GreyAlpha::Associated)
+        grey /= alpha;
+    if (s.photometric == PHOTOMETRIC_MINISWHITE)
+        grey = 1 - grey;
+    grey = grey > 0 ? std::min(grey, 1.0) : 0; // NaN too
+    const uint8_t g = toByte(grey * alpha);
+    return qRgba(g, g, g, toByte(alpha));
+}
+
+// Turns rows of raw samples (one pointer a plane) into RGB32 pixels, or premultiplied
+// ARGB32 ones for grey with alpha.
 class RowConverter {
 public:
-    RowConverter(const Samples& s, uint32_t width) : s_(s), width_(width) {
+    RowConverter(const Samples& s, uint32_t width)
+        : s_(s), width_(width), alphaFull_(alphaFull(s)) {
         if (s.kind == RowKind::Lab) {
             lab_.resize(size_t(width) * 3);
             rgb_.resize(size_t(width) * 3);
@@ -300,6 +360,10 @@ public:
             const bool inverted = s_.photometric == PHOTOMETRIC_MINISWHITE;
             for (uint32_t x = 0; x < width_; ++x) {
                 const double unit = (sample(x, 0) - s_.low) / (s_.high - s_.low);
+                if (s_.alpha != GreyAlpha::None) {
+                    out[x] = greyWithAlpha(unit, sample(x, 1) / alphaFull_, s_);
+                    continue;
+                }
                 const uint8_t g = toByte(inverted ? 1 - unit : unit);
                 out[x] = qRgb(g, g, g);
             }
@@ -348,6 +412,7 @@ public:
 private:
     const Samples& s_;
     uint32_t width_;
+    double alphaFull_;
     std::vector<double> lab_;
     std::vector<uint8_t> rgb_;
     std::unique_ptr<LabToSrgb> labToSrgb_;
@@ -432,15 +497,118 @@ TiffPicture readPicture(TIFF* tif, const QString& path) {
     return picture;
 }
 
+// Debian's libtiff 4.5 refuses an uncompressed tile whose size is no multiple of 1 KB
+// ("Invalid tile byte count") when it fills its own tile buffer from a file that is not
+// mapped, and the program maps no file (one that shrank meanwhile would end the program).
+// Read into a buffer of a whole tile, the same tile comes through libtiff's direct path; so
+// for uncompressed tiles the RGBA interface's get routine is replaced by one that reads
+// them so and hands them to its own put routine, as its get routine does.
+class UncompressedTiles {
+public:
+    UncompressedTiles() = default;
+    // Used for an uncompressed tiled picture only, and one whose tiles libtiff's get routine
+    // would take (else it gives its own reason).
+    explicit UncompressedTiles(const TIFFRGBAImage& image) {
+        TIFF* tif = image.tif;
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        if (!TIFFIsTiled(tif) || compression != COMPRESSION_NONE)
+            return;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth_);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight_);
+        tileBytes_ = TIFFTileSize(tif);
+        tileRowBytes_ = TIFFTileRowSize(tif);
+        // The planes that libtiff reads for a pixel: the samples stored together; else the
+        // colour planes (one for grey and palette, three otherwise) and the alpha plane (or
+        // CMYK's black, which it reads in alpha's place).
+        if (!image.isContig) {
+            const bool oneColour = image.photometric == PHOTOMETRIC_MINISWHITE ||
+                                   image.photometric == PHOTOMETRIC_MINISBLACK ||
+                                   image.photometric == PHOTOMETRIC_PALETTE;
+            colourPlanes_ = oneColour ? 1 : 3;
+            alphaPlane_ = image.alpha != 0;
+        }
+        // The skews that the put routine takes are 32-bit signed.
+        used_ = tileWidth_ > 0 && tileWidth_ <= uint32_t(INT32_MAX) && tileHeight_ > 0 &&
+                tileBytes_ > 0 && tileRowBytes_ > 0;
+    }
+    bool used() const { return used_; }
+
+    // False when the tiles' buffer cannot be had.
+    bool allocate() {
+        if (used_ && !buffer_)
+            buffer_.reset(new (std::nothrow) uint8_t[size_t(tileBytes_) * size_t(planes())]);
+        return !used_ || buffer_;
+    }
+
+    // Rows top to top + rows - 1 into the band, width pixels a row, in the order the file
+    // stores them (the reader is asked for the file's own orientation: nothing is flipped).
+    bool get(TIFFRGBAImage& image, uint32_t* band, uint32_t width, uint32_t top, uint32_t rows) {
+        for (uint32_t row = 0; row < rows;) {
+            const uint32_t y = top + row, inTile = y % tileHeight_;
+            const uint32_t tileRows = std::min(tileHeight_ - inTile, rows - row);
+            for (uint32_t left = 0; left < width; left += tileWidth_) {
+                for (int plane = 0; plane < planes(); ++plane) {
+                    const uint32_t tile = TIFFComputeTile(image.tif, left, y, 0, uint16_t(plane));
+                    if (TIFFReadEncodedTile(image.tif, tile, planeAt(plane, 0), tileBytes_) <
+                        tileBytes_)
+                        return false;
+                }
+                // The tile's columns past the picture's right edge are skipped.
+                const uint32_t columns = std::min(tileWidth_, width - left);
+                const auto fromSkew = int32_t(tileWidth_ - columns);
+                const auto toSkew = int32_t(width - columns);
+                uint32_t* out = band + size_t(row) * width + left;
+                if (image.isContig) {
+                    image.put.contig(&image, out, left, row, columns, tileRows, fromSkew, toSkew,
+                                     planeAt(0, inTile));
+                    continue;
+                }
+                const int last = colourPlanes_ - 1;
+                image.put.separate(&image, out, left, row, columns, tileRows, fromSkew, toSkew,
+                                   planeAt(0, inTile), planeAt(std::min(1, last), inTile),
+                                   planeAt(last, inTile),
+                                   alphaPlane_ ? planeAt(colourPlanes_, inTile) : nullptr);
+            }
+            row += tileRows;
+        }
+        return true;
+    }
+
+private:
+    int planes() const { return colourPlanes_ + (alphaPlane_ ? 1 : 0); }
+    uint8_t* planeAt(int plane, uint32_t tileRow) const {
+        return buffer_.get() + size_t(tileBytes_) * size_t(plane) +
+               size_t(tileRow) * size_t(tileRowBytes_);
+    }
+
+    bool used_ = false;
+    uint32_t tileWidth_ = 0, tileHeight_ = 0;
+    tmsize_t tileBytes_ = 0, tileRowBytes_ = 0;
+    int colourPlanes_ = 1;
+    bool alphaPlane_ = false;
+    std::unique_ptr<uint8_t[]> buffer_;
+};
+
 struct RgbaReader {
     TIFFRGBAImage image{};
     bool begun = false;
+    UncompressedTiles uncompressedTiles;
     RgbaReader() = default;
     RgbaReader(const RgbaReader&) = delete;
     RgbaReader& operator=(const RgbaReader&) = delete;
     ~RgbaReader() {
         if (begun)
             TIFFRGBAImageEnd(&image);
+    }
+
+    // A band of rows from top, width pixels a row.
+    bool get(uint32_t* band, uint32_t width, uint32_t top, uint32_t rows) {
+        if (uncompressedTiles.used())
+            return uncompressedTiles.get(image, band, width, top, rows);
+        image.row_offset = int(top);
+        image.col_offset = 0;
+        return TIFFRGBAImageGet(&image, band, width, rows);
     }
 };
 
@@ -452,6 +620,7 @@ void beginRgba(RgbaReader& reader, TIFF* tif, uint16_t orientation, const QStrin
                               QString::fromLocal8Bit(why)));
     reader.begun = true;
     reader.image.req_orientation = orientation;
+    reader.uncompressedTiles = UncompressedTiles(reader.image);
 }
 
 // How the file's rows come: in strips or rows of tiles of chunkRows rows, chunkBytes each;
@@ -504,7 +673,9 @@ int64_t decodeBytes(const TiffPicture& picture, const Bands& bands, int factor) 
 
 QImage readRawReduced(TIFF* tif, const TiffPicture& picture, int factor, const QString& path,
                       const TiffSource& src) {
-    RowReducer reducer(int(picture.width), int(picture.height), factor, QImage::Format_RGB32);
+    const bool alpha = picture.samples.alpha != GreyAlpha::None;
+    RowReducer reducer(int(picture.width), int(picture.height), factor,
+                       alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (reducer.isNull())
         fail(path, tr_("not enough memory"));
     readRawRows(tif, picture.samples, picture.width, picture.height, path, src,
@@ -520,13 +691,11 @@ QImage readRgbaReduced(RgbaReader& reader, const TiffPicture& picture, uint32_t 
     std::vector<uint32_t> band;
     if (!reducer.isNull())
         band.resize(size_t(bandRows) * width);
-    if (reducer.isNull() || band.empty())
+    if (reducer.isNull() || band.empty() || !reader.uncompressedTiles.allocate())
         fail(path, tr_("not enough memory"));
     for (uint32_t row = 0; row < height; row += bandRows) {
         const uint32_t rows = std::min(bandRows, height - row);
-        reader.image.row_offset = int(row);
-        reader.image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&reader.image, band.data(), width, rows))
+        if (!reader.get(band.data(), width, row, rows))
             fail(path, decodeFailure(QString::fromLocal8Bit(src.message)));
         for (uint32_t y = 0; y < rows; ++y)
             reducer.addRow(reinterpret_cast<const uchar*>(band.data() + size_t(y) * width));
