@@ -1502,9 +1502,10 @@ TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
     }
 }
 
-// A PNG states its orientation in an eXIf chunk, in an EXIF block that ImageMagick or
-// ExifTool wrote as a text profile (compressed or not), or in its XMP packet (as an
-// attribute or as an element); the picture, stored 3 x 2, is shown turned.
+// A PNG states its orientation in an eXIf chunk (before the image data, or after it as
+// ImageMagick writes it), in an EXIF block that ImageMagick or ExifTool wrote as a text
+// profile (compressed or not), or in its XMP packet (as an attribute or as an element); the
+// picture, stored 3 x 2, is shown turned.
 TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
     const std::vector<QRgb> six(std::begin(Six), std::end(Six));
     const auto exif = [](int orientation) {
@@ -1538,12 +1539,18 @@ TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
         std::pair<QByteArray, QByteArray> chunk;
         QSize size;
         std::function<QRgb(int, int)> expected;
+        bool afterImageData = false;
     } cases[] = {
         {"exif-6", {"eXIf", exif(6)}, {2, 3}, [](int x, int y) { return Six[(1 - x) * 3 + y]; }},
         {"exif-3",
          {"eXIf", exif(3)},
          {3, 2},
          [](int x, int y) { return Six[(1 - y) * 3 + 2 - x]; }},
+        {"exif-6-after-the-image-data",
+         {"eXIf", exif(6)},
+         {2, 3},
+         [](int x, int y) { return Six[(1 - x) * 3 + y]; },
+         true},
         {"xmp-attribute-8",
          {"iTXt", xmp("<x:xmpmeta><rdf:Description tiff:Orientation=\"8\"/></x:xmpmeta>")},
          {2, 3},
@@ -1564,7 +1571,9 @@ TEST_F(PictureFileTest, PngOrientationFromExifOrXmpIsApplied) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = write(QString(c.name) + ".png", pngRgb(3, 2, six, {c.chunk}));
+        const QString path =
+            write(QString(c.name) + ".png", c.afterImageData ? pngRgb(3, 2, six, {}, {c.chunk})
+                                                             : pngRgb(3, 2, six, {c.chunk}));
         expectPixels(LoadPicture(path), c.size, c.expected);
         expectPixels(LoadThumbnail(path, QSize(64, 64), true), c.size, c.expected);
     }

@@ -456,9 +456,10 @@ inline quint32 pngCrc(const QByteArray& bytes) {
 }
 
 // A PNG file, 8-bit RGB, rows unfiltered, with extra chunks (type, data) before the image
-// data.
+// data, and after it.
 inline QByteArray pngRgb(int width, int height, const std::vector<QRgb>& pixels,
-                         const std::vector<std::pair<QByteArray, QByteArray>>& chunks) {
+                         const std::vector<std::pair<QByteArray, QByteArray>>& chunks,
+                         const std::vector<std::pair<QByteArray, QByteArray>>& chunksAfter = {}) {
     const auto chunk = [](Bytes& b, const QByteArray& type, const QByteArray& data) {
         b.be32(quint32(data.size())).text(type).text(data).be32(pngCrc(type + data));
     };
@@ -486,6 +487,8 @@ inline QByteArray pngRgb(int width, int height, const std::vector<QRgb>& pixels,
     }
     zlib.be32(bsum << 16 | a);
     chunk(b, "IDAT", zlib.data);
+    for (const auto& [type, data] : chunksAfter)
+        chunk(b, type, data);
     chunk(b, "IEND", {});
     return b.data;
 }

@@ -149,10 +149,44 @@ void readPassesReduced(PngJob* job, int width, int height, int factor) {
                   rowsOf(j));
 }
 
+// ImageMagick writes its eXIf chunk after the image data, where libpng comes only once every
+// row is read; the orientation is wanted before (the reduction is chosen for the upright
+// picture), so the chunks after the image data are looked for by their headers alone. A
+// file of countless tiny chunks is given up on rather than walked to its end.
+int trailingExifOrientation(const PictureFile& file) {
+    constexpr int MostChunks = 200'000;
+    constexpr int64_t MostExifBytes = 1 << 20;
+    int64_t at = 8; // past the signature
+    bool pastImageData = false;
+    try {
+        for (int chunk = 0; chunk < MostChunks; ++chunk) {
+            uint8_t head[8];
+            if (file.readAt(at, head, 8) != 8)
+                return 1;
+            const int64_t length = int64_t(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+            const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
+            if (type == "IEND")
+                return 1;
+            if (type == "IDAT") {
+                pastImageData = true;
+            } else if (pastImageData && type == "eXIf" && length <= MostExifBytes) {
+                QByteArray block(qsizetype(length), Qt::Uninitialized);
+                if (file.readAt(at + 8, block.data(), length) != length)
+                    return 1;
+                return exifBlockOrientation(block);
+            }
+            at += 12 + length; // length, type, data and CRC
+        }
+    } catch (const PictureError&) {
+    }
+    return 1;
+}
+
 // The orientation that a PNG file states (1 when it states none): its eXIf chunk (a TIFF
-// block as in a JPEG's EXIF segment) first, then an EXIF block that ImageMagick or ExifTool
-// kept as a text profile, else the tiff:Orientation of its XMP packet.
-int statedOrientation(png_structp png, png_infop info) {
+// block as in a JPEG's EXIF segment) first, before the image data or after it, then an EXIF
+// block that ImageMagick or ExifTool kept as a text profile, else the tiff:Orientation of
+// its XMP packet.
+int statedOrientation(png_structp png, png_infop info, const PictureFile& file) {
     png_bytep exif = nullptr;
     png_uint_32 exifLength = 0;
     if (png_get_eXIf_1(png, info, &exifLength, &exif) && exif && exifLength > 0) {
@@ -160,6 +194,8 @@ int statedOrientation(png_structp png, png_infop info) {
             QByteArray(reinterpret_cast<const char*>(exif), qsizetype(exifLength)));
         if (orientation != 1)
             return orientation;
+    } else if (const int orientation = trailingExifOrientation(file); orientation != 1) {
+        return orientation;
     }
     png_textp texts = nullptr;
     int count = 0;
@@ -265,7 +301,7 @@ bool runDecoder(PngJob* job) {
         job->failure = tr_("the picture is too large (%1 x %2 pixels)").arg(width).arg(height);
         return false;
     }
-    job->orientation = statedOrientation(job->png, job->info);
+    job->orientation = statedOrientation(job->png, job->info, *job->file);
     const RowLayout layout = askForBgra(job);
     const QSize size{int(width), int(height)};
     // The request is made for the upright picture.
