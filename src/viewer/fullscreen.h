@@ -67,7 +67,7 @@ public:
     int Open(int start, bool slideShow);
     // A read this quick never shows the viewer's empty screen, and a slower one never leaves
     // the main window deaf to the user for longer.
-    static constexpr std::chrono::milliseconds FirstPictureWait{300};
+    static constexpr std::chrono::milliseconds FirstPictureWait{200};
 
     // The item shown or about to be shown, in the list's order.
     int CurrentIndex = 0;
