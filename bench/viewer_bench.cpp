@@ -1,10 +1,15 @@
 // The viewer's step to the next picture, over three 12-megapixel JPEGs in a 1920 x 1080 view:
 // with the read ahead done, from the step to the picture painted; without it, the same from
 // the file; and, as the yardstick, one decode of the same file at screen size.
+//
+// Over a 36-megapixel picture whose read takes seconds (PNG, TIFF in strips and in tiles):
+// the time from the main window's hand-over until the viewer answers the user, and the time
+// a read that the viewer has left takes to stop.
 
 #include "benchsupport.h"
 #include "core/picturesource.h"
 #include "core/session.h"
+#include "platform/decodebudget.h"
 #include "platform/picturefile.h"
 #include "platform/translation.h"
 #include "platform/widgets/imageview.h"
@@ -13,13 +18,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <tiffio.h>
 
 namespace {
 
@@ -54,19 +64,77 @@ void MakePictures() {
     }
 }
 
+// Pictures whose read takes seconds: 6000 x 6000 with noise in every pixel, as PNG (our
+// writer), and as TIFF compressed with deflate in strips of 16 rows and in tiles of 256 x 256
+// (libtiff's writer).
+QStringList largeFiles;
+
+void WriteTiff(const QImage& rgb, const QString& path, bool tiled) {
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(rgb.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(rgb.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    const int side = 256;
+    if (!tiled) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+        for (int y = 0; y < rgb.height(); ++y)
+            TIFFWriteScanline(tif, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y));
+        TIFFClose(tif);
+        return;
+    }
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
+    std::vector<uchar> tile(size_t(side * side * 3));
+    for (int top = 0; top < rgb.height(); top += side)
+        for (int left = 0; left < rgb.width(); left += side) {
+            std::fill(tile.begin(), tile.end(), uchar(0));
+            for (int y = 0; y < side && top + y < rgb.height(); ++y) {
+                const int width = std::min(side, rgb.width() - left);
+                std::memcpy(&tile[size_t(y * side * 3)], rgb.constScanLine(top + y) + left * 3,
+                            size_t(width * 3));
+            }
+            TIFFWriteTile(tif, tile.data(), uint32_t(left), uint32_t(top), 0, 0);
+        }
+    TIFFClose(tif);
+}
+
+void MakeLargePictures() {
+    QImage rgb(6000, 6000, QImage::Format_RGB888);
+    QRandomGenerator random(11);
+    for (int y = 0; y < rgb.height(); ++y) {
+        uchar* line = rgb.scanLine(y);
+        for (int x = 0; x < rgb.width() * 3; ++x)
+            line[x] = uchar((x / 3 + y) / 48 + int(random.bounded(32)));
+    }
+    largeFiles = {folder->filePath(QStringLiteral("large.png")),
+                  folder->filePath(QStringLiteral("large-strips.tif")),
+                  folder->filePath(QStringLiteral("large-tiles.tif"))};
+    picturefile::SavePicture(rgb, largeFiles[0]);
+    WriteTiff(rgb, largeFiles[1], false);
+    WriteTiff(rgb, largeFiles[2], true);
+}
+
 class Files : public TPictureSource {
 public:
-    int Count() const override { return int(files.size()); }
-    QString FullPath(int item) const override { return files[item]; }
-    QString FileName(int item) const override { return QFileInfo(files[item]).fileName(); }
-    int64_t FileSize(int item) const override { return QFileInfo(files[item]).size(); }
-    QDateTime Modified(int item) const override { return QFileInfo(files[item]).lastModified(); }
+    explicit Files(QStringList paths = files) : paths_(std::move(paths)) {}
+    int Count() const override { return int(paths_.size()); }
+    QString FullPath(int item) const override { return paths_[item]; }
+    QString FileName(int item) const override { return QFileInfo(paths_[item]).fileName(); }
+    int64_t FileSize(int item) const override { return QFileInfo(paths_[item]).size(); }
+    QDateTime Modified(int item) const override { return QFileInfo(paths_[item]).lastModified(); }
     int SelectedCount() const override { return 0; }
     bool IsSelected(int) const override { return false; }
     bool IsTicked(int) const override { return false; }
     void SetTicked(int, bool) override {}
-    int IndexOfPath(const QString& path) const override { return int(files.indexOf(path)); }
+    int IndexOfPath(const QString& path) const override { return int(paths_.indexOf(path)); }
     void FileDeleted(const QString&) override {}
+
+private:
+    QStringList paths_;
 };
 
 // Every viewer here reads the options of a first run.
@@ -144,6 +212,70 @@ void BM_ReadAsTheWorkerDoes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAsTheWorkerDoes)->Unit(benchmark::kMillisecond);
 
+// The main window's hand-over (Open) until the viewer's own event loop answers, on the
+// large PNG: the read goes on in the open viewer.
+void BM_OpenUntilTheViewerAnswers(benchmark::State& state) {
+    Files list({largeFiles[0]});
+    auto loader = std::make_unique<TThreadedPictureLoader>();
+    loader->SetRequestedSize(Screen);
+    TFullScreenForm viewer(FirstRunSession(), EnglishTranslator(), list, std::move(loader));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        bool stillReading = false;
+        // Runs in the main window's wait as in the viewer's own event loop: acts on the first
+        // turn of the loop that finds the viewer shown.
+        QTimer answer;
+        answer.setInterval(1);
+        QObject::connect(&answer, &QTimer::timeout, &viewer, [&] {
+            if (!viewer.isVisible())
+                return;
+            state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+            answer.stop();
+            stillReading = viewer.Loads().Pending() != TLoadSequence::TPending::None;
+            viewer.CloseViewer();
+        });
+        answer.start();
+        timer.start();
+        viewer.Open(0, false);
+        if (!stillReading)
+            state.SkipWithError("the picture was read before the viewer showed");
+    }
+}
+BENCHMARK(BM_OpenUntilTheViewerAnswers)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A read of a large picture for the screen, left (the viewer closed) 300 ms after it began:
+// the time until its worker has stopped.
+void BM_StopOfAReadLeftBehind(benchmark::State& state) {
+    const QString path = largeFiles[int(state.range(0))];
+    state.SetLabel(QFileInfo(path).fileName().toStdString());
+    for (auto _ : state) {
+        std::atomic<bool> stoppedEarly{false};
+        auto loader = std::make_unique<TThreadedPictureLoader>(
+            [&stoppedEarly](const QString& file, QSize requested) {
+                TLoadedPicture result = TThreadedPictureLoader::Read(file, requested);
+                stoppedEarly = result.error.contains(QStringLiteral("no longer wanted"));
+                return result;
+            });
+        loader->SetRequestedSize(Screen);
+        loader->Start(TLoadSlot::Shown, 1, path);
+        QThread::msleep(300);
+        QElapsedTimer timer;
+        timer.start();
+        loader.reset(); // drops the read and waits for its worker
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!stoppedEarly)
+            state.SkipWithError("the read ended before it was left");
+    }
+}
+BENCHMARK(BM_StopOfAReadLeftBehind)
+    ->DenseRange(0, 2)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +289,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     MakePictures();
+    MakeLargePictures();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete folder;

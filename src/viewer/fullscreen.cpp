@@ -1,7 +1,7 @@
 #include "viewer/fullscreen.h"
 
-#include "core/programoptions.h"
 #include "core/picturesource.h"
+#include "core/programoptions.h"
 #include "core/session.h"
 #include "platform/i18n.h"
 #include "platform/settingsstore.h"
@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -219,7 +220,7 @@ int TFullScreenForm::Open(int start, bool slideShow) {
     CurrentIndex = start;
     if (!ShowCurrent())
         return -1;
-    WaitForShown();
+    WaitForShown(QDeadlineTimer(FirstPictureWait));
     if (slideShow)
         StartStopSlideShow();
     setWindowState(Qt::WindowFullScreen);
@@ -247,9 +248,14 @@ bool TFullScreenForm::ShowCurrent() {
     return true;
 }
 
-void TFullScreenForm::WaitForShown() {
+void TFullScreenForm::WaitForShown(QDeadlineTimer deadline) {
+    // Wakes the wait at the deadline when nothing else does.
+    QTimer wakeUp;
+    if (!deadline.isForever())
+        wakeUp.start(
+            std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
     QEventLoop wait;
-    while (loads_.Pending() != TLoadSequence::TPending::None)
+    while (loads_.Pending() != TLoadSequence::TPending::None && !deadline.hasExpired())
         wait.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 

@@ -9,8 +9,10 @@
 #include "viewer/zoom.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -58,10 +60,14 @@ public:
     ~TFullScreenForm() override;
 
     // The hand-over from the main window: shows the item at start (or the nearest picture in
-    // the last direction), waits until it is on screen, starts the slide show when asked, and
-    // shows the window until it closes. Returns the item it ended on, or -1 when there was
+    // the last direction), waits until it is on screen (a picture that takes longer than
+    // FirstPictureWait goes on loading in the open viewer), starts the slide show when asked,
+    // and shows the window until it closes. Returns the item it ended on, or -1 when there was
     // nothing to show (the window did not open).
     int Open(int start, bool slideShow);
+    // A read this quick never shows the viewer's empty screen, and a slower one never leaves
+    // the main window deaf to the user for longer.
+    static constexpr std::chrono::milliseconds FirstPictureWait{200};
 
     // The item shown or about to be shown, in the list's order.
     int CurrentIndex = 0;
@@ -71,8 +77,9 @@ public:
     // Shows the item at CurrentIndex, or the nearest picture in Direction. False when there is
     // nothing to show; the viewer has then closed.
     bool ShowCurrent();
-    // Returns once the shown picture is on screen (or could not be read).
-    void WaitForShown();
+    // Returns once the shown picture is on screen (or could not be read), or once the
+    // deadline has passed. The user's input waits meanwhile.
+    void WaitForShown(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     // "Next" and "Previous": a step through the list, or a zoom while Ctrl is held.
     void ShowNext();

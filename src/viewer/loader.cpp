@@ -1,13 +1,16 @@
 #include "viewer/loader.h"
 
+#include "platform/decodebudget.h"
 #include "platform/i18n.h"
 #include "platform/picturefile.h"
 
 #include <cmath>
 #include <exception>
 #include <new>
+#include <utility>
 
-TThreadedPictureLoader::TThreadedPictureLoader(QObject* parent) : QObject(parent) {
+TThreadedPictureLoader::TThreadedPictureLoader(TReadFunction read, QObject* parent)
+    : QObject(parent), read_(std::move(read)) {
     // One worker for the shown picture and one reading ahead; a full-size read waits its turn.
     pool_.setMaxThreadCount(2);
 }
@@ -24,9 +27,12 @@ void TThreadedPictureLoader::Start(TLoadSlot slot, uint64_t ticket, const QStrin
     live_[index] = ticket;
     const QSize requested = slot == TLoadSlot::FullSize ? QSize() : requested_;
     pool_.start([this, slot, index, ticket, path, requested] {
+        // A read that a step or closing made stale stops where it is: waiting for memory, or
+        // at the next rows it decodes.
+        const TDecodeWanted wanted([this, index, ticket] { return live_[index] == ticket; });
         if (live_[index] != ticket)
             return;
-        const TLoadedPicture result = Read(path, requested);
+        const TLoadedPicture result = read_(path, requested);
         if (live_[index] != ticket)
             return;
         QMetaObject::invokeMethod(

@@ -94,6 +94,29 @@ TEST(DecodeHelperTest, HelperFailuresBecomeAnErrorForThatFile) {
     EXPECT_TRUE(errorOf([&] { decodeInHelper(call, QString(), 500); }).contains("not installed"));
 }
 
+// A picture nobody waits for any more (its folder left) does not keep its helper running
+// until the time-out: the wait for the answer ends, and the helper is ended with it, once
+// the work is no longer wanted, whether the helper has said nothing yet or is half-way
+// through its answer.
+TEST(DecodeHelperTest, AHelperNoLongerWantedIsEndedAtOnce) {
+    TempFolder dir;
+    const QString picture = dir.write("p.psd", "8BPS");
+    const char* scripts[] = {"exec sleep 60", "printf 'QDA1'; exec sleep 60"};
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const QString helper = dir.write(QString("helper-%1.sh").arg(&script - scripts),
+                                         QByteArray("#!/bin/sh\n") + script + "\n");
+        QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+        DecodeCall call;
+        call.path = picture;
+        // Wanted while the helper starts; no longer once the wait for its answer has begun.
+        int asks = 0;
+        const TDecodeWanted wanted([&asks] { return ++asks < 2; });
+        const QString error = errorOf([&] { decodeInHelper(call, helper, 10000); });
+        EXPECT_TRUE(error.contains("no longer wanted")) << error.toStdString();
+    }
+}
+
 // Sizes in an answer are checked before anything is allocated; an answer of the wrong kind
 // is refused.
 TEST(DecodeHelperTest, MalformedAnswersAreRefused) {

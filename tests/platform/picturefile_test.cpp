@@ -1131,6 +1131,81 @@ TEST_F(PictureFileBudgetTest, ADecodeWaitingForAPictureFreedOnlyAfterItStillEnds
     EXPECT_EQ(budget.InUse(), 0);
 }
 
+namespace {
+
+// How often one reservation asks whether its work is still wanted, on this thread.
+int asksOfAReservation() {
+    int asks = 0;
+    const TDecodeWanted counting([&asks] {
+        ++asks;
+        return true;
+    });
+    EXPECT_TRUE(TDecodeBudget::Program().Reserve(1));
+    return asks;
+}
+
+// An uncompressed grey TIFF, 8-bit RGB (read through libtiff's RGBA interface) or 32-bit grey
+// (read as raw samples), in strips of one row or in tiles of 32 x 32.
+QByteArray tiffInPieces(int width, int height, bool rgb, bool tiled) {
+    const int pixelBytes = rgb ? 3 : 4, tile = 32;
+    std::vector<TiffEntry> entries = {rgb ? tiffShort(258, {8, 8, 8}) : tiffShort(258, {32}),
+                                      tiffShort(262, {rgb ? 2 : 1}), tiffShort(277, {rgb ? 3 : 1})};
+    if (!tiled)
+        entries.push_back(tiffLong(278, 1));
+    const int pieceBytes = tiled ? tile * tile * pixelBytes : width * pixelBytes;
+    const int pieces = tiled ? (width / tile) * (height / tile) : height;
+    return tiffFile(width, height, entries,
+                    std::vector<QByteArray>(size_t(pieces), QByteArray(pieceBytes, '\x60')),
+                    tiled ? QSize(tile, tile) : QSize());
+}
+
+} // namespace
+
+// A large picture that nobody waits for any more (its folder left, the viewer stepped past
+// it) stops at the next row or band of rows, not at its end: told so right after it has
+// begun on its pixels, the decode ends there with the reason, whichever way it reads them.
+TEST_F(PictureFileTest, ADecodeNoLongerWantedStopsAtTheNextRow) {
+    QImage flat(64, 64, QImage::Format_RGB32);
+    flat.fill(QColor(96, 96, 96));
+    const QString plainPng =
+        write("plain.png", pngRgb(64, 64, std::vector<QRgb>(64 * 64, flat.pixel(0, 0)), {}));
+    const QString interlacedPng = write("interlaced.png", pngInterlaced(flat));
+    // RGBA bands of 64 rows: four of them.
+    const QString rgbStrips = write("strips.tif", tiffInPieces(1024, 256, true, false));
+    const QString rgbTiles = write("tiles.tif", tiffInPieces(1024, 256, true, true));
+    const QString greyStrips = write("greystrips.tif", tiffInPieces(64, 64, false, false));
+    const QString greyTiles = write("greytiles.tif", tiffInPieces(64, 64, false, true));
+    const struct {
+        const char* name;
+        QString path;
+        QSize requested; // empty: whole
+    } cases[] = {
+        {"PNG whole", plainPng, {}},
+        {"PNG read small", plainPng, {16, 16}},
+        {"interlaced PNG whole", interlacedPng, {}},
+        {"interlaced PNG read small", interlacedPng, {16, 16}},
+        {"TIFF in strips", rgbStrips, {}},
+        {"TIFF in tiles", rgbTiles, {}},
+        {"32-bit grey TIFF in strips", greyStrips, {}},
+        {"32-bit grey TIFF in tiles", greyTiles, {16, 16}},
+    };
+    // The first question after the reservation is answered yes, the next one no.
+    const int stopAt = asksOfAReservation() + 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asks = 0;
+        const TDecodeWanted wanted([&asks, stopAt] { return ++asks < stopAt; });
+        try {
+            LoadPicture(c.path, requestOf(c.requested));
+            ADD_FAILURE() << "decoded to its end";
+        } catch (const PictureError& e) {
+            EXPECT_TRUE(QString(e.what()).contains("no longer wanted")) << e.what();
+        }
+        EXPECT_EQ(asks, stopAt) << "went on after it was told";
+        EXPECT_EQ(TDecodeBudget::Program().InUse(), 0);
+    }
+}
+
 // A fax page is long and thin: in a small box it is still at least a pixel high.
 TEST_F(PictureFileTest, AThinPictureInASmallBoxKeepsAPixelASide) {
     // A PBM of 1728 x 32 black and white pixels, stripes across.

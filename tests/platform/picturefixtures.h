@@ -347,7 +347,8 @@ inline TiffEntry tiffDouble(int tag, double value) {
 
 // A little-endian TIFF file, uncompressed, one strip a plane (each element of strips), the
 // size and strips filled in; the other entries as given. With a tile size, the elements are
-// its tiles instead, row by row (and plane by plane).
+// its tiles instead, row by row (and plane by plane); with RowsPerStrip (278) among the
+// entries, they are strips of that many rows.
 inline QByteArray tiffFile(int width, int height, std::vector<TiffEntry> entries,
                            const std::vector<QByteArray>& strips, QSize tile = {}) {
     const bool tiled = !tile.isEmpty();
@@ -358,7 +359,8 @@ inline QByteArray tiffFile(int width, int height, std::vector<TiffEntry> entries
     if (tiled) {
         entries.push_back(tiffLong(322, quint32(tile.width())));
         entries.push_back(tiffLong(323, quint32(tile.height())));
-    } else {
+    } else if (std::none_of(entries.begin(), entries.end(),
+                            [](const TiffEntry& e) { return e.tag == 278; })) {
         entries.push_back(tiffLong(278, quint32(height)));
     }
     Bytes offsets, counts;

@@ -193,6 +193,70 @@ TEST_F(FullScreenTest, TheDirectionOutlastsClosingAndTheNextOpenReadsAheadBackwa
     EXPECT_EQ(loader_->RunningPath(Prefetch), FakeSource::PathOf("b.jpg"));
 }
 
+namespace {
+
+// Runs an action when a widget is shown, once the showing is done.
+class WhenShown : public QObject {
+public:
+    WhenShown(QWidget& widget, std::function<void()> act) : act_(std::move(act)) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && act_)
+            QTimer::singleShot(0, this, std::exchange(act_, nullptr));
+        return false;
+    }
+
+private:
+    std::function<void()> act_;
+};
+
+} // namespace
+
+// The main window hands over to the viewer and waits for the first picture only briefly: a
+// read that ends at once is on screen when the viewer shows; one that takes its time goes on
+// in the open viewer, which answers the user meanwhile (the wait cursor over the black view)
+// and shows the picture when the read ends.
+TEST_F(FullScreenTest, OpeningWaitsForAQuickReadButNeverForASlowOne) {
+    const struct {
+        const char* name;
+        bool readEndsAtOnce;
+    } cases[] = {{"a quick read", true}, {"a slow read", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make();
+        if (c.readEndsAtOnce)
+            QTimer::singleShot(0, &Form(), [this] { loader_->Complete(Shown); });
+        // A viewer that waits for the read would never show: the read is let go after a while
+        // so that the test ends.
+        bool shown = false;
+        QTimer::singleShot(10000, &Form(), [this, &shown] {
+            if (!shown && loader_->Running(Shown))
+                loader_->Complete(Shown);
+        });
+        bool pictureWhenShown = true, pictureAfterTheRead = false;
+        Qt::CursorShape cursorWhenShown = Qt::ArrowCursor;
+        const WhenShown check(Form(), [&] {
+            shown = true;
+            pictureWhenShown = View().HasPicture();
+            cursorWhenShown = View().cursor().shape();
+            if (loader_->Running(Shown))
+                loader_->Complete(Shown);
+            pictureAfterTheRead = View().HasPicture();
+            Key(Qt::Key_Return);
+        });
+        EXPECT_EQ(Form().Open(0, false), 0);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(pictureAfterTheRead);
+        if (c.readEndsAtOnce) {
+            EXPECT_TRUE(pictureWhenShown) << "the viewer showed before a quick picture";
+        } else {
+            EXPECT_FALSE(pictureWhenShown) << "the viewer waited for the slow picture";
+            EXPECT_EQ(cursorWhenShown, Qt::WaitCursor);
+        }
+    }
+}
+
 TEST_F(FullScreenTest, AFailedReadShowsTheErrorNotThePreviousPicture) {
     OpenAt(0);
     ASSERT_TRUE(View().HasPicture());

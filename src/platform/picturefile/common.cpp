@@ -202,9 +202,17 @@ QString budgetRefusal(int64_t bytes) {
 std::optional<TDecodeBudget::TTicket> tryReserveDecode(int64_t bytes, QString* why) {
     std::optional<TDecodeBudget::TTicket> ticket = TDecodeBudget::Program().Reserve(bytes);
     if (!ticket)
-        *why =
-            TDecodeWanted::Still() ? budgetRefusal(bytes) : tr_("the picture is no longer wanted");
+        *why = TDecodeWanted::Still() ? budgetRefusal(bytes) : noLongerWanted();
     return ticket;
+}
+
+QString noLongerWanted() {
+    return tr_("the picture is no longer wanted");
+}
+
+void stopUnlessWanted(const QString& path) {
+    if (!TDecodeWanted::Still())
+        fail(path, noLongerWanted());
 }
 
 TDecodeBudget::TTicket reserveDecode(const QString& path, int64_t bytes) {

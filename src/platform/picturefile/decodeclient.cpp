@@ -116,7 +116,7 @@ public:
     HelperProcess& operator=(const HelperProcess&) = delete;
 
     // Reads exactly count bytes before the deadline; false at the end of the output, on an
-    // error or when time is up.
+    // error, when time is up or when the work is no longer wanted (TDecodeWanted).
     bool read(void* buffer, size_t count, Clock::time_point deadline) {
         auto* out = static_cast<char*>(buffer);
         while (count > 0) {
@@ -126,8 +126,13 @@ public:
                 timedOut_ = true;
                 return false;
             }
+            if (!TDecodeWanted::Still()) {
+                unwanted_ = true;
+                return false;
+            }
             pollfd p{output_, POLLIN, 0};
-            const int ready = ::poll(&p, 1, int(std::min<int64_t>(left.count() + 1, INT_MAX)));
+            const int ready =
+                ::poll(&p, 1, int(std::min<int64_t>(left.count() + 1, WantedPoll.count())));
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready < 0)
@@ -171,6 +176,7 @@ public:
     }
 
     bool timedOut() const { return timedOut_; }
+    bool unwanted() const { return unwanted_; }
 
 private:
     [[noreturn]] static void failToStart(const QString& path, int error) {
@@ -178,9 +184,13 @@ private:
                        .arg(QString::fromLocal8Bit(std::strerror(error))));
     }
 
+    // How often a wait for the helper's answer asks whether it is still wanted.
+    static constexpr std::chrono::milliseconds WantedPoll{20};
+
     pid_t pid_ = -1;
     int output_ = -1;
     bool timedOut_ = false;
+    bool unwanted_ = false;
 };
 
 } // namespace
@@ -199,6 +209,9 @@ DecodeResult decodeInHelper(const DecodeCall& call, const QString& program, int 
     } catch (const PictureError& e) {
         replyError = QString::fromStdString(e.what());
     }
+    // The helper is killed on the way out.
+    if (helper.unwanted())
+        fail(call.path, noLongerWanted());
     const int status = helper.timedOut() ? -1 : helper.finish(deadline);
     // How the process ended says more than a reply it left unfinished.
     if (helper.timedOut())

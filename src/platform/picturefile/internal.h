@@ -69,6 +69,13 @@ TDecodeBudget::TTicket reserveDecode(const QString& path, int64_t bytes);
 // the reason in why, when refused.
 std::optional<TDecodeBudget::TTicket> tryReserveDecode(int64_t bytes, QString* why);
 
+// The row loops ask between rows (or bands of rows) whether the decode is still wanted
+// (TDecodeWanted), so that a large picture nobody waits for any more stops within a band
+// instead of running to its end. The reason given once it is not:
+QString noLongerWanted();
+// ...and the same as a PictureError naming the file, for code that may throw.
+void stopUnlessWanted(const QString& path);
+
 // How far a decoder that reads the picture row by row (PNG, TIFF) or whole (GIF, BMP, PNM)
 // may reduce it: by an integer factor, every pixel the mean of a square of pixels.
 struct Reduction {

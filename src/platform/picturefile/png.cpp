@@ -60,6 +60,15 @@ void readData(png_structp png, png_bytep data, size_t length) {
     job->offset += n;
 }
 
+// libpng's word after every row it has read, whichever way the rows are asked for (whole,
+// one by one, pass by pass): a decode no longer wanted ends here, a row after the answer.
+void stopWhenUnwanted(png_structp png, png_uint_32, int) {
+    if (TDecodeWanted::Still())
+        return;
+    static_cast<PngJob*>(png_get_io_ptr(png))->failure = noLongerWanted();
+    png_error(png, "no longer wanted");
+}
+
 // The picture whole, as libpng gives it; rows must point into job->image.
 void readWhole(PngJob* job, png_uint_32 height) {
     job->rows.resize(height);
@@ -292,6 +301,7 @@ bool runDecoder(PngJob* job) {
     if (setjmp(png_jmpbuf(job->png)))
         return false;
     png_set_read_fn(job->png, job, readData);
+    png_set_read_status_fn(job->png, stopWhenUnwanted);
     // Ancillary chunks (text, profiles) cannot claim unbounded memory either.
     png_set_chunk_malloc_max(job->png, 64 * 1024 * 1024);
     png_read_info(job->png, job->info);

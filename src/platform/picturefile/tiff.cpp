@@ -447,6 +447,7 @@ void readRawRows(TIFF* tif, const Samples& s, uint32_t width, uint32_t height, c
     if (!converter.ready())
         fail(path, tr_("the colours of this picture cannot be converted"));
     for (uint32_t top = 0; top < height; top += chunkRows) {
+        stopUnlessWanted(path);
         const uint32_t rows = std::min(chunkRows, height - top);
         for (int plane = 0; plane < planes; ++plane) {
             uint8_t* planeBand = band.data() + size_t(rowBytes * chunkRows * plane);
@@ -694,6 +695,7 @@ QImage readRgbaReduced(RgbaReader& reader, const TiffPicture& picture, uint32_t 
     if (reducer.isNull() || band.empty() || !reader.uncompressedTiles.allocate())
         fail(path, tr_("not enough memory"));
     for (uint32_t row = 0; row < height; row += bandRows) {
+        stopUnlessWanted(path);
         const uint32_t rows = std::min(bandRows, height - row);
         if (!reader.get(band.data(), width, row, rows))
             fail(path, decodeFailure(QString::fromLocal8Bit(src.message)));
