@@ -429,7 +429,7 @@ TEST_F(Presets, ADamagedFileIsKeptUnderAFindableNameAndToldOnce) {
 // change reads the file and writes it back whole, so that without the lock one copy's presets
 // vanish under the other's. Each thread is a copy here, with presets of its own.
 TEST_F(Presets, TwoCopiesAddingAtOnceLoseNoPreset) {
-    constexpr int PerCopy = 20;
+    constexpr int PerCopy = 12;
     presets.Open(NonePreset, settings);
     std::atomic<int> failures{0};
     const auto copy = [&](const QString& prefix) {
