@@ -57,13 +57,15 @@ TOptions ReadOptions(const TSettingsStore& store) {
 
 void WriteOptions(TSettingsStore& store, const TOptions& options,
                   std::initializer_list<TOptionField> fields) {
-    for (const TOptionField& field : fields) {
-        const auto* key =
-            std::visit([](auto member) { return FindSettingKey(OptionsTable(), member); }, field);
-        if (!key)
-            throw std::logic_error("an option field without a key in the settings store");
-        WriteSetting(store, *key, options);
-    }
+    store.WriteTogether([&] {
+        for (const TOptionField& field : fields) {
+            const auto* key = std::visit(
+                [](auto member) { return FindSettingKey(OptionsTable(), member); }, field);
+            if (!key)
+                throw std::logic_error("an option field without a key in the settings store");
+            WriteSetting(store, *key, options);
+        }
+    });
 }
 
 QString CacheFolderOrDefault(const QString& stored) {

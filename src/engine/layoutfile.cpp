@@ -176,14 +176,26 @@ void WriteLayoutFile(const QString& fileName, const TPictureList& pictures,
     QStringList unstorable;
     if (!Storable(currentDir))
         unstorable.append(currentDir);
-    for (const TPictureRec& rec : pictures)
+    QStringList texts = UnstorableTexts(settings);
+    for (const TPictureRec& rec : pictures) {
         if (!Storable(rec.FileName) && !unstorable.contains(rec.FileName))
             unstorable.append(rec.FileName);
+        for (const QString& label : rec.LabelTexts) {
+            const QString text = OneLine(label);
+            if (StoredDataFileText(text) != text && !texts.contains(text))
+                texts.append(text);
+        }
+    }
     try {
+        QStringList refusals;
         if (!unstorable.isEmpty())
-            throw DataFileError(
-                tr_("These paths hold characters that a layout file cannot keep:\n%1")
-                    .arg(unstorable.join(u'\n')));
+            refusals << tr_("These paths hold characters that a layout file cannot keep:\n%1")
+                            .arg(unstorable.join(u'\n'));
+        if (!texts.isEmpty())
+            refusals << tr_("These texts hold characters that a layout file cannot keep:\n%1")
+                            .arg(texts.join(u'\n'));
+        if (!refusals.isEmpty())
+            throw DataFileError(refusals.join(u'\n'));
         WriteLayoutRecords(fileName, pictures, currentDir, settings, printerLandscape);
     } catch (const DataFileError& error) {
         throw DataFileError(

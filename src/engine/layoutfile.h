@@ -43,8 +43,10 @@ TLayoutFile ReadLayoutFile(const QString& fileName, const TLayoutSettings& base)
 // older file as it was. With a printer (printerLandscape set) the file keeps its orientation
 // as "Landscape"; the settings given are not changed (the caller applies the orientation).
 // Numbers are stored little-endian on every machine.
-// Paths that the file cannot keep (characters outside its code page, line breaks) are
-// refused before anything is written; line breaks in label texts are stored as spaces.
+// Paths that the file cannot keep (characters outside its code page, line breaks) and texts
+// of the settings or of the pictures' labels with characters outside its code page are
+// refused, all of them named, before anything is written; line breaks in label texts are
+// stored as spaces.
 void WriteLayoutFile(const QString& fileName, const TPictureList& pictures,
                      const QString& currentDir, const TLayoutSettings& settings,
                      std::optional<bool> printerLandscape);

@@ -202,3 +202,16 @@ void WriteLayoutSettings(TDataFile& file, const QString& section, uint8_t group,
     TRecordFileValues values(file);
     WriteSettings(values, LayoutSettingsTable(), settings, groups, section);
 }
+
+QStringList UnstorableTexts(const TLayoutSettings& settings) {
+    QStringList texts;
+    for (const TSettingKey<TLayoutSettings>& key : LayoutSettingsTable()) {
+        const auto* field = std::get_if<TFieldOf<TLayoutSettings, QString>>(&key.Field);
+        if (!field)
+            continue;
+        const QString& text = field->In(settings);
+        if (StoredDataFileText(text) != text && !texts.contains(text))
+            texts.append(text);
+    }
+    return texts;
+}

@@ -3,6 +3,7 @@
 #include "platform/settingstable.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -106,3 +107,9 @@ void ReadLayoutSettings(TDataFile& file, const QString& section, TLayoutSettings
 // when the caller has a printer (printerLandscape set), first becomes "Landscape".
 void WriteLayoutSettings(TDataFile& file, const QString& section, uint8_t group,
                          TLayoutSettings& settings, std::optional<bool> printerLandscape);
+
+// The texts of the settings (label texts, font names) that a record file cannot keep as they
+// stand, since its code page lacks some of their characters, which it would store as "?";
+// each once, in the order of the keys. A writer refuses them before it writes anything, so
+// that the user learns of it and the text stays in the window.
+QStringList UnstorableTexts(const TLayoutSettings& settings);

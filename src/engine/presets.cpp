@@ -3,6 +3,7 @@
 #include "core/programoptions.h"
 #include "engine/datafile.h"
 #include "engine/layoutsettings.h"
+#include "platform/filelock.h"
 #include "platform/i18n.h"
 #include "platform/regularfile.h"
 #include "platform/safefile.h"
@@ -33,15 +34,35 @@ std::unique_ptr<TDataFile> OpenChecked(const QString& fileName, TDataFile::OpenM
     return file;
 }
 
-void CreateIfMissing(const QString& fileName) {
-    if (QFileInfo::exists(fileName))
-        return;
+void MakeFolderFor(const QString& fileName) {
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder))
         throw DataFileError(tr_("Cannot create folder \"%1\".").arg(folder));
-    // An empty file is a presets file without presets.
-    if (const TOutcome created = WriteFileSafely(fileName, QByteArray()); !created)
+}
+
+// Every change of the file, the making of an empty one included, holds its lock: another copy
+// of the program that changes it meanwhile would otherwise lose its change to ours.
+void Lock(const TFileLock& lock) {
+    if (!lock.Taken())
+        throw DataFileError(lock.Taken().Reason());
+}
+
+// An empty file is a presets file without presets. The caller holds the lock.
+void CreateIfMissingLocked(const QString& fileName) {
+    if (QFileInfo::exists(fileName))
+        return;
+    if (const TOutcome created = WriteFileSafely(fileName, QByteArray(), TLinkTrust::OwnLinksOnly);
+        !created)
         throw DataFileError(created.Reason());
+}
+
+void CreateIfMissing(const QString& fileName) {
+    if (QFileInfo::exists(fileName))
+        return;
+    MakeFolderFor(fileName);
+    const TFileLock lock(fileName);
+    Lock(lock);
+    CreateIfMissingLocked(fileName);
 }
 
 // More than any presets file holds (a few hundred records of a few hundred bytes); a larger
@@ -49,15 +70,19 @@ void CreateIfMissing(const QString& fileName) {
 constexpr qint64 MaxPresetsFileBytes = 64 << 20;
 
 // Makes a change on a complete copy of the file, written by the checked writer beside it,
-// which puts the copy in the file's place (through a link, to the file that it names) only
-// when the change succeeded and the copy is on disk: a damaged file, a full disk or a crash
-// leave the old file whole. A file whose end is damaged is first kept whole under a name
-// that a person finds beside it, and the change goes on with the records that still read;
-// the warning for the user lands in warnings.
+// which puts the copy in the file's place (through a link of the user's, to the file that it
+// names) only when the change succeeded and the copy is on disk: a damaged file, a full disk
+// or a crash leave the old file whole. The file is read under its lock, which is held until
+// the copy is in place. A file whose end is damaged is first kept whole under a name that a
+// person finds beside it, and the change goes on with the records that still read; the
+// warning for the user lands in warnings.
 template <typename Change>
 void ChangeFile(const QString& fileName, QStringList& warnings, Change change) {
     try {
-        CreateIfMissing(fileName);
+        MakeFolderFor(fileName);
+        const TFileLock lock(fileName);
+        Lock(lock);
+        CreateIfMissingLocked(fileName);
         QByteArray content;
         if (const TOutcome read = ReadRegularFile(fileName, MaxPresetsFileBytes, content); !read)
             throw DataFileError(read.Reason());
@@ -69,14 +94,16 @@ void ChangeFile(const QString& fileName, QStringList& warnings, Change change) {
         QString damagedCopy;
         if (intact < content.size()) {
             damagedCopy = DamagedCopyName(fileName);
-            if (const TOutcome kept = WriteFileSafely(damagedCopy, content); !kept)
+            if (const TOutcome kept =
+                    WriteFileSafely(damagedCopy, content, TLinkTrust::OwnLinksOnly);
+                !kept)
                 throw DataFileError(tr_("The end of the file \"%1\" is damaged, and a copy of it "
                                         "cannot be kept as \"%2\". %3")
                                         .arg(fileName, damagedCopy, kept.Reason()));
             content.truncate(intact);
         }
 
-        TSafeFileWriter copy(fileName);
+        TSafeFileWriter copy(fileName, TLinkTrust::OwnLinksOnly);
         if (!copy.open() || copy.write(content) != content.size())
             throw DataFileError(copy.errorString());
         {
@@ -90,6 +117,16 @@ void ChangeFile(const QString& fileName, QStringList& warnings, Change change) {
     } catch (const DataFileError& error) {
         ReportSaving(fileName, error.message());
     }
+}
+
+// What the user typed is not stored as something else ("z?" for "zł") without a word: texts
+// that the file cannot keep stop the save before anything is written.
+void RequireStorable(const QString& fileName, const TLayoutSettings& settings) {
+    const QStringList texts = UnstorableTexts(settings);
+    if (!texts.isEmpty())
+        ReportSaving(fileName, tr_("These texts hold characters that the presets file cannot "
+                                   "keep:\n%1")
+                                   .arg(texts.join(u'\n')));
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -150,6 +187,7 @@ void TPresets::LoadPreset(const QString& name, TLayoutSettings& settings) const 
 
 void TPresets::SavePreset(const QString& name, TLayoutSettings& settings,
                           std::optional<bool> printerLandscape) const {
+    RequireStorable(fileName_, settings);
     ChangeFile(fileName_, warnings_, [&](TDataFile& file) {
         // One rewrite for the whole section, then appends: rewriting each key in place would
         // replace the file once per key.
@@ -205,6 +243,7 @@ bool TPresets::AddPreset(const QString& name, TLayoutSettings& settings,
                          std::optional<bool> printerLandscape) {
     if (!PresetNameRefusal(name).isEmpty())
         return false;
+    RequireStorable(fileName_, settings);
     const bool storeWorking = current_ == NonePreset;
     // Both sections in one change of the file, so that it never holds one without the other.
     ChangeFile(fileName_, warnings_, [&](TDataFile& file) {

@@ -25,8 +25,11 @@ QString PresetNameRefusal(const QString& name);
 // operation opens the file anew and closes it at its end. A file found plain stays plain,
 // one found scrambled stays scrambled, a new file is written plain. Changes are made on a
 // complete copy beside the file that then takes its place, so a failure (a damaged file, a
-// full disk) leaves the file as it was. Failures raise DataFileError with a message for the
-// user, naming the file.
+// full disk) leaves the file as it was; each change reads the file under its lock
+// (TFileLock), so that two copies of the program that change it at once both keep their
+// changes. Settings whose texts the file cannot keep (UnstorableTexts) are refused before
+// anything is written. Failures raise DataFileError with a message for the user, naming the
+// file.
 class TPresets {
 public:
     // fileName defaults to PresetsFile().

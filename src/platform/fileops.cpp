@@ -103,13 +103,20 @@ namespace {
 // temporary file of the program's own beside the target (a name no one else uses, created
 // exclusively), so that nothing already there is touched, a file of the same name ending in
 // ".part" (a download in progress) included, until the whole copy takes the target's place.
-bool CopyIntoPlace(const QString& source, const QString& target) {
-    const int from = OpenRegularFile(source, O_RDONLY, nullptr);
+// A failure carries the reason (a link that another user planted at the target's name, a
+// full disk).
+TOutcome CopyIntoPlace(const QString& source, const QString& target) {
+    QString why;
+    const int from = OpenRegularFile(source, O_RDONLY, &why);
     if (from < 0)
-        return false;
+        return TOutcome::Failure(why);
     struct stat st {};
     TSafeFileWriter writer(target);
-    bool copied = ::fstat(from, &st) == 0 && writer.open();
+    TOutcome copied = TOutcome::Success();
+    if (::fstat(from, &st) != 0)
+        copied = TOutcome::Failure(SystemErrorText(errno));
+    else if (!writer.open())
+        copied = TOutcome::Failure(writer.errorString());
     if (copied) {
         // The copy has the rights of its source, as a copy in the file manager has; never
         // set-user-ID or set-group-ID.
@@ -119,28 +126,32 @@ bool CopyIntoPlace(const QString& source, const QString& target) {
             const ssize_t n = ::read(from, chunk.data(), size_t(chunk.size()));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                copied = n == 0;
+            if (n < 0)
+                copied = TOutcome::Failure(SystemErrorText(errno));
+            if (n <= 0)
                 break;
-            }
-            copied = writer.write(chunk.constData(), n) == n;
+            if (writer.write(chunk.constData(), n) != n)
+                copied = TOutcome::Failure(writer.errorString());
         }
+        if (copied && !writer.Commit())
+            copied = TOutcome::Failure(writer.errorString());
     }
     ::close(from);
-    return copied && writer.Commit();
+    return copied;
 }
 
 // Puts source at target, replacing what is there, without a moment in which neither exists:
 // a copy is written beside the target first and then renamed over it.
-bool PlaceFile(const QString& source, const QString& target, bool copy) {
+TOutcome PlaceFile(const QString& source, const QString& target, bool copy) {
     if (!copy && std::rename(QFile::encodeName(source).constData(),
                              QFile::encodeName(target).constData()) == 0)
-        return true;
+        return TOutcome::Success();
     if (QFileInfo(source).isDir())
-        return false;
-    if (!CopyIntoPlace(source, target))
-        return false;
-    return copy || QFile::remove(source);
+        return TOutcome::Failure(QString());
+    if (const TOutcome placed = CopyIntoPlace(source, target); !placed || copy)
+        return placed;
+    QFile moved(source);
+    return moved.remove() ? TOutcome::Success() : TOutcome::Failure(moved.errorString());
 }
 
 } // namespace
@@ -165,10 +176,12 @@ QStringList TransferFiles(const QStringList& paths, const QString& folder, bool 
         }
         if (QFileInfo::exists(target) && !replace(name))
             continue;
-        if (!PlaceFile(path, target, copy))
-            failures.append(
+        if (const TOutcome placed = PlaceFile(path, target, copy); !placed) {
+            const QString failed =
                 (copy ? tr_("\"%1\" could not be copied.") : tr_("\"%1\" could not be moved."))
-                    .arg(path));
+                    .arg(path);
+            failures.append(placed.Reason().isEmpty() ? failed : failed + u' ' + placed.Reason());
+        }
     }
     return failures;
 }

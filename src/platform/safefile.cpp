@@ -1,5 +1,6 @@
 #include "platform/safefile.h"
 
+#include "platform/i18n.h"
 #include "platform/regularfile.h"
 
 #include <QFile>
@@ -7,13 +8,17 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,18 +58,20 @@ bool isRandomPart(const char* text, size_t length) {
 constexpr char TemporarySuffix[] = ".tmp";
 constexpr qsizetype TemporarySuffixLength = sizeof TemporarySuffix - 1;
 
-// Whether name is a temporary name of a writer for a target whose name starts the temporary
-// name with prefix (".<target's name>."); with an empty prefix, of a writer for any target.
-bool isTemporaryName(const QByteArray& name, const QByteArray& prefix) {
+// Whether name (no folder) is what a writer names its temporary files:
+// ".<target's name>.<random>.tmp".
+bool isWriterTemporary(const QByteArray& name) {
     if (!name.startsWith('.') || !name.endsWith(TemporarySuffix))
         return false;
     const qsizetype end = name.size() - TemporarySuffixLength;
-    if (!prefix.isEmpty()) {
-        return name.startsWith(prefix) && end > prefix.size() &&
-               isRandomPart(name.constData() + prefix.size(), size_t(end - prefix.size()));
-    }
     const qsizetype dot = name.lastIndexOf('.', end - 1);
     return dot > 1 && isRandomPart(name.constData() + dot + 1, size_t(end - dot - 1));
+}
+
+// The folder of an absolute path.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 // Removes the file when it is the user's own regular file, older than this process and held
@@ -121,21 +128,111 @@ int writeAllAt(int fd, const char* data, qint64 count, qint64 offset) {
     return 0;
 }
 
-// Where the bytes finally go: through a link to the file it names, as an editor would, so
-// that the link stays a link. A link whose file does not exist yet (a dangling one) is
-// followed too, so that the file is made where it points rather than the link replaced.
-QString resolvedTarget(const QString& target) {
-    QFileInfo info(target);
-    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops) {
-        const QString linked = info.canonicalFilePath();
-        if (!linked.isEmpty())
-            return linked;
-        const QString next = info.symLinkTarget();
-        if (next.isEmpty())
+// The name of the user with that number, for a message; the number when it has none.
+QString userName(uid_t uid) {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 4096> buffer{};
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// Why the link may not be followed for a write, or an empty text when it may. atTheName: the
+// link stands at the name of the file written (or is one that such a link leads to), rather
+// than on the way to its folder.
+QString linkRefusal(const QByteArray& link, const struct stat& linkInfo, const struct stat& folder,
+                    TLinkTrust trust, bool atTheName) {
+    const uid_t user = ::geteuid();
+    if (linkInfo.st_uid == user)
+        return {};
+    if (trust == TLinkTrust::OwnLinksOnly && atTheName)
+        return tr_("\"%1\" is a link that the user %2 made. The program writes its own files "
+                   "through no link but yours, so nothing was written.")
+            .arg(QFile::decodeName(link), userName(linkInfo.st_uid));
+    const bool everyoneWrites = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (!everyoneWrites || linkInfo.st_uid == folder.st_uid)
+        return {};
+    return tr_("\"%1\" is a link that the user %2 made in a folder that everyone may write to. "
+               "It was not followed, so that no file it points to is overwritten, and nothing "
+               "was written.")
+        .arg(QFile::decodeName(link), userName(linkInfo.st_uid));
+}
+
+// Where the bytes for target go (see TLinkTrust), or why they may not go anywhere.
+struct TResolved {
+    QByteArray path;
+    QString refusal; // a link that may not be followed
+    int error = 0;   // the path cannot be followed (a loop of links)
+};
+
+bool onlySeparators(const std::deque<QByteArray>& parts) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [](const QByteArray& part) { return part.isEmpty() || part == "."; });
+}
+
+// Follows the path a part at a time, as the system does, so that every link on the way is
+// seen with the folder it stands in: a path resolved in one step (realpath) would tell
+// nothing of the links it passed. What is not there yet is taken as it stands: a missing
+// folder is reported when the temporary file cannot be made.
+TResolved resolveForWrite(const QString& target, TLinkTrust trust) {
+    TResolved result;
+    const QByteArray absolute = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    std::deque<QByteArray> pending;
+    for (const QByteArray& part : absolute.split('/'))
+        pending.push_back(part);
+    QByteArray done; // resolved so far, without links; empty for the root
+    int links = 0;
+    while (!pending.empty()) {
+        const QByteArray part = pending.front();
+        pending.pop_front();
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            done.truncate(std::max<qsizetype>(done.lastIndexOf('/'), 0));
+            continue;
+        }
+        const QByteArray next = done + '/' + part;
+        struct stat st {};
+        if (::lstat(next.constData(), &st) != 0) {
+            done = next;
+            for (const QByteArray& rest : pending)
+                if (!rest.isEmpty() && rest != ".")
+                    done += '/' + rest;
             break;
-        info = QFileInfo(next);
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        struct stat folder {};
+        if (::stat(done.isEmpty() ? "/" : done.constData(), &folder) != 0) {
+            result.error = errno;
+            return result;
+        }
+        result.refusal = linkRefusal(next, st, folder, trust, onlySeparators(pending));
+        if (!result.refusal.isEmpty())
+            return result;
+        // As many as the system follows in one path.
+        if (++links > 40) {
+            result.error = ELOOP;
+            return result;
+        }
+        std::array<char, PATH_MAX> content{};
+        const ssize_t length = ::readlink(next.constData(), content.data(), content.size());
+        if (length < 0 || size_t(length) >= content.size()) {
+            result.error = length < 0 ? errno : ENAMETOOLONG;
+            return result;
+        }
+        const QByteArray linked(content.data(), length);
+        if (linked.startsWith('/'))
+            done.clear();
+        const QByteArrayList parts = linked.split('/');
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+            pending.push_front(*part);
     }
-    return info.absoluteFilePath();
+    result.path = done.isEmpty() ? QByteArray("/") : done;
+    return result;
 }
 
 // 0 when the folder's entries (the rename) are on disk, else the errno.
@@ -154,9 +251,22 @@ int syncFolder(const QByteArray& folder) {
 QMutex journalMutex;
 QByteArray journalFolder; // guarded by journalMutex
 
-// Whether name (no folder) is what a writer names its temporary files.
-bool isWriterTemporary(const QByteArray& name) {
-    return isTemporaryName(name, {});
+// How much of the target's name a temporary name keeps: short enough that the longest name a
+// folder takes still leaves room for the rest.
+constexpr qsizetype NameKept = 200;
+
+// Whether name is the temporary file of a writer for the target named targetName, or of a
+// writer that wrote into such a temporary file (".<temporary name>.<random>.tmp"), and so on.
+bool isTemporaryOf(const QByteArray& name, const QByteArray& targetName) {
+    QByteArray inner = name;
+    while (isWriterTemporary(inner)) {
+        const qsizetype randomStart =
+            inner.lastIndexOf('.', inner.size() - TemporarySuffixLength - 1);
+        inner = inner.mid(1, randomStart - 1);
+        if (inner == targetName.left(NameKept))
+            return true;
+    }
+    return false;
 }
 
 constexpr char NoteSuffix[] = ".writing";
@@ -173,7 +283,8 @@ TOutcome WriteAllAt(int fd, const char* data, qint64 count, qint64 offset) {
     return error == 0 ? TOutcome::Success() : TOutcome::Failure(SystemErrorText(error));
 }
 
-TSafeFileWriter::TSafeFileWriter(const QString& target) : target_(target) {}
+TSafeFileWriter::TSafeFileWriter(const QString& target, TLinkTrust trust)
+    : target_(target), trust_(trust) {}
 
 TSafeFileWriter::~TSafeFileWriter() {
     discard();
@@ -184,22 +295,29 @@ bool TSafeFileWriter::open(OpenMode mode) {
         fail(EINVAL);
         return false;
     }
-    const QFileInfo target(resolvedTarget(target_));
-    // A FIFO, a device or a folder in the target's place is no file of ours to replace.
-    struct stat old;
-    const bool haveOld =
-        ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
-    if (haveOld && !S_ISREG(old.st_mode)) {
-        failWith(NotRegularFileMessage(target.absoluteFilePath()));
+    const TResolved resolved = resolveForWrite(target_, trust_);
+    if (!resolved.refusal.isEmpty()) {
+        failWith(resolved.refusal);
         return false;
     }
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    // Short enough that the longest name a folder takes still leaves room for the suffix.
-    const QByteArray prefix = '.' + QFile::encodeName(target.fileName()).left(200) + '.';
-    removeStale(folder,
-                [&prefix](const QByteArray& name) { return isTemporaryName(name, prefix); });
+    if (resolved.error != 0) {
+        fail(resolved.error);
+        return false;
+    }
+    resolved_ = resolved.path;
+    // A FIFO, a device or a folder in the target's place is no file of ours to replace.
+    struct stat old;
+    const bool haveOld = ::stat(resolved_.constData(), &old) == 0;
+    if (haveOld && !S_ISREG(old.st_mode)) {
+        failWith(NotRegularFileMessage(QFile::decodeName(resolved_)));
+        return false;
+    }
+    const QByteArray folder = folderOf(resolved_);
+    const QByteArray name = resolved_.mid(resolved_.lastIndexOf('/') + 1);
+    const QByteArray prefix = '.' + name.left(NameKept) + '.';
+    removeStale(folder, [&name](const QByteArray& entry) { return isTemporaryOf(entry, name); });
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        tempPath_ = folder + '/' + prefix +
+        tempPath_ = (folder == "/" ? QByteArray() : folder) + '/' + prefix +
                     QByteArray::number(QRandomGenerator::global()->generate(), 36) +
                     TemporarySuffix;
         // The system's usual rights for a new file (umask applied); an existing file's own
@@ -276,8 +394,9 @@ bool TSafeFileWriter::Commit() {
         discard();
         return false;
     }
-    const QString target = resolvedTarget(target_);
-    if (::rename(tempPath_.constData(), QFile::encodeName(target).constData()) != 0) {
+    // The name itself is replaced, never followed: a link put there since open is gone
+    // with the rename, and what it points to stays as it was.
+    if (::rename(tempPath_.constData(), resolved_.constData()) != 0) {
         fail(errno);
         discard();
         return false;
@@ -285,7 +404,7 @@ bool TSafeFileWriter::Commit() {
     tempPath_.clear();
     dropNote();
     QIODevice::close();
-    const int error = syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    const int error = syncFolder(folderOf(resolved_));
     if (error != 0) {
         fail(error);
         return false;
@@ -327,8 +446,8 @@ void TSafeFileWriter::discard() {
         QIODevice::close();
 }
 
-TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes) {
-    TSafeFileWriter writer(path);
+TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes, TLinkTrust trust) {
+    TSafeFileWriter writer(path, trust);
     if (!writer.open() || writer.write(bytes) != bytes.size() || !writer.Commit())
         return TOutcome::Failure(writer.errorString());
     return TOutcome::Success();
@@ -339,7 +458,7 @@ int RemoveStaleTemporaryFiles(const QString& folder, const QRegularExpression& t
                                    targetNames.patternOptions());
     const bool anyTarget = targetNames.pattern().isEmpty();
     return removeStale(QFile::encodeName(folder), [&](const QByteArray& name) {
-        if (!isTemporaryName(name, {}))
+        if (!isWriterTemporary(name))
             return false;
         if (anyTarget)
             return true;

@@ -25,21 +25,43 @@
 //
 // A writer that never reaches its end (the program is killed, the machine goes down) cannot
 // remove its temporary file. So a writer removes the leftovers for its own target when it
-// opens, and the program clears its own folders at start (RemoveStaleTemporaryFiles). An
-// open writer holds a lock on its temporary file, and only files that no one holds, that
-// belong to the user and that were last written before this process started are taken:
-// never the file of a writer that is still at work, in this process or another.
+// opens (with those of writers that wrote into one of its temporary files, as the record
+// file does when it rewrites one), and the program clears its own folders at start
+// (RemoveStaleTemporaryFiles). An open writer holds a lock on its temporary file, and only files
+// that no one holds, that belong to the user and that were last written before this process started
+// are taken: never the file of a writer that is still at work, in this process or another.
+//
+// A link at the target's name (or on the way to it) is followed, as an editor follows it, so
+// that the link stays a link and the file it names takes the new bytes; a dangling link too,
+// so that the file is made where it points. But a link is also how another user who may write
+// into a folder of the user's could make the program overwrite a file of the user's that the
+// link points to: in a folder that everyone may write to, such as /tmp, a link only ever
+// stands where the user asked for a file when someone put it there. Which links are followed
+// is TLinkTrust's; open fails, naming the link, at one that is not.
 //
 // Not shared between threads; separate writers may run on any threads.
+enum class TLinkTrust {
+    // The rule of the system's protected links (fs.protected_symlinks, which the program
+    // cannot count on, and which does not see a path that the program resolved itself): in a
+    // sticky folder that everyone may write to, a link is followed only when it is the user's
+    // own or belongs to the folder's owner; anywhere else, any link is. For the files the user
+    // names: a PDF, an image, a layout file, a copied picture.
+    SharedFolders,
+    // The program's own files (the settings, the presets, the thumbnail albums and their
+    // list) go through no link at their name that the user did not make, wherever it stands;
+    // the folders on the way to them follow the rule above.
+    OwnLinksOnly,
+};
+
 class TSafeFileWriter : public QIODevice {
 public:
-    explicit TSafeFileWriter(const QString& target);
+    explicit TSafeFileWriter(const QString& target, TLinkTrust trust = TLinkTrust::SharedFolders);
     ~TSafeFileWriter() override;
     TSafeFileWriter(const TSafeFileWriter&) = delete;
     TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
     // Creates the temporary file; mode must be WriteOnly. False, with the reason in
-    // errorString(), when the folder cannot take it.
+    // errorString(), when the folder cannot take it or a link on the way may not be followed.
     bool open(OpenMode mode = WriteOnly) override;
     // Writes what was written so far into place. False, with the reason in errorString(),
     // after any failed write, or when the file cannot be synced or renamed; the target then
@@ -73,6 +95,9 @@ private:
     void dropNote();
 
     QString target_;
+    TLinkTrust trust_;
+    // Where the bytes go: the target with the links on the way followed, found at open.
+    QByteArray resolved_;
     QByteArray tempPath_;
     QByteArray notePath_;
     int fd_ = -1;
@@ -82,7 +107,8 @@ private:
 
 // Replaces the file at path with bytes through TSafeFileWriter. A failure carries the
 // system's reason, and the old file is left as it was.
-TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes);
+TOutcome WriteFileSafely(const QString& path, const QByteArray& bytes,
+                         TLinkTrust trust = TLinkTrust::SharedFolders);
 
 // Writes all count bytes at offset into an open file, carrying on after short writes. A
 // failure carries the system's reason.

@@ -1,5 +1,6 @@
 #include "platform/settingsstore.h"
 
+#include "platform/filelock.h"
 #include "platform/i18n.h"
 #include "platform/initext.h"
 #include "platform/regularfile.h"
@@ -16,6 +17,7 @@
 #include <QtEndian>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 // How values live in the INI file. QSettings hands every plain value back as text, yet the
 // store has to tell numbers from texts (an integer is written as text when a text of that
@@ -159,22 +161,76 @@ struct TSettingsStore::Impl {
         return refused == told;
     }
 
-    QVariant raw(const QString& key) const { return settings ? settings->value(key) : QVariant(); }
-    bool contains(const QString& key) const { return settings && settings->contains(key); }
+    // One value to set (or, with no value, to remove), waiting for the change that writes it.
+    struct Edit {
+        QString section;
+        QString name;
+        std::optional<QVariant> raw;
+    };
+    // While WriteTogether runs, the writes wait here, and the reads see them.
+    int together = 0;
+    std::vector<Edit> waiting;
+
+    const Edit* waitingEdit(const QString& key) const {
+        for (auto edit = waiting.rbegin(); edit != waiting.rend(); ++edit)
+            if (keyOf(edit->section, edit->name) == key)
+                return &*edit;
+        return nullptr;
+    }
+
+    QVariant raw(const QString& key) const {
+        if (const Edit* edit = waitingEdit(key))
+            return edit->raw.value_or(QVariant());
+        return settings ? settings->value(key) : QVariant();
+    }
+    bool contains(const QString& key) const {
+        if (const Edit* edit = waitingEdit(key))
+            return edit->raw.has_value();
+        return settings && settings->contains(key);
+    }
 
     Value read(const QString& section, const QString& name) const {
         return decode(raw(keyOf(section, name)));
     }
 
+    void write(const QString& section, const QString& name, const std::optional<QVariant>& raw) {
+        waiting.push_back({section, name, raw});
+        if (together == 0)
+            writeWaiting();
+    }
+
+    void writeTogether(const std::function<void()>& edits) {
+        ++together;
+        try {
+            edits();
+        } catch (...) {
+            if (--together == 0)
+                waiting.clear();
+            throw;
+        }
+        if (--together == 0)
+            writeWaiting();
+    }
+
     // QSettings only reads the file: its own write cuts the file short on a full disk and
     // reports success. The new text goes through our checked writer instead, which leaves
-    // the old file whole when it cannot write the new one.
-    void write(const QString& section, const QString& name, const std::optional<QVariant>& raw) {
+    // the old file whole when it cannot write the new one. The file is read again under the
+    // lock, so that what another copy of the program wrote since it was read stays, and all
+    // the waiting edits go into one new file.
+    void writeWaiting() {
+        const std::vector<Edit> edits = std::exchange(waiting, {});
+        if (edits.empty())
+            return;
         if (!refused.isEmpty()) {
             if (refusalTold())
                 return;
             fail(refused);
         }
+        const QString folder = QFileInfo(path).absolutePath();
+        QDir().mkpath(folder);
+        const TFileLock lock(path);
+        if (!lock.Taken())
+            fail(lock.Taken().Reason());
         QByteArray text;
         const QFileInfo before(path);
         const QDateTime modified = before.exists() ? before.lastModified() : QDateTime();
@@ -182,11 +238,13 @@ struct TSettingsStore::Impl {
             if (const TOutcome read = ReadRegularFile(path, MaxSettingsFileBytes, text); !read)
                 fail(read.Reason());
         }
-        const QByteArray edited = SetIniValue(text, section, name, raw);
+        QByteArray edited = text;
+        for (const Edit& edit : edits)
+            edited = SetIniValue(edited, edit.section, edit.name, edit.raw);
         if (edited == text && before.exists())
             return;
-        QDir().mkpath(before.absolutePath());
-        if (const TOutcome written = WriteFileSafely(path, edited); !written)
+        if (const TOutcome written = WriteFileSafely(path, edited, TLinkTrust::OwnLinksOnly);
+            !written)
             fail(written.Reason());
         keepCachesHonest(path, modified);
         if (settings)
@@ -313,4 +371,8 @@ void TSettingsStore::WriteBinary(const QString& section, const QString& name,
 void TSettingsStore::DeleteValue(const QString& section, const QString& name) {
     if (d->contains(keyOf(section, name)))
         d->write(section, name, std::nullopt);
+}
+
+void TSettingsStore::WriteTogether(const std::function<void()>& edits) {
+    d->writeTogether(edits);
 }

@@ -19,6 +19,9 @@ public:
 // "Restore" and "Layout". Opened for each use and closed when the object goes away; never
 // held open between uses. Reading never fails: what is missing or unreadable reads as the
 // caller's default. Writing throws SettingsWriteError when the store cannot be written.
+// Each write, or each WriteTogether, is one change of the file under its lock (TFileLock):
+// the file is read again, edited and written whole, so that a second copy of the program
+// that writes other values at the same time loses none of them, nor this one any of its.
 class TSettingsStore final : public TValueStore {
 public:
     TSettingsStore();
@@ -45,6 +48,10 @@ public:
     void WriteString(const QString& section, const QString& name, const QString& value) override;
     void WriteBinary(const QString& section, const QString& name, const QByteArray& bytes) override;
     void DeleteValue(const QString& section, const QString& name) override;
+    // The writes of edits go into the file at once, when edits has run: one new file for all
+    // of them rather than one for each. Until then the reads of this store see them. When
+    // edits throws, none of its writes is made.
+    void WriteTogether(const std::function<void()>& edits) override;
 
     // Where the store lives: the user's configuration folder (XDG_CONFIG_HOME, normally
     // ~/.config) followed by the unscrambled key path, "Quillane/quillane.ini".

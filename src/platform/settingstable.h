@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -45,6 +46,10 @@ public:
     virtual void WriteBinary(const QString& section, const QString& name,
                              const QByteArray& bytes) = 0;
     virtual void DeleteValue(const QString& section, const QString& name) = 0;
+    // Runs edits, whose writes then reach the store as one change where the store can make
+    // one (a file that would otherwise be written once per value); throws what a write throws.
+    // Nested calls join the outermost.
+    virtual void WriteTogether(const std::function<void()>& edits) { edits(); }
 };
 
 // The values a stored number may take, and what becomes of one that lies outside them: it goes
@@ -241,14 +246,17 @@ void WriteSetting(TValueStore& store, const TSettingKey<Record>& key, const Reco
         key.Field);
 }
 
-// Writes the lines of the chosen groups, in table order. Throws what the store throws.
+// Writes the lines of the chosen groups, in table order, as one change of the store. Throws
+// what the store throws.
 template <class Record>
 void WriteSettings(TValueStore& store, TSettingsTable<Record> table, const Record& record,
                    TSettingGroups groups = AllSettingGroups, const QString& section = QString()) {
-    for (const TSettingKey<Record>& key : table) {
-        if (key.Group & groups)
-            WriteSetting(store, key, record, section);
-    }
+    store.WriteTogether([&] {
+        for (const TSettingKey<Record>& key : table) {
+            if (key.Group & groups)
+                WriteSetting(store, key, record, section);
+        }
+    });
 }
 
 // The line of a plain member; nothing when the table has none.

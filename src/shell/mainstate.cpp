@@ -58,14 +58,17 @@ TMainWindowState TMainForm::CurrentState() const {
 void TMainForm::SaveStateAtClose() {
     try {
         TSettingsStore store;
-        WriteMainWindowState(store, CurrentState(), session_.Options().SpecificFolder);
         // The thumbnail size is the list's, which the slider may have changed.
         TOptions closing = session_.Options();
         closing.ThumbsWidth = pictureList_->ThumbnailSize().width();
         closing.ThumbsHeight = pictureList_->ThumbnailSize().height();
-        WriteOptions(store, closing,
-                     {&TOptions::ShowPicture, &TOptions::ShowFilename, &TOptions::ShowExposureData,
-                      &TOptions::ShowFileData, &TOptions::ThumbsWidth, &TOptions::ThumbsHeight});
+        store.WriteTogether([&] {
+            WriteMainWindowState(store, CurrentState(), session_.Options().SpecificFolder);
+            WriteOptions(store, closing,
+                         {&TOptions::ShowPicture, &TOptions::ShowFilename,
+                          &TOptions::ShowExposureData, &TOptions::ShowFileData,
+                          &TOptions::ThumbsWidth, &TOptions::ThumbsHeight});
+        });
     } catch (const SettingsWriteError& error) {
         QMessageBox::warning(this, QApplication::applicationDisplayName(),
                              QString::fromStdString(error.what()));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -213,6 +214,59 @@ TEST_F(LayoutFile, APathTheFileCannotKeepIsRefusedAndTheOlderFileStays) {
         EXPECT_EQ(settings, settingsBefore) << "not even the orientation changed";
         pictures.removeLast();
     }
+}
+
+// Label texts and fonts hold what the user typed; those with characters beyond the file's code
+// page (Windows-1252) would come back as "?". They are refused, each named, before anything is
+// written, and the caller's settings and pictures keep them.
+TEST_F(LayoutFile, TextsTheFileCannotKeepAreRefusedAndTheOlderFileStays) {
+    Save();
+    const QByteArray before = root.read(QStringLiteral("trip/layout.qly"));
+    struct Case {
+        const char* what;
+        std::function<void(TLayoutSettings&, TPictureList&)> type;
+        QString shown;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"Polish in a cell header",
+              [](TLayoutSettings&s, TPictureList&) { s.TextCH1 = QStringLiteral("12 zł"); },
+              QStringLiteral("12 zł")},
+             {"Japanese in a page footer",
+              [](TLayoutSettings&s, TPictureList&) { s.TextPF3 = QStringLiteral("写真"); },
+              QStringLiteral("写真")},
+             {"a font named in Japanese",
+              [](TLayoutSettings&s, TPictureList&) {
+                  s.FontCF.Name = QStringLiteral("ＭＳ ゴシック");
+              },
+              QStringLiteral("ＭＳ ゴシック")},
+             {"a picture's own label",
+              [](TLayoutSettings&, TPictureList&p) {
+                  p[2].LabelTexts[4] = QStringLiteral("Kraków\nzłoty");
+              },
+              QStringLiteral("Kraków złoty")},
+         }) {
+        SCOPED_TRACE(c.what);
+        TLayoutSettings typed = settings;
+        TPictureList typedPictures = pictures;
+        c.type(typed, typedPictures);
+        const TLayoutSettings settingsTyped = typed;
+        try {
+            WriteLayoutFile(layoutPath, typedPictures, folder, typed, false);
+            ADD_FAILURE() << "saved";
+        } catch (const DataFileError& error) {
+            EXPECT_TRUE(error.message().contains(c.shown)) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(layoutPath)) << error.message().toStdString();
+        }
+        EXPECT_EQ(root.read(QStringLiteral("trip/layout.qly")), before);
+        EXPECT_EQ(typed, settingsTyped);
+    }
+    // What the code page holds is kept as typed.
+    settings.TextCF1 = QStringLiteral("Grüße, 5 € – «œuvre»");
+    pictures[0].LabelTexts[0] = QStringLiteral("Señor Müller");
+    Save();
+    const TLayoutFile read = Read(layoutPath);
+    EXPECT_EQ(read.Settings.TextCF1, settings.TextCF1);
+    EXPECT_EQ(read.Pictures[0].LabelTexts[0], pictures[0].LabelTexts[0]);
 }
 
 TEST_F(LayoutFile, PicturesMovedWithTheLayoutFileAreFoundBesideIt) {

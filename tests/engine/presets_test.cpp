@@ -10,7 +10,13 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <atomic>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -417,4 +423,116 @@ TEST_F(Presets, ADamagedFileIsKeptUnderAFindableNameAndToldOnce) {
 
     presets.AddPreset("Frames", settings, std::nullopt);
     EXPECT_TRUE(presets.TakeWarnings().isEmpty()) << "repaired once, told once";
+}
+
+// Two copies of the program with one presets file, both adding presets at the same time: each
+// change reads the file and writes it back whole, so that without the lock one copy's presets
+// vanish under the other's. Each thread is a copy here, with presets of its own.
+TEST_F(Presets, TwoCopiesAddingAtOnceLoseNoPreset) {
+    constexpr int PerCopy = 12;
+    presets.Open(NonePreset, settings);
+    std::atomic<int> failures{0};
+    const auto copy = [&](const QString& prefix) {
+        TPresets own;
+        TLayoutSettings working = DefaultLayoutSettings();
+        for (int i = 0; i < PerCopy; ++i) {
+            try {
+                own.AddPreset(prefix + QString::number(i), working, std::nullopt);
+            } catch (const DataFileError&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread first(copy, QStringLiteral("First "));
+    std::thread second(copy, QStringLiteral("Second "));
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, 0);
+    presets.LoadPresetList();
+    QStringList lost;
+    for (const QString& prefix : {QStringLiteral("First "), QStringLiteral("Second ")})
+        for (int i = 0; i < PerCopy; ++i)
+            if (!presets.PresetList().contains(prefix + QString::number(i)))
+                lost << prefix + QString::number(i);
+    EXPECT_EQ(lost.join(u','), QString());
+    EXPECT_EQ(filesInFolder(), QStringList{"presets.dat"});
+}
+
+// A change works on a copy of the file, which the record file rewrites through a copy of its
+// own: a crash leaves both behind, and both go with the next save.
+TEST_F(Presets, TheTemporaryFilesThatACrashLeftGoWithTheNextSave) {
+    writeFileWithPreset("Album", 3, {});
+    const QString folder = QFileInfo(path()).absolutePath();
+    for (const char* name : {".presets.dat.1x2y3z.tmp", "..presets.dat.1x2y3z.tmp.9q8w.tmp"}) {
+        const QString left = folder + u'/' + QLatin1String(name);
+        QFile file(left);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("left by a crash");
+        file.close();
+        const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(left).constData(), anHourAgo, 0), 0);
+    }
+    presets.Open("Album", settings);
+    settings.Columns = 6;
+    presets.SavePreset("Album", settings, std::nullopt);
+    EXPECT_EQ(filesInFolder(), QStringList{"presets.dat"});
+    EXPECT_EQ(columnsInFile("Album"), 6);
+}
+
+// The file keeps one byte per character (Windows-1252): what the user typed beyond it would
+// come back as "?". The save is refused, naming the texts, before anything is written; the
+// settings in the window keep what was typed.
+TEST_F(Presets, TextsTheFileCannotKeepAreRefusedBeforeAnythingIsWritten) {
+    writeFileWithPreset("Album", 3, {});
+    presets.Open("Album", settings);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    struct Case {
+        const char* what;
+        QString TLayoutSettings::*text;
+        QString typed;
+        bool kept;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"Polish in a cell header", &TLayoutSettings::TextCH1, QStringLiteral("12 zł"), false},
+             {"Japanese in a page footer", &TLayoutSettings::TextPF1, QStringLiteral("写真 &d"),
+              false},
+             {"an emoji in a cell footer", &TLayoutSettings::TextCF3, QStringLiteral("\U0001F600"),
+              false},
+             {"German and the euro sign, which the code page holds", &TLayoutSettings::TextPH1,
+              QStringLiteral("Grüße, 5 €"), true},
+         }) {
+        SCOPED_TRACE(c.what);
+        TLayoutSettings typed = settings;
+        typed.*c.text = c.typed;
+        const TLayoutSettings asTyped = typed;
+        for (const auto& [action, save] :
+             {std::pair<const char*, std::function<void()>>{
+                  "save", [&] { presets.SavePreset("Album", typed, std::nullopt); }},
+              {"add", [&] { presets.AddPreset("Cards", typed, std::nullopt); }}}) {
+            SCOPED_TRACE(action);
+            QString message;
+            try {
+                save();
+            } catch (const DataFileError& e) {
+                message = e.message();
+            }
+            EXPECT_EQ(typed, asTyped);
+            if (c.kept) {
+                EXPECT_EQ(message, QString());
+                TLayoutSettings read = DefaultLayoutSettings();
+                presets.LoadPreset("Album", read);
+                EXPECT_EQ(read.*c.text, c.typed);
+                continue;
+            }
+            EXPECT_TRUE(message.contains(c.typed) && message.contains(path()))
+                << message.toStdString();
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+            file.close();
+            EXPECT_EQ(presets.CurrentPreset(), QStringLiteral("Album"));
+        }
+    }
 }

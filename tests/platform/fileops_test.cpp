@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +107,31 @@ TEST(TransferFiles, ACopyNeverTouchesAFileOfAnotherProgram) {
             QDir(root.file(QStringLiteral("to"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             (QStringList{"photo.jpg", "photo.jpg.part"}));
     }
+}
+
+// Another user who may write into a shared folder (a sticky one that everyone writes to) puts
+// a link there under the name of a picture that the user drops onto the folder; the copy must
+// not land in the file the link points to, and the user is told why. Making a link of another
+// user's takes root.
+TEST(TransferFiles, ACopyGoesThroughNoLinkThatAnotherUserPlanted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link that another user owns can only be made as root";
+    TempFolder root;
+    const QString source = root.write(QStringLiteral("from/photo.jpg"), "the picture");
+    const QString mine = root.write(QStringLiteral("mine/letter.txt"), "my letter");
+    const QString shared = root.file(QStringLiteral("shared"));
+    QDir().mkpath(shared);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString link = shared + QStringLiteral("/photo.jpg");
+    ASSERT_TRUE(QFile::link(mine, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    const QStringList failures =
+        TransferFiles({source}, shared, true, [](const QString&) { return true; });
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(source) && failures.first().contains(link))
+        << failures.first().toStdString();
+    EXPECT_EQ(root.read(QStringLiteral("mine/letter.txt")), QByteArray("my letter"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 } // namespace

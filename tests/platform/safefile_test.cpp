@@ -137,6 +137,11 @@ TEST_F(SafeFileTest, WritingATargetRemovesItsStaleTemporaryFilesOnly) {
     leftover(QStringLiteral(".target.dat.bak.1x2y3z.tmp"));
     // Not a writer's name.
     leftover(QStringLiteral(".target.dat.NOTOURS.tmp"));
+    // A writer's for one of the target's temporary files (the record file rewrites the copy
+    // it works on), and one more level down: they go too, those of another target's stay.
+    leftover(QStringLiteral("..target.dat.1x2y3z.tmp.9q.tmp"));
+    leftover(QStringLiteral("...target.dat.a1.tmp.b2.tmp.c3.tmp"));
+    leftover(QStringLiteral("..other.dat.1x2y3z.tmp.9q.tmp"));
     // Written since this process started: it may be a live writer's.
     folder_.write(QStringLiteral(".target.dat.fresh1.tmp"), "in use");
     // Old, but held by a writer that is still at work.
@@ -146,7 +151,8 @@ TEST_F(SafeFileTest, WritingATargetRemovesItsStaleTemporaryFilesOnly) {
     const QString busyName = QFileInfo(busy.TemporaryPath()).fileName();
 
     ASSERT_TRUE(WriteFileSafely(target, "new"));
-    QStringList expected{".other.dat.1x2y3z.tmp",
+    QStringList expected{"..other.dat.1x2y3z.tmp.9q.tmp",
+                         ".other.dat.1x2y3z.tmp",
                          ".target.dat.NOTOURS.tmp",
                          ".target.dat.bak.1x2y3z.tmp",
                          ".target.dat.fresh1.tmp",
@@ -384,4 +390,87 @@ TEST_F(SafeFileTest, TheJournalLeadsTheCleanUpToWhatKilledWritersLeft) {
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QFileInfo::exists(someoneElses));
     EXPECT_FALSE(QFileInfo::exists(note));
+}
+
+// Another user who may write into a shared folder (a sticky one that everyone writes to, as
+// /tmp) can put a link there under the name that the user is about to write; followed, it
+// would have the user's own file overwritten. Making a link of another user's takes root.
+TEST_F(SafeFileTest, ALinkThatAnotherUserPlantedIsNotWrittenThrough) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link that another user owns can only be made as root";
+    const uid_t me = ::geteuid();
+    constexpr uid_t other = 65534;
+    constexpr auto shared = TLinkTrust::SharedFolders;
+    constexpr auto own = TLinkTrust::OwnLinksOnly;
+    // The link points at a file of the user's, at a name where nothing is yet, or at a folder
+    // of the user's through which the file is written.
+    enum class Points { AtFile, AtNothing, AtFolder };
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        Points points;
+        TLinkTrust trust;
+        bool followed;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"another's link in a sticky folder that everyone writes to", 01777, me, other,
+              Points::AtFile, shared, false},
+             {"another's dangling link there", 01777, me, other, Points::AtNothing, shared, false},
+             {"another's link to a folder there, on the way to the file", 01777, me, other,
+              Points::AtFolder, shared, false},
+             {"the folder owner's link there", 01777, other, other, Points::AtFile, shared, true},
+             {"the user's own link there", 01777, other, me, Points::AtFile, shared, true},
+             {"another's link in a folder that everyone writes to, not sticky", 0777, me, other,
+              Points::AtFile, shared, true},
+             {"another's link in a sticky folder that only its owner writes to", 01755, me, other,
+              Points::AtFile, shared, true},
+             {"another's link at the name of a file of the program's own", 0755, me, other,
+              Points::AtFile, own, false},
+             {"the folder owner's link at such a name in a shared folder", 01777, other, other,
+              Points::AtFile, own, false},
+             {"the user's own link at such a name", 01777, other, me, Points::AtFile, own, true},
+             {"another's link to a folder on the way to such a file, not shared", 0755, me, other,
+              Points::AtFolder, own, true},
+         }) {
+        SCOPED_TRACE(c.what);
+        TempFolder place;
+        const QString folder = place.file(QStringLiteral("shared"));
+        const QString victims = place.file(QStringLiteral("mine"));
+        const QString victim = place.write(QStringLiteral("mine/photo.jpg"), "mine");
+        QDir().mkpath(folder);
+        const QByteArray nativeFolder = QFile::encodeName(folder);
+        ASSERT_EQ(::chown(nativeFolder.constData(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(nativeFolder.constData(), c.folderMode), 0);
+        const bool toFolder = c.points == Points::AtFolder;
+        const QString link = folder + (toFolder ? QStringLiteral("/pics") : QStringLiteral("/out"));
+        const QString pointedAt = c.points == Points::AtFile ? victim
+                                  : toFolder                 ? victims
+                                                             : victims + QStringLiteral("/new.pdf");
+        ASSERT_TRUE(QFile::link(pointedAt, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.linkOwner, c.linkOwner), 0);
+        const QString written = toFolder ? link + QStringLiteral("/out") : link;
+        const QString landed = c.points == Points::AtFile ? victim
+                               : toFolder                 ? victims + QStringLiteral("/out")
+                                                          : pointedAt;
+
+        const TOutcome outcome = WriteFileSafely(written, "new", c.trust);
+
+        EXPECT_EQ(bool(outcome), c.followed) << outcome.Reason().toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        if (c.followed) {
+            EXPECT_EQ(place.read(QDir(place.path()).relativeFilePath(landed)), "new");
+            continue;
+        }
+        EXPECT_TRUE(outcome.Reason().contains(link)) << outcome.Reason().toStdString();
+        EXPECT_TRUE(outcome.Reason().contains(QLatin1String("nobody")))
+            << outcome.Reason().toStdString();
+        EXPECT_EQ(place.read(QStringLiteral("mine/photo.jpg")), "mine");
+        EXPECT_EQ(QDir(victims).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"photo.jpg"});
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                         QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(link).fileName()});
+    }
 }

@@ -1,3 +1,5 @@
+#include "platform/filelock.h"
+#include "platform/safefile.h"
 #include "platform/settingsstore.h"
 #include "settingsfixture.h"
 
@@ -6,7 +8,12 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -215,6 +222,119 @@ TEST_F(SettingsStoreTest, WriteThatCannotReachTheFileThrows) {
                 << e.what();
         }
     }
+}
+
+// Two copies of the program that save their settings at the same time: each save reads the
+// file, edits it and writes it back whole, so that without a lock the values of one copy
+// vanish under the other's. Each thread is a copy here, with stores of its own.
+TEST_F(SettingsStoreTest, TwoCopiesWritingAtOnceLoseNoValue) {
+    constexpr int PerCopy = 60;
+    const QString o = QStringLiteral("Options");
+    std::atomic<int> failures{0};
+    const auto copy = [&](const QString& prefix) {
+        for (int i = 0; i < PerCopy; ++i) {
+            try {
+                TSettingsStore().WriteInteger(o, prefix + QString::number(i), i);
+            } catch (const SettingsWriteError&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread first(copy, QStringLiteral("First"));
+    std::thread second(copy, QStringLiteral("Second"));
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, 0);
+    const TSettingsStore store;
+    QStringList lost;
+    for (const QString& prefix : {QStringLiteral("First"), QStringLiteral("Second")})
+        for (int i = 0; i < PerCopy; ++i)
+            if (store.ReadInteger(o, prefix + QString::number(i), -1) != i)
+                lost << prefix + QString::number(i);
+    EXPECT_EQ(lost.join(u' '), QString());
+}
+
+// A window's state as a table of keys, as the windows keep theirs.
+struct WindowPlace {
+    int32_t Width = 800;
+    int32_t Height = 600;
+    bool Maximized = true;
+    QString Preset = QStringLiteral("Cards");
+    double Zoom = 1.5;
+};
+const TSettingKey<WindowPlace> WindowPlaceTable[] = {
+    {"Restore", "Width", &WindowPlace::Width},
+    {"Restore", "Height", &WindowPlace::Height},
+    {"Restore", "Maximized", &WindowPlace::Maximized},
+    {"Restore", "Preset", &WindowPlace::Preset},
+    {"Viewer", "Zoom", &WindowPlace::Zoom},
+};
+
+int fileSyncs = 0;
+int countFileSyncs(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        ++fileSyncs;
+    return ::fsync(fd);
+}
+
+// A save of many values makes one new file, not one per value (each a sync and a rename).
+TEST_F(SettingsStoreTest, ASaveOfManyValuesWritesTheFileOnce) {
+    fileSyncs = 0;
+    const TSyncCall before = SetSyncCall(&countFileSyncs);
+    TSettingsStore store;
+    WriteSettings(store, TSettingsTable<WindowPlace>(WindowPlaceTable), WindowPlace{});
+    EXPECT_EQ(fileSyncs, 1) << "one table";
+    fileSyncs = 0;
+    WindowPlace other;
+    other.Width = 1024;
+    store.WriteTogether([&] {
+        WriteSettings(store, TSettingsTable<WindowPlace>(WindowPlaceTable), other);
+        store.WriteString(QStringLiteral("Options"), QStringLiteral("Language"),
+                          QStringLiteral("de"));
+        // The values waiting to be written are what the store reads meanwhile.
+        EXPECT_EQ(store.ReadInteger(QStringLiteral("Restore"), QStringLiteral("Width"), 0), 1024);
+    });
+    EXPECT_EQ(fileSyncs, 1) << "a table and a value written together";
+    // A save whose edits fail half-way writes none of them.
+    fileSyncs = 0;
+    EXPECT_THROW(store.WriteTogether([&] {
+        store.WriteInteger(QStringLiteral("Restore"), QStringLiteral("Width"), 1);
+        throw std::runtime_error("the window went away");
+    }),
+                 std::runtime_error);
+    SetSyncCall(before);
+    EXPECT_EQ(fileSyncs, 0);
+
+    const TSettingsStore again;
+    WindowPlace read{0, 0, false, QString(), 0.0};
+    ReadSettings(again, TSettingsTable<WindowPlace>(WindowPlaceTable), read);
+    EXPECT_EQ(read.Width, 1024);
+    EXPECT_EQ(read.Height, 600);
+    EXPECT_TRUE(read.Maximized);
+    EXPECT_EQ(read.Preset, QStringLiteral("Cards"));
+    EXPECT_EQ(read.Zoom, 1.5);
+    EXPECT_EQ(again.ReadString(QStringLiteral("Options"), QStringLiteral("Language"), QString()),
+              QStringLiteral("de"));
+}
+
+// A copy of the program that keeps the lock (hung, stopped) makes a save fail with a message
+// that names the lock file, after a while, rather than hold this copy for ever.
+TEST_F(SettingsStoreTest, ASaveThatCannotHaveTheLockFailsAndNamesIt) {
+    writeStore("[Options]\nThumbsWidth=125\n");
+    const std::chrono::milliseconds patience = SetLockPatience(std::chrono::milliseconds(50));
+    const TFileLock otherCopy(TSettingsStore::StorePath());
+    ASSERT_TRUE(otherCopy.Taken());
+    try {
+        TSettingsStore().WriteInteger(QStringLiteral("Options"), QStringLiteral("ThumbsWidth"), 1);
+        ADD_FAILURE() << "written without the lock";
+    } catch (const SettingsWriteError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(TSettingsStore::StorePath() +
+                                                         QStringLiteral(".lock")))
+            << e.what();
+    }
+    SetLockPatience(patience);
+    EXPECT_EQ(rawValue(QStringLiteral("Options/ThumbsWidth")), QStringLiteral("125"));
 }
 
 } // namespace

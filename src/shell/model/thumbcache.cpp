@@ -1,5 +1,6 @@
 #include "shell/model/thumbcache.h"
 
+#include "platform/filelock.h"
 #include "platform/regularfile.h"
 #include "platform/safefile.h"
 
@@ -178,6 +179,10 @@ TOutcome registerAlbum(const QString& albumPath, const QString& folder) {
     const QFileInfo album(albumPath);
     const QString listPath = album.dir().filePath(QString::fromLatin1(AlbumListName));
     const QString line = album.fileName() + u'\t' + folder;
+    // Another copy of the program may be adding its own line meanwhile.
+    const TFileLock lock(listPath);
+    if (!lock.Taken())
+        return lock.Taken();
     QByteArray text;
     if (QFileInfo::exists(listPath)) {
         if (const TOutcome read = ReadRegularFile(listPath, MaxAlbumListBytes, text); !read)
@@ -190,7 +195,7 @@ TOutcome registerAlbum(const QString& albumPath, const QString& folder) {
             text.append('\n');
     }
     text.append(line.toUtf8()).append('\n');
-    return WriteFileSafely(listPath, text);
+    return WriteFileSafely(listPath, text, TLinkTrust::OwnLinksOnly);
 }
 
 } // namespace
@@ -283,7 +288,8 @@ TOutcome SaveAlbumFile(const QString& path, const TAlbum& album, bool compressIn
     // When the folder cannot be made, the writer says why.
     if (singleCacheFolder)
         QDir().mkpath(QFileInfo(path).absolutePath());
-    if (const TOutcome written = WriteFileSafely(path, SerializeAlbum(album, compressIndex));
+    if (const TOutcome written =
+            WriteFileSafely(path, SerializeAlbum(album, compressIndex), TLinkTrust::OwnLinksOnly);
         !written)
         return written;
     return singleCacheFolder ? registerAlbum(path, folder) : TOutcome::Success();

@@ -59,9 +59,10 @@ QString AlbumPath(const QString& folder, bool singleCacheFolder, const QString& 
 // Reads the whole album file at once; a missing or damaged file gives an empty album.
 TAlbum LoadAlbumFile(const QString& path);
 // Writes the album atomically (never a half-written file); an empty album removes the file.
-// In a shared cache folder the album is also listed in "AlbumList.txt". False when the file
-// cannot be written, with the system's reason; the old album file then stays as it was. The
-// cache is an aid, so callers carry on without it.
+// In a shared cache folder the album is also listed in "AlbumList.txt", under the list's lock.
+// Neither is written through a link at its name that another user made (TLinkTrust). False
+// when the file cannot be written, with the reason; the old album file then stays as it was.
+// The cache is an aid, so callers carry on without it.
 TOutcome SaveAlbumFile(const QString& path, const TAlbum& album, bool compressIndex,
                        const QString& folder, bool singleCacheFolder);
 

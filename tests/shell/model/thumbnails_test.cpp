@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -193,6 +194,38 @@ TEST(ThumbnailAlbum, WhatIsNoRegularFileReadsAsNoAlbumAndStays) {
         EXPECT_TRUE(read.isEmpty());
         EXPECT_FALSE(SaveAlbumFile(path, album, false, folder.path(), false));
         EXPECT_FALSE(QFileInfo(path).isFile());
+    }
+}
+
+// Another user who may write into a picture folder (a shared one) puts "thumbs.album" there as
+// a link to a file of the user's; the cache is no reason to write through anyone's link but
+// the user's own. Making a link of another user's takes root.
+TEST(ThumbnailAlbum, NoAlbumIsWrittenThroughALinkOfAnotherUsers) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link that another user owns can only be made as root";
+    TempFolder folder;
+    const QString victim = folder.write(QStringLiteral("letter.txt"), "mine");
+    TAlbum album;
+    TAlbumEntry entry;
+    entry.width = entry.height = 1;
+    entry.encoded = "x";
+    album.insert(QStringLiteral("p.jpg"), entry);
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "an album in the cache folder" : "an album in the picture folder");
+        const QString place =
+            folder.file(single ? QStringLiteral("cache") : QStringLiteral("pics"));
+        QDir().mkpath(place);
+        const QString link =
+            place + u'/' +
+            (single ? QString::fromLatin1(AlbumListName) : QStringLiteral("thumbs.album"));
+        ASSERT_TRUE(QFile::link(victim, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        const QString albumPath = single ? place + QStringLiteral("/pics.album") : link;
+        const TOutcome saved = SaveAlbumFile(albumPath, album, false, place, single);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(saved.Reason().contains(link)) << saved.Reason().toStdString();
+        EXPECT_EQ(folder.read(QStringLiteral("letter.txt")), "mine");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }
 
