@@ -51,6 +51,9 @@ public:
     // viewer), moving only what changed; selections in views survive. When no listed file
     // came, went or changed, nothing happens (no enumFinished).
     void Reread();
+    // When the folder listed is gone (moved or deleted by another program), lists the nearest
+    // folder above it that is still there and gives true; Rebuild and Reread do this too.
+    bool LeaveGoneFolder();
 
     int ItemCount() const { return static_cast<int>(items_.size()); }
     QString FullPath(int row) const;
