@@ -562,7 +562,10 @@ bool TPictureListModel::Rename(int row, const QString& name) {
         return false;
     const bool ticked = items_[row].ticked;
     Reread();
-    SetTicked(IndexOfPath(target), ticked); // the new name may be no picture: then no row
+    if (const int renamed = IndexOfPath(target); renamed >= 0)
+        SetTicked(renamed, ticked);
+    else
+        emit renamedOutOfList(name);
     return true;
 }
 

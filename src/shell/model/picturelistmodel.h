@@ -78,7 +78,8 @@ public:
 
     // In-place renaming: the file gets the name within its folder and keeps its tick. False
     // when the name is empty, leads out of the folder, or the file cannot be renamed (another
-    // file has that name).
+    // file has that name). A name the list does not show takes the file out of the list,
+    // with renamedOutOfList.
     bool Rename(int row, const QString& name);
 
     // The order of the list. Ties are broken by name, so every order is total.
@@ -117,6 +118,9 @@ signals:
     void enumFinished();
     // The list has been sorted (also when only the direction changed).
     void sortEnded();
+    // A rename gave a file a name that the list does not show (without a picture extension,
+    // or hidden): the file has left the list.
+    void renamedOutOfList(const QString& name);
 
 private:
     struct Item {
