@@ -33,7 +33,8 @@ constexpr TSettingKey<TLayoutSettings> LayoutKeys[] = {
     // from a damaged file would shrink or overflow the picture's rectangle.
     {P, "PictureBorder", &S::PictureBorder, Between(0, 1), LayoutGroup},
     {P, "DropShadow", &S::DropShadow, AnyValue, LayoutGroup},
-    {P, "Spacing", &S::Spacing, Percent, LayoutGroup},
+    // Taken off both sides of a cell: at half of it or more, the cell had no room left.
+    {P, "Spacing", &S::Spacing, Between(0, 49), LayoutGroup},
     {P, "CustomSpacing", &S::CustomSpacing, AnyValue, LayoutGroup},
     // The percentages of the dimension wizard; anything else in a file is damage.
     {P, "CustomSpacingX", &S::CustomSpacingX, Percent, LayoutGroup},

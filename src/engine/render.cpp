@@ -69,6 +69,10 @@ void CellSpacing(const TLayoutSettings& settings, int cellWidth, int cellHeight,
         spacingX = PercentOf(cellWidth, settings.Spacing);
         spacingY = PercentOf(cellHeight, settings.Spacing);
     }
+    // Half the cell or more would turn the cell inside out: on a cell of a few pixels the
+    // rounding gets there below 50 %, and a damaged file's custom spacing anywhere.
+    spacingX = std::min(spacingX, std::max(0, (cellWidth - 1) / 2));
+    spacingY = std::min(spacingY, std::max(0, (cellHeight - 1) / 2));
 }
 
 TRect TGridLayout::cellRect(int column, int row, int colSpan, int rowSpan) const {

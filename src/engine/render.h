@@ -215,7 +215,8 @@ std::vector<TPictureJob> PlanPagePictures(QPainter& painter, const TRect& page, 
 
 // The layout rules the renderer follows, for callers and tests that need them alone.
 
-// Spacing taken off each side of a cell of cellWidth x cellHeight pixels.
+// Spacing taken off each side of a cell of cellWidth x cellHeight pixels; never so much that
+// the cell keeps no pixel for its picture.
 void CellSpacing(const TLayoutSettings& settings, int cellWidth, int cellHeight, int& spacingX,
                  int& spacingY);
 

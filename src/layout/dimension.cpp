@@ -15,10 +15,14 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 constexpr double MillimetresPerInch = 25.4;
+// What the columns and rows show in place of a count.
+constexpr const char* WidthExceeded = N_("Width exceeded!");
+constexpr const char* HeightExceeded = N_("Height exceeded!");
 
 QLabel* BoldLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -136,6 +140,15 @@ QWidget* TDimensionForm::MakeResultPanel() {
     rowsLabel = Named(BoldLabel(result), "rowsLabel");
     spacingXLabel = Named(BoldLabel(result), "spacingXLabel");
     spacingYLabel = Named(BoldLabel(result), "spacingYLabel");
+    // The warnings have their room from the start: the window keeps its size when one shows.
+    int widest = 0;
+    for (const char* warning : {WidthExceeded, HeightExceeded}) {
+        columnsLabel->setText(tr_(warning));
+        widest = std::max(widest, columnsLabel->sizeHint().width());
+    }
+    columnsLabel->clear();
+    columnsLabel->setMinimumWidth(widest);
+    rowsLabel->setMinimumWidth(widest);
     resultGrid->addWidget(new QLabel(tr_("Columns:"), result), 0, 0);
     resultGrid->addWidget(columnsLabel, 0, 1);
     resultGrid->addWidget(new QLabel(tr_("Rows:"), result), 1, 0);
@@ -217,10 +230,10 @@ void TDimensionForm::ShowGrid() {
     const QLocale& locale = Wizard.Locale();
     const bool wide = Wizard.WidthExceeded();
     const bool high = Wizard.HeightExceeded();
-    columnsLabel->setText(wide ? tr_("Width exceeded!") : QString::number(Wizard.ColCount));
+    columnsLabel->setText(wide ? tr_(WidthExceeded) : QString::number(Wizard.ColCount));
     spacingXLabel->setText(wide ? QStringLiteral("-") : FormatPercent(Wizard.SpacingX, locale));
     ColorCaption(widthLabel, wide);
-    rowsLabel->setText(high ? tr_("Height exceeded!") : QString::number(Wizard.RowCount));
+    rowsLabel->setText(high ? tr_(HeightExceeded) : QString::number(Wizard.RowCount));
     spacingYLabel->setText(high ? QStringLiteral("-") : FormatPercent(Wizard.SpacingY, locale));
     ColorCaption(heightLabel, high);
     okButton->setEnabled(Wizard.OkEnabled());

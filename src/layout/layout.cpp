@@ -7,8 +7,8 @@
 #include "layout/outputpanel.h"
 #include "layout/outputsettingsio.h"
 #include "layout/pagebuttons.h"
-#include "layout/presetbar.h"
 #include "layout/pagepreview.h"
+#include "layout/presetbar.h"
 #include "layout/report.h"
 #include "layout/settingspanel.h"
 #include "layout/windowstate.h"
@@ -231,7 +231,11 @@ void TLayoutForm::ReadStoredState() {
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 880, 660);
     const TLayoutWindowState state = ReadLayoutWindowState(store, screen);
-    resize(std::max(state.Width, minimumWidth()), std::max(state.Height, minimumHeight()));
+    // Until the window manager has framed the window, the frame is not known: the stored
+    // size stands for the inner size meanwhile (FitStoredOuterSize).
+    storedOuterSize_ =
+        QSize(std::max(state.Width, minimumWidth()), std::max(state.Height, minimumHeight()));
+    resize(storedOuterSize_);
     if (state.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     try {
@@ -256,6 +260,31 @@ void TLayoutForm::SaveState() {
     } catch (const SettingsWriteError& e) {
         ShowLayoutError(*this, runDialog_, QString::fromStdString(e.what()));
     }
+}
+
+// The frame becomes known some time after the window is mapped (on X11, when the window
+// manager says how wide it is), and no event of its own tells when: every event is a chance
+// to look, until the window is in its normal state with a frame. A maximized window keeps
+// waiting, so that its normal size is right when the user restores it.
+bool TLayoutForm::event(QEvent* event) {
+    const bool result = QDialog::event(event);
+    if (storedOuterSize_.isValid() && !fitQueued_ && isVisible() &&
+        windowState() == Qt::WindowNoState && frameGeometry().size() != size()) {
+        // Not within a paint or a resize of the window's own.
+        fitQueued_ = true;
+        QMetaObject::invokeMethod(this, &TLayoutForm::FitStoredOuterSize, Qt::QueuedConnection);
+    }
+    return result;
+}
+
+void TLayoutForm::FitStoredOuterSize() {
+    fitQueued_ = false;
+    if (!storedOuterSize_.isValid() || windowState() != Qt::WindowNoState)
+        return;
+    // A size given since (by the user, or by the window manager to fit the screen) stands.
+    const QSize outer = std::exchange(storedOuterSize_, QSize());
+    if (size() == outer)
+        resize(outer - (frameGeometry().size() - size()));
 }
 
 void TLayoutForm::showEvent(QShowEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layout/dialogrunner.h"
 #include "engine/labeling.h"
+#include "layout/dialogrunner.h"
 #include "layout/layoutmodel.h"
 
 #include <QDialog>
@@ -68,6 +68,7 @@ signals:
     void LayoutLoaded(const QString& folder, bool multiFolder);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
@@ -83,6 +84,8 @@ private:
     void PlaceTip();
     void ReadStoredState();
     void SaveState();
+    // Gives the window the stored outer size once its frame is known.
+    void FitStoredOuterSize();
     void ShowStatus();
     void ShowCustomSpacingCancelled();
     // After a preset was chosen or removed, or a layout loaded: the printer takes the
@@ -111,6 +114,10 @@ private:
     QBoxLayout* toolbarRow_ = nullptr;
     std::unique_ptr<TReportForm> report_;
     bool closing_ = false;
+    // The stored size, which counts the window manager's frame, while the window waits for
+    // its frame; invalid once it has been given.
+    QSize storedOuterSize_;
+    bool fitQueued_ = false;
     TSession& session_;
     const TDialogRunner runDialog_;
 };

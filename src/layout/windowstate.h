@@ -13,7 +13,7 @@ class TSettingsStore;
 // is maximized ("Restore"), the preset in use ("Restore"/"LayoutPreset") and the output tab in
 // front ("Layout"/"ActiveOutput").
 struct TLayoutWindowState {
-    int32_t Width = 0; // outer size in normal state
+    int32_t Width = 0; // outer size (frame included) in normal state
     int32_t Height = 0;
     bool Maximized = true;
     QString Preset;           // "<None>" for the working settings

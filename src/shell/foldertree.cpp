@@ -25,10 +25,6 @@ constexpr int ChangeDelayMs = 250;
 constexpr int LoadedRole = Qt::UserRole + 2;
 const QDir::Filters FolderFilter = QDir::Dirs | QDir::NoDotAndDotDot;
 
-bool HasSubFolder(const QString& path) {
-    return QDirIterator(path, FolderFilter).hasNext();
-}
-
 // Whether a path lies in a folder (or is it); both are clean absolute paths.
 bool IsInside(const QString& path, const QString& folder) {
     if (folder == QLatin1String("/"))
@@ -37,6 +33,19 @@ bool IsInside(const QString& path, const QString& folder) {
 }
 
 } // namespace
+
+QStringList TFolderReader::SubFolders(const QString& path) const {
+    return QDir(path).entryList(FolderFilter, QDir::Name | QDir::IgnoreCase);
+}
+
+bool TFolderReader::HasSubFolder(const QString& path) const {
+    return QDirIterator(path, FolderFilter).hasNext();
+}
+
+const TFolderReader& TFolderReader::Disk() {
+    static const TFolderReader disk;
+    return disk;
+}
 
 QList<TTreeRoot> TreeRoots(const QString& home, const QString& pictures,
                            const QStringList& mountPoints) {
@@ -78,8 +87,9 @@ bool TFolderTree::AskUserToReplace(QWidget& tree, const QString& name) {
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-TFolderTree::TFolderTree(QWidget* parent, TReplaceQuestion askReplace)
-    : QTreeView(parent), askReplace_(std::move(askReplace)), model_(new QStandardItemModel(this)) {
+TFolderTree::TFolderTree(QWidget* parent, TReplaceQuestion askReplace, const TFolderReader& reader)
+    : QTreeView(parent), askReplace_(std::move(askReplace)), reader_(reader),
+      model_(new QStandardItemModel(this)) {
     setModel(model_);
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -97,6 +107,9 @@ TFolderTree::TFolderTree(QWidget* parent, TReplaceQuestion askReplace)
                 UpdateWatches();
                 CurrentChanged(current);
             });
+    // A click on the selected node shows its folder too, should the list show another one.
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { ChooseNode(model_->itemFromIndex(index)); });
     changeTimer_.setSingleShot(true);
     changeTimer_.setInterval(ChangeDelayMs);
     connect(&changeTimer_, &QTimer::timeout, this, &TFolderTree::FoldersChanged);
@@ -127,7 +140,7 @@ QStandardItem* TFolderTree::NewFolderItem(const QString& name, const QString& pa
     item->setData(path, PathRole);
     item->setData(false, LoadedRole);
     // A placeholder child gives the node its expander until the real children are read.
-    if (HasSubFolder(path))
+    if (reader_.HasSubFolder(path))
         item->appendRow(new QStandardItem);
     return item;
 }
@@ -136,18 +149,16 @@ void TFolderTree::LoadChildren(QStandardItem* item) {
     if (item->data(LoadedRole).toBool())
         return;
     item->removeRows(0, item->rowCount());
-    const QString path = item->data(PathRole).toString();
-    QDir dir(path);
-    const QStringList names = dir.entryList(FolderFilter, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names)
+    const QDir dir(item->data(PathRole).toString());
+    for (const QString& name : reader_.SubFolders(dir.path()))
         item->appendRow(NewFolderItem(name, dir.filePath(name)));
     item->setData(true, LoadedRole);
 }
 
-void TFolderTree::SyncChildren(QStandardItem* item) {
+void TFolderTree::SyncChildren(QStandardItem* item, TReach reach) {
     const QString path = item->data(PathRole).toString();
     if (!item->data(LoadedRole).toBool()) {
-        const bool hasSubFolder = HasSubFolder(path);
+        const bool hasSubFolder = reader_.HasSubFolder(path);
         if (hasSubFolder && item->rowCount() == 0)
             item->appendRow(new QStandardItem);
         else if (!hasSubFolder && item->rowCount() > 0)
@@ -155,27 +166,57 @@ void TFolderTree::SyncChildren(QStandardItem* item) {
         return;
     }
     const QDir dir(path);
-    const QStringList names = dir.entryList(FolderFilter, QDir::Name | QDir::IgnoreCase);
+    const QStringList names = reader_.SubFolders(path);
     const auto nameOf = [item](int row) {
         return QFileInfo(item->child(row)->data(PathRole).toString()).fileName();
     };
     // The selection may sit on a node that goes: that is no choice of the user's.
     const bool wasFollowing = std::exchange(following_, true);
     for (int row = item->rowCount() - 1; row >= 0; --row) {
-        if (!names.contains(nameOf(row)))
-            item->removeRow(row);
+        if (names.contains(nameOf(row)))
+            continue;
+        // Left to itself, the view would pass the selection to a sibling, which is no nearer
+        // to the folder that went than any other.
+        if (HoldsSelection(item->child(row))) {
+            setCurrentIndex(item->index());
+            selectionMoved_ = true;
+        }
+        item->removeRow(row);
     }
     // What is left is in the same order as the names, so the new ones go in between.
     int row = 0;
     for (const QString& name : names) {
         if (row < item->rowCount() && nameOf(row) == name) {
-            SyncChildren(item->child(row));
+            QStandardItem* child = item->child(row);
+            const bool read = child->data(LoadedRole).toBool();
+            if (!read || reach == TReach::AllRead ||
+                (reach == TReach::OpenBelow && isExpanded(child->index())))
+                SyncChildren(child, read ? reach : TReach::Level);
         } else {
             item->insertRow(row, NewFolderItem(name, dir.filePath(name)));
         }
         ++row;
     }
     following_ = wasFollowing;
+}
+
+bool TFolderTree::HoldsSelection(const QStandardItem* item) const {
+    for (QModelIndex at = currentIndex(); at.isValid(); at = at.parent()) {
+        if (at == item->index())
+            return true;
+    }
+    return false;
+}
+
+QStandardItem* TFolderTree::NearestExisting(QStandardItem* item) {
+    while (item->parent() && !QFileInfo(item->data(PathRole).toString()).isDir())
+        item = item->parent();
+    return item;
+}
+
+void TFolderTree::ReportSelectionMoved() {
+    if (std::exchange(selectionMoved_, false))
+        emit FolderChosen(FocusedFolder());
 }
 
 QList<QStandardItem*> TFolderTree::NodesOf(const QString& path) const {
@@ -228,26 +269,44 @@ void TFolderTree::UpdateWatches() {
 void TFolderTree::FoldersChanged() {
     const QSet<QString> changed = std::exchange(changed_, {});
     for (const QString& path : changed) {
+        // A folder that went is taken out by a reading of the folder above it, which is not
+        // watched when it is closed.
         for (QStandardItem* item : NodesOf(path))
-            SyncChildren(item);
+            SyncChildren(NearestExisting(item), TReach::Level);
     }
     UpdateWatches();
+    ReportSelectionMoved();
 }
 
 void TFolderTree::NodeExpanded(const QModelIndex& index) {
     if (QStandardItem* item = model_->itemFromIndex(index)) {
         if (item->data(LoadedRole).toBool())
-            SyncChildren(item);
+            SyncChildren(item, TReach::OpenBelow);
         else
             LoadChildren(item);
     }
+    if (opening_)
+        return;
     UpdateWatches();
+    ReportSelectionMoved();
 }
 
 void TFolderTree::CurrentChanged(const QModelIndex& current) {
     if (following_ || !current.isValid())
         return;
-    emit FolderChosen(current.data(PathRole).toString());
+    ChooseNode(model_->itemFromIndex(current));
+}
+
+void TFolderTree::ChooseNode(QStandardItem* item) {
+    if (!item)
+        return;
+    if (QStandardItem* existing = NearestExisting(item); existing != item) {
+        SyncChildren(existing, TReach::Level);
+        UpdateWatches();
+        ReportSelectionMoved();
+        return;
+    }
+    emit FolderChosen(item->data(PathRole).toString());
 }
 
 void TFolderTree::ShowFolder(const QString& path) {
@@ -267,7 +326,11 @@ void TFolderTree::ShowFolder(const QString& path) {
     const QStringList steps = target.mid(rootPath.size()).split(u'/', Qt::SkipEmptyParts);
     QStandardItem* node = best;
     for (const QString& step : steps) {
-        LoadChildren(node);
+        // A node read before and closed since was not watched: what it holds may have changed.
+        if (!node->data(LoadedRole).toBool())
+            LoadChildren(node);
+        else if (!isExpanded(node->index()))
+            SyncChildren(node, TReach::Level);
         QStandardItem* next = nullptr;
         for (int row = 0; row < node->rowCount() && !next; ++row) {
             if (QFileInfo(node->child(row)->data(PathRole).toString()).fileName() == step)
@@ -279,11 +342,21 @@ void TFolderTree::ShowFolder(const QString& path) {
     }
 
     following_ = true;
+    opening_ = true;
+    // Opened from the top down, each node is read once: a node opened below a closed one
+    // would be read again, with all that is open below it, when the closed one opens.
+    QList<QStandardItem*> way;
     for (QStandardItem* up = node->parent(); up; up = up->parent())
+        way.prepend(up);
+    for (QStandardItem* up : std::as_const(way))
         expand(up->index());
+    opening_ = false;
     setCurrentIndex(node->index());
     scrollTo(node->index());
     following_ = false;
+    UpdateWatches();
+    // A reading on the way may have taken the selection from a folder that went.
+    selectionMoved_ = false;
 }
 
 QString TFolderTree::FocusedFolder() const {
@@ -295,16 +368,18 @@ void TFolderTree::RereadFocusedNode() {
     if (!item)
         return;
     if (item->data(LoadedRole).toBool())
-        SyncChildren(item);
+        SyncChildren(item, TReach::Level);
     else
         LoadChildren(item);
     UpdateWatches();
+    ReportSelectionMoved();
 }
 
 void TFolderTree::Refresh() {
     for (int row = 0; row < model_->rowCount(); ++row)
-        SyncChildren(model_->item(row));
+        SyncChildren(model_->item(row), TReach::AllRead);
     UpdateWatches();
+    ReportSelectionMoved();
 }
 
 QString TFolderTree::DropFolder(const QPoint& at, const QMimeData* data) const {

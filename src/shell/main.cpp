@@ -9,6 +9,7 @@
 #include "shell/about.h"
 #include "shell/folder.h"
 #include "shell/foldertree.h"
+#include "shell/model/picturelistmodel.h"
 #include "shell/model/thumbnails.h"
 #include "shell/options.h"
 #include "shell/picturelist.h"
@@ -142,7 +143,7 @@ QWidget* TMainForm::CreateLeftPane(QWidget* parent) {
 }
 
 void TMainForm::ConnectPictureList() {
-    connect(folderTree_, &TFolderTree::FolderChosen, pictureList_, &TPictureListView::BrowseTo);
+    connect(folderTree_, &TFolderTree::FolderChosen, this, &TMainForm::FolderChosen);
     connect(pictureList_, &TPictureListView::RootChanging, this, &TMainForm::LeavingFolder);
     connect(pictureList_, &TPictureListView::RootChange, this, &TMainForm::FolderShown);
     connect(pictureList_, &TPictureListView::EnumFinished, this, &TMainForm::ListingFinished);
@@ -171,8 +172,12 @@ void TMainForm::CreateStatusBar() {
 }
 
 bool TMainForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         ActOnCommandLineOnce();
+        // Back from another program, which may have moved or deleted the folder on view
+        // where no watch could see it (below a closed node of the tree).
+        pictureList_->Model()->LeaveGoneFolder();
+    }
     return QMainWindow::event(event);
 }
 

@@ -161,6 +161,8 @@ private:
     void ListKeyPressed(int key, bool autoRepeat, bool* doDefault);
     void LeavingFolder();
     void FolderShown(const QString& folder);
+    // The tree asks for a folder; the one on view already is not listed again.
+    void FolderChosen(const QString& folder);
     void ListUpdated();
     void ShowSortMarks();
     void UpdateFolderCaption();

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
@@ -107,6 +108,11 @@ void TMainForm::FolderShown(const QString& folder) {
         UpdateFolderCaption();
     }
     folderTree_->ShowFolder(folder);
+}
+
+void TMainForm::FolderChosen(const QString& folder) {
+    if (QDir::cleanPath(folder) != pictureList_->RootFolder())
+        pictureList_->BrowseTo(folder);
 }
 
 void TMainForm::UpdateFolderCaption() {

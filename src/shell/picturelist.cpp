@@ -1,12 +1,15 @@
 #include "shell/picturelist.h"
 
+#include "platform/i18n.h"
 #include "shell/listdelegates.h"
 #include "shell/model/picturelistmodel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTreeView>
@@ -157,6 +160,18 @@ void TPictureListView::ConnectModel() {
         emit EnumFinished();
         emit EndUpdate();
     });
+    // Said once the editor that made the change has closed, so that the message does not take
+    // the focus from it while it commits.
+    connect(
+        model_, &TPictureListModel::renamedOutOfList, this,
+        [this](const QString& name) {
+            QMessageBox::information(
+                window(), QApplication::applicationDisplayName(),
+                tr_("The file is now named \"%1\", which the list does not show: it shows only "
+                    "files with a picture extension, and none whose name begins with \".\".")
+                    .arg(name));
+        },
+        Qt::QueuedConnection);
     connect(model_, &TPictureListModel::sortEnded, this, [this] {
         ShowSortIndicator();
         emit SortEnd();

@@ -1,5 +1,6 @@
 // The picture list's commands on its items: open, rename, move to the trash, copy, and
 // finding an item by the first letters of its name.
+#include "platform/filenames.h"
 #include "platform/fileops.h"
 #include "platform/i18n.h"
 #include "shell/model/picturelistmodel.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -23,6 +25,13 @@ void TPictureListView::StartRename() {
     const QModelIndex name = model_->index(item, TPictureListModel::NameColumn);
     view->scrollTo(name);
     view->edit(name);
+    // Typing over the name keeps the extension, as in a file manager: without it the file
+    // would be no picture to the list any more.
+    if (auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(name))) {
+        const QString text = editor->text();
+        const qsizetype stem = text.size() - FileExtension(text).size();
+        editor->setSelection(0, static_cast<int>(stem > 0 ? stem : text.size()));
+    }
 }
 
 bool TPictureListView::TypeAhead(const QString& text) {

@@ -32,7 +32,8 @@ TEST(LayoutSettingsRanges, EachWholeNumberSettingHasTheRangeItsControlOffers) {
     } cases[] = {
         {"Columns", &TLayoutSettings::Columns, {1, 15}},
         {"Rows", &TLayoutSettings::Rows, {1, 15}},
-        {"Spacing", &TLayoutSettings::Spacing, {0, 100}},
+        // Taken off both sides of a cell: half of it would leave the picture no room.
+        {"Spacing", &TLayoutSettings::Spacing, {0, 49}},
         {"PictureBorder", &TLayoutSettings::PictureBorder, {0, 1}},
         {"MarginL", &TLayoutSettings::MarginL, {0, 25}},
         {"MarginT", &TLayoutSettings::MarginT, {0, 25}},
@@ -305,7 +306,9 @@ TEST_F(LayoutSettingsRecord, ValuesOutOfRangeAreBroughtIntoRange) {
         {"Rows", 16, &TLayoutSettings::Rows, 15},
         {"Rows", 15, &TLayoutSettings::Rows, 15},
         {"Spacing", -1, &TLayoutSettings::Spacing, 0},
-        {"Spacing", 101, &TLayoutSettings::Spacing, 100},
+        {"Spacing", 101, &TLayoutSettings::Spacing, 49},
+        {"Spacing", 50, &TLayoutSettings::Spacing, 49},
+        {"Spacing", 49, &TLayoutSettings::Spacing, 49},
         {"MarginL", 30, &TLayoutSettings::MarginL, 25},
         {"MarginT", -2, &TLayoutSettings::MarginT, 0},
         {"MarginR", 26, &TLayoutSettings::MarginR, 25},

@@ -152,6 +152,36 @@ TEST(GridLayout, CellsSpacingAndBlocks) {
     EXPECT_EQ(sy, 12);
 }
 
+// However large the spacing, a cell keeps at least a pixel for its picture: at 50 % and more
+// the cell was turned inside out (the layout window showed a negative cell size and the PDF
+// no picture), and rounding on small cells gets there below 50 %.
+TEST(GridLayout, EveryCellKeepsRoomForItsPicture) {
+    const struct {
+        int cell;
+        int spacing;          // percent
+        double customSpacing; // percent, 0 for none
+        int expected;         // spacing on each side
+    } cases[] = {
+        {100, 49, 0, 49},  {100, 50, 0, 49},    {100, 100, 0, 49}, {38, 49, 0, 18},
+        {38, 48, 0, 18},   {3, 49, 0, 1},       {1, 49, 0, 0},     {0, 49, 0, 0},
+        {100, 10, 80, 49}, {100, 10, 49.9, 49}, {101, 10, 49, 49},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cell) + " px at " + std::to_string(c.spacing) + " / " +
+                     std::to_string(c.customSpacing) + " %");
+        TLayoutSettings s = Plain(1, 1);
+        s.Spacing = c.spacing;
+        s.CustomSpacing = c.customSpacing > 0;
+        s.CustomSpacingX = s.CustomSpacingY = c.customSpacing;
+        int sx = -1, sy = -1;
+        CellSpacing(s, c.cell, c.cell, sx, sy);
+        EXPECT_EQ(sx, c.expected);
+        EXPECT_EQ(sy, c.expected);
+        if (c.cell > 0)
+            EXPECT_GE(c.cell - 2 * sx, 1);
+    }
+}
+
 TEST(FitRules, TurnsAndAspectFit) {
     EXPECT_EQ(BestFitTurns(3000, 2000, 400, 600), 1);
     EXPECT_EQ(BestFitTurns(2000, 3000, 600, 400), 1);
@@ -479,13 +509,14 @@ TEST(RenderPage, UnreadablePictureLeavesItsCellAndIsReported) {
 TEST(RenderPage, CellsWithoutRoomAreSkippedSafely) {
     TempFolder folder;
     const QString path = Quarters(folder, "q.png", 200, 100);
-    TLayoutSettings s = Plain(2, 2);
-    s.Spacing = 60; // more than half the cell: inverted rectangles
+    // More columns and rows than the page has pixels: cells of no size at all.
+    TLayoutSettings s = Plain(15, 15);
+    s.Spacing = 49;
     s.DropShadow = true;
     Rendered r;
     r.list = {Picture(path, 200, 100), Blank()};
     r.image = Canvas(100, 100, 96);
-    RenderInto(r, s, TRect{0, 0, 100, 100}, TRenderTarget::Preview, 0, QSize(0, 0));
+    RenderInto(r, s, TRect{0, 0, 10, 10}, TRenderTarget::Preview, 0, QSize(0, 0));
     EXPECT_EQ(r.hits.size(), 2u);
     EXPECT_EQ(r.steps, 1);
     EXPECT_TRUE(r.failures.isEmpty());

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -321,6 +322,32 @@ TEST(DimensionDialog, OpensWithOkDisabledAndEnablesItForAFittingEntry) {
     EXPECT_EQ(Child<QLabel>(d.dialog, "rowsLabel")->text(), QStringLiteral("3"))
         << "the height still fits";
     EXPECT_FALSE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
+}
+
+// The wizard keeps its size when a warning takes the place of a count, in every language.
+// (It grew by the warning's width: from 398 to 451 pixels in Spanish.)
+TEST(DimensionDialog, AWarningLeavesTheSizeAsItWas) {
+    for (const char* code : InterfaceLanguages) {
+        SCOPED_TRACE(code);
+        const InLanguage language(QString::fromLatin1(code));
+        DimensionDialog d;
+        // As the event loop of a window on screen lays it out.
+        const auto laidOut = [&] {
+            QApplication::processEvents();
+            d.dialog.layout()->activate();
+            return d.dialog.size();
+        };
+        d.Show();
+        const QSize before = laidOut();
+        Child<QLineEdit>(d.dialog, "widthEdit")->setText(QStringLiteral("7"));
+        Child<QLineEdit>(d.dialog, "heightEdit")->setText(QStringLiteral("11"));
+        ASSERT_TRUE(d.dialog.Wizard.WidthExceeded() && d.dialog.Wizard.HeightExceeded());
+        EXPECT_EQ(laidOut(), before);
+        for (const char* name : {"columnsLabel", "rowsLabel"}) {
+            const QLabel* warning = Child<QLabel>(d.dialog, name);
+            EXPECT_GE(warning->width(), warning->sizeHint().width()) << name << " is cut";
+        }
+    }
 }
 
 TEST(DimensionDialog, TheUnitIsWrittenAtOnceAndTheBoxesFollowIt) {

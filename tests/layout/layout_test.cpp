@@ -122,6 +122,35 @@ TEST_F(LayoutFormTest, StoredOutputTabAndStatusAtShow) {
     EXPECT_EQ(store.ReadInteger(QStringLiteral("Layout"), QStringLiteral("ActiveOutput"), 0), 1);
 }
 
+// The size stored at closing is the outer one, frame included, and every start gives the
+// window that outer size again: ten starts and closes leave it as it was. (The stored outer
+// size came back as the inner size, so that each start added the frame.)
+TEST_F(LayoutFormTest, TenStartsAndClosesKeepTheStoredSize) {
+    const QSize stored(780, 700);
+    {
+        TSettingsStore store;
+        store.WriteBool(QStringLiteral("Restore"), QStringLiteral("LayoutMaximized"), false);
+        store.WriteInteger(QStringLiteral("Restore"), QStringLiteral("LayoutWidth"),
+                           stored.width());
+        store.WriteInteger(QStringLiteral("Restore"), QStringLiteral("LayoutHeight"),
+                           stored.height());
+    }
+    for (int start = 1; start <= 10; ++start) {
+        SCOPED_TRACE(start);
+        TLayoutForm form(session_, nullptr, [](QDialog&) { return int(QDialog::Accepted); });
+        form.show();
+        ASSERT_NE(form.frameGeometry().size(), form.size()) << "the platform gives a frame";
+        EXPECT_TRUE(waitUntil([&] { return form.frameGeometry().size() == stored; }))
+            << form.frameGeometry().width() << " x " << form.frameGeometry().height();
+        form.close();
+        const TSettingsStore store;
+        EXPECT_EQ(
+            QSize(store.ReadInteger(QStringLiteral("Restore"), QStringLiteral("LayoutWidth"), 0),
+                  store.ReadInteger(QStringLiteral("Restore"), QStringLiteral("LayoutHeight"), 0)),
+            stored);
+    }
+}
+
 TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
     auto form = Open();
     QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,7 +162,7 @@ TEST(LayoutModel, ValuesOutsideTheControlsRangesNeverReachTheSettings) {
     EXPECT_EQ(m.model.Settings().Columns, 1);
     EXPECT_EQ(m.model.Settings().Rows, 15);
     m.model.SetSpacing(250);
-    EXPECT_EQ(m.model.Settings().Spacing, 100);
+    EXPECT_EQ(m.model.Settings().Spacing, 49) << "half the cell would leave no picture";
     const TLayoutSettings before = m.model.Settings();
     m.model.SettingsForDialogs().MarginL = -3;
     m.model.SettingsForDialogs().MarginB = 40;
@@ -430,6 +431,32 @@ TEST_F(LayoutPreviewTest, RenderingFillsTheHitsMeasuresAndShowsTheCell) {
     EXPECT_FALSE(model_.SizeInch().isEmpty());
     EXPECT_GT(model_.Measure().HeaderZoneBottom, 0);
     EXPECT_LT(model_.Measure().FooterZoneTop, image_.height());
+}
+
+// The cell dimension the panel shows, and the wizard starts from, is a size: a spacing typed
+// beyond half the cell read "-1.33 x -0.94", and the wizard opened with a negative size.
+TEST_F(LayoutPreviewTest, TheCellDimensionIsNeverNegative) {
+    const struct {
+        const char* what;
+        std::function<void()> set;
+    } cases[] = {
+        {"spacing typed beyond half the cell", [&] { model_.SetSpacing(60); }},
+        {"a damaged file's custom spacing",
+         [&] {
+             TLayoutSettings& s = model_.SettingsForDialogs();
+             s.CustomSpacing = true;
+             s.CustomSpacingX = s.CustomSpacingY = 80;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        model_.RenderPreview(model_.Geometry().Preview.PaintBox.size());
+        EXPECT_GT(model_.Measure().CellWidth, 0);
+        EXPECT_GT(model_.Measure().CellHeight, 0);
+        EXPECT_FALSE(model_.SizeInch().contains(u'-')) << model_.SizeInch().toStdString();
+        EXPECT_FALSE(model_.SizeMillimetre().contains(u'-'));
+    }
 }
 
 TEST_F(LayoutPreviewTest, HitTestIsStrictAndFollowsTheMouse) {

@@ -4,6 +4,7 @@
 #include "messageboxes.h"
 #include "platform/translation.h"
 #include "platform/widgets/captionband.h"
+#include "shell/foldertree.h"
 #include "shell/main.h"
 #include "shell/model/picturelistmodel.h"
 #include "shell/options.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -536,6 +538,48 @@ TEST_F(BrowserTest, LeavingAFolderInMultiFolderModeMergesItsTicks) {
     List().SetTicked(0, false);
     Part<QAction>(form, "refreshAction").trigger();
     EXPECT_EQ(Ticked(), QStringList{"b1.jpg"}) << "Refresh puts back the recorded ticks";
+}
+
+// The folder on view goes behind the program's back: the list, the caption, the status bar
+// and the tree move at once to the folder above it, which still holds pictures to show.
+// (The tree's selection went to a sibling while the rest still showed the folder that was
+// gone, its pictures included.)
+TEST_F(BrowserTest, WhenTheFolderOnViewGoesEverythingShowsTheFolderAboveIt) {
+    const QString parent = home_.home() + QStringLiteral("/photos");
+    const QString folder = parent + QStringLiteral("/old");
+    const auto tree = [this] { return &Part<TFolderTree>(*form_, "folderTree"); };
+    const struct {
+        const char* how;
+        std::function<void()> remove;
+    } cases[] = {
+        {"deleted", [&] { ASSERT_TRUE(QDir(folder).removeRecursively()); }},
+        {"moved away", [&] { ASSERT_TRUE(QDir().rename(folder, parent + QStringLiteral("1"))); }},
+        // With the way to it closed in the tree, nothing watches for its going: the window
+        // looks again when the user comes back to it.
+        {"moved away unseen, then the window activated",
+         [&] {
+             tree()->collapse(tree()->currentIndex().parent());
+             ASSERT_TRUE(QDir().rename(folder, parent + QStringLiteral("2")));
+             QEvent activate(QEvent::WindowActivate);
+             QApplication::sendEvent(form_.get(), &activate);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempFolder source;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::copy(writeJpeg(source, QStringLiteral("a.jpg")), folder + QStringLiteral("/a.jpg"));
+        QFile::copy(writeJpeg(source, QStringLiteral("b.jpg")), parent + QStringLiteral("/b.jpg"));
+        TMainForm& form = Open(folder);
+        ASSERT_EQ(tree()->FocusedFolder(), folder);
+
+        c.remove();
+        EXPECT_TRUE(waitUntil([&] { return form.CurrentFolder() == parent + u'/'; }));
+        EXPECT_EQ(Names(), QStringList{QStringLiteral("b.jpg")});
+        EXPECT_EQ(Part<TCaptionBand>(form, "folderCaption").Caption(), QStringLiteral(" photos"));
+        EXPECT_EQ(Part<QLabel>(form, "statusLabel").text(), FolderStatus());
+        EXPECT_EQ(tree()->FocusedFolder(), parent);
+    }
 }
 
 TEST_F(BrowserTest, DeleteFolderRefusesTheRootTheHomeAndNothing) {

@@ -5,7 +5,15 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <fcntl.h>
+#include <functional>
+#include <iterator>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,29 +127,151 @@ TEST_F(FolderTreeFollowsTheDisk, FoldersMadeOrRemovedElsewhereShowAtOnce) {
 
     ASSERT_TRUE(QDir().rmdir(Path("a/c/deep")));
     EXPECT_TRUE(waitUntil([&] { return Children(c_).isEmpty(); }));
-
-    ASSERT_TRUE(QDir(Path("a/b")).removeRecursively());
-    EXPECT_TRUE(waitUntil([&] { return !Children(a_).contains("b"); }));
-    EXPECT_EQ(Children(a_), QStringList({"c", "new"}));
     EXPECT_TRUE(chosen_.isEmpty()) << chosen_.join(u' ').toStdString();
 }
 
-// Without the event loop no change can arrive: "Refresh", and closing and opening a node,
-// read the folders themselves.
-TEST_F(FolderTreeFollowsTheDisk, RefreshAndReopeningReadTheFoldersAgain) {
-    ASSERT_TRUE(QDir().mkdir(Path("a/refreshed")));
-    ASSERT_TRUE(QDir().mkdir(Path("a/c/refreshed")));
-    tree_.Refresh();
-    EXPECT_EQ(Children(a_), QStringList({"b", "c", "refreshed"}));
-    EXPECT_EQ(Children(c_), QStringList({"deep", "refreshed"}));
-    EXPECT_TRUE(tree_.isExpanded(c_));
-    EXPECT_EQ(tree_.FocusedFolder(), Path("a/b"));
+// The selected folder goes behind the program's back: the tree selects the folder above it
+// and chooses it, so that the list goes there too. (Left to the view, the selection went to
+// a sibling, and the list stayed on the folder that was gone.)
+TEST_F(FolderTreeFollowsTheDisk, WhenTheSelectedFolderGoesTheFolderAboveIsSelectedAndChosen) {
+    const struct {
+        const char* how;
+        std::function<void()> remove;
+    } cases[] = {
+        {"deleted", [&] { ASSERT_TRUE(QDir(Path("a/b")).removeRecursively()); }},
+        {"moved away", [&] { ASSERT_TRUE(QDir().rename(Path("a/b"), Path("moved"))); }},
+        // Nothing watches the selected folder's parent while it is closed, and a folder's own
+        // watch does not tell that it moved: the parent is read when it opens again.
+        {"moved away below a closed node",
+         [&] {
+             tree_.collapse(a_);
+             ASSERT_TRUE(QDir().rename(Path("a/b"), Path("moved below closed")));
+             tree_.expand(a_);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(QDir().mkpath(Path("a/b")));
+        ASSERT_TRUE(waitUntil([&] { return Children(a_).contains("b"); }));
+        tree_.ShowFolder(Path("a/b"));
+        ASSERT_EQ(tree_.FocusedFolder(), Path("a/b"));
+        chosen_.clear();
 
-    ASSERT_TRUE(QDir().mkdir(Path("a/reopened")));
-    tree_.collapse(a_);
-    tree_.expand(a_);
-    EXPECT_EQ(Children(a_), QStringList({"b", "c", "refreshed", "reopened"}));
-    EXPECT_TRUE(chosen_.isEmpty());
+        c.remove();
+        EXPECT_TRUE(waitUntil([&] { return !chosen_.isEmpty(); }));
+        EXPECT_EQ(chosen_, QStringList{Path("a")});
+        EXPECT_EQ(tree_.FocusedFolder(), Path("a"));
+        EXPECT_EQ(Children(a_), QStringList{"c"});
+    }
+}
+
+// A click on the selected folder shows it, whatever the list shows (a hidden folder, say,
+// whose node the tree has not, or a folder the list left).
+TEST_F(FolderTreeFollowsTheDisk, AClickOnTheSelectedFolderChoosesIt) {
+    const QPoint at = tree_.visualRect(b_).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, tree_.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tree_.viewport(), &click);
+    }
+    EXPECT_EQ(chosen_, QStringList{Path("a/b")});
+}
+
+// A node of the tree whose folder went unseen (moved from below a closed node) is taken away
+// when it is chosen, and the folder above it is chosen in its place.
+TEST_F(FolderTreeFollowsTheDisk, ChoosingAFolderThatWentChoosesTheOneAbove) {
+    ASSERT_TRUE(QDir().rename(Path("a/c"), Path("moved")));
+    tree_.setCurrentIndex(c_);
+    EXPECT_EQ(chosen_, QStringList{Path("a")});
+    EXPECT_EQ(tree_.FocusedFolder(), Path("a"));
+    EXPECT_EQ(Children(a_), QStringList{"b"});
+}
+
+// The reads of the folders below a root, counted.
+class CountingReader : public TFolderReader {
+public:
+    explicit CountingReader(QString root) : root_(std::move(root)) {}
+    QStringList SubFolders(const QString& path) const override {
+        Count(path);
+        return TFolderReader::SubFolders(path);
+    }
+    bool HasSubFolder(const QString& path) const override {
+        Count(path);
+        return TFolderReader::HasSubFolder(path);
+    }
+    mutable int reads = 0;
+
+private:
+    void Count(const QString& path) const {
+        if (path.startsWith(root_))
+            ++reads;
+    }
+    QString root_;
+};
+
+// A chain of folders "d" inside each other below top, made and removed one level at a time
+// through the level above: with whole paths, each step would walk the whole depth again.
+class FolderChain {
+public:
+    FolderChain(const QString& top, int depth) : top_(top), depth_(depth) {
+        QDir().mkpath(top);
+        int fd = open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+        for (int level = 1; level < depth && fd >= 0; ++level) {
+            mkdirat(fd, "d", 0700);
+            const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = next;
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+    ~FolderChain() {
+        std::vector<int> fds{open(QFile::encodeName(top_).constData(), O_RDONLY | O_DIRECTORY)};
+        while (fds.back() >= 0 && int(fds.size()) < depth_)
+            fds.push_back(openat(fds.back(), "d", O_RDONLY | O_DIRECTORY));
+        for (auto fd = fds.rbegin(); fd != fds.rend(); ++fd) {
+            if (*fd < 0)
+                continue;
+            if (std::next(fd) != fds.rend())
+                unlinkat(*std::next(fd), "d", AT_REMOVEDIR);
+            close(*fd);
+        }
+    }
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+    QString Deepest() const {
+        QString path = top_;
+        for (int level = 1; level < depth_; ++level)
+            path += QStringLiteral("/d");
+        return path;
+    }
+
+private:
+    QString top_;
+    int depth_;
+};
+
+// Showing a folder deep down reads each folder on the way a few times, whatever the depth:
+// opening each node on the way read again all that was open below it, so a path 1,800
+// folders deep kept the window busy for minutes.
+TEST(FolderTree, ShowingADeepFolderReadsEachFolderOnTheWayAFewTimes) {
+    for (const int depth : {400, 1800}) {
+        SCOPED_TRACE(depth);
+        TemporaryUserFolders home;
+        const QString top = home.home() + QStringLiteral("/deep");
+        const FolderChain chain(top, depth);
+        const QString deepest = chain.Deepest();
+        ASSERT_TRUE(QFileInfo(deepest).isDir());
+        CountingReader reader(top);
+        TFolderTree tree(nullptr, TFolderTree::AskUserToReplace, reader);
+        tree.Activate();
+        tree.resize(300, 600);
+        tree.show();
+        tree.ShowFolder(deepest);
+        EXPECT_EQ(tree.FocusedFolder(), deepest);
+        EXPECT_LE(reader.reads, 4 * depth);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -183,6 +184,78 @@ TEST_F(PictureListTest, F2RenamesFromAnyColumn) {
     }
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("a.jpg"));
+}
+
+// F2 selects the name without its extension, as a file manager does, so that typing over it
+// keeps the file a picture. (The whole name was selected: typing over it dropped the
+// extension, and the picture left the list without a word.)
+TEST_F(PictureListTest, RenamingSelectsTheNameWithoutItsExtension) {
+    const struct {
+        int style;
+        const char* name;
+        const char* selected;
+    } cases[] = {
+        {lsThumbnails, "a.jpg", "a"},
+        {lsList, "IMG_0001.JPG", "IMG_0001"},
+        {lsDetails, "Sommerurlaub an der Ostsee - Strandkörbe am Abend.png",
+         "Sommerurlaub an der Ostsee - Strandkörbe am Abend"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list_->SetViewStyle(c.style);
+        QApplication::processEvents();
+        const int item = Item(QString::fromUtf8(c.name));
+        list_->ClearSelection();
+        list_->SetSelected(item, true);
+        list_->SetFocusedItem(item);
+        View().setFocus();
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &f2);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* line : View().findChildren<QLineEdit*>()) {
+            if (line->isVisible())
+                editor = line;
+        }
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->selectedText(), QString::fromUtf8(c.selected));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor, &escape);
+        ASSERT_TRUE(waitUntil([&] { return !list_->IsEditing(); }));
+    }
+
+    // Typed over, the name keeps its extension.
+    list_->SetViewStyle(lsThumbnails);
+    list_->SetFocusedItem(Item(QStringLiteral("a.jpg")));
+    list_->StartRename();
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* line : View().findChildren<QLineEdit*>()) {
+        if (line->isVisible())
+            editor = line;
+    }
+    ASSERT_NE(editor, nullptr);
+    editor->insert(QStringLiteral("beach"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    ASSERT_TRUE(waitUntil([&] { return !list_->IsEditing(); }));
+    EXPECT_GE(Item(QStringLiteral("beach.jpg")), 0);
+}
+
+// A rename that takes the file out of the list (a name without a picture extension, or a
+// hidden one) is done, and said: the picture no longer leaves the list without a word.
+TEST_F(PictureListTest, ARenameThatTakesAFileOutOfTheListIsSaid) {
+    for (const char* name : {"a.txt", ".IMG_0001.JPG"}) {
+        SCOPED_TRACE(name);
+        const QString before = name == QLatin1String("a.txt") ? QStringLiteral("a.jpg")
+                                                              : QStringLiteral("IMG_0001.JPG");
+        MessageBoxAnswers answers({QMessageBox::Ok});
+        ASSERT_TRUE(list_->Model()->setData(list_->Model()->index(Item(before), 0),
+                                            QString::fromLatin1(name), Qt::EditRole));
+        ASSERT_TRUE(waitUntil([&] { return answers.texts().size() == 1; }));
+        EXPECT_TRUE(answers.texts()[0].contains(QString::fromLatin1(name)))
+            << answers.texts()[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(folder_.file(QString::fromLatin1(name))));
+        EXPECT_LT(Item(before), 0);
+    }
 }
 
 // A double-click opens the file with the desktop's program for it; the opener's failure is

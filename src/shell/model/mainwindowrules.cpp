@@ -61,8 +61,13 @@ int ThumbHeightFor(int width, double aspect) {
 }
 
 TCommandLineRequest DispatchCommandLine(const QStringList& arguments) {
+    // The folder goes into the print list, saved layouts and the footers' folder name, which
+    // must name it from any working folder.
     if (arguments.size() == 2 && arguments[0] == QLatin1String("-p"))
-        return {TCommandLineRequest::PrintFolder, arguments[1]};
+        return {TCommandLineRequest::PrintFolder,
+                arguments[1].isEmpty()
+                    ? arguments[1]
+                    : QDir::cleanPath(QFileInfo(arguments[1]).absoluteFilePath())};
     if (arguments.size() == 1 && LowerExtension(arguments[0]) == QLatin1String(".qly"))
         return {TCommandLineRequest::OpenLayout, arguments[0]};
     return {};
@@ -76,8 +81,9 @@ QString MyPicturesFolder() {
 QString ChooseStartFolder(const QStringList& arguments, bool specificFolder,
                           const QString& startupFolder, const std::optional<QByteArray>& lastFolder,
                           const QString& myPictures) {
-    if (DispatchCommandLine(arguments).Action == TCommandLineRequest::PrintFolder)
-        return arguments[1];
+    if (const TCommandLineRequest request = DispatchCommandLine(arguments);
+        request.Action == TCommandLineRequest::PrintFolder)
+        return request.Argument;
     if (specificFolder)
         return startupFolder;
     if (!lastFolder)

@@ -28,8 +28,9 @@ QRect PlaceOnScreens(const QRect& stored, const QList<QRect>& screens);
 int ThumbHeightFor(int width, double aspect);
 
 // What the command line asks for at the first activation: "-p" (exactly) followed by a folder
-// prints that folder; a single argument ending in ".qly" (any letter case) opens that layout
-// file; anything else, nothing.
+// prints that folder (a relative one taken in the working folder, made absolute and clean);
+// a single argument ending in ".qly" (any letter case) opens that layout file; anything else,
+// nothing.
 struct TCommandLineRequest {
     enum Kind { None, PrintFolder, OpenLayout };
     Kind Action = None;

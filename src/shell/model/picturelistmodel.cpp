@@ -137,8 +137,19 @@ bool TPictureListModel::BrowseTo(const QString& folder) {
     return true;
 }
 
+bool TPictureListModel::LeaveGoneFolder() {
+    if (folder_.isEmpty() || QFileInfo(folder_).isDir())
+        return false;
+    QString above = folder_;
+    do
+        above = QFileInfo(above).path();
+    while (!QFileInfo(above).isDir() && above != QLatin1String("/"));
+    BrowseTo(above);
+    return true;
+}
+
 void TPictureListModel::Rebuild() {
-    if (folder_.isEmpty())
+    if (folder_.isEmpty() || LeaveGoneFolder())
         return;
     rereadTimer_.stop();
     QList<Item> fresh = listFolder(leftOut_);
@@ -164,7 +175,7 @@ void TPictureListModel::Rebuild() {
 }
 
 void TPictureListModel::Reread() {
-    if (folder_.isEmpty())
+    if (folder_.isEmpty() || LeaveGoneFolder())
         return;
     rereadTimer_.stop();
     int leftOut = 0;
@@ -551,7 +562,10 @@ bool TPictureListModel::Rename(int row, const QString& name) {
         return false;
     const bool ticked = items_[row].ticked;
     Reread();
-    SetTicked(IndexOfPath(target), ticked); // the new name may be no picture: then no row
+    if (const int renamed = IndexOfPath(target); renamed >= 0)
+        SetTicked(renamed, ticked);
+    else
+        emit renamedOutOfList(name);
     return true;
 }
 

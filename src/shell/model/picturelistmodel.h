@@ -51,6 +51,9 @@ public:
     // viewer), moving only what changed; selections in views survive. When no listed file
     // came, went or changed, nothing happens (no enumFinished).
     void Reread();
+    // When the folder listed is gone (moved or deleted by another program), lists the nearest
+    // folder above it that is still there and gives true; Rebuild and Reread do this too.
+    bool LeaveGoneFolder();
 
     int ItemCount() const { return static_cast<int>(items_.size()); }
     QString FullPath(int row) const;
@@ -75,7 +78,8 @@ public:
 
     // In-place renaming: the file gets the name within its folder and keeps its tick. False
     // when the name is empty, leads out of the folder, or the file cannot be renamed (another
-    // file has that name).
+    // file has that name). A name the list does not show takes the file out of the list,
+    // with renamedOutOfList.
     bool Rename(int row, const QString& name);
 
     // The order of the list. Ties are broken by name, so every order is total.
@@ -114,6 +118,9 @@ signals:
     void enumFinished();
     // The list has been sorted (also when only the direction changed).
     void sortEnded();
+    // A rename gave a file a name that the list does not show (without a picture extension,
+    // or hidden): the file has left the list.
+    void renamedOutOfList(const QString& name);
 
 private:
     struct Item {

@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +79,34 @@ TEST(MainFormRules, CommandLineDispatch) {
     for (const auto& c : cases)
         EXPECT_EQ(DispatchCommandLine(c.arguments), c.expected)
             << c.arguments.join(' ').toStdString();
+}
+
+// A relative "-p" folder is made absolute in the folder the program was started in: it went
+// as it was typed into the print list, saved layouts and the footers' folder name ("../pics/"),
+// and a layout saved so could not be opened from another working folder.
+TEST(MainFormRules, ThePrintFolderIsAbsolute) {
+    TempFolder start;
+    QDir().mkpath(start.file(QStringLiteral("here")));
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(start.file(QStringLiteral("here"))));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(was); });
+    const struct {
+        const char* folder;
+        QString expected;
+    } cases[] = {
+        {"../pics", start.file(QStringLiteral("pics"))},
+        {"pics/", start.file(QStringLiteral("here/pics"))},
+        {".", start.file(QStringLiteral("here"))},
+        {"/photos/./2024/../all/", QStringLiteral("/photos/all")},
+        {"/", QStringLiteral("/")},
+    };
+    for (const auto& c : cases) {
+        const QStringList arguments = {QStringLiteral("-p"), QString::fromUtf8(c.folder)};
+        EXPECT_EQ(DispatchCommandLine(arguments).Argument, c.expected) << c.folder;
+        EXPECT_EQ(ChooseStartFolder(arguments, false, QString(), std::nullopt, QString()),
+                  c.expected)
+            << c.folder;
+    }
 }
 
 TEST(MainFormRules, StartFolder) {
