@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 // A temporary folder for one test; removed with everything in it when the test ends.
@@ -128,6 +130,32 @@ struct TNoRegularFile {
 // The FIFO comes first: a reader that still waits on it fails the test there, before the
 // link to /dev/zero could feed it for ever.
 const std::vector<TNoRegularFile>& NoRegularFiles();
+
+// A thread that the test waits for with a deadline, never for ever: a fault that keeps the
+// work waiting (for a turn that never comes, on a lock) fails the test with its message
+// instead of hanging it. A thread still at work when the wait ends is left to it, so the work
+// must own what it uses (captured by value or through shared pointers): the test's own locals
+// end with it.
+class BoundedThread {
+public:
+    explicit BoundedThread(std::function<void()> work);
+    // Waits up to the bound for the work to end; false while it still runs.
+    bool EndsWithin(std::chrono::milliseconds bound);
+    // A thread whose work still runs is reported as a failure of the test and left running.
+    ~BoundedThread();
+    BoundedThread(const BoundedThread&) = delete;
+    BoundedThread& operator=(const BoundedThread&) = delete;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+// Runs work(0) .. work(threads - 1) each on a thread of its own, all at once, and tells
+// whether all of them ended within the bound (the work must own what it uses, as above).
+bool RunOnThreadsWithin(int threads, std::chrono::milliseconds bound,
+                        const std::function<void(int)>& work);
 
 // Runs action on a thread of its own and tells whether it ended within the bound. A reader
 // that opens the FIFO at fifo the blocking way would wait there for ever; once the bound has

@@ -16,11 +16,9 @@
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
-#include <future>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace picturefile;
@@ -807,25 +805,25 @@ TEST_F(PictureFileTest, NonRegularFilesAreRefusedWithoutBlocking) {
     QDir().mkpath(dir.file("folder.jpg"));
     for (const QString& path : {fifo, dir.file("folder.jpg"), dir.file("missing.jpg")}) {
         SCOPED_TRACE(path.toStdString());
-        auto probe = std::async(std::launch::async, [path] { return ProbePicture(path); });
-        auto load = std::async(std::launch::async, [path] {
-            try {
-                LoadPicture(path);
-                return false;
-            } catch (const PictureError&) {
-                return true;
-            }
-        });
-        const bool done = probe.wait_for(std::chrono::seconds(5)) == std::future_status::ready &&
-                          load.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-        if (!done) { // release a reader stuck on the FIFO, so the test can end
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        ASSERT_TRUE(done);
-        EXPECT_TRUE(probe.get().format.isEmpty());
-        EXPECT_TRUE(load.get());
+        const auto probed = std::make_shared<PictureInfo>();
+        probed->format = "not probed";
+        const auto refused = std::make_shared<bool>(false);
+        ASSERT_TRUE(EndsWithoutWaitingOnFifo(
+            fifo, [path, probed] { *probed = ProbePicture(path); }, std::chrono::seconds(5)))
+            << "the probe waits";
+        ASSERT_TRUE(EndsWithoutWaitingOnFifo(
+            fifo,
+            [path, refused] {
+                try {
+                    LoadPicture(path);
+                } catch (const PictureError&) {
+                    *refused = true;
+                }
+            },
+            std::chrono::seconds(5)))
+            << "the load waits";
+        EXPECT_TRUE(probed->format.isEmpty());
+        EXPECT_TRUE(*refused);
     }
 }
 
@@ -889,24 +887,20 @@ TEST_F(PictureFileTest, ConcurrentLoadsAgree) {
     std::vector<QSize> expected;
     for (const QString& p : paths)
         expected.push_back(LoadPicture(p).size());
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 10; ++round)
-                for (size_t i = 0; i < paths.size(); ++i) {
-                    const size_t k = (i + size_t(t)) % paths.size();
-                    try {
-                        if (LoadPicture(paths[k]).size() != expected[k])
-                            ++wrong;
-                    } catch (const PictureError&) {
-                        ++wrong;
-                    }
+    const auto wrong = std::make_shared<std::atomic<int>>(0);
+    ASSERT_TRUE(RunOnThreadsWithin(8, std::chrono::minutes(2), [paths, expected, wrong](int t) {
+        for (int round = 0; round < 10; ++round)
+            for (size_t i = 0; i < paths.size(); ++i) {
+                const size_t k = (i + size_t(t)) % paths.size();
+                try {
+                    if (LoadPicture(paths[k]).size() != expected[k])
+                        ++*wrong;
+                } catch (const PictureError&) {
+                    ++*wrong;
                 }
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(wrong, 0);
+            }
+    })) << "loads still run after two minutes";
+    EXPECT_EQ(*wrong, 0);
 }
 
 // Files that once took the whole process down, or made it allocate gigabytes: each is now
@@ -1053,23 +1047,19 @@ TEST_F(PictureFileBudgetTest, DecodesThatTogetherExceedTheBudgetRunOneAfterTheOt
     const std::vector<QString> paths = {save("a.png", picture), save("b.tif", picture),
                                         save("c.jpg", picture), save("d.bmp", picture)};
     limit(3 << 20);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 3; ++round) {
-                try {
-                    if (LoadPicture(paths[size_t(t + round) % paths.size()]).size() !=
-                        picture.size())
-                        ++failures;
-                } catch (const PictureError&) {
-                    ++failures;
-                }
+    const auto failures = std::make_shared<std::atomic<int>>(0);
+    const QSize size = picture.size();
+    ASSERT_TRUE(RunOnThreadsWithin(8, std::chrono::minutes(1), [paths, size, failures](int t) {
+        for (int round = 0; round < 3; ++round) {
+            try {
+                if (LoadPicture(paths[size_t(t + round) % paths.size()]).size() != size)
+                    ++*failures;
+            } catch (const PictureError&) {
+                ++*failures;
             }
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(failures, 0);
+        }
+    })) << "decodes still wait for their turn after a minute";
+    EXPECT_EQ(*failures, 0);
     EXPECT_GT(budget.Peak(), 0);
     EXPECT_LE(budget.Peak(), 3 << 20);
     EXPECT_EQ(budget.InUse(), 0);
@@ -1233,9 +1223,15 @@ TEST_F(PictureFileBudgetTest, ADecodeWaitingForAPictureFreedOnlyAfterItStillEnds
     const QString second = save("second.tif", picture);
     limit(6 << 20);
     QImage held = LoadPicture(first);
-    auto next = std::async(std::launch::async, [&] { return LoadPicture(second).size(); });
-    ASSERT_EQ(next.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(next.get(), picture.size());
+    const auto decoded = std::make_shared<QSize>();
+    BoundedThread next([second, decoded] {
+        try {
+            *decoded = LoadPicture(second).size();
+        } catch (const PictureError&) {
+        }
+    });
+    ASSERT_TRUE(next.EndsWithin(std::chrono::seconds(20))) << "the next decode still waits";
+    EXPECT_EQ(*decoded, picture.size());
     held = QImage();
     EXPECT_EQ(budget.InUse(), 0);
 }
