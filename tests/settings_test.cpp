@@ -204,25 +204,14 @@ TEST_F(SettingsRoundTrip, ReadsTheFileOfEarlierVersionsAsItWasWritten) {
 
 // -- Values typed into the file by hand ------------------------------------------------------
 
-// What becomes of a stored number that the window would not offer.
-enum class Outside {
-    NearerEnd, // a size, a count, a delay: what a spin box does
-    Default,   // a choice from a list, a colour: a value between two choices means nothing
-    Kept,      // anything: the list sorts by no column it does not have
-    LowByte,   // the list style: the byte it is kept in, shown as details when unknown
-};
-
 // A number of the settings file with what the user is offered for it, written out here from
 // the dialogs and windows rather than taken from the program's own tables, so that a wrong
 // range or default there fails.
 struct StoredNumber {
     const char* section;
     const char* key;
-    double min, max;
-    Outside outside;
-    double firstRun; // also what a value that is no number of its kind reads as
+    Offered offered;
     std::function<double()> read;
-    std::vector<int> choices = {}; // when given, the only values taken
 };
 
 constexpr int32_t Far = 16777215; // how far a stored place or size may reach
@@ -239,67 +228,103 @@ const std::vector<StoredNumber>& StoredNumbers() {
         using O = Outside;
         return std::vector<StoredNumber>{
             // The options dialog's thumbnail size boxes, and the aspect they make.
-            {"Options", "ThumbsWidth", 80, 500, O::NearerEnd, 125,
+            {"Options",
+             "ThumbsWidth",
+             {80, 500, O::NearerEnd, 125},
              [=] { return options().ThumbsWidth; }},
-            {"Options", "ThumbsHeight", 92, 572, O::NearerEnd, 143,
+            {"Options",
+             "ThumbsHeight",
+             {92, 572, O::NearerEnd, 143},
              [=] { return options().ThumbsHeight; }},
-            {"Options", "ThumbsAspect", 92.0 / 500, 572.0 / 80, O::NearerEnd, 143.0 / 125,
+            {"Options",
+             "ThumbsAspect",
+             {92.0 / 500, 572.0 / 80, O::NearerEnd, 143.0 / 125},
              [=] { return options().ThumbsAspect; }},
             // The main window: 1024 x 768 centred a little above the middle of a 1280 x 1024
             // screen at first; its places may lie off the screen (a monitor since removed).
-            {"Restore", "Height", 0, Far, O::NearerEnd, 768, [=] { return main().Height; }},
-            {"Restore", "Width", 0, Far, O::NearerEnd, 1024, [=] { return main().Width; }},
-            {"Restore", "Top", -Far, Far, O::NearerEnd, 113, [=] { return main().Top; }},
-            {"Restore", "Left", -Far, Far, O::NearerEnd, 128, [=] { return main().Left; }},
-            {"Restore", "SortColumn", INT32_MIN, INT32_MAX, O::Kept, 0,
+            {"Restore", "Height", {0, Far, O::NearerEnd, 768}, [=] { return main().Height; }},
+            {"Restore", "Width", {0, Far, O::NearerEnd, 1024}, [=] { return main().Width; }},
+            {"Restore", "Top", {-Far, Far, O::NearerEnd, 113}, [=] { return main().Top; }},
+            {"Restore", "Left", {-Far, Far, O::NearerEnd, 128}, [=] { return main().Left; }},
+            {"Restore",
+             "SortColumn",
+             {INT32_MIN, INT32_MAX, O::Kept, 0},
              [=] { return main().SortColumn; }},
             // None, ascending, descending.
-            {"Restore", "SortDir", 0, 2, O::Default, 0, [=] { return main().SortDir; }},
-            {"Restore", "Split1", 0, Far, O::NearerEnd, 300, [=] { return main().Split1; }},
-            {"Restore", "Split2", 0, Far, O::NearerEnd, 300, [=] { return main().Split2; }},
-            {"Restore", "ListStyle", 0, 255, O::LowByte, 4, [=] { return main().ListStyle; }},
+            {"Restore", "SortDir", {0, 2, O::Default, 0}, [=] { return main().SortDir; }},
+            {"Restore", "Split1", {0, Far, O::NearerEnd, 300}, [=] { return main().Split1; }},
+            {"Restore", "Split2", {0, Far, O::NearerEnd, 300}, [=] { return main().Split2; }},
+            {"Restore", "ListStyle", {0, 255, O::LowByte, 4}, [=] { return main().ListStyle; }},
             // The viewer's overlays may be dragged off the screen; the slide show's delay box
             // offers 1 to 60 seconds.
-            {"Viewer", "FilenamePosTop", -Far, Far, O::NearerEnd, 5,
+            {"Viewer",
+             "FilenamePosTop",
+             {-Far, Far, O::NearerEnd, 5},
              [=] { return viewer().FilenamePosTop; }},
-            {"Viewer", "FilenamePosLeft", -Far, Far, O::NearerEnd, 10,
+            {"Viewer",
+             "FilenamePosLeft",
+             {-Far, Far, O::NearerEnd, 10},
              [=] { return viewer().FilenamePosLeft; }},
-            {"Viewer", "FiledataPosTop", -Far, Far, O::NearerEnd, 30,
+            {"Viewer",
+             "FiledataPosTop",
+             {-Far, Far, O::NearerEnd, 30},
              [=] { return viewer().FiledataPosTop; }},
-            {"Viewer", "FiledataPosLeft", -Far, Far, O::NearerEnd, 10,
+            {"Viewer",
+             "FiledataPosLeft",
+             {-Far, Far, O::NearerEnd, 10},
              [=] { return viewer().FiledataPosLeft; }},
-            {"Viewer", "FilenameColor", 0, 0xFFFFFF, O::Default, 64,
+            {"Viewer",
+             "FilenameColor",
+             {0, 0xFFFFFF, O::Default, 64},
              [=] { return viewer().FilenameColor; }},
-            {"Viewer", "FiledataColor", 0, 0xFFFFFF, O::Default, 64,
+            {"Viewer",
+             "FiledataColor",
+             {0, 0xFFFFFF, O::Default, 64},
              [=] { return viewer().FiledataColor; }},
-            {"Viewer", "SlideshowDelay", 1000, 60000, O::NearerEnd, 3000,
+            {"Viewer",
+             "SlideshowDelay",
+             {1000, 60000, O::NearerEnd, 3000},
              [=] { return viewer().SlideshowDelay; }},
             // The PDF dialog: eleven page sizes (A4 at first) and five resolutions; the
             // image dialog's boxes.
-            {"Layout", "PDFSizeIndex", 0, 10, O::Default, 1, [=] { return output().PDFSizeIndex; }},
+            {"Layout",
+             "PDFSizeIndex",
+             {0, 10, O::Default, 1},
+             [=] { return output().PDFSizeIndex; }},
             {"Layout",
              "PdfDpi",
-             72,
-             1200,
-             O::Default,
-             150,
-             [=] { return output().PdfDpi; },
-             {72, 150, 300, 600, 1200}},
-            {"Layout", "OutImageWidth", 500, 99999, O::NearerEnd, 768,
+             {72, 1200, O::Default, 150, {72, 150, 300, 600, 1200}},
+             [=] { return output().PdfDpi; }},
+            {"Layout",
+             "OutImageWidth",
+             {500, 99999, O::NearerEnd, 768},
              [=] { return output().OutImageWidth; }},
-            {"Layout", "OutImageHeight", 500, 99999, O::NearerEnd, 1024,
+            {"Layout",
+             "OutImageHeight",
+             {500, 99999, O::NearerEnd, 1024},
              [=] { return output().OutImageHeight; }},
-            {"Layout", "OutImageDpi", 50, 1200, O::NearerEnd, 96,
+            {"Layout",
+             "OutImageDpi",
+             {50, 1200, O::NearerEnd, 96},
              [=] { return output().OutImageDpi; }},
-            {"Layout", "OutImageColor", 0, 0xFFFFFF, O::Default, 0xFFFFFF,
+            {"Layout",
+             "OutImageColor",
+             {0, 0xFFFFFF, O::Default, 0xFFFFFF},
              [=] { return output().OutImageColor; }},
             // The layout window: 880 x 660 at first, never larger than the screen; its
             // three output tabs.
-            {"Restore", "LayoutHeight", 0, Screen.height(), O::NearerEnd, 660,
+            {"Restore",
+             "LayoutHeight",
+             {0, Screen.height(), O::NearerEnd, 660},
              [=] { return layout().Height; }},
-            {"Restore", "LayoutWidth", 0, Screen.width(), O::NearerEnd, 880,
+            {"Restore",
+             "LayoutWidth",
+             {0, Screen.width(), O::NearerEnd, 880},
              [=] { return layout().Width; }},
-            {"Layout", "ActiveOutput", 0, 2, O::Default, 0, [=] { return layout().ActiveOutput; }},
+            {"Layout",
+             "ActiveOutput",
+             {0, 2, O::Default, 0},
+             [=] { return layout().ActiveOutput; }},
         };
     }();
     return numbers;
@@ -340,26 +365,6 @@ const Hostile HostileFloats[] = {
     {"", std::nullopt},
 };
 
-// What the program must make of the stored form.
-double Expected(const StoredNumber& number, const Hostile& hostile) {
-    if (!hostile.holds)
-        return number.firstRun;
-    const double value = *hostile.holds;
-    if (!number.choices.empty())
-        return std::ranges::count(number.choices, value) > 0 ? value : number.firstRun;
-    switch (number.outside) {
-    case Outside::Kept:
-        return value;
-    case Outside::LowByte:
-        return double(uint8_t(int64_t(value) & 0xFF));
-    case Outside::Default:
-        return value >= number.min && value <= number.max ? value : number.firstRun;
-    case Outside::NearerEnd:
-        break;
-    }
-    return std::clamp(value, number.min, number.max);
-}
-
 using HostileSettings = SettingsFileTest;
 
 // Each number written by hand in each hostile form, alone in a file otherwise empty, reads as
@@ -373,7 +378,7 @@ TEST_F(HostileSettings, EveryNumberReadsAsTheWindowWouldTakeIt) {
             SCOPED_TRACE(std::string(number.section) + "/" + number.key + "=" + hostile.stored);
             writeStore(QByteArray("[") + number.section + "]\n" + number.key + "=" +
                        hostile.stored + "\n");
-            EXPECT_DOUBLE_EQ(number.read(), Expected(number, hostile));
+            EXPECT_DOUBLE_EQ(number.read(), TakenAs(number.offered, hostile.holds));
         }
     }
 }

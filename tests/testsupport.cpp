@@ -137,6 +137,25 @@ const std::vector<TNoRegularFile>& NoRegularFiles() {
     return kinds;
 }
 
+double TakenAs(const Offered& offered, std::optional<double> stored) {
+    if (!stored)
+        return offered.firstRun;
+    const double value = *stored;
+    if (!offered.choices.empty())
+        return std::ranges::count(offered.choices, value) > 0 ? value : offered.firstRun;
+    switch (offered.outside) {
+    case Outside::Kept:
+        return value;
+    case Outside::LowByte:
+        return double(uint8_t(int64_t(value) & 0xFF));
+    case Outside::Default:
+        return value >= offered.min && value <= offered.max ? value : offered.firstRun;
+    case Outside::NearerEnd:
+        break;
+    }
+    return std::clamp(value, offered.min, offered.max);
+}
+
 struct BoundedThread::Shared {
     std::mutex mutex;
     std::condition_variable ended;

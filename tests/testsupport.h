@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -156,6 +157,25 @@ private:
 // whether all of them ended within the bound (the work must own what it uses, as above).
 bool RunOnThreadsWithin(int threads, std::chrono::milliseconds bound,
                         const std::function<void(int)>& work);
+
+// What a window makes of a number stored in a file that it would not offer, stated here apart
+// from the program's own tables, so that a wrong range or default in them fails a test.
+enum class Outside {
+    NearerEnd, // a size, a count, a delay: what a spin box does
+    Default,   // a choice from a list, a colour: a value between two choices means nothing
+    Kept,      // anything goes
+    LowByte,   // the byte it is kept in
+};
+// What the window offers for a number: its range, what becomes of a value outside, and the
+// first run's value, which is also what a stored form that holds no number reads as.
+struct Offered {
+    double min, max;
+    Outside outside;
+    double firstRun;
+    std::vector<int> choices = {}; // when given, the only values taken
+};
+// The value a stored number is taken as; none: the stored form holds no number of its kind.
+double TakenAs(const Offered& offered, std::optional<double> stored);
 
 // Runs action on a thread of its own and tells whether it ended within the bound. A reader
 // that opens the FIFO at fifo the blocking way would wait there for ever; once the bound has

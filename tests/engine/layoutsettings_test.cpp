@@ -359,55 +359,59 @@ TEST_F(LayoutSettingsRecord, FailedReadLeavesTheSettingsAsTheyWere) {
 
 namespace {
 
-// What becomes of a stored number that the layout window would not offer.
-enum class Outside {
-    NearerEnd, // what the spin boxes do
-    Default,   // a font of no size, a colour beyond red, green and blue
-    LowByte,   // the footer's alignment: any byte, the renderer ignores one it does not know
-};
-
 // Each number of a layout section with what the layout window offers for it and its first
 // run's value, written out by hand from the window's controls.
 const struct LayoutNumber {
     const char* key;
-    double min, max;
-    Outside outside;
-    double firstRun;
+    Offered offered;
     double (*read)(const S&);
     bool isFloat = false;
 } LayoutNumbers[] = {
-    {"Columns", 1, 15, Outside::NearerEnd, 2, [](const S& s) { return double(s.Columns); }},
-    {"Rows", 1, 15, Outside::NearerEnd, 3, [](const S& s) { return double(s.Rows); }},
+    {"Columns", {1, 15, Outside::NearerEnd, 2}, [](const S& s) { return double(s.Columns); }},
+    {"Rows", {1, 15, Outside::NearerEnd, 3}, [](const S& s) { return double(s.Rows); }},
     // A flag, but also the picture's inset in pixels.
-    {"PictureBorder", 0, 1, Outside::NearerEnd, 1,
+    {"PictureBorder",
+     {0, 1, Outside::NearerEnd, 1},
      [](const S& s) { return double(s.PictureBorder); }},
-    {"Spacing", 0, 100, Outside::NearerEnd, 10, [](const S& s) { return double(s.Spacing); }},
+    {"Spacing", {0, 100, Outside::NearerEnd, 10}, [](const S& s) { return double(s.Spacing); }},
     // The dimension wizard's percentages.
-    {"CustomSpacingX", 0, 100, Outside::NearerEnd, 0, [](const S& s) { return s.CustomSpacingX; },
+    {"CustomSpacingX",
+     {0, 100, Outside::NearerEnd, 0},
+     [](const S& s) { return s.CustomSpacingX; },
      true},
-    {"CustomSpacingY", 0, 100, Outside::NearerEnd, 0, [](const S& s) { return s.CustomSpacingY; },
+    {"CustomSpacingY",
+     {0, 100, Outside::NearerEnd, 0},
+     [](const S& s) { return s.CustomSpacingY; },
      true},
-    {"MarginL", 0, 25, Outside::NearerEnd, 0, [](const S& s) { return double(s.MarginL); }},
-    {"MarginT", 0, 25, Outside::NearerEnd, 0, [](const S& s) { return double(s.MarginT); }},
-    {"MarginR", 0, 25, Outside::NearerEnd, 0, [](const S& s) { return double(s.MarginR); }},
-    {"MarginB", 0, 25, Outside::NearerEnd, 0, [](const S& s) { return double(s.MarginB); }},
-    {"FontSizePH", 1, INT32_MAX, Outside::Default, 24,
+    {"MarginL", {0, 25, Outside::NearerEnd, 0}, [](const S& s) { return double(s.MarginL); }},
+    {"MarginT", {0, 25, Outside::NearerEnd, 0}, [](const S& s) { return double(s.MarginT); }},
+    {"MarginR", {0, 25, Outside::NearerEnd, 0}, [](const S& s) { return double(s.MarginR); }},
+    {"MarginB", {0, 25, Outside::NearerEnd, 0}, [](const S& s) { return double(s.MarginB); }},
+    {"FontSizePH",
+     {1, INT32_MAX, Outside::Default, 24},
      [](const S& s) { return double(s.FontPH.Size); }},
-    {"FontSizePF", 1, INT32_MAX, Outside::Default, 12,
+    {"FontSizePF",
+     {1, INT32_MAX, Outside::Default, 12},
      [](const S& s) { return double(s.FontPF.Size); }},
-    {"FontSizeCH", 1, INT32_MAX, Outside::Default, 10,
+    {"FontSizeCH",
+     {1, INT32_MAX, Outside::Default, 10},
      [](const S& s) { return double(s.FontCH.Size); }},
-    {"FontSizeCF", 1, INT32_MAX, Outside::Default, 10,
+    {"FontSizeCF",
+     {1, INT32_MAX, Outside::Default, 10},
      [](const S& s) { return double(s.FontCF.Size); }},
-    {"FontColorPH", 0, 0xFFFFFF, Outside::Default, 255,
+    {"FontColorPH",
+     {0, 0xFFFFFF, Outside::Default, 255},
      [](const S& s) { return double(s.FontPH.Color); }},
-    {"FontColorPF", 0, 0xFFFFFF, Outside::Default, 0,
+    {"FontColorPF",
+     {0, 0xFFFFFF, Outside::Default, 0},
      [](const S& s) { return double(s.FontPF.Color); }},
-    {"FontColorCH", 0, 0xFFFFFF, Outside::Default, 0,
+    {"FontColorCH",
+     {0, 0xFFFFFF, Outside::Default, 0},
      [](const S& s) { return double(s.FontCH.Color); }},
-    {"FontColorCF", 0, 0xFFFFFF, Outside::Default, 0,
+    {"FontColorCF",
+     {0, 0xFFFFFF, Outside::Default, 0},
      [](const S& s) { return double(s.FontCF.Color); }},
-    {"AlignCF", 0, 255, Outside::LowByte, 0, [](const S& s) { return double(s.AlignCF); }},
+    {"AlignCF", {0, 255, Outside::LowByte, 0}, [](const S& s) { return double(s.AlignCF); }},
 };
 
 // Stored forms of a number, as a record file from elsewhere may hold them: whole numbers and
@@ -438,21 +442,6 @@ const struct StoredForm {
     {"an empty record", QByteArray(), Kind::Other, std::nullopt},
 };
 
-double Expected(const LayoutNumber& number, std::optional<double> holds) {
-    if (!holds)
-        return number.firstRun;
-    const double value = *holds;
-    switch (number.outside) {
-    case Outside::LowByte:
-        return double(uint8_t(int64_t(value) & 0xFF));
-    case Outside::Default:
-        return value >= number.min && value <= number.max ? value : number.firstRun;
-    case Outside::NearerEnd:
-        break;
-    }
-    return std::clamp(value, number.min, number.max);
-}
-
 } // namespace
 
 // Every number of a section, in every stored form, reads as the layout window would take it:
@@ -470,10 +459,10 @@ TEST_F(LayoutSettingsRecord, EveryStoredNumberReadsAsTheWindowWouldTakeIt) {
             const double read = number.read(s);
             const Kind kind = number.isFloat ? Kind::Real : Kind::Whole;
             if (form.kind == kind) {
-                EXPECT_DOUBLE_EQ(read, Expected(number, form.holds));
+                EXPECT_DOUBLE_EQ(read, TakenAs(number.offered, form.holds));
             } else {
-                EXPECT_GE(read, number.min);
-                EXPECT_LE(read, number.max);
+                EXPECT_GE(read, number.offered.min);
+                EXPECT_LE(read, number.offered.max);
             }
         }
 }
