@@ -179,8 +179,6 @@ TEST(ProgramWiring, ViewerOpensTheViewerAndSlideShowTheSlideShow) {
 TEST(ProgramWiring, ALayoutFileOnTheCommandLineIsLoadedAndTicksTheMainList) {
     TempFolder root;
     for (const char* name : {"trip/a.jpg", "trip/b.jpg", "trip/c.jpg", "other/d.jpg"})
-        root.write(QString::fromLatin1(name), {}); // makes the folders
-    for (const char* name : {"trip/a.jpg", "trip/b.jpg", "trip/c.jpg", "other/d.jpg"})
         writeJpeg(root, QString::fromLatin1(name));
     const QString layoutFile = root.file(QStringLiteral("trip/job.qly"));
     {
@@ -211,8 +209,6 @@ TEST(ProgramWiring, ALayoutFileOnTheCommandLineIsLoadedAndTicksTheMainList) {
 // "-p FOLDER" opens the layout window over every picture under the folder.
 TEST(ProgramWiring, APrintFolderOnTheCommandLineOpensTheLayoutWindowOverItsPictures) {
     TempFolder pictures;
-    for (const char* name : {"x/a.jpg", "x/b.jpg", "y/c.jpg"})
-        pictures.write(QString::fromLatin1(name), {});
     for (const char* name : {"x/a.jpg", "x/b.jpg", "y/c.jpg"})
         writeJpeg(pictures, QString::fromLatin1(name));
 
@@ -293,8 +289,6 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
 
 TEST(Program, ALayoutOfTwoFoldersSurvivesAQuitAndAMovedFolder) {
     TempFolder root;
-    for (const char* name : {"trip/a.jpg", "trip/b.jpg", "other/c.jpg"})
-        root.write(QString::fromLatin1(name), {}); // makes the folders
     for (const char* name : {"trip/a.jpg", "trip/b.jpg", "other/c.jpg"})
         writeJpeg(root, QString::fromLatin1(name));
     const QString layoutFile = root.file(QStringLiteral("trip/job.qly"));
