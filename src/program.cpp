@@ -44,7 +44,8 @@ void ActOnCommandLine(TMainForm& mainForm, TLayoutForm& layoutForm,
     });
 }
 
-// Everything one window tells another, in one place.
+} // namespace
+
 void ConnectWindows(TMainForm& mainForm, TFullScreenForm& viewer, TLayoutForm& layoutForm) {
     QObject::connect(&mainForm, &TMainForm::ViewerRequested, &viewer,
                      [&mainForm, &viewer](int start, bool slideShow) {
@@ -59,6 +60,8 @@ void ConnectWindows(TMainForm& mainForm, TFullScreenForm& viewer, TLayoutForm& l
                          ActOnCommandLine(mainForm, layoutForm, request);
                      });
 }
+
+namespace {
 
 // Files a run cut short left behind are cleared once the options say where the thumbnail
 // cache is; from then on a write cut short anywhere is found again at the next start.

@@ -3,7 +3,9 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <functional>
 
@@ -19,7 +21,8 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10
     return true;
 }
 
-// A small JPEG of the given size with some detail in it, written into the folder.
+// A small JPEG of the given size with some detail in it, written into the folder (and the
+// sub-folders its name gives).
 inline QString writeJpeg(const TempFolder& folder, const QString& name, int width = 80,
                          int height = 60) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -28,6 +31,7 @@ inline QString writeJpeg(const TempFolder& folder, const QString& name, int widt
             image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x ^ y) & 0xff));
     }
     const QString path = folder.file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     image.save(path, "JPEG", 90);
     return path;
 }

@@ -13,8 +13,14 @@
 #include "viewer/viewersettings.h"
 
 #include <QFile>
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -198,101 +204,183 @@ TEST_F(SettingsRoundTrip, ReadsTheFileOfEarlierVersionsAsItWasWritten) {
 
 // -- Values typed into the file by hand ------------------------------------------------------
 
+// A number of the settings file with what the user is offered for it, written out here from
+// the dialogs and windows rather than taken from the program's own tables, so that a wrong
+// range or default there fails.
+struct StoredNumber {
+    const char* section;
+    const char* key;
+    Offered offered;
+    std::function<double()> read;
+};
+
+constexpr int32_t Far = 16777215; // how far a stored place or size may reach
+
+const std::vector<StoredNumber>& StoredNumbers() {
+    static const std::vector<StoredNumber> numbers = [] {
+        const auto options = [] { return ReadOptions(TSettingsStore()); };
+        const auto main = [] { return ReadMainWindowState(TSettingsStore(), Screen, false); };
+        const auto viewer = [] { return ReadViewerSettings(TSettingsStore()); };
+        const auto output = [] { return ReadOutputSettings(TSettingsStore()); };
+        const auto layout = [] {
+            return ReadLayoutWindowState(TSettingsStore(), QRect(QPoint(0, 0), Screen));
+        };
+        using O = Outside;
+        return std::vector<StoredNumber>{
+            // The options dialog's thumbnail size boxes, and the aspect they make.
+            {"Options",
+             "ThumbsWidth",
+             {80, 500, O::NearerEnd, 125},
+             [=] { return options().ThumbsWidth; }},
+            {"Options",
+             "ThumbsHeight",
+             {92, 572, O::NearerEnd, 143},
+             [=] { return options().ThumbsHeight; }},
+            {"Options",
+             "ThumbsAspect",
+             {92.0 / 500, 572.0 / 80, O::NearerEnd, 143.0 / 125},
+             [=] { return options().ThumbsAspect; }},
+            // The main window: 1024 x 768 centred a little above the middle of a 1280 x 1024
+            // screen at first; its places may lie off the screen (a monitor since removed).
+            {"Restore", "Height", {0, Far, O::NearerEnd, 768}, [=] { return main().Height; }},
+            {"Restore", "Width", {0, Far, O::NearerEnd, 1024}, [=] { return main().Width; }},
+            {"Restore", "Top", {-Far, Far, O::NearerEnd, 113}, [=] { return main().Top; }},
+            {"Restore", "Left", {-Far, Far, O::NearerEnd, 128}, [=] { return main().Left; }},
+            {"Restore",
+             "SortColumn",
+             {INT32_MIN, INT32_MAX, O::Kept, 0},
+             [=] { return main().SortColumn; }},
+            // None, ascending, descending.
+            {"Restore", "SortDir", {0, 2, O::Default, 0}, [=] { return main().SortDir; }},
+            {"Restore", "Split1", {0, Far, O::NearerEnd, 300}, [=] { return main().Split1; }},
+            {"Restore", "Split2", {0, Far, O::NearerEnd, 300}, [=] { return main().Split2; }},
+            {"Restore", "ListStyle", {0, 255, O::LowByte, 4}, [=] { return main().ListStyle; }},
+            // The viewer's overlays may be dragged off the screen; the slide show's delay box
+            // offers 1 to 60 seconds.
+            {"Viewer",
+             "FilenamePosTop",
+             {-Far, Far, O::NearerEnd, 5},
+             [=] { return viewer().FilenamePosTop; }},
+            {"Viewer",
+             "FilenamePosLeft",
+             {-Far, Far, O::NearerEnd, 10},
+             [=] { return viewer().FilenamePosLeft; }},
+            {"Viewer",
+             "FiledataPosTop",
+             {-Far, Far, O::NearerEnd, 30},
+             [=] { return viewer().FiledataPosTop; }},
+            {"Viewer",
+             "FiledataPosLeft",
+             {-Far, Far, O::NearerEnd, 10},
+             [=] { return viewer().FiledataPosLeft; }},
+            {"Viewer",
+             "FilenameColor",
+             {0, 0xFFFFFF, O::Default, 64},
+             [=] { return viewer().FilenameColor; }},
+            {"Viewer",
+             "FiledataColor",
+             {0, 0xFFFFFF, O::Default, 64},
+             [=] { return viewer().FiledataColor; }},
+            {"Viewer",
+             "SlideshowDelay",
+             {1000, 60000, O::NearerEnd, 3000},
+             [=] { return viewer().SlideshowDelay; }},
+            // The PDF dialog: eleven page sizes (A4 at first) and five resolutions; the
+            // image dialog's boxes.
+            {"Layout",
+             "PDFSizeIndex",
+             {0, 10, O::Default, 1},
+             [=] { return output().PDFSizeIndex; }},
+            {"Layout",
+             "PdfDpi",
+             {72, 1200, O::Default, 150, {72, 150, 300, 600, 1200}},
+             [=] { return output().PdfDpi; }},
+            {"Layout",
+             "OutImageWidth",
+             {500, 99999, O::NearerEnd, 768},
+             [=] { return output().OutImageWidth; }},
+            {"Layout",
+             "OutImageHeight",
+             {500, 99999, O::NearerEnd, 1024},
+             [=] { return output().OutImageHeight; }},
+            {"Layout",
+             "OutImageDpi",
+             {50, 1200, O::NearerEnd, 96},
+             [=] { return output().OutImageDpi; }},
+            {"Layout",
+             "OutImageColor",
+             {0, 0xFFFFFF, O::Default, 0xFFFFFF},
+             [=] { return output().OutImageColor; }},
+            // The layout window: 880 x 660 at first, never larger than the screen; its
+            // three output tabs.
+            {"Restore",
+             "LayoutHeight",
+             {0, Screen.height(), O::NearerEnd, 660},
+             [=] { return layout().Height; }},
+            {"Restore",
+             "LayoutWidth",
+             {0, Screen.width(), O::NearerEnd, 880},
+             [=] { return layout().Width; }},
+            {"Layout",
+             "ActiveOutput",
+             {0, 2, O::Default, 0},
+             [=] { return layout().ActiveOutput; }},
+        };
+    }();
+    return numbers;
+}
+
+// A stored form of a number and the number it holds; none when it holds no number of its
+// kind.
 struct Hostile {
     const char* stored;
-    bool unreadable; // no number of its kind: reads as the default
+    std::optional<double> holds;
 };
-// Stored forms of a whole number: the ends of the 32-bit range, just beyond them (which reads
-// as text), text, nothing, an empty text, a byte block, a float written as text.
+// Whole numbers: the ends of the 32-bit range, just beyond them (which reads as text), text,
+// nothing, an empty text, a byte block, a float written as text, and two plain ones.
 const Hostile HostileIntegers[] = {
-    {"-2147483648", false},
-    {"2147483647", false},
-    {"-1", false},
-    {"2147483648", true},
-    {"-99999999999", true},
-    {"wide", true},
-    {"", true},
-    {"'", true},
-    {"@ByteArray(\\0\\0\\0\\0)", true},
-    {"1.5e3", true},
+    {"-2147483648", INT32_MIN},
+    {"2147483647", INT32_MAX},
+    {"-1", -1},
+    {"300", 300},
+    {"2147483648", std::nullopt},
+    {"-99999999999", std::nullopt},
+    {"wide", std::nullopt},
+    {"", std::nullopt},
+    {"'", std::nullopt},
+    {"@ByteArray(\\0\\0\\0\\0)", std::nullopt},
+    {"1.5e3", std::nullopt},
 };
-// Stored forms of a float: not a number, the infinities, the largest doubles, a block of the
-// wrong size, text, nothing.
+// Floats (eight bytes, little-endian): not a number, the infinities, the largest doubles, a
+// plain 2, a block of the wrong size, text, nothing.
 const Hostile HostileFloats[] = {
-    {"@ByteArray(\\0\\0\\0\\0\\0\\0\\xf8\\x7f)", true},
-    {"@ByteArray(\\0\\0\\0\\0\\0\\0\\xf0\\x7f)", true},
-    {"@ByteArray(\\0\\0\\0\\0\\0\\0\\xf0\\xff)", true},
-    {"@ByteArray(\\xff\\xff\\xff\\xff\\xff\\xff\\xef\\x7f)", false},
-    {"@ByteArray(\\xff\\xff\\xff\\xff\\xff\\xff\\xef\\xff)", false},
-    {"@ByteArray(\\0\\0\\0)", true},
-    {"1.5", true},
-    {"", true},
+    {"@ByteArray(\\0\\0\\0\\0\\0\\0\\xf8\\x7f)", std::nullopt},
+    {"@ByteArray(\\0\\0\\0\\0\\0\\0\\xf0\\x7f)", std::nullopt},
+    {"@ByteArray(\\0\\0\\0\\0\\0\\0\\xf0\\xff)", std::nullopt},
+    {"@ByteArray(\\xff\\xff\\xff\\xff\\xff\\xff\\xef\\x7f)", std::numeric_limits<double>::max()},
+    {"@ByteArray(\\xff\\xff\\xff\\xff\\xff\\xff\\xef\\xff)", -std::numeric_limits<double>::max()},
+    {"@ByteArray(\\0\\0\\0\\0\\0\\0\\0@)", 2.0},
+    {"@ByteArray(\\0\\0\\0)", std::nullopt},
+    {"1.5", std::nullopt},
+    {"", std::nullopt},
 };
 
-class HostileSettings : public SettingsFileTest {
-protected:
-    // Writes each hostile value in place of each number of the table, alone in a file
-    // otherwise empty, and reads the section: every value comes back within its range, and
-    // one that is no number of its kind as its default.
-    template <class Record>
-    void expectEveryNumberInRange(TSettingsTable<Record> table,
-                                  const std::function<Record()>& readSection,
-                                  const Record& defaults) {
-        int numbers = 0;
-        for (const TSettingKey<Record>& key : table) {
-            const bool isFloat = std::holds_alternative<TFieldOf<Record, double>>(key.Field);
-            if (!isFloat && !std::holds_alternative<TFieldOf<Record, int32_t>>(key.Field) &&
-                !std::holds_alternative<TFieldOf<Record, uint8_t>>(key.Field))
-                continue;
-            ++numbers;
-            const auto hostile = isFloat ? std::span<const Hostile>(HostileFloats)
-                                         : std::span<const Hostile>(HostileIntegers);
-            for (const Hostile& h : hostile) {
-                SCOPED_TRACE(std::string(key.Section) + "/" + key.Name + "=" + h.stored);
-                writeStore(QByteArray("[") + key.Section + "]\n" + key.Name + "=" + h.stored +
-                           "\n");
-                const Record read = readSection();
-                EXPECT_TRUE(SettingsInRange(table, read));
-                if (h.unreadable)
-                    std::visit(
-                        [&](const auto& field) {
-                            EXPECT_TRUE(field.In(read) == field.In(defaults)) << "the default";
-                        },
-                        key.Field);
-            }
+using HostileSettings = SettingsFileTest;
+
+// Each number written by hand in each hostile form, alone in a file otherwise empty, reads as
+// the window would take it: within what it offers, and as the first run's value when the
+// form holds no number of its kind.
+TEST_F(HostileSettings, EveryNumberReadsAsTheWindowWouldTakeIt) {
+    for (const StoredNumber& number : StoredNumbers()) {
+        const bool isFloat = QByteArray(number.key) == "ThumbsAspect";
+        for (const Hostile& hostile : isFloat ? std::span<const Hostile>(HostileFloats)
+                                              : std::span<const Hostile>(HostileIntegers)) {
+            SCOPED_TRACE(std::string(number.section) + "/" + number.key + "=" + hostile.stored);
+            writeStore(QByteArray("[") + number.section + "]\n" + number.key + "=" +
+                       hostile.stored + "\n");
+            EXPECT_DOUBLE_EQ(number.read(), TakenAs(number.offered, hostile.holds));
         }
-        EXPECT_GT(numbers, 0);
     }
-};
-
-TEST_F(HostileSettings, Options) {
-    expectEveryNumberInRange<TOptions>(
-        OptionsTable(), [] { return ReadOptions(TSettingsStore()); }, TOptions());
-}
-
-TEST_F(HostileSettings, MainWindowState) {
-    expectEveryNumberInRange<TMainWindowState>(
-        MainWindowStateTable(), [] { return ReadMainWindowState(TSettingsStore(), Screen, false); },
-        DefaultMainWindowState(Screen));
-}
-
-TEST_F(HostileSettings, ViewerSettings) {
-    expectEveryNumberInRange<TViewerSettings>(
-        ViewerSettingsTable(), [] { return ReadViewerSettings(TSettingsStore()); },
-        TViewerSettings());
-}
-
-TEST_F(HostileSettings, OutputSettings) {
-    expectEveryNumberInRange<TOutputSettings>(
-        OutputSettingsTable(), [] { return ReadOutputSettings(TSettingsStore()); },
-        TOutputSettings());
-}
-
-TEST_F(HostileSettings, LayoutWindowState) {
-    const QRect screen(QPoint(0, 0), Screen);
-    expectEveryNumberInRange<TLayoutWindowState>(
-        LayoutWindowStateTable(), [&] { return ReadLayoutWindowState(TSettingsStore(), screen); },
-        DefaultLayoutWindowState(screen));
 }
 
 // The values that once overflowed where the window used them, each brought to the nearer end
@@ -301,9 +389,9 @@ TEST_F(HostileSettings, NumbersOutOfRangeGoToTheNearerEnd) {
     writeStore("[Options]\nThumbsWidth=-2147483648\nThumbsHeight=2147483647\n"
                "ThumbsAspect=@ByteArray(\\xff\\xff\\xff\\xff\\xff\\xff\\xef\\x7f)\n");
     const TOptions options = ReadOptions(TSettingsStore());
-    EXPECT_EQ(options.ThumbsWidth, MinThumbWidth);
-    EXPECT_EQ(options.ThumbsHeight, MaxThumbHeight);
-    EXPECT_DOUBLE_EQ(options.ThumbsAspect, double(MaxThumbHeight) / MinThumbWidth);
+    EXPECT_EQ(options.ThumbsWidth, 80);
+    EXPECT_EQ(options.ThumbsHeight, 572);
+    EXPECT_DOUBLE_EQ(options.ThumbsAspect, 572.0 / 80);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -135,24 +137,91 @@ const std::vector<TNoRegularFile>& NoRegularFiles() {
     return kinds;
 }
 
+double TakenAs(const Offered& offered, std::optional<double> stored) {
+    if (!stored)
+        return offered.firstRun;
+    const double value = *stored;
+    if (!offered.choices.empty())
+        return std::ranges::count(offered.choices, value) > 0 ? value : offered.firstRun;
+    switch (offered.outside) {
+    case Outside::Kept:
+        return value;
+    case Outside::LowByte:
+        return double(uint8_t(int64_t(value) & 0xFF));
+    case Outside::Default:
+        return value >= offered.min && value <= offered.max ? value : offered.firstRun;
+    case Outside::NearerEnd:
+        break;
+    }
+    return std::clamp(value, offered.min, offered.max);
+}
+
+struct BoundedThread::Shared {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+BoundedThread::BoundedThread(std::function<void()> work) : shared_(std::make_shared<Shared>()) {
+    thread_ = std::thread([shared = shared_, work = std::move(work)] {
+        work();
+        const std::lock_guard lock(shared->mutex);
+        shared->done = true;
+        shared->ended.notify_all();
+    });
+}
+
+bool BoundedThread::EndsWithin(std::chrono::milliseconds bound) {
+    std::unique_lock lock(shared_->mutex);
+    if (!shared_->ended.wait_for(lock, bound, [this] { return shared_->done; }))
+        return false;
+    lock.unlock();
+    // Done: what is left of the thread is its return.
+    if (thread_.joinable())
+        thread_.join();
+    return true;
+}
+
+BoundedThread::~BoundedThread() {
+    if (!thread_.joinable())
+        return;
+    if (!EndsWithin(std::chrono::milliseconds(0))) {
+        ADD_FAILURE() << "a thread of the test still runs; it is left running";
+        thread_.detach();
+    }
+}
+
+bool RunOnThreadsWithin(int threads, std::chrono::milliseconds bound,
+                        const std::function<void(int)>& work) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    std::vector<std::unique_ptr<BoundedThread>> started;
+    for (int i = 0; i < threads; ++i)
+        started.push_back(std::make_unique<BoundedThread>([work, i] { work(i); }));
+    bool inTime = true;
+    for (const auto& thread : started) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        inTime = thread->EndsWithin(std::max(left, std::chrono::milliseconds(0))) && inTime;
+    }
+    return inTime;
+}
+
 bool EndsWithoutWaitingOnFifo(const QString& fifo, const std::function<void()>& action,
                               std::chrono::milliseconds bound) {
-    std::promise<void> ended;
-    std::future<void> done = ended.get_future();
-    std::thread runner([&] {
+    BoundedThread runner([action] {
         try {
             action();
         } catch (...) {
         }
-        ended.set_value();
     });
-    const bool inTime = done.wait_for(bound) == std::future_status::ready;
-    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    const bool inTime = runner.EndsWithin(bound);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!runner.EndsWithin(std::chrono::milliseconds(50)) &&
+           std::chrono::steady_clock::now() < giveUp) {
         // A writer that comes and goes lets a blocked open return; its reads then end.
         const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0)
             ::close(fd);
     }
-    runner.join();
     return inTime;
 }

@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 // A temporary folder for one test; removed with everything in it when the test ends.
@@ -128,6 +131,51 @@ struct TNoRegularFile {
 // The FIFO comes first: a reader that still waits on it fails the test there, before the
 // link to /dev/zero could feed it for ever.
 const std::vector<TNoRegularFile>& NoRegularFiles();
+
+// A thread that the test waits for with a deadline, never for ever: a fault that keeps the
+// work waiting (for a turn that never comes, on a lock) fails the test with its message
+// instead of hanging it. A thread still at work when the wait ends is left to it, so the work
+// must own what it uses (captured by value or through shared pointers): the test's own locals
+// end with it.
+class BoundedThread {
+public:
+    explicit BoundedThread(std::function<void()> work);
+    // Waits up to the bound for the work to end; false while it still runs.
+    bool EndsWithin(std::chrono::milliseconds bound);
+    // A thread whose work still runs is reported as a failure of the test and left running.
+    ~BoundedThread();
+    BoundedThread(const BoundedThread&) = delete;
+    BoundedThread& operator=(const BoundedThread&) = delete;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+// Runs work(0) .. work(threads - 1) each on a thread of its own, all at once, and tells
+// whether all of them ended within the bound (the work must own what it uses, as above).
+bool RunOnThreadsWithin(int threads, std::chrono::milliseconds bound,
+                        const std::function<void(int)>& work);
+
+// What a window makes of a number stored in a file that it would not offer, stated here apart
+// from the program's own tables, so that a wrong range or default in them fails a test.
+enum class Outside {
+    NearerEnd, // a size, a count, a delay: what a spin box does
+    Default,   // a choice from a list, a colour: a value between two choices means nothing
+    Kept,      // anything goes
+    LowByte,   // the byte it is kept in
+};
+// What the window offers for a number: its range, what becomes of a value outside, and the
+// first run's value, which is also what a stored form that holds no number reads as.
+struct Offered {
+    double min, max;
+    Outside outside;
+    double firstRun;
+    std::vector<int> choices = {}; // when given, the only values taken
+};
+// The value a stored number is taken as; none: the stored form holds no number of its kind.
+double TakenAs(const Offered& offered, std::optional<double> stored);
 
 // Runs action on a thread of its own and tells whether it ended within the bound. A reader
 // that opens the FIFO at fifo the blocking way would wait there for ever; once the bound has

@@ -6,7 +6,7 @@
 namespace {
 
 TEST(StoredWindowRect, BringsEveryStoredValueIntoRange) {
-    constexpr int32_t M = MaxStoredExtent;
+    constexpr int32_t M = 16777215; // the farthest a stored place or size may reach
     const struct {
         const char* what;
         int32_t left, top, width, height;

@@ -16,15 +16,26 @@ TOutputSettings Pdf(int sizeIndex, int dpi) {
     return out;
 }
 
-TEST(PageSizes, TableStandsAsListed) {
-    ASSERT_EQ(PageSizes.size(), 11u);
-    EXPECT_STREQ(PageSizes[1].Name, "A4");
-    EXPECT_EQ(PageSizes[2].LongSide, 1190);
-    EXPECT_EQ(PageSizes[8].ShortSide, 419);
-    EXPECT_EQ(PageSizes[7].LongSide, 1031);
-    EXPECT_STREQ(PageSizes[10].Name, "Executive");
-    EXPECT_STREQ(PageSizeAt(-1).Name, "A4");
-    EXPECT_STREQ(PageSizeAt(11).Name, "A4");
+// Each page size of the PDF dialog, by the name it shows, makes a portrait page of its size in
+// points (at 72 dpi a pixel is a point); an index that is no row gives A4.
+TEST(PageSizes, EachPdfPageSizeMakesItsPage) {
+    const struct {
+        int index;
+        const char* name;
+        int width, height;
+    } cases[] = {
+        {0, "Letter", 612, 792}, {1, "A4", 595, 842},         {2, "A3", 842, 1190},
+        {3, "Legal", 612, 1008}, {4, "B5", 516, 728},         {5, "C5", 459, 649},
+        {6, "8x11", 595, 792},   {7, "B4", 728, 1031},        {8, "A5", 419, 595},
+        {9, "Folio", 612, 936},  {10, "Executive", 522, 756}, {11, "A4", 595, 842},
+        {-1, "A4", 595, 842},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_STREQ(PageSizeAt(c.index).Name, c.name);
+        const TTargetPage page = TargetPage(TOutputTarget::Pdf, Pdf(c.index, 72), false, {});
+        EXPECT_EQ(QSize(page.PageWidth, page.PageHeight), QSize(c.width, c.height));
+    }
 }
 
 TEST(TargetPage, PdfAndImagePagesByResolutionAndOrientation) {

@@ -7,10 +7,14 @@
 #include <QFile>
 #include <QTranslator>
 #include <QtEndian>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 TEST(LayoutSettingsDefaults, FirstRunValues) {
     const TLayoutSettings s = DefaultLayoutSettings();
@@ -99,16 +103,6 @@ TLayoutSettings unusualSettings() {
     return s;
 }
 
-// The names of the records in a plain file, in file order.
-QStringList recordNames(const QByteArray& file) {
-    QStringList names;
-    for (qsizetype pos = 0; pos + 80 <= file.size();) {
-        names.append(QString::fromLatin1(file.constData() + pos + 40));
-        pos += 80 + qFromLittleEndian<qint32>(file.constData() + pos + 76);
-    }
-    return names;
-}
-
 class LayoutSettingsRecord : public ::testing::Test {
 protected:
     TempFolder dir;
@@ -126,78 +120,142 @@ public:
 
 } // namespace
 
-TEST_F(LayoutSettingsRecord, WritesTheSixtyOneKeysInTableOrder) {
-    TLayoutSettings s = DefaultLayoutSettings();
+namespace {
+
+// One record of a layout section as the file stores it, put together byte by byte: the
+// 80-byte header (magic 274, section and name padded with NULs, payload size) and the payload.
+QByteArray record(const char* name, const QByteArray& payload) {
+    QByteArray bytes(80, '\0');
+    qToLittleEndian<qint32>(274, bytes.data());
+    std::memcpy(bytes.data() + 4, "P", 1);
+    std::memcpy(bytes.data() + 40, name, std::strlen(name));
+    qToLittleEndian<qint32>(qint32(payload.size()), bytes.data() + 76);
+    return bytes + payload;
+}
+QByteArray flag(bool on) {
+    return QByteArray(1, on ? '\1' : '\0');
+}
+QByteArray whole(qint32 value) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<qint32>(value, bytes.data());
+    return bytes;
+}
+QByteArray real(double value) {
+    QByteArray bytes(8, '\0');
+    qToLittleEndian<double>(value, bytes.data());
+    return bytes;
+}
+QByteArray text(const char* latin1) {
+    return QByteArray(latin1) + '\0';
+}
+
+using S = TLayoutSettings;
+
+// Every key of a layout section with a value away from the first run's, and the setting the
+// user sees it as, in the order a section is written. Written out by hand from the layout
+// window's controls, so that a key bound to the wrong setting, of the wrong kind or under
+// another name fails.
+const struct KeyCase {
+    const char* key;
+    QByteArray stored;
+    void (*set)(S&);
+} KeyCases[] = {
+    {"Inches", flag(false), [](S& s) { s.Inches = false; }},
+    {"Columns", whole(7), [](S& s) { s.Columns = 7; }},
+    {"Rows", whole(11), [](S& s) { s.Rows = 11; }},
+    {"PictureBorder", whole(0), [](S& s) { s.PictureBorder = 0; }},
+    {"DropShadow", flag(true), [](S& s) { s.DropShadow = true; }},
+    {"Spacing", whole(33), [](S& s) { s.Spacing = 33; }},
+    {"CustomSpacing", flag(true), [](S& s) { s.CustomSpacing = true; }},
+    {"CustomSpacingX", real(12.25), [](S& s) { s.CustomSpacingX = 12.25; }},
+    {"CustomSpacingY", real(0.5), [](S& s) { s.CustomSpacingY = 0.5; }},
+    {"Landscape", flag(true), [](S& s) { s.Landscape = true; }},
+    {"RotateBestFit", flag(true), [](S& s) { s.RotateBestFit = true; }},
+    {"GrowToFit", flag(true), [](S& s) { s.GrowToFit = true; }},
+    {"MarginL", whole(1), [](S& s) { s.MarginL = 1; }},
+    {"MarginT", whole(2), [](S& s) { s.MarginT = 2; }},
+    {"MarginR", whole(3), [](S& s) { s.MarginR = 3; }},
+    {"MarginB", whole(25), [](S& s) { s.MarginB = 25; }},
+    {"FontNamePH", text("Times"), [](S& s) { s.FontPH.Name = "Times"; }},
+    {"FontNamePF", text("Courier"), [](S& s) { s.FontPF.Name = "Courier"; }},
+    {"FontNameCH", text("Fr\xFCtiger"),
+     [](S& s) { s.FontCH.Name = QString::fromUtf8("Frütiger"); }},
+    {"FontNameCF", text("Verdana"), [](S& s) { s.FontCF.Name = "Verdana"; }},
+    {"FontSizePH", whole(30), [](S& s) { s.FontPH.Size = 30; }},
+    {"FontSizePF", whole(8), [](S& s) { s.FontPF.Size = 8; }},
+    {"FontSizeCH", whole(9), [](S& s) { s.FontCH.Size = 9; }},
+    {"FontSizeCF", whole(11), [](S& s) { s.FontCF.Size = 11; }},
+    {"FontColorPH", whole(0x112233), [](S& s) { s.FontPH.Color = 0x112233; }},
+    {"FontColorPF", whole(0x0000FF), [](S& s) { s.FontPF.Color = 0x0000FF; }},
+    {"FontColorCH", whole(0xFF0000), [](S& s) { s.FontCH.Color = 0xFF0000; }},
+    {"FontColorCF", whole(0x00FF00), [](S& s) { s.FontCF.Color = 0x00FF00; }},
+    {"FontStylePHBold", flag(true), [](S& s) { s.FontPH.Style.Bold = true; }},
+    {"FontStylePHItalic", flag(true), [](S& s) { s.FontPH.Style.Italic = true; }},
+    {"FontStylePHUnderline", flag(true), [](S& s) { s.FontPH.Style.Underline = true; }},
+    {"FontStylePHStrikeOut", flag(true), [](S& s) { s.FontPH.Style.StrikeOut = true; }},
+    {"FontStylePFBold", flag(true), [](S& s) { s.FontPF.Style.Bold = true; }},
+    {"FontStylePFItalic", flag(true), [](S& s) { s.FontPF.Style.Italic = true; }},
+    {"FontStylePFUnderline", flag(true), [](S& s) { s.FontPF.Style.Underline = true; }},
+    {"FontStylePFStrikeOut", flag(true), [](S& s) { s.FontPF.Style.StrikeOut = true; }},
+    {"FontStyleCHBold", flag(true), [](S& s) { s.FontCH.Style.Bold = true; }},
+    {"FontStyleCHItalic", flag(true), [](S& s) { s.FontCH.Style.Italic = true; }},
+    {"FontStyleCHUnderline", flag(true), [](S& s) { s.FontCH.Style.Underline = true; }},
+    {"FontStyleCHStrikeOut", flag(true), [](S& s) { s.FontCH.Style.StrikeOut = true; }},
+    {"FontStyleCFBold", flag(true), [](S& s) { s.FontCF.Style.Bold = true; }},
+    {"FontStyleCFItalic", flag(true), [](S& s) { s.FontCF.Style.Italic = true; }},
+    {"FontStyleCFUnderline", flag(true), [](S& s) { s.FontCF.Style.Underline = true; }},
+    {"FontStyleCFStrikeOut", flag(true), [](S& s) { s.FontCF.Style.StrikeOut = true; }},
+    {"TextPH1", text("left &d"), [](S& s) { s.TextPH1 = "left &d"; }},
+    {"TextPH3", text("right"), [](S& s) { s.TextPH3 = "right"; }},
+    {"TextPF1", text(""), [](S& s) { s.TextPF1 = ""; }},
+    {"TextPF2", text("centre"), [](S& s) { s.TextPF2 = "centre"; }},
+    {"TextPF3", text("&p"), [](S& s) { s.TextPF3 = "&p"; }},
+    {"TextCH1", text("\\f"), [](S& s) { s.TextCH1 = "\\f"; }},
+    {"TextCH2", text("ch2"), [](S& s) { s.TextCH2 = "ch2"; }},
+    {"TextCH3", text("ch3"), [](S& s) { s.TextCH3 = "ch3"; }},
+    {"TextCF1", text("cf1"), [](S& s) { s.TextCF1 = "cf1"; }},
+    {"TextCF2", text("cf2"), [](S& s) { s.TextCF2 = "cf2"; }},
+    {"TextCF3", text(""), [](S& s) { s.TextCF3 = ""; }},
+    {"AlignToCellH", flag(false), [](S& s) { s.AlignToCellH = false; }},
+    {"AlignToCellF", flag(true), [](S& s) { s.AlignToCellF = true; }},
+    {"InsidePictureH", flag(true), [](S& s) { s.InsidePictureH = true; }},
+    {"InsidePictureF", flag(true), [](S& s) { s.InsidePictureF = true; }},
+    {"MultilineCF", flag(true), [](S& s) { s.MultilineCF = true; }},
+    {"AlignCF", whole(2), [](S& s) { s.AlignCF = 2; }}, // centred
+};
+
+} // namespace
+
+// Each key read alone changes its own setting and no other.
+TEST_F(LayoutSettingsRecord, EachKeyIsReadIntoItsOwnSetting) {
+    for (const KeyCase& c : KeyCases) {
+        SCOPED_TRACE(c.key);
+        dir.write("presets.dat", record(c.key, c.stored));
+        TDataFile f(path);
+        TLayoutSettings read;
+        ReadLayoutSettings(f, "p", read);
+        TLayoutSettings expected = DefaultLayoutSettings();
+        c.set(expected);
+        EXPECT_EQ(read, expected);
+    }
+}
+
+// A section is written as the file format has it: every key once, in its place, each holding
+// its setting in its own kind; the records of other keys stay as they were.
+TEST_F(LayoutSettingsRecord, AWrittenSectionHoldsEveryKeyInItsPlace) {
+    TLayoutSettings settings = DefaultLayoutSettings();
+    QByteArray expected = record("Other", whole(1));
+    for (const KeyCase& c : KeyCases) {
+        c.set(settings);
+        expected += record(c.key, c.stored);
+    }
     {
         TDataFile f(path);
-        f.WriteInteger("Preset", "Other", 1);
-        f.WriteInteger("Preset", "Columns", 9);
-        WriteLayoutSettings(f, "Preset", 0, s, std::nullopt);
-        EXPECT_EQ(f.RecordCount(), 62);
+        f.WriteInteger("P", "Other", 1);
+        f.WriteInteger("P", "Columns", 9); // rewritten in its place among the others
+        WriteLayoutSettings(f, "P", 0, settings, std::nullopt);
     }
-    const QStringList expected = {"Other",
-                                  "Inches",
-                                  "Columns",
-                                  "Rows",
-                                  "PictureBorder",
-                                  "DropShadow",
-                                  "Spacing",
-                                  "CustomSpacing",
-                                  "CustomSpacingX",
-                                  "CustomSpacingY",
-                                  "Landscape",
-                                  "RotateBestFit",
-                                  "GrowToFit",
-                                  "MarginL",
-                                  "MarginT",
-                                  "MarginR",
-                                  "MarginB",
-                                  "FontNamePH",
-                                  "FontNamePF",
-                                  "FontNameCH",
-                                  "FontNameCF",
-                                  "FontSizePH",
-                                  "FontSizePF",
-                                  "FontSizeCH",
-                                  "FontSizeCF",
-                                  "FontColorPH",
-                                  "FontColorPF",
-                                  "FontColorCH",
-                                  "FontColorCF",
-                                  "FontStylePHBold",
-                                  "FontStylePHItalic",
-                                  "FontStylePHUnderline",
-                                  "FontStylePHStrikeOut",
-                                  "FontStylePFBold",
-                                  "FontStylePFItalic",
-                                  "FontStylePFUnderline",
-                                  "FontStylePFStrikeOut",
-                                  "FontStyleCHBold",
-                                  "FontStyleCHItalic",
-                                  "FontStyleCHUnderline",
-                                  "FontStyleCHStrikeOut",
-                                  "FontStyleCFBold",
-                                  "FontStyleCFItalic",
-                                  "FontStyleCFUnderline",
-                                  "FontStyleCFStrikeOut",
-                                  "TextPH1",
-                                  "TextPH3",
-                                  "TextPF1",
-                                  "TextPF2",
-                                  "TextPF3",
-                                  "TextCH1",
-                                  "TextCH2",
-                                  "TextCH3",
-                                  "TextCF1",
-                                  "TextCF2",
-                                  "TextCF3",
-                                  "AlignToCellH",
-                                  "AlignToCellF",
-                                  "InsidePictureH",
-                                  "InsidePictureF",
-                                  "MultilineCF",
-                                  "AlignCF"};
-    EXPECT_EQ(recordNames(dir.read("presets.dat")), expected);
+    EXPECT_EQ(dir.read("presets.dat").toHex().toStdString(), expected.toHex().toStdString());
 }
 
 TEST_F(LayoutSettingsRecord, WritesOnlyTheChosenGroup) {
@@ -270,17 +328,6 @@ TEST_F(LayoutSettingsRecord, FooterDefaultIsTranslatedWhenRead) {
     EXPECT_EQ(s.TextPF2, "Gedruckt &d");
 }
 
-TEST_F(LayoutSettingsRecord, FontStylesAreFourFlagsEach) {
-    TDataFile f(path);
-    TLayoutSettings s = DefaultLayoutSettings();
-    s.FontPH.Style = {true, false, true, false};
-    WriteLayoutSettings(f, "P", 3, s, std::nullopt);
-    EXPECT_TRUE(f.ReadBool("P", "FontStylePHBold", false));
-    EXPECT_FALSE(f.ReadBool("P", "FontStylePHItalic", true));
-    EXPECT_TRUE(f.ReadBool("P", "FontStylePHUnderline", false));
-    EXPECT_FALSE(f.ReadBool("P", "FontStylePHStrikeOut", true));
-}
-
 TEST_F(LayoutSettingsRecord, StoredValuesAreReadAsTheirTypesSay) {
     TDataFile f(path);
     const char landscape = 2;
@@ -290,77 +337,6 @@ TEST_F(LayoutSettingsRecord, StoredValuesAreReadAsTheirTypesSay) {
     ReadLayoutSettings(f, "P", s);
     EXPECT_TRUE(s.Landscape);
     EXPECT_EQ(s.AlignCF, 1);
-}
-
-TEST_F(LayoutSettingsRecord, ValuesOutOfRangeAreBroughtIntoRange) {
-    struct IntCase {
-        const char* key;
-        int32_t stored;
-        int32_t TLayoutSettings::*field;
-        int32_t expected;
-    };
-    const std::vector<IntCase> ints = {
-        {"Columns", 0, &TLayoutSettings::Columns, 1},
-        {"Columns", -5, &TLayoutSettings::Columns, 1},
-        {"Columns", 99, &TLayoutSettings::Columns, 15},
-        {"Rows", 16, &TLayoutSettings::Rows, 15},
-        {"Rows", 15, &TLayoutSettings::Rows, 15},
-        {"Spacing", -1, &TLayoutSettings::Spacing, 0},
-        {"Spacing", 101, &TLayoutSettings::Spacing, 49},
-        {"Spacing", 50, &TLayoutSettings::Spacing, 49},
-        {"Spacing", 49, &TLayoutSettings::Spacing, 49},
-        {"MarginL", 30, &TLayoutSettings::MarginL, 25},
-        {"MarginT", -2, &TLayoutSettings::MarginT, 0},
-        {"MarginR", 26, &TLayoutSettings::MarginR, 25},
-        {"MarginB", std::numeric_limits<int32_t>::min(), &TLayoutSettings::MarginB, 0},
-        // A flag, but the renderer also insets the picture by it.
-        {"PictureBorder", std::numeric_limits<int32_t>::max(), &TLayoutSettings::PictureBorder, 1},
-        {"PictureBorder", std::numeric_limits<int32_t>::min(), &TLayoutSettings::PictureBorder, 0},
-        {"PictureBorder", 0, &TLayoutSettings::PictureBorder, 0},
-    };
-    for (const IntCase& c : ints) {
-        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
-        QFile::remove(path);
-        TDataFile f(path);
-        f.WriteInteger("P", c.key, c.stored);
-        TLayoutSettings s;
-        ReadLayoutSettings(f, "P", s);
-        EXPECT_EQ(s.*c.field, c.expected);
-    }
-
-    // A size of 0 or less takes the default size of that font.
-    const std::vector<std::tuple<const char*, TLabelFont TLayoutSettings::*, int32_t, int32_t>>
-        sizes = {{"FontSizePH", &TLayoutSettings::FontPH, 0, 24},
-                 {"FontSizePF", &TLayoutSettings::FontPF, -3, 12},
-                 {"FontSizeCF", &TLayoutSettings::FontCF, 1, 1}};
-    for (const auto& [key, font, stored, expected] : sizes) {
-        SCOPED_TRACE(key);
-        QFile::remove(path);
-        TDataFile f(path);
-        f.WriteInteger("P", key, stored);
-        TLayoutSettings s;
-        ReadLayoutSettings(f, "P", s);
-        EXPECT_EQ((s.*font).Size, expected);
-    }
-
-    const std::vector<std::pair<double, double>> spacings = {
-        {std::nan(""), 0.0},
-        {std::numeric_limits<double>::infinity(), 0.0},
-        {-std::numeric_limits<double>::infinity(), 0.0},
-        {-5.0, 0.0},
-        {150.0, 100.0},
-        {33.5, 33.5}};
-    for (const auto& [stored, expected] : spacings) {
-        SCOPED_TRACE(stored);
-        QFile::remove(path);
-        TDataFile f(path);
-        f.WriteFloat("P", "CustomSpacingX", stored);
-        f.WriteFloat("P", "CustomSpacingY", stored);
-        TLayoutSettings s;
-        ReadLayoutSettings(f, "P", s);
-        EXPECT_EQ(s.CustomSpacingX, expected);
-        EXPECT_EQ(s.CustomSpacingY, expected);
-    }
 }
 
 TEST_F(LayoutSettingsRecord, FailedReadLeavesTheSettingsAsTheyWere) {
@@ -382,37 +358,112 @@ TEST_F(LayoutSettingsRecord, FailedReadLeavesTheSettingsAsTheyWere) {
     EXPECT_EQ(s, DefaultLayoutSettings());
 }
 
-// A record file from elsewhere: every number of the record, stored as no control would give
-// it (the ends of the 32-bit range, a float that is no number, a value of another kind, an
-// empty record), reads back within its range.
-TEST_F(LayoutSettingsRecord, HostileNumbersComeBackInRange) {
-    const TLayoutSettings defaults = DefaultLayoutSettings();
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::function<void(TDataFile&, const char*)> hostile[] = {
-        [](TDataFile& f, const char* k) { f.WriteInteger("P", k, INT32_MIN); },
-        [](TDataFile& f, const char* k) { f.WriteInteger("P", k, INT32_MAX); },
-        [](TDataFile& f, const char* k) { f.WriteFloat("P", k, std::nan("")); },
-        [&](TDataFile& f, const char* k) { f.WriteFloat("P", k, -inf); },
-        [](TDataFile& f, const char* k) { f.WriteFloat("P", k, 1e308); },
-        [](TDataFile& f, const char* k) { f.WriteString("P", k, "wide"); },
-        [](TDataFile& f, const char* k) { f.WriteData("P", k, 0, nullptr); },
-    };
-    int numbers = 0;
-    for (const TSettingKey<TLayoutSettings>& key : LayoutSettingsTable()) {
-        if (std::holds_alternative<TFieldOf<TLayoutSettings, QString>>(key.Field) ||
-            std::holds_alternative<TFieldOf<TLayoutSettings, bool>>(key.Field))
-            continue;
-        ++numbers;
-        for (size_t i = 0; i < std::size(hostile); ++i) {
-            SCOPED_TRACE(std::string(key.Name) + " case " + std::to_string(i));
-            QFile::remove(path);
+namespace {
+
+// Each number of a layout section with what the layout window offers for it and its first
+// run's value, written out by hand from the window's controls.
+const struct LayoutNumber {
+    const char* key;
+    Offered offered;
+    double (*read)(const S&);
+    bool isFloat = false;
+} LayoutNumbers[] = {
+    {"Columns", {1, 15, Outside::NearerEnd, 2}, [](const S& s) { return double(s.Columns); }},
+    {"Rows", {1, 15, Outside::NearerEnd, 3}, [](const S& s) { return double(s.Rows); }},
+    // A flag, but also the picture's inset in pixels.
+    {"PictureBorder",
+     {0, 1, Outside::NearerEnd, 1},
+     [](const S& s) { return double(s.PictureBorder); }},
+    {"Spacing", {0, 49, Outside::NearerEnd, 10}, [](const S& s) { return double(s.Spacing); }},
+    // The dimension wizard's percentages.
+    {"CustomSpacingX",
+     {0, 100, Outside::NearerEnd, 0},
+     [](const S& s) { return s.CustomSpacingX; },
+     true},
+    {"CustomSpacingY",
+     {0, 100, Outside::NearerEnd, 0},
+     [](const S& s) { return s.CustomSpacingY; },
+     true},
+    {"MarginL", {0, 25, Outside::NearerEnd, 0}, [](const S& s) { return double(s.MarginL); }},
+    {"MarginT", {0, 25, Outside::NearerEnd, 0}, [](const S& s) { return double(s.MarginT); }},
+    {"MarginR", {0, 25, Outside::NearerEnd, 0}, [](const S& s) { return double(s.MarginR); }},
+    {"MarginB", {0, 25, Outside::NearerEnd, 0}, [](const S& s) { return double(s.MarginB); }},
+    {"FontSizePH",
+     {1, INT32_MAX, Outside::Default, 24},
+     [](const S& s) { return double(s.FontPH.Size); }},
+    {"FontSizePF",
+     {1, INT32_MAX, Outside::Default, 12},
+     [](const S& s) { return double(s.FontPF.Size); }},
+    {"FontSizeCH",
+     {1, INT32_MAX, Outside::Default, 10},
+     [](const S& s) { return double(s.FontCH.Size); }},
+    {"FontSizeCF",
+     {1, INT32_MAX, Outside::Default, 10},
+     [](const S& s) { return double(s.FontCF.Size); }},
+    {"FontColorPH",
+     {0, 0xFFFFFF, Outside::Default, 255},
+     [](const S& s) { return double(s.FontPH.Color); }},
+    {"FontColorPF",
+     {0, 0xFFFFFF, Outside::Default, 0},
+     [](const S& s) { return double(s.FontPF.Color); }},
+    {"FontColorCH",
+     {0, 0xFFFFFF, Outside::Default, 0},
+     [](const S& s) { return double(s.FontCH.Color); }},
+    {"FontColorCF",
+     {0, 0xFFFFFF, Outside::Default, 0},
+     [](const S& s) { return double(s.FontCF.Color); }},
+    {"AlignCF", {0, 255, Outside::LowByte, 0}, [](const S& s) { return double(s.AlignCF); }},
+};
+
+// Stored forms of a number, as a record file from elsewhere may hold them: whole numbers and
+// floats up to the ends of their ranges and beyond what any control gives, and values of
+// another kind (text, an empty record). What a form of another kind reads as is only known to
+// lie within the range.
+enum class Kind { Whole, Real, Other };
+const struct StoredForm {
+    const char* what;
+    QByteArray stored;
+    Kind kind;
+    std::optional<double> holds; // none: no number of its kind (not finite)
+} StoredForms[] = {
+    {"the smallest whole number", whole(INT32_MIN), Kind::Whole, INT32_MIN},
+    {"the largest whole number", whole(INT32_MAX), Kind::Whole, INT32_MAX},
+    {"-1", whole(-1), Kind::Whole, -1},
+    {"0", whole(0), Kind::Whole, 0},
+    {"15", whole(15), Kind::Whole, 15},
+    {"300", whole(300), Kind::Whole, 300},
+    {"not a number", real(std::nan("")), Kind::Real, std::nullopt},
+    {"infinity", real(std::numeric_limits<double>::infinity()), Kind::Real, std::nullopt},
+    {"minus infinity", real(-std::numeric_limits<double>::infinity()), Kind::Real, std::nullopt},
+    {"1e308", real(1e308), Kind::Real, 1e308},
+    {"-5", real(-5), Kind::Real, -5},
+    {"150", real(150), Kind::Real, 150},
+    {"33.5", real(33.5), Kind::Real, 33.5},
+    {"a text", text("wide"), Kind::Other, std::nullopt},
+    {"an empty record", QByteArray(), Kind::Other, std::nullopt},
+};
+
+} // namespace
+
+// Every number of a section, in every stored form, reads as the layout window would take it:
+// brought to the nearer end of what its control offers, or to its first run's value where a
+// value between the choices means nothing; a form of another kind reads as something within
+// the range.
+TEST_F(LayoutSettingsRecord, EveryStoredNumberReadsAsTheWindowWouldTakeIt) {
+    for (const LayoutNumber& number : LayoutNumbers)
+        for (const StoredForm& form : StoredForms) {
+            SCOPED_TRACE(std::string(number.key) + " = " + form.what);
+            dir.write("presets.dat", record(number.key, form.stored));
             TDataFile f(path);
-            hostile[i](f, key.Name);
             TLayoutSettings s;
             ReadLayoutSettings(f, "P", s);
-            EXPECT_TRUE(SettingsInRange(LayoutSettingsTable(), s));
+            const double read = number.read(s);
+            const Kind kind = number.isFloat ? Kind::Real : Kind::Whole;
+            if (form.kind == kind) {
+                EXPECT_DOUBLE_EQ(read, TakenAs(number.offered, form.holds));
+            } else {
+                EXPECT_GE(read, number.offered.min);
+                EXPECT_LE(read, number.offered.max);
+            }
         }
-    }
-    EXPECT_EQ(numbers, 19); // grid, border, spacings, margins, font sizes and colours, AlignCF
-    EXPECT_TRUE(SettingsInRange(LayoutSettingsTable(), defaults));
 }

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <thread>
 
 namespace {
 
@@ -311,7 +310,9 @@ TEST(BitmapPool, KeepsNoMoreThanItsBoundAndLetsImagesOutliveIt) {
             QImage b = pool.Make(QSize(1024, 1024), QImage::Format_RGB32);
             EXPECT_NE(a.constBits(), b.constBits());
             // Given back on another thread, as the drawing thread gives back the workers'.
-            std::thread([moved = std::move(a)]() mutable { moved = QImage(); }).join();
+            BoundedThread freeing([moved = std::move(a)]() mutable { moved = QImage(); });
+            ASSERT_TRUE(freeing.EndsWithin(std::chrono::seconds(10)))
+                << "giving the image back still runs";
         }
         EXPECT_EQ(pool.IdleCount(), 1);
         EXPECT_EQ(pool.IdleBytes(), 4 << 20);

@@ -41,7 +41,6 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -179,23 +178,26 @@ TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
 // seconds), the window opens and draws its page at once, the cells without their pictures,
 // which come once the memory is free. The window thread refuses every decode here.
 TEST_F(LayoutFormTest, ThePreviewNeverWaitsForItsPictures) {
-    TDecodeBudget& budget = TDecodeBudget::Program();
-    std::promise<void> held, release;
-    std::thread holder([&budget, &held, released = release.get_future()] {
+    const auto held = std::make_shared<std::promise<void>>();
+    const auto release = std::make_shared<std::promise<void>>();
+    std::future<void> memoryHeld = held->get_future();
+    BoundedThread holder([held, released = release->get_future().share()] {
+        TDecodeBudget& budget = TDecodeBudget::Program();
         std::optional<TDecodeBudget::TTicket> all = budget.Reserve(budget.Capacity());
-        held.set_value();
+        held->set_value();
         // Should the window wait after all, the memory comes free after a while.
         released.wait_for(std::chrono::seconds(3));
     });
     bool freed = false;
     const auto freeMemory = [&] {
         if (!std::exchange(freed, true)) {
-            release.set_value();
-            holder.join();
+            release->set_value();
+            EXPECT_TRUE(holder.EndsWithin(std::chrono::seconds(10))) << "the memory is still held";
         }
     };
     const auto freeOnExit = qScopeGuard(freeMemory);
-    held.get_future().wait();
+    ASSERT_EQ(memoryHeld.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the memory could not be taken";
 
     const TDecodeWanted noDecodeHere([] { return false; });
     QElapsedTimer opening;

@@ -1,5 +1,7 @@
 #include "platform/decodebudget.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -168,7 +170,7 @@ TEST(DecodeBudget, TheWindowsThreadNeverWaits) {
     Reserver queued(budget, 50);
     ASSERT_FALSE(queued.GrantedWithin(100ms));
     // Should the window wait after all, room is made after a while.
-    std::thread watchdog([budget] {
+    BoundedThread watchdog([budget] {
         std::this_thread::sleep_for(2s);
         budget->SetCapacity(1000);
     });
@@ -184,7 +186,7 @@ TEST(DecodeBudget, TheWindowsThreadNeverWaits) {
     EXPECT_FALSE(queued.Granted());
     fits.reset();
     beyond.reset();
-    watchdog.join();
+    ASSERT_TRUE(watchdog.EndsWithin(Bound)) << "the watchdog still runs";
     EXPECT_TRUE(queued.GrantedWithin(Bound));
 }
 
@@ -205,7 +207,8 @@ TEST(DecodeBudget, AChargedPictureHoldsItsSizeUntilItsLastCopyIsFreed) {
     const uchar* before = copy.constBits();
     copy.setPixel(0, 0, qRgb(0, 0, 255));
     EXPECT_EQ(copy.constBits(), before);
-    std::thread([moved = std::move(copy)]() mutable { moved = QImage(); }).join();
+    BoundedThread freeing([moved = std::move(copy)]() mutable { moved = QImage(); });
+    ASSERT_TRUE(freeing.EndsWithin(Bound)) << "freeing the picture still runs";
     EXPECT_EQ(budget.InUse(), 0);
 }
 

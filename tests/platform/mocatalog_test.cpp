@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QtEndian>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -174,9 +173,10 @@ TEST(MoTranslator, TheInstalledCatalogueNamesTheInterfaceLanguage) {
         ASSERT_TRUE(translator.UseLanguage(QStringLiteral("de"), {folder.path()}));
         EXPECT_EQ(CurrentLanguage(), QStringLiteral("de"));
         EXPECT_EQ(QCoreApplication::translate("quillane", "File"), QStringLiteral("Datei"));
-        QString fromWorker;
-        std::thread([&fromWorker] { fromWorker = CurrentLanguage(); }).join();
-        EXPECT_EQ(fromWorker, QStringLiteral("de"));
+        const auto fromWorker = std::make_shared<QString>();
+        BoundedThread worker([fromWorker] { *fromWorker = CurrentLanguage(); });
+        ASSERT_TRUE(worker.EndsWithin(std::chrono::seconds(10))) << "the worker still asks";
+        EXPECT_EQ(*fromWorker, QStringLiteral("de"));
         EXPECT_FALSE(translator.UseLanguage(QStringLiteral("fr"), {folder.path()}));
         EXPECT_EQ(CurrentLanguage(), QStringLiteral("en"));
         ASSERT_TRUE(translator.UseLanguage(QStringLiteral("de"), {folder.path()}));

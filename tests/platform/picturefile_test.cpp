@@ -16,11 +16,9 @@
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
-#include <future>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace picturefile;
@@ -36,6 +34,26 @@ QImage loadOrFail(const QString& path) {
         ADD_FAILURE() << e.what();
         return {};
     }
+}
+
+LoadRequest requestOf(QSize size) {
+    LoadRequest request;
+    request.requested = size;
+    return request;
+}
+
+// Every pixel of the image against the expected one (by position, top down); the first
+// difference is reported.
+void expectPixels(const QImage& image, QSize size, const std::function<QRgb(int, int)>& expected,
+                  int tolerance = 0) {
+    ASSERT_EQ(image.size(), size);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QColor got = image.pixelColor(x, y), want(expected(x, y));
+            ASSERT_TRUE(near(got, want, tolerance))
+                << "at " << x << "," << y << ": " << got.name().toStdString() << " instead of "
+                << want.name().toStdString();
+        }
 }
 
 class PictureFileTest : public testing::Test {
@@ -56,6 +74,16 @@ protected:
     // A copy of a file under another name.
     QString copy(const QString& from, const QString& name) { return write(name, bytesOf(from)); }
 };
+
+// A JPEG 2000 file that another encoder made of quarters(width, height), losslessly (see
+// tests/data/jpeg2000/make-fixtures.sh): the program's own encoder and its decoder are the
+// same library, and would agree on a mistake.
+QString jpeg2000Quarters(QSize size, const char* extension = "jp2") {
+    return testDataFile(QStringLiteral("jpeg2000/quarters-%1x%2.%3")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(QLatin1String(extension)));
+}
 
 struct ListedFile {
     QString extension;
@@ -97,10 +125,10 @@ TEST_F(PictureFileTest, EveryListedExtensionProbesAndLoads) {
         {".icb", copy(tga, "p.icb"), size},
         {".vst", copy(tga, "p.vst"), size},
         {".pix", copy(tga, "p.pix"), size},
-        {".jp2", save("p.jp2", picture), size},
-        {".j2k", save("p.j2k", picture), size},
-        {".jpc", save("p.jpc", picture), size},
-        {".j2c", save("p.j2c", picture), size},
+        {".jp2", copy(jpeg2000Quarters(size), "p.jp2"), size},
+        {".j2k", copy(jpeg2000Quarters(size, "j2k"), "p.j2k"), size},
+        {".jpc", copy(jpeg2000Quarters(size, "j2k"), "p.jpc"), size},
+        {".j2c", copy(jpeg2000Quarters(size, "j2k"), "p.j2c"), size},
         {".dcm", write("p.dcm", dicomGrey(64, 48, 200)), size},
         {".psd", write("p.psd", psdRgb(64, 48, Qt::red)), size},
     };
@@ -120,8 +148,8 @@ TEST_F(PictureFileTest, EveryListedExtensionProbesAndLoads) {
 // garbage would pass the test above).
 TEST_F(PictureFileTest, LoadedPicturesShowTheirContent) {
     const QImage picture = quarters(64, 48);
-    for (const char* name : {"c.jpg", "c.png", "c.bmp", "c.tif", "c.gif", "c.pcx", "c.dcx", "c.tga",
-                             "c.jp2", "c.j2k", "c.ppm"}) {
+    for (const char* name :
+         {"c.jpg", "c.png", "c.bmp", "c.tif", "c.gif", "c.pcx", "c.dcx", "c.tga", "c.ppm"}) {
         SCOPED_TRACE(name);
         const QImage image = LoadPicture(save(name, picture));
         EXPECT_TRUE(near(topLeft(image), Qt::red)) << topLeft(image).name().toStdString();
@@ -523,14 +551,52 @@ TEST_F(PictureFileTest, MetafilesKeepTheirOwnSize) {
     EXPECT_EQ(LoadPicture(write("m.emf", emfRectangle(200, 100)), request).size(), QSize(200, 100));
 }
 
+// Files and bare code streams of another encoder, in one tile and in several, show every
+// pixel as it was encoded, the right way up and in their colours.
+TEST_F(PictureFileTest, Jpeg2000OfAnotherEncoderShowsEveryPixel) {
+    const struct {
+        QSize size;
+        const char* extension;
+        const char* listedAs;
+    } cases[] = {
+        {{64, 48}, "jp2", "q.jp2"},
+        {{64, 48}, "j2k", "q.j2k"},
+        {{64, 48}, "j2k", "q.jpc"},
+        {{400, 300}, "jp2", "q.jp2"}, // four tiles
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.listedAs) + " " + std::to_string(c.size.width()));
+        const QString path = copy(jpeg2000Quarters(c.size, c.extension), c.listedAs);
+        const PictureInfo info = ProbePicture(path);
+        EXPECT_EQ(QSize(info.width, info.height), c.size);
+        EXPECT_EQ(info.samplesPerPixel, 3);
+        EXPECT_EQ(info.bitsPerSample, 8);
+        const QImage expected = quarters(c.size.width(), c.size.height());
+        expectPixels(loadOrFail(path), c.size, [&](int x, int y) { return expected.pixel(x, y); });
+    }
+}
+
 // A JPEG 2000 file is decoded at the smallest resolution level that covers the request.
 TEST_F(PictureFileTest, Jpeg2000ReducedLoad) {
-    const QString path = save("r.jp2", quarters(400, 300));
-    LoadRequest request;
-    request.requested = QSize(100, 75);
-    EXPECT_EQ(LoadPicture(path, request).size(), QSize(100, 75));
-    request.requested = QSize(101, 75);
-    EXPECT_EQ(LoadPicture(path, request).size(), QSize(200, 150));
+    const QString path = jpeg2000Quarters({400, 300});
+    const struct {
+        QSize requested;
+        QSize decoded;
+    } cases[] = {{{100, 75}, {100, 75}},
+                 {{101, 75}, {200, 150}},
+                 {{50, 38}, {50, 38}},
+                 {{400, 300}, {400, 300}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested.width());
+        const QImage image = LoadPicture(path, requestOf(c.requested));
+        ASSERT_EQ(image.size(), c.decoded);
+        // Each quarter in its place and colour, away from the edges the levels blur.
+        const int w = image.width(), h = image.height();
+        EXPECT_EQ(image.pixelColor(w / 4, h / 4), QColor(Qt::red));
+        EXPECT_EQ(image.pixelColor(w * 3 / 4, h / 4), QColor(Qt::green));
+        EXPECT_EQ(image.pixelColor(w / 4, h * 3 / 4), QColor(Qt::blue));
+        EXPECT_EQ(image.pixelColor(w * 3 / 4, h * 3 / 4), QColor(Qt::white));
+    }
 }
 
 // Every type of the image output's save dialog writes a picture that reads back.
@@ -559,6 +625,48 @@ TEST_F(PictureFileTest, SaveRoundTrip) {
               QFileInfo(save("q95.jpg", noisy, 95)).size());
 }
 
+// The JPEG 2000 that the image output writes is lossless, and says what it is in its header,
+// read here byte by byte (the decoder is the encoder's own library, which would agree with
+// it on a mistake): 8-bit samples of three components of the picture's size, the reversible
+// wavelet. Read back, every pixel is as it was.
+TEST_F(PictureFileTest, SavedJpeg2000IsLosslessAsItsHeaderSays) {
+    QImage picture(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 7, y * 11, (x * y) & 0xFF));
+    const auto big16 = [](const QByteArray& b, qsizetype at) {
+        return int(uchar(b[at])) << 8 | uchar(b[at + 1]);
+    };
+    const auto big32 = [&](const QByteArray& b, qsizetype at) {
+        return big16(b, at) << 16 | big16(b, at + 2);
+    };
+    const struct {
+        const char* name;
+        QByteArray start;
+    } cases[] = {
+        {"w.jp2", QByteArray::fromHex("0000000c6a5020200d0a870a")}, // the signature box
+        {"w.j2k", QByteArray::fromHex("ff4fff51")},                 // start of code stream, SIZ
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = bytesOf(save(c.name, picture));
+        EXPECT_TRUE(bytes.startsWith(c.start));
+        const qsizetype stream = bytes.indexOf(QByteArray::fromHex("ff4fff51"));
+        ASSERT_GE(stream, 0);
+        const QByteArray siz = bytes.mid(stream + 2);
+        EXPECT_EQ(big32(siz, 6), 37) << "width";
+        EXPECT_EQ(big32(siz, 10), 23) << "height";
+        ASSERT_EQ(big16(siz, 38), 3) << "components";
+        for (int component = 0; component < 3; ++component)
+            EXPECT_EQ(int(siz[40 + 3 * component]), 7) << "8 bits, unsigned";
+        const qsizetype cod = bytes.indexOf(QByteArray::fromHex("ff52"), stream);
+        ASSERT_GE(cod, 0);
+        EXPECT_EQ(int(bytes[cod + 13]), 1) << "the reversible 5/3 wavelet";
+        expectPixels(loadOrFail(dir.file(c.name)), picture.size(),
+                     [&](int x, int y) { return picture.pixel(x, y); });
+    }
+}
+
 TEST_F(PictureFileTest, SaveRefusesUnknownTypes) {
     const QImage picture = quarters(8, 8);
     for (const char* name : {"x.xyz", "noextension", "x.emf", "x.psd"}) {
@@ -573,9 +681,11 @@ TEST_F(PictureFileTest, SaveRefusesUnknownTypes) {
 TEST_F(PictureFileTest, TruncatedAndGarbageFilesAreRefused) {
     const QImage picture = quarters(64, 48);
     std::vector<QString> valid;
-    for (const char* name : {"v.jpg", "v.png", "v.gif", "v.bmp", "v.tif", "v.pcx", "v.dcx", "v.tga",
-                             "v.jp2", "v.j2k", "v.ppm"})
+    for (const char* name :
+         {"v.jpg", "v.png", "v.gif", "v.bmp", "v.tif", "v.pcx", "v.dcx", "v.tga", "v.ppm"})
         valid.push_back(save(name, picture));
+    valid.push_back(copy(jpeg2000Quarters({64, 48}), "v.jp2"));
+    valid.push_back(copy(jpeg2000Quarters({64, 48}, "j2k"), "v.j2k"));
     valid.push_back(write("v.psd", psdRgb(64, 48, Qt::red)));
     valid.push_back(write("v.dcm", dicomGrey(64, 48, 10)));
     valid.push_back(write("v.wmf", wmfRectangle(64, 48)));
@@ -695,25 +805,25 @@ TEST_F(PictureFileTest, NonRegularFilesAreRefusedWithoutBlocking) {
     QDir().mkpath(dir.file("folder.jpg"));
     for (const QString& path : {fifo, dir.file("folder.jpg"), dir.file("missing.jpg")}) {
         SCOPED_TRACE(path.toStdString());
-        auto probe = std::async(std::launch::async, [path] { return ProbePicture(path); });
-        auto load = std::async(std::launch::async, [path] {
-            try {
-                LoadPicture(path);
-                return false;
-            } catch (const PictureError&) {
-                return true;
-            }
-        });
-        const bool done = probe.wait_for(std::chrono::seconds(5)) == std::future_status::ready &&
-                          load.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-        if (!done) { // release a reader stuck on the FIFO, so the test can end
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        ASSERT_TRUE(done);
-        EXPECT_TRUE(probe.get().format.isEmpty());
-        EXPECT_TRUE(load.get());
+        const auto probed = std::make_shared<PictureInfo>();
+        probed->format = "not probed";
+        const auto refused = std::make_shared<bool>(false);
+        ASSERT_TRUE(EndsWithoutWaitingOnFifo(
+            fifo, [path, probed] { *probed = ProbePicture(path); }, std::chrono::seconds(5)))
+            << "the probe waits";
+        ASSERT_TRUE(EndsWithoutWaitingOnFifo(
+            fifo,
+            [path, refused] {
+                try {
+                    LoadPicture(path);
+                } catch (const PictureError&) {
+                    *refused = true;
+                }
+            },
+            std::chrono::seconds(5)))
+            << "the load waits";
+        EXPECT_TRUE(probed->format.isEmpty());
+        EXPECT_TRUE(*refused);
     }
 }
 
@@ -767,7 +877,7 @@ TEST_F(PictureFileTest, ConcurrentLoadsAgree) {
         save("t.png", picture),
         save("t.tif", picture),
         save("t.pcx", picture),
-        save("t.jp2", picture),
+        copy(jpeg2000Quarters({64, 48}), "t.jp2"),
         save("t.gif", picture),
         write("t.emf", emfRectangle(64, 48)),
         write("t.dcm", dicomGrey(64, 48, 90)),
@@ -777,24 +887,20 @@ TEST_F(PictureFileTest, ConcurrentLoadsAgree) {
     std::vector<QSize> expected;
     for (const QString& p : paths)
         expected.push_back(LoadPicture(p).size());
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 10; ++round)
-                for (size_t i = 0; i < paths.size(); ++i) {
-                    const size_t k = (i + size_t(t)) % paths.size();
-                    try {
-                        if (LoadPicture(paths[k]).size() != expected[k])
-                            ++wrong;
-                    } catch (const PictureError&) {
-                        ++wrong;
-                    }
+    const auto wrong = std::make_shared<std::atomic<int>>(0);
+    ASSERT_TRUE(RunOnThreadsWithin(8, std::chrono::minutes(2), [paths, expected, wrong](int t) {
+        for (int round = 0; round < 10; ++round)
+            for (size_t i = 0; i < paths.size(); ++i) {
+                const size_t k = (i + size_t(t)) % paths.size();
+                try {
+                    if (LoadPicture(paths[k]).size() != expected[k])
+                        ++*wrong;
+                } catch (const PictureError&) {
+                    ++*wrong;
                 }
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(wrong, 0);
+            }
+    })) << "loads still run after two minutes";
+    EXPECT_EQ(*wrong, 0);
 }
 
 // Files that once took the whole process down, or made it allocate gigabytes: each is now
@@ -900,12 +1006,6 @@ void writeInterlacedPng(const QString& path, const QImage& picture) {
     ASSERT_TRUE(file.write(fixtures::pngInterlaced(picture)) > 0);
 }
 
-LoadRequest requestOf(QSize size) {
-    LoadRequest request;
-    request.requested = size;
-    return request;
-}
-
 } // namespace
 
 // A picture that needs more than the whole budget is refused with a message before anything
@@ -919,7 +1019,9 @@ TEST_F(PictureFileBudgetTest, APictureLargerThanTheBudgetIsRefusedBeforeItIsAllo
                  {"big.gif", false}, {"big.ppm", false}, {"big.jp2", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = save(c.name, picture);
+        const QString path = QByteArray(c.name).endsWith(".jp2")
+                                 ? copy(jpeg2000Quarters({1000, 1000}), c.name)
+                                 : save(c.name, picture);
         limit(1 << 20);
         try {
             LoadPicture(path);
@@ -945,23 +1047,19 @@ TEST_F(PictureFileBudgetTest, DecodesThatTogetherExceedTheBudgetRunOneAfterTheOt
     const std::vector<QString> paths = {save("a.png", picture), save("b.tif", picture),
                                         save("c.jpg", picture), save("d.bmp", picture)};
     limit(3 << 20);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 3; ++round) {
-                try {
-                    if (LoadPicture(paths[size_t(t + round) % paths.size()]).size() !=
-                        picture.size())
-                        ++failures;
-                } catch (const PictureError&) {
-                    ++failures;
-                }
+    const auto failures = std::make_shared<std::atomic<int>>(0);
+    const QSize size = picture.size();
+    ASSERT_TRUE(RunOnThreadsWithin(8, std::chrono::minutes(1), [paths, size, failures](int t) {
+        for (int round = 0; round < 3; ++round) {
+            try {
+                if (LoadPicture(paths[size_t(t + round) % paths.size()]).size() != size)
+                    ++*failures;
+            } catch (const PictureError&) {
+                ++*failures;
             }
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(failures, 0);
+        }
+    })) << "decodes still wait for their turn after a minute";
+    EXPECT_EQ(*failures, 0);
     EXPECT_GT(budget.Peak(), 0);
     EXPECT_LE(budget.Peak(), 3 << 20);
     EXPECT_EQ(budget.InUse(), 0);
@@ -972,8 +1070,9 @@ TEST_F(PictureFileBudgetTest, DecodesThatTogetherExceedTheBudgetRunOneAfterTheOt
 TEST_F(PictureFileBudgetTest, TheBudgetIsWholeAgainOnceThePicturesAreFreed) {
     const QImage picture = quarters(400, 300);
     std::vector<QString> paths;
-    for (const char* name : {"f.jpg", "f.png", "f.tif", "f.bmp", "f.gif", "f.ppm", "f.jp2"})
+    for (const char* name : {"f.jpg", "f.png", "f.tif", "f.bmp", "f.gif", "f.ppm"})
         paths.push_back(save(name, picture));
+    paths.push_back(jpeg2000Quarters(picture.size()));
     paths.push_back(write("f.fax", rawFax(10, 30, false)));
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
@@ -1124,9 +1223,15 @@ TEST_F(PictureFileBudgetTest, ADecodeWaitingForAPictureFreedOnlyAfterItStillEnds
     const QString second = save("second.tif", picture);
     limit(6 << 20);
     QImage held = LoadPicture(first);
-    auto next = std::async(std::launch::async, [&] { return LoadPicture(second).size(); });
-    ASSERT_EQ(next.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(next.get(), picture.size());
+    const auto decoded = std::make_shared<QSize>();
+    BoundedThread next([second, decoded] {
+        try {
+            *decoded = LoadPicture(second).size();
+        } catch (const PictureError&) {
+        }
+    });
+    ASSERT_TRUE(next.EndsWithin(std::chrono::seconds(20))) << "the next decode still waits";
+    EXPECT_EQ(*decoded, picture.size());
     held = QImage();
     EXPECT_EQ(budget.InUse(), 0);
 }
@@ -1245,20 +1350,6 @@ namespace {
 // Six different colours, so every turn and flip of a 3 x 2 picture can be told apart.
 const QRgb Six[] = {qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),
                     qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255)};
-
-// Every pixel of the image against the expected one (by position, top down); the first
-// difference is reported.
-void expectPixels(const QImage& image, QSize size, const std::function<QRgb(int, int)>& expected,
-                  int tolerance = 0) {
-    ASSERT_EQ(image.size(), size);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) {
-            const QColor got = image.pixelColor(x, y), want(expected(x, y));
-            ASSERT_TRUE(near(got, want, tolerance))
-                << "at " << x << "," << y << ": " << got.name().toStdString() << " instead of "
-                << want.name().toStdString();
-        }
-}
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "core/programoptions.h"
 #include "core/session.h"
-#include "core/storedplace.h"
 #include "fakesource.h"
 #include "platform/settingsstore.h"
 #include "platform/translation.h"
@@ -523,7 +522,7 @@ TEST_F(FullScreenTest, SettingsAreReadAtCreationAndWrittenAtDestruction) {
     }
     Make();
     EXPECT_EQ(SlideTimer().interval(), 1000) << "a stored delay is brought into range";
-    EXPECT_EQ(Find<QFrame>("fileNamePanel")->x(), MaxStoredExtent)
+    EXPECT_EQ(Find<QFrame>("fileNamePanel")->x(), 16777215)
         << "so is a place whose right edge would overflow";
 }
 

@@ -1,4 +1,3 @@
-#include "core/storedplace.h"
 #include "platform/settingsstore.h"
 #include "shell/model/mainwindowstate.h"
 #include "testsupport.h"
@@ -119,7 +118,7 @@ TEST_F(MainWindowStateTest, UnreadableValuesGiveTheirDefaults) {
 // The settings file can be edited by hand: places and sizes that would overflow the window's
 // rectangle are brought into range as they are read.
 TEST_F(MainWindowStateTest, PlacesAndSizesOutOfRangeAreBroughtIntoIt) {
-    constexpr int32_t M = MaxStoredExtent;
+    constexpr int32_t M = 16777215; // the farthest a stored place or size may reach
     const struct {
         const char* key;
         int32_t stored;

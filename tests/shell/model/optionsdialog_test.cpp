@@ -56,8 +56,8 @@ TEST(OptionsDialogRules, OkTakesTheEditsAndTheAspectFollowsTheSize) {
     edited.ThumbsWidth = 10;
     edited.ThumbsHeight = 9999;
     const TOptions clamped = OptionsFromDialog(current, edited);
-    EXPECT_EQ(clamped.ThumbsWidth, MinThumbWidth);
-    EXPECT_EQ(clamped.ThumbsHeight, MaxThumbHeight);
+    EXPECT_EQ(clamped.ThumbsWidth, 80) << "the width box's least";
+    EXPECT_EQ(clamped.ThumbsHeight, 572) << "the height box's most";
 }
 
 class OptionsDialogStore : public testing::Test {

@@ -346,7 +346,8 @@ TEST_F(ThumbnailsTest, ThumbnailsOfAFolderLeftBehindNeverArrive) {
         if (!path.startsWith(leftBehind))
             return SolidImage(box, Qt::green);
         ++counts->started;
-        opened.wait();
+        // The test opens the gate, at the latest when it ends; a minute is its failure.
+        opened.wait_for(std::chrono::minutes(1));
         QImage image = CountedImage(box, Qt::red, counts);
         ++counts->made;
         return image;
