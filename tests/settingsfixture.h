@@ -3,6 +3,7 @@
 #include "platform/settingsstore.h"
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,14 @@ protected:
         QDir().mkpath(QFileInfo(TSettingsStore::StorePath()).absolutePath());
         QFile f(TSettingsStore::StorePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ini);
+        ASSERT_EQ(f.write(ini), ini.size());
+        ASSERT_TRUE(f.flush());
+        // QSettings reads a file again only when its size or its time (in milliseconds) has
+        // changed: two files of the same size written within a millisecond would read as the
+        // first. Each file written here gets a time of its own.
+        static qint64 written = 0;
+        ASSERT_TRUE(f.setFileTime(QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + ++written),
+                                  QFileDevice::FileModificationTime));
     }
     // The raw text of one value in the file, as QSettings hands it over.
     QVariant rawValue(const QString& key) const {
