@@ -63,7 +63,8 @@ TEST(AliasPix, RunsGiveThePixelsRowByRow) {
         ASSERT_EQ(image.size(), QSize(int(c.rows[0].size()), int(c.rows.size())));
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                EXPECT_EQ(QColor(image.pixel(x, y)), QColor(c.rows[size_t(y)][size_t(x)]))
+                EXPECT_EQ(QColor(image.pixel(x, y)).name(),
+                          QColor(c.rows[size_t(y)][size_t(x)]).name())
                     << x << ", " << y;
     }
 }
