@@ -3,6 +3,8 @@
 // Picture files made in memory for the picture file layer's tests: the formats that the
 // layer cannot write itself are put together byte by byte here, small and readable.
 
+#include "platform/picturefile.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -11,10 +13,21 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
 namespace fixtures {
+
+// The picture at path, or a null picture and a failure of the test that names the reason.
+inline QImage loadOrFail(const QString& path) {
+    try {
+        return picturefile::LoadPicture(path);
+    } catch (const picturefile::PictureError& e) {
+        ADD_FAILURE() << e.what();
+        return {};
+    }
+}
 
 // Little-endian and big-endian byte writers.
 struct Bytes {

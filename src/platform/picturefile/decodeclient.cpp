@@ -199,21 +199,10 @@ public:
     // Writes the bytes to the helper's standard input before the deadline; false when the
     // helper stopped reading (it has ended, and its answer tells why) or time is up.
     bool write(const void* buffer, size_t count, Clock::time_point deadline) {
-        const auto* in = static_cast<const char*>(buffer);
-        while (count > 0) {
-            if (!waitFor(input_, POLLOUT, deadline)) {
-                timedOut_ = Clock::now() >= deadline;
-                return false;
-            }
-            const ssize_t n = ::send(input_, in, count, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (n <= 0)
-                return false;
-            in += n;
-            count -= size_t(n);
-        }
-        return true;
+        return transfer(input_, POLLOUT, static_cast<const char*>(buffer), count, deadline,
+                        [this](const char* bytes, size_t n) {
+                            return ::send(input_, bytes, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+                        });
     }
     // Tells the helper that nothing more comes.
     void endInput() {
@@ -224,21 +213,8 @@ public:
     // Reads exactly count bytes before the deadline; false at the end of the output, on an
     // error or when time is up.
     bool read(void* buffer, size_t count, Clock::time_point deadline) {
-        auto* out = static_cast<char*>(buffer);
-        while (count > 0) {
-            if (!waitFor(output_, POLLIN, deadline)) {
-                timedOut_ = Clock::now() >= deadline;
-                return false;
-            }
-            const ssize_t n = ::read(output_, out, count);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (n <= 0)
-                return false;
-            out += n;
-            count -= size_t(n);
-        }
-        return true;
+        return transfer(output_, POLLIN, static_cast<char*>(buffer), count, deadline,
+                        [this](char* bytes, size_t n) { return ::read(output_, bytes, n); });
     }
 
     // Waits for the exit until the deadline (then kills); the wait status, or -1 on time-out.
@@ -269,6 +245,18 @@ public:
     bool timedOut() const { return timedOut_; }
 
 private:
+    // Moves exactly count bytes through step, each time fd is ready, before the deadline.
+    template <typename Byte, typename Step>
+    bool transfer(int fd, short events, Byte* bytes, size_t count, Clock::time_point deadline,
+                  Step step) {
+        return moveWhole(bytes, count, step, [&] {
+            if (waitFor(fd, events, deadline))
+                return true;
+            timedOut_ = Clock::now() >= deadline;
+            return false;
+        });
+    }
+
     [[noreturn]] void failToStart(const QString& path, int error) const {
         callFailed(operation_, path,
                    tr_(textsFor(operation_).cannotStart)

@@ -69,17 +69,16 @@ void limitResources(DecodeOperation operation) {
 int replyFd = -1;
 
 bool writeAll(const void* bytes, size_t count) {
-    const auto* p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const ssize_t n = ::write(replyFd, p, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        count -= size_t(n);
-    }
-    return true;
+    return moveWhole(
+        static_cast<const char*>(bytes), count,
+        [](const char* p, size_t n) { return ::write(replyFd, p, n); }, [] { return true; });
+}
+
+// The picture that an encode writes, on standard input.
+bool readRequest(void* buffer, size_t count) {
+    return moveWhole(
+        static_cast<char*>(buffer), count, [](char* p, size_t n) { return ::read(0, p, n); },
+        [] { return true; });
 }
 
 // Qt's own notes (a missing runtime folder and the like) mean nothing for one decode.
@@ -119,20 +118,6 @@ QImage load(const PictureFile& file, const PictureFormat* format) {
         }
     }
     fail(file.path(), tr_("the file is not a picture in a known format"));
-}
-
-bool readRequest(void* buffer, size_t count) {
-    auto* in = static_cast<char*>(buffer);
-    while (count > 0) {
-        const ssize_t n = ::read(0, in, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        in += n;
-        count -= size_t(n);
-    }
-    return true;
 }
 
 // The picture on standard input, written by the coder's writer; only the coders of the

@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace picturefile::detail {
@@ -239,6 +241,25 @@ struct DecodeResult {
     QImage image;     // a load's or thumbnail's answer
     QByteArray bytes; // an encode's answer: the file's content
 };
+// Moves exactly count bytes through step(bytes, n), a read or a write that answers as the
+// system's calls do, going on after interruptions; ready() is asked before each step (a
+// wait for the descriptor) and ends the move when false. False as well when a step fails
+// or meets the end.
+template <typename Byte, typename Step, typename Ready>
+bool moveWhole(Byte* bytes, size_t count, Step step, Ready ready) {
+    while (count > 0) {
+        if (!ready())
+            return false;
+        const ssize_t n = step(bytes, count);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
 // The helper's name beside the program (or one or two folders above it, for test programs);
 // empty when none is found.
 QString decoderProgram();
