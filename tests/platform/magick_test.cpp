@@ -119,13 +119,30 @@ TEST(ImageMagickFormats, LargePicturesShow) {
         return top ? (left ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
                    : (left ? qRgb(0, 0, 255) : qRgb(255, 255, 255));
     };
-    const auto psdPlane = [&](int channel, int y) {
-        QByteArray row(width, '\0');
-        for (int x = 0; x < width; ++x) {
-            const QRgb c = colourOf(x, y);
-            row[x] = char(channel == 0 ? qRed(c) : channel == 1 ? qGreen(c) : qBlue(c));
-        }
+    // Each kind of row made once: the top half's and the bottom half's.
+    const auto rowAt = [&](int y) {
+        PixelRow row(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = colourOf(x, y);
         return row;
+    };
+    const PixelRow top = rowAt(0), bottom = rowAt(height - 1);
+    const auto rowOf = [&](int y) -> const PixelRow& { return y < height / 2 ? top : bottom; };
+    const auto planeOf = [&](const PixelRow& row, int channel) {
+        QByteArray plane(width, '\0');
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = row[size_t(x)];
+            plane[x] = char(channel == 0 ? qRed(c) : channel == 1 ? qGreen(c) : qBlue(c));
+        }
+        return plane;
+    };
+    QByteArray planes[2][3];
+    for (int channel = 0; channel < 3; ++channel) {
+        planes[0][channel] = planeOf(top, channel);
+        planes[1][channel] = planeOf(bottom, channel);
+    }
+    const auto psdPlane = [&](int channel, int y) {
+        return planes[y < height / 2 ? 0 : 1][channel];
     };
     TempFolder dir;
     const struct {
@@ -133,8 +150,8 @@ TEST(ImageMagickFormats, LargePicturesShow) {
         QByteArray bytes;
     } cases[] = {
         {"camera.psd", psdFile(width, height, 3, 3, psdPlane)},
-        {"camera.tga", targaRle24(width, height, colourOf)},
-        {"camera.pcx", pcx24(width, height, colourOf)},
+        {"camera.tga", targaRle24(width, height, rowOf)},
+        {"camera.pcx", pcx24(width, height, rowOf)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -183,9 +183,16 @@ inline QByteArray psdFile(int width, int height, int mode, int channels,
     b.be16(8).be16(mode).be32(0).be32(quint32(resources.size())).text(resources).be32(0);
     b.be16(packed ? 1 : 0);
     std::vector<QByteArray> rows;
+    QByteArray previous;
     for (int c = 0; c < channels; ++c)
-        for (int y = 0; y < height; ++y)
-            rows.push_back(packed ? packBits(plane(c, y)) : plane(c, y));
+        for (int y = 0; y < height; ++y) {
+            // A row equal to the one before takes the same bytes again.
+            const QByteArray row = plane(c, y);
+            rows.push_back(!packed                            ? row
+                           : !rows.empty() && row == previous ? rows.back()
+                                                              : packBits(row));
+            previous = row;
+        }
     if (packed)
         for (const QByteArray& row : rows)
             b.be16(int(row.size()));
@@ -240,45 +247,69 @@ inline QByteArray cmykProfileOfCyanAsLightness() {
     return b.data + lut.data;
 }
 
-// A Targa file of 24-bit colour, run-length coded, top row first; colourOf(x, y) is
-// constant over runs of at least 128 pixels a row, which each take one packet.
-inline QByteArray targaRle24(int width, int height, const std::function<QRgb(int, int)>& colourOf) {
+// One row of a picture, left to right.
+using PixelRow = std::vector<QRgb>;
+
+// Each row coded by encode, a row equal to the one before taking the same bytes again, so
+// that large pictures of few kinds of rows are made quickly.
+inline QByteArray codedRows(int height, const std::function<const PixelRow&(int)>& rowOf,
+                            const std::function<QByteArray(const PixelRow&)>& encode) {
+    QByteArray out, coded;
+    const PixelRow* previous = nullptr;
+    for (int y = 0; y < height; ++y) {
+        const PixelRow& row = rowOf(y);
+        if (!previous || row.size() != previous->size() ||
+            std::memcmp(row.data(), previous->data(), row.size() * sizeof(QRgb)) != 0)
+            coded = encode(row);
+        out.append(coded);
+        previous = &row;
+    }
+    return out;
+}
+
+// A Targa file of 24-bit colour, run-length coded, top row first.
+inline QByteArray targaRle24(int width, int height,
+                             const std::function<const PixelRow&(int)>& rowOf) {
     Bytes b;
     b.u8(0).u8(0).u8(10).zeros(9).le16(width).le16(height).u8(24).u8(0x20);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width;) {
-            const QRgb c = colourOf(x, y);
-            int count = 1;
-            while (count < 128 && x + count < width && colourOf(x + count, y) == c)
-                ++count;
-            b.u8(0x80 | (count - 1)).u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
-            x += count;
-        }
-    return b.data;
+    return b.data + codedRows(height, rowOf, [&](const PixelRow& row) {
+               Bytes packets;
+               for (int x = 0; x < width;) {
+                   const QRgb c = row[size_t(x)];
+                   int count = 1;
+                   while (count < 128 && x + count < width && row[size_t(x + count)] == c)
+                       ++count;
+                   packets.u8(0x80 | (count - 1)).u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+                   x += count;
+               }
+               return packets.data;
+           });
 }
 
 // A PCX file of 24-bit colour (three planes of 8 bits), run-length coded.
-inline QByteArray pcx24(int width, int height, const std::function<QRgb(int, int)>& colourOf) {
+inline QByteArray pcx24(int width, int height, const std::function<const PixelRow&(int)>& rowOf) {
     const int lineBytes = (width + 1) / 2 * 2;
     Bytes b;
     b.u8(0x0A).u8(5).u8(1).u8(8).le16(0).le16(0).le16(width - 1).le16(height - 1);
     b.le16(72).le16(72).zeros(48).u8(0).u8(3).le16(lineBytes).le16(1).zeros(58);
-    QByteArray line(lineBytes, '\0');
-    for (int y = 0; y < height; ++y)
-        for (int plane = 0; plane < 3; ++plane) {
-            for (int x = 0; x < width; ++x)
-                line[x] = char(plane == 0   ? qRed(colourOf(x, y))
-                               : plane == 1 ? qGreen(colourOf(x, y))
-                                            : qBlue(colourOf(x, y)));
-            for (int x = 0; x < lineBytes;) {
-                int count = 1;
-                while (count < 63 && x + count < lineBytes && line[x + count] == line[x])
-                    ++count;
-                b.u8(0xC0 | count).u8(uint8_t(line[x]));
-                x += count;
-            }
-        }
-    return b.data;
+    return b.data + codedRows(height, rowOf, [&](const PixelRow& row) {
+               Bytes runs;
+               std::vector<uint8_t> line(size_t(lineBytes), 0);
+               for (int plane = 0; plane < 3; ++plane) {
+                   for (size_t x = 0; x < size_t(width); ++x)
+                       line[x] = uint8_t(plane == 0   ? qRed(row[x])
+                                         : plane == 1 ? qGreen(row[x])
+                                                      : qBlue(row[x]));
+                   for (size_t x = 0; x < line.size();) {
+                       size_t count = 1;
+                       while (count < 63 && x + count < line.size() && line[x + count] == line[x])
+                           ++count;
+                       runs.u8(0xC0 | int(count)).u8(line[x]);
+                       x += count;
+                   }
+               }
+               return runs.data;
+           });
 }
 
 // An Alias PIX file: width, height, no offset, bits a pixel (24 or 8), then the runs as
