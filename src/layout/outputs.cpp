@@ -394,28 +394,8 @@ TOutputResult SaveImageFile(const QImage& image, const QString& fileName) {
 }
 
 QStringList ImageSaveFilters() {
-    static const struct {
-        const char* description;
-        const char* pattern;
-    } filters[] = {
-        {N_("JPEG Bitmap (JPG)"), "*.jpg"},
-        {N_("CompuServe Bitmap (GIF)"), "*.gif"},
-        {N_("TIFF Bitmap (TIF)"), "*.tif"},
-        {N_("PaintBrush (PCX)"), "*.pcx"},
-        {N_("Portable Network Graphics (PNG)"), "*.png"},
-        {N_("Windows Bitmap (BMP)"), "*.bmp"},
-        {N_("OS/2 Bitmap (BMP)"), "*.bmp"},
-        {N_("Targa Bitmap (TGA)"), "*.tga"},
-        {N_("Portable PixMap (PXM)"), "*.pxm"},
-        {N_("Portable PixMap (PPM)"), "*.ppm"},
-        {N_("Portable GreyMap (PGM)"), "*.pgm"},
-        {N_("Portable Bitmap (PBM)"), "*.pbm"},
-        {N_("JPEG2000 (JP2)"), "*.jp2"},
-        {N_("JPEG2000 Code Stream (J2K)"), "*.j2k"},
-        {N_("Multipage PCX (DCX)"), "*.dcx"},
-    };
     QStringList result;
-    for (const auto& f : filters)
-        result << QStringLiteral("%1 (%2)").arg(tr_(f.description), QLatin1String(f.pattern));
+    for (const picturefile::SaveType& type : picturefile::PictureSaveTypes())
+        result << QStringLiteral("%1 (*%2)").arg(tr_(type.description), type.extension);
     return result;
 }

@@ -135,32 +135,6 @@ QImage NewPicture(QSize size, QImage::Format format) {
     return ChargedImage(std::move(image), std::move(*ticket));
 }
 
-namespace {
-
-enum class Writer { Jpeg, Png, Jp2, J2k, Qt, Magick };
-
-struct SaveType {
-    const char* extension;
-    Writer writer;
-    const char* name; // Qt's format or ImageMagick's coder
-};
-
-// Every type of the image output's save dialog, with the usual spellings of each extension.
-constexpr SaveType SaveTypes[] = {
-    {".jpg", Writer::Jpeg, nullptr}, {".jpeg", Writer::Jpeg, nullptr},
-    {".jif", Writer::Jpeg, nullptr}, {".gif", Writer::Magick, "GIF"},
-    {".tif", Writer::Qt, "tiff"},    {".tiff", Writer::Qt, "tiff"},
-    {".pcx", Writer::Magick, "PCX"}, {".png", Writer::Png, nullptr},
-    {".bmp", Writer::Qt, "bmp"},     {".tga", Writer::Magick, "TGA"},
-    {".pxm", Writer::Qt, "ppm"},     {".ppm", Writer::Qt, "ppm"},
-    {".pgm", Writer::Qt, "pgm"},     {".pbm", Writer::Qt, "pbm"},
-    {".jp2", Writer::Jp2, nullptr},  {".j2k", Writer::J2k, nullptr},
-    {".jpc", Writer::J2k, nullptr},  {".j2c", Writer::J2k, nullptr},
-    {".dcx", Writer::Magick, "DCX"},
-};
-
-} // namespace
-
 JpegData EncodeJpeg(const QImage& image, int quality) {
     if (image.isNull())
         return {};
@@ -181,13 +155,17 @@ JpegData ReadJpegAsStored(const QString& path, qint64 maxBytes) {
     }
 }
 
+QList<SaveType> PictureSaveTypes() {
+    QList<SaveType> types;
+    for (const SaveFormat& format : saveFormats())
+        types.append({format.description, format.offeredExtension()});
+    return types;
+}
+
 void SavePicture(const QImage& image, const QString& path, int jpegQuality) {
     const QString name = QFileInfo(path).fileName();
     const QString ext = LowerExtension(name);
-    const SaveType* type = nullptr;
-    for (const SaveType& t : SaveTypes)
-        if (ext == QLatin1String(t.extension))
-            type = &t;
+    const SaveFormat* type = saveFormatFor(ext);
     if (!type)
         throw PictureError(tr_("Cannot write the picture \"%1\": pictures cannot be saved as "
                                "\"%2\" files")
@@ -215,7 +193,7 @@ void SavePicture(const QImage& image, const QString& path, int jpegQuality) {
             bytes = encodeWithQt(image, type->name);
             break;
         case Writer::Magick:
-            bytes = encodeWithMagick(image, type->name);
+            bytes = encodeInHelper(image, type->name);
             break;
         }
     } catch (const PictureError& e) {

@@ -91,10 +91,20 @@ QSize FittedSize(QSize picture, QSize box);
 // reason; the content is not initialised.
 QImage NewPicture(QSize size, QImage::Format format);
 
-// Writes the picture in the format that the extension of path selects (JPEG, GIF, TIFF,
-// PCX, PNG, BMP, TGA, PXM/PPM, PGM, PBM, JPEG 2000, J2K code stream, DCX). jpegQuality
-// (1..100) applies to JPEG. Throws PictureError for an unknown extension or a failed write;
-// an existing file is replaced only once the new one is complete.
+// A type of picture that SavePicture writes, as the image output's save dialog offers it.
+struct SaveType {
+    const char* description; // marked for translation, translated where it is shown
+    QString extension;       // the one the dialog names, with its dot (".jpg")
+};
+// Every type that SavePicture writes (JPEG, GIF, TIFF, PCX, PNG, BMP, TGA, PXM/PPM, PGM,
+// PBM, JPEG 2000, J2K code stream, DCX), in the order the save dialog offers them.
+QList<SaveType> PictureSaveTypes();
+
+// Writes the picture in the format that the extension of path selects (one of
+// PictureSaveTypes, or another usual spelling of its extension: .jpeg, .tiff, .jpc). GIF,
+// PCX, DCX and Targa are written by the helper process. jpegQuality (1..100) applies to
+// JPEG. Throws PictureError for an unknown extension or a failed write; an existing file is
+// replaced only once the new one is complete.
 void SavePicture(const QImage& image, const QString& path, int jpegQuality = 80);
 
 // JPEG data that a PDF can hold as it is (its DCTDecode filter): a picture file's own, or a

@@ -177,8 +177,9 @@ TEST(GridLayout, EveryCellKeepsRoomForItsPicture) {
         CellSpacing(s, c.cell, c.cell, sx, sy);
         EXPECT_EQ(sx, c.expected);
         EXPECT_EQ(sy, c.expected);
-        if (c.cell > 0)
+        if (c.cell > 0) {
             EXPECT_GE(c.cell - 2 * sx, 1);
+        }
     }
 }
 

@@ -9,7 +9,8 @@ namespace fuzz {
 int DecodeReply(const uint8_t* data, size_t size) {
     using namespace picturefile;
     using namespace picturefile::detail;
-    for (const DecodeOperation operation : {DecodeOperation::Probe, DecodeOperation::Load}) {
+    for (const DecodeOperation operation :
+         {DecodeOperation::Probe, DecodeOperation::Load, DecodeOperation::Encode}) {
         size_t at = 0;
         const auto read = [&](void* buffer, size_t count) {
             if (count > size - at)

@@ -18,6 +18,8 @@ int DataFile(const uint8_t* data, size_t size);
 // A picture file: the first byte chooses the extension, the rest is the file; probed,
 // loaded and made a thumbnail of.
 int PictureFile(const uint8_t* data, size_t size);
+// An Alias PIX file, read by the program's own reader.
+int AliasPix(const uint8_t* data, size_t size);
 // The helper process's answer, as the program reads it.
 int DecodeReply(const uint8_t* data, size_t size);
 // An album of the thumbnail cache.
@@ -45,6 +47,7 @@ inline constexpr Target Targets[] = {
     {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
     {"layoutfile", LayoutFile},      {"presets", PresetsFile},
     {"pdfcheck", PdfIndex},          {"printerresolution", PrinterResolution},
+    {"aliaspix", AliasPix},
 };
 
 // Writes the bytes to a file of that name in this process's own scratch folder (removed at

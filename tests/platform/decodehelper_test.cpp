@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,17 @@ TEST(DecodeHelperTest, HelperFailuresBecomeAnErrorForThatFile) {
         const QString error = errorOf([&] { decodeInHelper(call, helper, 500); });
         EXPECT_TRUE(error.contains(picture)) << error.toStdString();
         EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        // A picture to write (which the stand-in never reads) fails the same way, told as
+        // writing, with the reason alone: the caller names the file it writes.
+        DecodeCall encode;
+        encode.operation = DecodeOperation::Encode;
+        encode.path = QStringLiteral("GIF");
+        encode.picture = QImage(8, 8, QImage::Format_RGB32);
+        encode.picture.fill(Qt::red);
+        const QString written = errorOf([&] { decodeInHelper(encode, helper, 500); });
+        EXPECT_TRUE(written.contains(c.reason)) << written.toStdString();
+        EXPECT_FALSE(written.contains("decod") || written.contains("Cannot read"))
+            << written.toStdString();
     }
     DecodeCall call;
     call.path = picture;
@@ -184,4 +196,46 @@ TEST(DecodeHelperTest, AnswersRoundTrip) {
         parse(encode(probe, DecodeOperation::Probe), DecodeOperation::Probe).info;
     EXPECT_EQ(QSize(info.width, info.height), QSize(640, 480));
     EXPECT_EQ(info.bitsPerPixel(), 16);
+}
+
+// A helper that never reads the picture it is to write is ended at the deadline, however
+// large the picture: the program never waits on it for ever.
+TEST(DecodeHelperTest, HelperThatReadsNothingOfAPictureToWriteIsEnded) {
+    TempFolder dir;
+    const QString helper = dir.write("helper.sh", "#!/bin/sh\nexec sleep 60\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+    DecodeCall call;
+    call.operation = DecodeOperation::Encode;
+    call.path = QStringLiteral("TGA");
+    call.picture = QImage(2000, 1000, QImage::Format_RGB32); // far more than a socket holds
+    call.picture.fill(Qt::blue);
+    EXPECT_TRUE(errorOf([&] { decodeInHelper(call, helper, 500); }).contains("took longer"));
+}
+
+// Each helper gets a scratch folder of its own that nobody else can enter, removed with all
+// that is in it once the helper has ended, even when it had to be killed.
+TEST(DecodeHelperTest, ScratchFolderIsPrivateAndRemovedEvenWhenTheHelperIsKilled) {
+    TempFolder dir;
+    const QString report = dir.file("scratch.txt");
+    const QString picture = dir.write("p.dcm", "DICM");
+    for (const char* end : {"exit 3", "exec sleep 60"}) {
+        SCOPED_TRACE(end);
+        // The scratch folder is the helper's fifth argument.
+        const QString helper =
+            dir.write("helper.sh",
+                      QByteArray("#!/bin/sh\nprintf '%s %s' \"$5\" \"$(stat -c %a \"$5\")\" > ") +
+                          QFile::encodeName(report) +
+                          "\nhead -c 100000 /dev/zero > \"$5/cache\"\n" + end + "\n");
+        QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+        QFile::remove(report);
+        DecodeCall call;
+        call.path = picture;
+        EXPECT_FALSE(errorOf([&] { decodeInHelper(call, helper, 1000); }).isEmpty());
+        QFile file(report);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList said = QString::fromLocal8Bit(file.readAll()).split(u' ');
+        ASSERT_EQ(said.size(), 2);
+        EXPECT_EQ(said[1], QStringLiteral("700"));
+        EXPECT_FALSE(QFileInfo::exists(said[0])) << said[0].toStdString();
+    }
 }

@@ -26,16 +26,6 @@ using namespace fixtures;
 
 namespace {
 
-// The picture at path, or a null picture and a failure of the test that names the reason.
-QImage loadOrFail(const QString& path) {
-    try {
-        return LoadPicture(path);
-    } catch (const PictureError& e) {
-        ADD_FAILURE() << e.what();
-        return {};
-    }
-}
-
 LoadRequest requestOf(QSize size) {
     LoadRequest request;
     request.requested = size;

@@ -3,6 +3,8 @@
 // Picture files made in memory for the picture file layer's tests: the formats that the
 // layer cannot write itself are put together byte by byte here, small and readable.
 
+#include "platform/picturefile.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -11,10 +13,21 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
 namespace fixtures {
+
+// The picture at path, or a null picture and a failure of the test that names the reason.
+inline QImage loadOrFail(const QString& path) {
+    try {
+        return picturefile::LoadPicture(path);
+    } catch (const picturefile::PictureError& e) {
+        ADD_FAILURE() << e.what();
+        return {};
+    }
+}
 
 // Little-endian and big-endian byte writers.
 struct Bytes {
@@ -136,13 +149,176 @@ inline QByteArray bmpRle8(int width, int height) {
     return b.data;
 }
 
+// Rows of bytes run-length coded as PackBits (Photoshop's and TIFF's): a run of 2 to 128
+// equal bytes as 1 - count and the byte, other bytes as count - 1 and the bytes.
+inline QByteArray packBits(const QByteArray& row) {
+    QByteArray out;
+    const qsizetype n = row.size();
+    for (qsizetype i = 0; i < n;) {
+        qsizetype run = 1;
+        while (i + run < n && run < 128 && row[i + run] == row[i])
+            ++run;
+        if (run >= 2) {
+            out.append(char(1 - run)).append(row[i]);
+            i += run;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < n && end - i < 128 && !(end + 1 < n && row[end] == row[end + 1]))
+            ++end;
+        out.append(char(end - i - 1)).append(row.mid(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+// A Photoshop file of 8-bit planes in a colour mode (3 RGB, 4 CMYK) with the content of its
+// image resources section; plane(c, y) gives row y of channel c as stored (CMYK inverted, as
+// Photoshop keeps it). Rows are run-length coded, or raw when packed is false.
+inline QByteArray psdFile(int width, int height, int mode, int channels,
+                          const std::function<QByteArray(int, int)>& plane,
+                          const QByteArray& resources = {}, bool packed = true) {
+    Bytes b;
+    b.text("8BPS").be16(1).zeros(6).be16(channels).be32(quint32(height)).be32(quint32(width));
+    b.be16(8).be16(mode).be32(0).be32(quint32(resources.size())).text(resources).be32(0);
+    b.be16(packed ? 1 : 0);
+    std::vector<QByteArray> rows;
+    QByteArray previous;
+    for (int c = 0; c < channels; ++c)
+        for (int y = 0; y < height; ++y) {
+            // A row equal to the one before takes the same bytes again.
+            const QByteArray row = plane(c, y);
+            rows.push_back(!packed                            ? row
+                           : !rows.empty() && row == previous ? rows.back()
+                                                              : packBits(row));
+            previous = row;
+        }
+    if (packed)
+        for (const QByteArray& row : rows)
+            b.be16(int(row.size()));
+    for (const QByteArray& row : rows)
+        b.text(row);
+    return b.data;
+}
+
 // A Photoshop file: 8-bit RGB, raw planes of one colour.
 inline QByteArray psdRgb(int width, int height, QColor colour) {
+    const int values[] = {colour.red(), colour.green(), colour.blue()};
+    return psdFile(
+        width, height, 3, 3, [&](int c, int) { return QByteArray(width, char(values[c])); }, {},
+        false);
+}
+
+// An image resource block of a Photoshop file: its id, no name, the data (padded even).
+inline QByteArray psdResource(int id, const QByteArray& data) {
     Bytes b;
-    b.text("8BPS").be16(1).zeros(6).be16(3).be32(quint32(height)).be32(quint32(width));
-    b.be16(8).be16(3).be32(0).be32(0).be32(0).be16(0);
-    for (int value : {colour.red(), colour.green(), colour.blue()})
-        b.text(QByteArray(width * height, char(value)));
+    b.text("8BIM").be16(id).zeros(2).be32(quint32(data.size())).text(data);
+    if (data.size() % 2)
+        b.zeros(1);
+    return b.data;
+}
+
+// An ICC profile (version 2, output class) for CMYK that reads cyan alone, as lightness:
+// no cyan is white (L* 100), full cyan black, neutral grey between; magenta, yellow and
+// black change nothing. A table of 2 x 2 x 2 x 2 points to CIELab (8-bit lut, identity
+// curves), so lcms2 interpolates linearly.
+inline QByteArray cmykProfileOfCyanAsLightness() {
+    Bytes lut;
+    lut.text("mft1").zeros(4).u8(4).u8(3).u8(2).u8(0);
+    for (int i = 0; i < 9; ++i) // identity matrix (s15Fixed16)
+        lut.be32(i % 4 == 0 ? 0x10000 : 0);
+    for (int channel = 0; channel < 4; ++channel)
+        for (int v = 0; v < 256; ++v)
+            lut.u8(v);
+    for (int point = 0; point < 16; ++point) { // cyan varies slowest
+        const bool cyan = point >= 8;
+        lut.u8(cyan ? 0 : 255).u8(128).u8(128);
+    }
+    for (int channel = 0; channel < 3; ++channel)
+        for (int v = 0; v < 256; ++v)
+            lut.u8(v);
+    const int tagAt = 128 + 4 + 12;
+    Bytes b;
+    b.be32(quint32(tagAt + lut.data.size())).zeros(4).be32(0x02100000).text("prtrCMYKLab ");
+    b.zeros(12).text("acsp").zeros(24).be32(0);           // date, signature, platform to attributes
+    b.be32(0x0000F6D6).be32(0x00010000).be32(0x0000D32D); // D50
+    b.zeros(4 + 16 + 28);                                 // creator, id, reserved
+    b.be32(1).text("A2B0").be32(tagAt).be32(quint32(lut.data.size()));
+    return b.data + lut.data;
+}
+
+// One row of a picture, left to right.
+using PixelRow = std::vector<QRgb>;
+
+// Each row coded by encode, a row equal to the one before taking the same bytes again, so
+// that large pictures of few kinds of rows are made quickly.
+inline QByteArray codedRows(int height, const std::function<const PixelRow&(int)>& rowOf,
+                            const std::function<QByteArray(const PixelRow&)>& encode) {
+    QByteArray out, coded;
+    const PixelRow* previous = nullptr;
+    for (int y = 0; y < height; ++y) {
+        const PixelRow& row = rowOf(y);
+        if (!previous || row.size() != previous->size() ||
+            std::memcmp(row.data(), previous->data(), row.size() * sizeof(QRgb)) != 0)
+            coded = encode(row);
+        out.append(coded);
+        previous = &row;
+    }
+    return out;
+}
+
+// A Targa file of 24-bit colour, run-length coded, top row first.
+inline QByteArray targaRle24(int width, int height,
+                             const std::function<const PixelRow&(int)>& rowOf) {
+    Bytes b;
+    b.u8(0).u8(0).u8(10).zeros(9).le16(width).le16(height).u8(24).u8(0x20);
+    return b.data + codedRows(height, rowOf, [&](const PixelRow& row) {
+               Bytes packets;
+               for (int x = 0; x < width;) {
+                   const QRgb c = row[size_t(x)];
+                   int count = 1;
+                   while (count < 128 && x + count < width && row[size_t(x + count)] == c)
+                       ++count;
+                   packets.u8(0x80 | (count - 1)).u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+                   x += count;
+               }
+               return packets.data;
+           });
+}
+
+// A PCX file of 24-bit colour (three planes of 8 bits), run-length coded.
+inline QByteArray pcx24(int width, int height, const std::function<const PixelRow&(int)>& rowOf) {
+    const int lineBytes = (width + 1) / 2 * 2;
+    Bytes b;
+    b.u8(0x0A).u8(5).u8(1).u8(8).le16(0).le16(0).le16(width - 1).le16(height - 1);
+    b.le16(72).le16(72).zeros(48).u8(0).u8(3).le16(lineBytes).le16(1).zeros(58);
+    return b.data + codedRows(height, rowOf, [&](const PixelRow& row) {
+               Bytes runs;
+               std::vector<uint8_t> line(size_t(lineBytes), 0);
+               for (int plane = 0; plane < 3; ++plane) {
+                   for (size_t x = 0; x < size_t(width); ++x)
+                       line[x] = uint8_t(plane == 0   ? qRed(row[x])
+                                         : plane == 1 ? qGreen(row[x])
+                                                      : qBlue(row[x]));
+                   for (size_t x = 0; x < line.size();) {
+                       size_t count = 1;
+                       while (count < 63 && x + count < line.size() && line[x + count] == line[x])
+                           ++count;
+                       runs.u8(0xC0 | int(count)).u8(line[x]);
+                       x += count;
+                   }
+               }
+               return runs.data;
+           });
+}
+
+// An Alias PIX file: width, height, no offset, bits a pixel (24 or 8), then the runs as
+// given: a count, then blue, green and red or one grey value.
+inline QByteArray aliasPix(int width, int height, int bits, const std::vector<int>& runs) {
+    Bytes b;
+    b.be16(width).be16(height).be16(0).be16(0).be16(bits);
+    for (const int v : runs)
+        b.u8(v);
     return b.data;
 }
 

@@ -1,12 +1,15 @@
 // quillane-decode: the helper process that decodes one picture of a format whose library
-// may abort, run away or exhaust memory on a malformed file (see decodeclient.cpp for the
-// program's side). It runs under limits on address space and processor time and handles
-// exactly one file, so no state of one file's decoder can reach the next.
+// may abort, run away or exhaust memory on a malformed file, or writes one picture through a
+// library whose limits could end the program (see decodeclient.cpp for the program's side).
+// It runs under limits on address space, processor time and file size and handles exactly
+// one file, so no state of one file's decoder can reach the next.
 //
-//   quillane-decode probe|load|thumbnail BOX_WIDTH BOX_HEIGHT LANGUAGE PATH
+//   quillane-decode probe|load|thumbnail BOX_WIDTH BOX_HEIGHT LANGUAGE SCRATCH PATH
+//   quillane-decode encode 0 0 LANGUAGE SCRATCH CODER    (the picture on standard input)
 //
-// The answer goes to standard output (see internal.h); nothing else may reach it, so the
-// libraries' own chatter on standard output is sent to standard error.
+// SCRATCH is a private folder for what does not fit into memory ("-": none). The answer goes
+// to standard output (see internal.h); nothing else may reach it, so the libraries' own
+// chatter on standard output is sent to standard error.
 
 #include "platform/picturefile/formats.h"
 
@@ -46,15 +49,18 @@ using namespace picturefile::detail;
 
 namespace {
 
-void limitResources() {
+void limitResources(DecodeOperation operation) {
 #ifndef QUILLANE_ADDRESS_SANITIZER
     const rlimit memory{rlim_t(HelperAddressSpace), rlim_t(HelperAddressSpace)};
     ::setrlimit(RLIMIT_AS, &memory);
 #endif
-    // The program kills the helper after DecodeTimeoutMs; this holds should it not.
-    const rlim_t seconds = DecodeTimeoutMs / 1000 + 2;
+    // The program kills the helper after its time-out; this holds should it not.
+    const rlim_t seconds = rlim_t(helperTimeoutMs(operation) / 1000 + 2);
     const rlimit cpu{seconds, seconds + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
+    // No file it writes (a pixel cache in the scratch folder) grows beyond this.
+    const rlimit fileSize{rlim_t(HelperScratchBytes), rlim_t(HelperScratchBytes)};
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
 }
@@ -63,17 +69,16 @@ void limitResources() {
 int replyFd = -1;
 
 bool writeAll(const void* bytes, size_t count) {
-    const auto* p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const ssize_t n = ::write(replyFd, p, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        count -= size_t(n);
-    }
-    return true;
+    return moveWhole(
+        static_cast<const char*>(bytes), count,
+        [](const char* p, size_t n) { return ::write(replyFd, p, n); }, [] { return true; });
+}
+
+// The picture that an encode writes, on standard input.
+bool readRequest(void* buffer, size_t count) {
+    return moveWhole(
+        static_cast<char*>(buffer), count, [](char* p, size_t n) { return ::read(0, p, n); },
+        [] { return true; });
 }
 
 // Qt's own notes (a missing runtime folder and the like) mean nothing for one decode.
@@ -115,6 +120,28 @@ QImage load(const PictureFile& file, const PictureFormat* format) {
     fail(file.path(), tr_("the file is not a picture in a known format"));
 }
 
+// The picture on standard input, written by the coder's writer; only the coders of the
+// formats that the program saves through ImageMagick are used.
+bool answerEncode(const QByteArray& coder) {
+    const auto error = [](const QString& message) { return writeErrorReply(writeAll, message); };
+    try {
+        if (!saveFormatByCoder(coder.constData()))
+            return error(
+                tr_("pictures cannot be saved as \"%1\" files").arg(QString::fromLatin1(coder)));
+        DecodeResult result;
+        const QImage picture =
+            readReply(readRequest, DecodeOperation::Load, QString::fromLatin1(coder)).image;
+        result.bytes = encodeWithMagick(picture, coder.constData());
+        return writeReply(writeAll, result, DecodeOperation::Encode);
+    } catch (const PictureError& e) {
+        return error(QString::fromStdString(e.what()));
+    } catch (const std::bad_alloc&) {
+        return error(tr_("not enough memory"));
+    } catch (const std::exception& e) {
+        return error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 bool answer(DecodeOperation operation, const QString& path, QSize box) {
     const auto error = [](const QString& message) { return writeErrorReply(writeAll, message); };
     try {
@@ -144,9 +171,19 @@ bool answer(DecodeOperation operation, const QString& path, QSize box) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6)
+    if (argc != 7)
         return 2;
-    limitResources();
+    const QByteArray op(argv[1]);
+    DecodeOperation operation = DecodeOperation::Load;
+    if (op == "probe")
+        operation = DecodeOperation::Probe;
+    else if (op == "thumbnail")
+        operation = DecodeOperation::Thumbnail;
+    else if (op == "encode")
+        operation = DecodeOperation::Encode;
+    else if (op != "load")
+        return 2;
+    limitResources(operation);
     // The answer keeps the real standard output; everything else printed there goes to
     // standard error, where it cannot corrupt the answer.
     replyFd = ::dup(1);
@@ -154,29 +191,23 @@ int main(int argc, char** argv) {
         return 3;
     qInstallMessageHandler(dropQtNotes);
 
-    const QByteArray op(argv[1]);
-    DecodeOperation operation = DecodeOperation::Load;
-    if (op == "probe")
-        operation = DecodeOperation::Probe;
-    else if (op == "thumbnail")
-        operation = DecodeOperation::Thumbnail;
-    else if (op != "load")
-        return 2;
     const QSize box(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     const QString language = QString::fromUtf8(argv[4]);
-    const QString path = QFile::decodeName(argv[5]);
+    const QByteArray scratch(argv[5]);
+    const QString path = QFile::decodeName(argv[6]);
 
     // Drawing metafiles needs fonts, so a GUI application; the rest a plain one, which
     // starts faster. The format is looked at once here, quietly, only to choose.
-    bool drawsText = false;
-    try {
-        const PictureFormat* format = detectFormat(PictureFile(path));
-        drawsText = format && format->helper == HelperDecoder::Metafile;
-    } catch (const PictureError&) {
+    const PictureFormat* format = nullptr;
+    if (operation != DecodeOperation::Encode) {
+        try {
+            format = detectFormat(PictureFile(path));
+        } catch (const PictureError&) {
+        }
     }
     std::unique_ptr<QCoreApplication> application;
     int appArgc = 1;
-    if (drawsText) {
+    if (format && format->helper == HelperDecoder::Metafile) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(appArgc, argv);
     } else {
@@ -184,8 +215,11 @@ int main(int argc, char** argv) {
     }
     TTranslator translator;
     translator.UseLanguage(language);
+    if (operation == DecodeOperation::Encode || (format && format->helper == HelperDecoder::Magick))
+        initialiseMagick(scratch == "-" ? QString() : QFile::decodeName(scratch));
 
-    const bool written = answer(operation, path, box);
+    const bool written =
+        operation == DecodeOperation::Encode ? answerEncode(argv[6]) : answer(operation, path, box);
     // No static destructors of the libraries: a file may have left them in any state.
     ::_exit(written ? 0 : 4);
 }

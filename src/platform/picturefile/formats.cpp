@@ -1,6 +1,9 @@
-// The table of picture formats (see formats.h) and the recognition of a file by it.
+// The tables of picture formats read and written (see formats.h), and the recognition of a
+// file by the first.
 
 #include "platform/picturefile/formats.h"
+
+#include "platform/i18n.h"
 
 #include <cstring>
 
@@ -131,6 +134,9 @@ QImage decodePnm(const LoadJob& job) {
 QImage decodeTiff(const LoadJob& job) {
     return loadTiff(job.file, job.reduction);
 }
+QImage decodeAliasPix(const LoadJob& job) {
+    return loadAliasPix(job.file, job.reduction);
+}
 QImage decodeFax(const LoadJob& job) {
     return loadFax(job.file, job.reduction);
 }
@@ -171,7 +177,7 @@ constexpr PictureFormat Formats[] = {
     // Utah RLE; a .rle file that starts with "BM" is a run-length BMP, recognised above.
     {"rle", ".rle", {signature(isUtahRle)}, nullptr, nullptr, Magick, "RLE"},
     {"tga", ".tga .targa .vda .icb .vst", {shaped(isTarga)}, probeTarga, nullptr, Magick, "TGA"},
-    {"pix", ".pix", {named(looksLikeAliasPix)}, nullptr, nullptr, Magick, "PIX"},
+    {"pix", ".pix", {named(looksLikeAliasPix)}, probeAliasPix, decodeAliasPix},
     {"jp2", ".jp2", {signature(isJp2)}, readJp2Header, decodeJp2},
     {"j2k", ".j2k .jpc .j2c", {signature(isJ2k)}, readJ2kHeader, decodeJ2k},
     // A DICOM file's 128-byte preamble is free for other uses: "dual-personality" files keep
@@ -209,11 +215,70 @@ constexpr bool tableIsComplete() {
 }
 static_assert(tableIsComplete(), "a picture format row leaves a reader or decoder unsaid");
 
+// One row a type of the image output's save dialog, in its order: the dialog's text, the
+// extensions that select it (the usual spellings of each), its encoder and that encoder's
+// name for it. Two rows may share an extension; the first decides how it is written.
+// clang-format off
+constexpr SaveFormat SaveFormats[] = {
+    {N_("JPEG Bitmap (JPG)"), ".jpg .jpeg .jif", Writer::Jpeg},
+    {N_("CompuServe Bitmap (GIF)"), ".gif", Writer::Magick, "GIF"},
+    {N_("TIFF Bitmap (TIF)"), ".tif .tiff", Writer::Qt, "tiff"},
+    {N_("PaintBrush (PCX)"), ".pcx", Writer::Magick, "PCX"},
+    {N_("Portable Network Graphics (PNG)"), ".png", Writer::Png},
+    {N_("Windows Bitmap (BMP)"), ".bmp", Writer::Qt, "bmp"},
+    {N_("OS/2 Bitmap (BMP)"), ".bmp", Writer::Qt, "bmp"},
+    {N_("Targa Bitmap (TGA)"), ".tga", Writer::Magick, "TGA"},
+    {N_("Portable PixMap (PXM)"), ".pxm", Writer::Qt, "ppm"},
+    {N_("Portable PixMap (PPM)"), ".ppm", Writer::Qt, "ppm"},
+    {N_("Portable GreyMap (PGM)"), ".pgm", Writer::Qt, "pgm"},
+    {N_("Portable Bitmap (PBM)"), ".pbm", Writer::Qt, "pbm"},
+    {N_("JPEG2000 (JP2)"), ".jp2", Writer::Jp2},
+    {N_("JPEG2000 Code Stream (J2K)"), ".j2k .jpc .j2c", Writer::J2k},
+    {N_("Multipage PCX (DCX)"), ".dcx", Writer::Magick, "DCX"},
+};
+// clang-format on
+
+// Qt's writers and ImageMagick's need the name of the format; the others have none.
+constexpr bool saveRowsAreComplete() {
+    for (const SaveFormat& f : SaveFormats) {
+        const bool named = f.writer == Writer::Qt || f.writer == Writer::Magick;
+        if (f.extensions[0] != '.' || named != (f.name != nullptr))
+            return false;
+    }
+    return true;
+}
+static_assert(saveRowsAreComplete(), "a saved format leaves its extension or encoder unsaid");
+
+QStringList extensionsOf(const char* extensions) {
+    return QString::fromLatin1(extensions).split(u' ', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
+QString SaveFormat::offeredExtension() const {
+    return extensionsOf(extensions).value(0);
+}
+
+const SaveFormat* saveFormatFor(QStringView extension) {
+    for (const SaveFormat& format : SaveFormats)
+        if (!extension.isEmpty() && extensionsOf(format.extensions).contains(extension))
+            return &format;
+    return nullptr;
+}
+
+const SaveFormat* saveFormatByCoder(const char* coder) {
+    for (const SaveFormat& format : SaveFormats)
+        if (format.writer == Writer::Magick && qstrcmp(format.name, coder) == 0)
+            return &format;
+    return nullptr;
+}
+
+std::span<const SaveFormat> saveFormats() {
+    return SaveFormats;
+}
+
 bool PictureFormat::listsExtension(QStringView extension) const {
-    return !extension.isEmpty() &&
-           QString::fromLatin1(extensions).split(u' ', Qt::SkipEmptyParts).contains(extension);
+    return !extension.isEmpty() && extensionsOf(extensions).contains(extension);
 }
 
 const PictureFormat* detectFormat(const PictureFile& file) {
@@ -234,9 +299,7 @@ const QStringList& listedExtensions() {
     static const QStringList extensions = [] {
         QStringList all;
         for (const PictureFormat& format : Formats)
-            for (const QString& extension :
-                 QString::fromLatin1(format.extensions).split(u' ', Qt::SkipEmptyParts))
-                all << extension;
+            all << extensionsOf(format.extensions);
         return all;
     }();
     return extensions;

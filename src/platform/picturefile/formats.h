@@ -1,15 +1,18 @@
 #pragma once
 
-// The picture formats that the program reads: one row each in the table of formats.cpp,
-// which is the only place a format is named. Recognising a file, reading its header,
-// decoding it in the program or in the helper process, and the extensions the program lists
-// all go by that table. Not for use outside src/platform/picturefile*.
+// The picture formats that the program reads and those that it writes: one row each in the
+// two tables of formats.cpp, which are the only places a format is named. Recognising a file,
+// reading its header, decoding it in the program or in the helper process, and the
+// extensions the program lists all go by the reading table; SavePicture, the helper's
+// writers and the image output's save dialog by the writing table. Not for use outside
+// src/platform/picturefile*.
 
 #include "platform/picturefile/internal.h"
 
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace picturefile::detail {
 
@@ -66,5 +69,31 @@ const PictureFormat* detectFormat(const PictureFile& file);
 
 // Every listed extension of every format, in table order.
 const QStringList& listedExtensions();
+
+// The encoder that writes a saved format.
+enum class Writer {
+    Jpeg,
+    Png,
+    Jp2,    // JPEG 2000 file
+    J2k,    // JPEG 2000 code stream
+    Qt,     // Qt's writer, by its format name
+    Magick, // ImageMagick's, by its coder, in the helper process
+};
+
+struct SaveFormat {
+    const char* description; // the save dialog's text, marked for translation
+    const char* extensions;  // lower case with the dot, space-separated; the first is offered
+    Writer writer;
+    const char* name = nullptr; // Qt's format or ImageMagick's coder
+
+    QString offeredExtension() const;
+};
+
+// The format that a file name's lower-case extension selects; null when none does.
+const SaveFormat* saveFormatFor(QStringView extension);
+// The format that ImageMagick writes under that coder; null when no saved format uses it.
+const SaveFormat* saveFormatByCoder(const char* coder);
+// Every saved format, in the order the save dialog offers them.
+std::span<const SaveFormat> saveFormats();
 
 } // namespace picturefile::detail

@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace picturefile::detail {
@@ -212,13 +214,9 @@ PictureInfo probeEmf(const PictureFile& file);
 bool looksLikeTarga(const QByteArray& head);
 // The frame of an EMF header at the screen resolution; empty when it makes no sense.
 QSize emfFrameSize(const QByteArray& head);
-// coder: "GIF", "PCX", "DCX", "TGA".
-QByteArray encodeWithMagick(const QImage& image, const char* coder);
-// Sets ImageMagick's resource limits once, before its first use.
-void initialiseMagick();
-// The reason in one of ImageMagick's messages, without the program's name, the file and the
-// source location.
-QString magickReason(const char* message);
+// --- Alias PIX, 24-bit colour or 8-bit grey, read in the program ---
+PictureInfo probeAliasPix(const PictureFile& file);
+QImage loadAliasPix(const PictureFile& file, const Reduction& reduction);
 
 // --- Decoders that run only inside the helper process quillane-decode ---
 // GDCM asserts and runs away on malformed files, and ImageMagick's and libemf2svg's
@@ -226,40 +224,86 @@ QString magickReason(const char* message);
 // file, never the program.
 PictureInfo probeDicom(const PictureFile& file);
 QImage loadDicom(const PictureFile& file);
-// PCX, DCX, Targa, PSD, WMF, Utah RLE, Alias PIX, named by ImageMagick's coder ("PCX").
+// Sets ImageMagick's resource limits once, before its first use. Pixel caches too large
+// for memory go to scratchFolder, a private folder that the caller removes afterwards;
+// empty: none may go to disk.
+void initialiseMagick(const QString& scratchFolder);
+// The reason in one of ImageMagick's messages, without the program's name, the file and the
+// source location.
+QString magickReason(const char* message);
+// PCX, DCX, Targa, PSD, WMF, Utah RLE, named by ImageMagick's coder ("PCX").
 PictureInfo probeWithMagick(const PictureFile& file, const char* coder);
 QImage loadWithMagick(const PictureFile& file, const char* coder);
 QImage loadEmf(const PictureFile& file);
+// The picture in the format of one of ImageMagick's coders ("GIF", "PCX", "DCX", "TGA");
+// throws PictureError with the reason alone.
+QByteArray encodeWithMagick(const QImage& image, const char* coder);
 
 // --- The program's side of the helper process (decodeclient.cpp) ---
-enum class DecodeOperation { Probe, Load, Thumbnail };
+// Encode writes a picture of the program's in one of ImageMagick's formats: its library
+// sets limits for its whole process, some of which end that process when reached, so it
+// runs only in the helper.
+enum class DecodeOperation { Probe, Load, Thumbnail, Encode };
 struct DecodeCall {
     DecodeOperation operation = DecodeOperation::Load;
-    QString path;
-    QSize box; // the thumbnail's box
+    QString path;   // the file to decode; for Encode, ImageMagick's coder ("GIF")
+    QSize box;      // the thumbnail's box
+    QImage picture; // what Encode writes
 };
 struct DecodeResult {
     PictureInfo info; // a probe's answer (format left empty: the caller knows it)
     QImage image;     // a load's or thumbnail's answer
+    QByteArray bytes; // an encode's answer: the file's content
 };
+// Moves exactly count bytes through step(bytes, n), a read or a write that answers as the
+// system's calls do, going on after interruptions; ready() is asked before each step (a
+// wait for the descriptor) and ends the move when false. False as well when a step fails
+// or meets the end.
+template <typename Byte, typename Step, typename Ready>
+bool moveWhole(Byte* bytes, size_t count, Step step, Ready ready) {
+    while (count > 0) {
+        if (!ready())
+            return false;
+        const ssize_t n = step(bytes, count);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
 // The helper's name beside the program (or one or two folders above it, for test programs);
 // empty when none is found.
 QString decoderProgram();
 inline constexpr int DecodeTimeoutMs = 10'000;
+// A whole page at the image output's size may take longer to write than a picture to read.
+inline constexpr int EncodeTimeoutMs = 60'000;
+int helperTimeoutMs(DecodeOperation operation);
 // The helper's address space; no picture it answers with can be larger.
 inline constexpr int64_t HelperAddressSpace = int64_t(1) << 30;
-// Runs one call in a new helper process. Throws PictureError, naming the file, when the
-// helper cannot start, crashes, exits with a failure, takes longer than timeoutMs or
-// answers anything malformed; its own error answers arrive as they are.
+// What the helper may write into its scratch folder, all files together.
+inline constexpr int64_t HelperScratchBytes = int64_t(1) << 30;
+// Runs one call in a new helper process, with a private scratch folder that is removed when
+// it has ended. Throws PictureError when the helper cannot start, crashes, exits with a
+// failure, takes longer than timeoutMs or answers anything malformed, naming the file (an
+// encode's error gives the reason alone, as encoders do); its own error answers arrive as
+// they are.
 DecodeResult decodeInHelper(const DecodeCall& call, const QString& program = decoderProgram(),
-                            int timeoutMs = DecodeTimeoutMs);
+                            int timeoutMs = -1);
+// The picture in the format of an ImageMagick coder, written by the helper process; throws
+// PictureError with the reason alone.
+QByteArray encodeInHelper(const QImage& picture, const char* coder);
 
 // The helper's answer on its standard output, all numbers 32-bit in the machine's order:
 //   "QDA1", kind
 //   kind Info:  width, height, bitsPerSample, samplesPerPixel
 //   kind Image: pixel format (ReplyPixels), width, height, then the rows packed tightly
+//   kind Bytes: byte count (at most HelperAddressSpace), the bytes
 //   kind Error: byte count (at most MaxReplyMessage), the message in UTF-8
-enum class ReplyKind : uint32_t { Info = 1, Image = 2, Error = 3 };
+// The picture that Encode writes reaches the helper on its standard input as an Image answer.
+enum class ReplyKind : uint32_t { Info = 1, Image = 2, Error = 3, Bytes = 4 };
 enum class ReplyPixels : uint32_t { Grey8 = 1, Rgb32 = 2, Argb32 = 3 };
 inline constexpr uint32_t MaxReplyMessage = 8192;
 // Writers hand the answer to write(bytes, count), which returns false when it cannot go on.
@@ -268,7 +312,7 @@ bool writeReply(const ReplyWriter& write, const DecodeResult& result, DecodeOper
 bool writeErrorReply(const ReplyWriter& write, const QString& message);
 // Reads an answer through read(buffer, count), which returns false when the bytes cannot be
 // had; every size is checked before anything is allocated. Throws PictureError naming path.
-// A probe expects Info, a load or thumbnail Image; Error is always allowed.
+// A probe expects Info, a load or thumbnail Image, an encode Bytes; Error is always allowed.
 DecodeResult readReply(const std::function<bool(void*, size_t)>& read, DecodeOperation operation,
                        const QString& path);
 

@@ -1,50 +1,13 @@
-// ImageMagick in the program: its writers for GIF, PCX, DCX and Targa (the input is a
-// picture of ours), and the headers of PCX, DCX, Targa and PSD, read here without
-// ImageMagick at all. Its readers run only in the helper process (magickread.cpp).
+// The headers of the formats that ImageMagick decodes (PCX, DCX, Targa, PSD),
+// read in the program without ImageMagick at all. ImageMagick itself runs only in the helper
+// process (magickread.cpp, magickwrite.cpp): some of the limits it sets for its whole
+// process end that process when reached.
 
 #include "platform/picturefile/internal.h"
 
-#include "platform/i18n.h"
-
-#include <Magick++.h>
-#include <mutex>
+#include <algorithm>
 
 namespace picturefile::detail {
-
-void initialiseMagick() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Magick::InitializeMagick(nullptr);
-        using MagickCore::SetMagickResourceLimit;
-        // The system's policy may lower these further; it can never raise them.
-        SetMagickResourceLimit(MagickCore::AreaResource,
-                               MagickCore::MagickSizeType(MaxPicturePixels));
-        SetMagickResourceLimit(MagickCore::WidthResource,
-                               MagickCore::MagickSizeType(MaxPicturePixels));
-        SetMagickResourceLimit(MagickCore::HeightResource,
-                               MagickCore::MagickSizeType(MaxPicturePixels));
-        SetMagickResourceLimit(MagickCore::MemoryResource,
-                               MagickCore::MagickSizeType(MaxPicturePixels) * 8);
-        // No pixel cache on disk, no threads of its own (callers run loads in parallel),
-        // and a bound on the time one file may take.
-        SetMagickResourceLimit(MagickCore::DiskResource, 0);
-        SetMagickResourceLimit(MagickCore::ThreadResource, 1);
-        SetMagickResourceLimit(MagickCore::TimeResource, 60);
-    });
-}
-
-QString magickReason(const char* message) {
-    // Magick++ writes "client: reason `file' @ error/coder.c/Function/line", a file error
-    // "`file': system reason @ ..." with a system reason that is often stale. The client is
-    // our own program and the file is a nameless blob: only the reason tells the user anything.
-    QString what = QString::fromLocal8Bit(message);
-    const QString client =
-        QString::fromLocal8Bit(MagickCore::GetClientName()) + QLatin1String(": ");
-    if (what.startsWith(client))
-        what.remove(0, client.size());
-    const qsizetype where = what.indexOf(QLatin1String(" `"));
-    return where > 0 ? what.left(where) : what;
-}
 
 namespace {
 
@@ -127,25 +90,6 @@ PictureInfo probePsd(const PictureFile& file) {
     if (info.width <= 0 || info.height <= 0 || depth <= 0 || channels <= 0)
         return {};
     return info;
-}
-
-QByteArray encodeWithMagick(const QImage& source, const char* coder) {
-    initialiseMagick();
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    try {
-        Magick::Image out(size_t(image.width()), size_t(image.height()), "BGRA", Magick::CharPixel,
-                          image.constBits());
-        out.matte(false);
-        out.quiet(true);
-        // Rows are handed over top first. A Targa file says so (origin top left) only when
-        // the picture is told so: otherwise it claims the bottom-left origin for them.
-        out.orientation(Magick::TopLeftOrientation);
-        Magick::Blob blob;
-        out.write(&blob, coder);
-        return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
-    } catch (const Magick::Exception& e) {
-        throw PictureError(magickReason(e.what()).toStdString());
-    }
 }
 
 } // namespace picturefile::detail

@@ -1,6 +1,6 @@
-// PCX, DCX, Targa, PSD, Windows metafiles, Utah RLE and Alias PIX through ImageMagick
-// (Magick++), for which neither Qt nor a smaller library has a reader. Runs only in the
-// helper process quillane-decode.
+// PCX, DCX, Targa, PSD, Windows metafiles and Utah RLE through ImageMagick (Magick++), for
+// which neither Qt nor a smaller library has a reader. Runs only in the helper process
+// quillane-decode.
 //
 // ImageMagick is used defensively: the file's bytes are handed over as a blob with the coder
 // named explicitly, so no file-name syntax ("x[0]", "@list", "ps:") is ever interpreted and
@@ -12,10 +12,56 @@
 #include "platform/i18n.h"
 
 #include <Magick++.h>
+#include <QFile>
 #include <QPainter>
 #include <algorithm>
+#include <lcms2.h>
+#include <memory>
+#include <mutex>
 
 namespace picturefile::detail {
+
+void initialiseMagick(const QString& scratchFolder) {
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        Magick::InitializeMagick(nullptr);
+        using MagickCore::MagickSizeType;
+        using MagickCore::SetMagickResourceLimit;
+        // The system's policy may lower these further; it can never raise them.
+        SetMagickResourceLimit(MagickCore::AreaResource, MagickSizeType(MaxPicturePixels));
+        SetMagickResourceLimit(MagickCore::WidthResource, MagickSizeType(MaxPicturePixels));
+        SetMagickResourceLimit(MagickCore::HeightResource, MagickSizeType(MaxPicturePixels));
+        // A pixel cache larger than a quarter of the address space goes to the scratch
+        // folder, read and written there rather than mapped (a mapping would count against
+        // the address space as memory does); with no scratch folder, it cannot be had.
+        SetMagickResourceLimit(MagickCore::MemoryResource, MagickSizeType(HelperAddressSpace / 4));
+        SetMagickResourceLimit(MagickCore::MapResource, 0);
+        SetMagickResourceLimit(MagickCore::DiskResource,
+                               scratchFolder.isEmpty() ? 0 : MagickSizeType(HelperScratchBytes));
+        if (!scratchFolder.isEmpty()) {
+            MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+            MagickCore::SetImageRegistry(MagickCore::StringRegistryType, "temporary-path",
+                                         QFile::encodeName(scratchFolder).constData(), exception);
+            MagickCore::DestroyExceptionInfo(exception);
+        }
+        // No threads of its own: the program runs helpers side by side. No time limit: this
+        // process is ended from outside when it takes too long.
+        SetMagickResourceLimit(MagickCore::ThreadResource, 1);
+    });
+}
+
+QString magickReason(const char* message) {
+    // Magick++ writes "client: reason `file' @ error/coder.c/Function/line", a file error
+    // "`file': system reason @ ..." with a system reason that is often stale. The client is
+    // our own program and the file is a nameless blob: only the reason tells the user anything.
+    QString what = QString::fromLocal8Bit(message);
+    const QString client =
+        QString::fromLocal8Bit(MagickCore::GetClientName()) + QLatin1String(": ");
+    if (what.startsWith(client))
+        what.remove(0, client.size());
+    const qsizetype where = what.indexOf(QLatin1String(" `"));
+    return where > 0 ? what.left(where) : what;
+}
 
 namespace {
 
@@ -166,12 +212,64 @@ QImage loadPcxOneBit(const PictureFile& file, const char* coder, const QByteArra
     return image;
 }
 
+// The picture's own ICC profile to sRGB, for its CMYK pixels as ink amounts (with alpha
+// after them when it has one); null when it has none that is a CMYK profile lcms2 can use.
+cmsHTRANSFORM iccToSrgb(const Magick::Blob& profile, bool alpha) {
+    if (profile.length() == 0 || profile.length() > UINT32_MAX)
+        return nullptr;
+    cmsHPROFILE cmyk = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.length()));
+    if (!cmyk)
+        return nullptr;
+    cmsHTRANSFORM transform = nullptr;
+    if (cmsGetColorSpace(cmyk) == cmsSigCmykData) {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        if (srgb) {
+            transform = cmsCreateTransform(cmyk, alpha ? TYPE_CMYKA_8 : TYPE_CMYK_8, srgb,
+                                           TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+            cmsCloseProfile(srgb);
+        }
+    }
+    cmsCloseProfile(cmyk);
+    return transform;
+}
+
+// A CMYK picture (PSD keeps print work so) comes out of ImageMagick as ink amounts: shown
+// through its own ICC profile when it has one, else by the plain formula in which each ink
+// takes away its colour and black all three.
+QImage cmykToRgb(Magick::Image& image, bool alpha, const QString& path) {
+    const int width = int(image.columns()), height = int(image.rows());
+    QImage out(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull())
+        fail(path, tr_("not enough memory"));
+    const std::unique_ptr<void, decltype(&cmsDeleteTransform)> transform(
+        iccToSrgb(image.iccColorProfile(), alpha), &cmsDeleteTransform);
+    const size_t channels = alpha ? 5 : 4;
+    std::vector<uint8_t> inks(size_t(width) * channels), rgb(size_t(width) * 3);
+    const auto without = [](int ink, int black) {
+        return ((255 - ink) * (255 - black) + 127) / 255;
+    };
+    for (int y = 0; y < height; ++y) {
+        image.write(0, y, size_t(width), 1, alpha ? "CMYKA" : "CMYK", Magick::CharPixel,
+                    inks.data());
+        if (transform)
+            cmsDoTransform(transform.get(), inks.data(), rgb.data(), cmsUInt32Number(width));
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (size_t x = 0; x < size_t(width); ++x) {
+            const uint8_t* p = &inks[x * channels];
+            const int opacity = alpha ? p[4] : 255;
+            row[x] = transform ? qRgba(rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2], opacity)
+                               : qRgba(without(p[0], p[3]), without(p[1], p[3]),
+                                       without(p[2], p[3]), opacity);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 PictureInfo probeWithMagick(const PictureFile& file, const char* coder) {
-    // Metafile sizes come from drawing records, Utah RLE and Alias PIX are rare: ImageMagick
-    // reads their headers ("ping" stops before the pixels).
-    initialiseMagick();
+    // Metafile sizes come from drawing records, Utah RLE is rare: ImageMagick reads their
+    // headers ("ping" stops before the pixels).
     try {
         const QByteArray bytes = file.readAll();
         Magick::Image image;
@@ -207,7 +305,6 @@ QImage loadWithMagick(const PictureFile& file, const char* coder) {
         if (h.size() == 128 && uint8_t(h[3]) == 1 && uint8_t(h[65]) == 1)
             return loadPcxOneBit(file, coder, h);
     }
-    initialiseMagick();
     QByteArray bytes = file.readAll();
     if (is(coder, "TGA"))
         bytes = targaGreyAlphaAsColour(bytes, file.path());
@@ -224,6 +321,8 @@ QImage loadWithMagick(const PictureFile& file, const char* coder) {
         const int width = int(full.columns()), height = int(full.rows());
         checkPictureSize(file.path(), width, height);
         const bool alpha = full.matte();
+        if (full.colorSpace() == Magick::CMYKColorspace)
+            return cmykToRgb(full, alpha, file.path());
         QImage out(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (out.isNull())
             fail(file.path(), tr_("not enough memory"));
