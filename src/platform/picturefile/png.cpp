@@ -197,13 +197,16 @@ RowLayout askForBgra(PngJob* job) {
     return {alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, interlaced};
 }
 
-// What a read holds: the whole picture, or a row or two and the reducer.
+// What a read holds: libpng's own rows (the current and the previous one, at up to 8 bytes
+// a pixel), and the whole picture with a pointer to each row, or a row or two and the
+// reducer.
 int64_t readBytes(QSize size, int factor, bool interlaced) {
     const int64_t rowBytes = int64_t(size.width()) * 4;
+    const int64_t libpngRows = 2 * int64_t(size.width()) * 8;
     if (factor == 1)
-        return rowBytes * size.height();
-    return interlaced ? interlacedBytes(size, factor)
-                      : rowBytes + RowReducer::bytesFor(size, factor);
+        return libpngRows + (rowBytes + int64_t(sizeof(png_bytep))) * size.height();
+    return libpngRows + (interlaced ? interlacedBytes(size, factor)
+                                    : rowBytes + RowReducer::bytesFor(size, factor));
 }
 
 void readRowsReduced(PngJob* job, int width, int height) {

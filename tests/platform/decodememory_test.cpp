@@ -1,0 +1,91 @@
+// What the picture readers allocate for the size a file claims stays within what they
+// reserved from the decode budget first.
+
+#include "platform/decodebudget.h"
+#include "platform/picturefile.h"
+#include "platform/picturefile/internal.h"
+
+#include "allocationmeter.h"
+#include "picturefixtures.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+using picturefile::PictureError;
+using picturefile::detail::RowReducer;
+
+namespace {
+
+// Wider than any picture a QImage can hold (refused), and a width that one can hold.
+constexpr int IssueWidth = 134'217'731;
+constexpr int WideRow = 60'000'000;
+
+} // namespace
+
+// The reducer holds a row of sums only when it reduces: a picture taken whole row by row
+// costs its result and nothing more, however wide its rows.
+TEST(DecodeMemoryTest, RowReducerAllocatesWhatItsBytesSay) {
+    const struct {
+        QSize picture;
+        int factor;
+        QImage::Format rows;
+    } cases[] = {
+        {{WideRow, 1}, 1, QImage::Format_RGB32},
+        {{WideRow, 1}, 1, QImage::Format_ARGB32},
+        {{1000, 10}, 4, QImage::Format_RGB32},
+        {{1000, 10}, 3, QImage::Format_ARGB32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.picture.width() << " x " << c.picture.height() << " by " << c.factor);
+        const AllocationMeter meter(size_t(1) << 30);
+        RowReducer reducer(c.picture.width(), c.picture.height(), c.factor, c.rows);
+        ASSERT_FALSE(reducer.isNull());
+        // Beside the result (which QImage takes with malloc), the row of sums and small
+        // fixed parts.
+        const int64_t besideResult =
+            RowReducer::bytesFor(c.picture, c.factor) - reducer.image().sizeInBytes();
+        EXPECT_LE(int64_t(meter.Largest()), besideResult + 4096);
+    }
+}
+
+// Rows taken whole with alpha come out premultiplied, as reduced ones do.
+TEST(DecodeMemoryTest, RowReducerPremultipliesRowsTakenWhole) {
+    QImage row(3, 1, QImage::Format_ARGB32);
+    row.setPixel(0, 0, qRgba(200, 100, 50, 128));
+    row.setPixel(1, 0, qRgba(255, 255, 255, 0));
+    row.setPixel(2, 0, qRgba(10, 20, 30, 255));
+    RowReducer reducer(3, 1, 1, QImage::Format_ARGB32);
+    reducer.addRow(row.constScanLine(0));
+    const QImage expected = row.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(reducer.image().format(), QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(reducer.image().pixel(x, 0), expected.pixel(x, 0)) << "at " << x;
+}
+
+// TIFFs of a few hundred bytes that claim one row of many millions of pixels: the decode
+// allocates nothing in one piece beyond what it reserved, but for small fixed buffers, and
+// the file is refused (too wide to show at all, or for its missing data). The first is the
+// picture of the report, whose reducer took 4 GB for its row of sums, reserved by nothing,
+// before the picture was refused.
+TEST(DecodeMemoryTest, AClaimedTiffRowIsReservedBeforeItIsAllocated) {
+    constexpr size_t FixedBuffers = size_t(1) << 20;
+    TempFolder dir;
+    // The budget of a machine with 8 GB or more, whatever this one has.
+    TDecodeBudget& budget = TDecodeBudget::Program();
+    const int64_t capacity = budget.Capacity();
+    budget.SetCapacity(TDecodeBudget::MaxCapacity);
+    for (const int width : {IssueWidth, WideRow}) {
+        SCOPED_TRACE(width);
+        const QByteArray claim =
+            tiffFile(width, 1, {tiffShort(258, {8}), tiffShort(262, {1})}, {QByteArray(8, '\0')});
+        ASSERT_LT(claim.size(), 256);
+        const QString path = dir.write("claims-a-wide-row.tif", claim);
+        budget.ResetPeak();
+        const AllocationMeter meter(size_t(1) << 30);
+        EXPECT_THROW(picturefile::LoadPicture(path), PictureError);
+        EXPECT_LE(int64_t(meter.Largest()), budget.Peak() + int64_t(FixedBuffers));
+    }
+    budget.SetCapacity(capacity);
+}
