@@ -20,7 +20,7 @@ using picturefile::PictureInfo;
 // Decodes that claim more than this are refused by the budget at once, as a larger claim
 // is in the program: the fuzzer spends its time on the decoders' paths, not on filling
 // large pictures.
-constexpr int64_t FuzzBudget = int64_t(1) << 20;
+constexpr int64_t FuzzBudget = int64_t(256) << 10;
 
 // The reduced reads decode into this box (a thumbnail's kind of request): pictures up to
 // twice its size are read whole, larger ones reduced as their rows come.

@@ -89,3 +89,23 @@ TEST(DecodeMemoryTest, AClaimedTiffRowIsReservedBeforeItIsAllocated) {
     }
     budget.SetCapacity(capacity);
 }
+
+// Qt's GIF reader reports the extent of the first frame but makes its picture as large as
+// the logical screen: a GIF of a 4000 x 3000 screen and one frame of 2 x 2 needs the
+// screen's memory, which a budget of 16 MB does not have.
+TEST(DecodeMemoryTest, AGifIsReservedAtTheSizeOfItsScreen) {
+    TempFolder dir;
+    Bytes gif;
+    gif.text("GIF89a").le16(4000).le16(3000).u8(0x80).u8(0).u8(0);
+    gif.u8(0).u8(0).u8(0).u8(255).u8(255).u8(255); // black, white
+    gif.u8(0x2C).le16(0).le16(0).le16(2).le16(2).u8(0);
+    gif.u8(2).u8(2).u8(0x44).u8(0x01).u8(0).text(";");
+    const QString path = dir.write("small-frame-big-screen.gif", gif.data);
+    TDecodeBudget& budget = TDecodeBudget::Program();
+    const int64_t capacity = budget.Capacity();
+    budget.SetCapacity(int64_t(16) << 20);
+    EXPECT_THROW(picturefile::LoadPicture(path), PictureError);
+    budget.SetCapacity(capacity);
+    const QImage image = picturefile::LoadPicture(path);
+    EXPECT_EQ(image.size(), QSize(4000, 3000));
+}

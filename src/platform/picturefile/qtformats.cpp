@@ -189,9 +189,13 @@ QImage decodeWithQt(QIODevice& device, const PictureFile& file, const char* qtFo
     QImageReader reader(&device, qtFormat);
     // What the reader allocates is reserved from the size it reports: a header that tells
     // none would let it allocate up to its limit, reserved by nothing.
-    const QSize size = reader.size();
+    QSize size = reader.size();
     if (!size.isValid())
         fail(file.path(), tr_("the picture has no size"));
+    // The GIF reader reports the extent of the frames, but makes its picture as large as the
+    // logical screen that the header states.
+    if (qstrcmp(qtFormat, "gif") == 0)
+        size = size.expandedTo(QSize(int(le16(file.head(), 6)), int(le16(file.head(), 8))));
     checkPictureSize(file.path(), size.width(), size.height());
     if (fromFile && !looksComplete(file, qtFormat))
         fail(file.path(), tr_("the file is truncated"));
