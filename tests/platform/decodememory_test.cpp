@@ -109,3 +109,26 @@ TEST(DecodeMemoryTest, AGifIsReservedAtTheSizeOfItsScreen) {
     const QImage image = picturefile::LoadPicture(path);
     EXPECT_EQ(image.size(), QSize(4000, 3000));
 }
+
+// A JPEG 2000 code stream of about a hundred bytes whose header announces 13,280 tiles of 8 x 6
+// pixels: OpenJPEG would make a record of every tile (some 150 MB) while it reads the
+// header. A file that could not hold a tile-part header for each is refused at once.
+TEST(DecodeMemoryTest, ACodeStreamThatAnnouncesMoreTilesThanItsFileHoldsIsRefused) {
+    TempFolder dir;
+    Bytes j2k;
+    j2k.be16(0xFF4F);                  // start of code stream
+    j2k.be16(0xFF51).be16(47).be16(0); // image and tile size, 3 components
+    j2k.be32(1280).be32(496).be32(0).be32(0).be32(8).be32(6).be32(0).be32(0).be16(3);
+    for (int c = 0; c < 3; ++c)
+        j2k.u8(7).u8(1).u8(1);                           // 8 bits, no subsampling
+    j2k.be16(0xFF52).be16(12).u8(0).u8(0).be16(1).u8(0); // coding style: one layer
+    j2k.u8(5).u8(4).u8(4).u8(0).u8(1);                   // 5 levels, 64 x 64 blocks, 5-3
+    j2k.be16(0xFF5C).be16(19).u8(0x40);                  // no quantisation
+    for (int band = 0; band < 16; ++band)
+        j2k.u8(0x48);
+    j2k.be16(0xFF90).be16(10).be16(0).be32(0).u8(0).u8(1); // the first tile-part
+    j2k.be16(0xFF93).be16(0xFFD9);
+    const QString path = dir.write("announces-13280-tiles.j2k", j2k.data);
+    EXPECT_TRUE(picturefile::ProbePicture(path).format.isEmpty());
+    EXPECT_THROW(picturefile::LoadPicture(path), PictureError);
+}
