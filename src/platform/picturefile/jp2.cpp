@@ -136,11 +136,8 @@ bool reserveTiles(Codec& c, StreamState& state, Jp2Form form) {
         return false;
     const int64_t tiles = ((width - tileLeft + tileWidth - 1) / tileWidth) *
                           ((height - tileTop + tileHeight - 1) / tileHeight);
-    if (tiles * 14 > state.file->size()) {
-        std::snprintf(state.message, sizeof state.message, "%lld tiles in a file of %lld bytes",
-                      static_cast<long long>(tiles), static_cast<long long>(state.file->size()));
+    if (tiles * 14 > state.file->size())
         return false;
-    }
     QString why;
     c.tileBytes = tiles * (8192 + 4096 * components);
     c.tiles = tryReserveDecode(c.tileBytes, &why);
