@@ -134,14 +134,20 @@ void makeFolder(bool interlaced, bool photosToo) {
     }
 }
 
-// Seconds until every thumbnail of the folder has arrived.
-double browse(const QString& folder) {
-    TPictureListModel model;
+// The picture list's thumbnails as a run measures them: "Load all thumbnails at once", box
+// 125 x 125, no cache.
+void loadAllThumbnails(TPictureListModel& model) {
     TThumbnailOptions options;
     options.box = QSize(125, 125);
     options.cache = false;
     options.loadAll = true;
     model.Thumbnails().SetOptions(options);
+}
+
+// Seconds until every thumbnail of the folder has arrived.
+double browse(const QString& folder) {
+    TPictureListModel model;
+    loadAllThumbnails(model);
     const double seconds = browseUntilAllThumbnails(model, folder);
     if (model.ItemCount() != BigCount + PhotoCount)
         qFatal("%d pictures listed of %d", model.ItemCount(), BigCount + PhotoCount);
@@ -237,11 +243,7 @@ double browseClaims() {
             qFatal("cannot write %s", qPrintable(file.fileName()));
     }
     TPictureListModel model;
-    TThumbnailOptions options;
-    options.box = QSize(125, 125);
-    options.cache = false;
-    options.loadAll = true;
-    model.Thumbnails().SetOptions(options);
+    loadAllThumbnails(model);
     // Every one of them is refused, so no thumbnail arrives: the workers' end is awaited.
     QElapsedTimer timer;
     timer.start();

@@ -67,15 +67,20 @@ int withFile(const char* name, const uint8_t* data, size_t size, Use&& use) {
     return 0;
 }
 
+// The probe, then a read reduced into the box and a read of the whole picture.
+void readSmallAndWhole(const OpenFile& file, PictureInfo (*probe)(const OpenFile&),
+                       QImage (*load)(const OpenFile&, const Reduction&)) {
+    requireSaneInfo(probe(file));
+    decode([&] { return load(file, smallRequest()); });
+    decode([&] { return load(file, Reduction{}); });
+}
+
 } // namespace
 
 int BmpReader(const uint8_t* data, size_t size) {
     // A .dib name: files without the BMP file header are read as well as those with one.
-    return withFile("picture.dib", data, size, [](const OpenFile& file) {
-        requireSaneInfo(probeBmp(file));
-        decode([&] { return loadBmp(file, smallRequest()); });
-        decode([&] { return loadBmp(file, Reduction{}); });
-    });
+    return withFile("picture.dib", data, size,
+                    [](const OpenFile& file) { readSmallAndWhole(file, probeBmp, loadBmp); });
 }
 
 int GifReader(const uint8_t* data, size_t size) {
@@ -104,19 +109,13 @@ int JpegReader(const uint8_t* data, size_t size) {
 }
 
 int PngReader(const uint8_t* data, size_t size) {
-    return withFile("picture.png", data, size, [](const OpenFile& file) {
-        requireSaneInfo(probePng(file));
-        decode([&] { return loadPng(file, smallRequest()); });
-        decode([&] { return loadPng(file, Reduction{}); });
-    });
+    return withFile("picture.png", data, size,
+                    [](const OpenFile& file) { readSmallAndWhole(file, probePng, loadPng); });
 }
 
 int TiffReader(const uint8_t* data, size_t size) {
-    return withFile("picture.tif", data, size, [](const OpenFile& file) {
-        requireSaneInfo(probeTiff(file));
-        decode([&] { return loadTiff(file, smallRequest()); });
-        decode([&] { return loadTiff(file, Reduction{}); });
-    });
+    return withFile("picture.tif", data, size,
+                    [](const OpenFile& file) { readSmallAndWhole(file, probeTiff, loadTiff); });
 }
 
 int Jp2Reader(const uint8_t* data, size_t size) {
