@@ -202,10 +202,11 @@ QImage decodeWithQt(QIODevice& device, const PictureFile& file, const char* qtFo
     // Qt's readers decode whole, 32 bits a pixel at most; the GIF reader keeps a second frame
     // (within the first's size) for disposal.
     const int factor = reduction.factorFor(size);
-    const int64_t whole = int64_t(size.width()) * size.height() * 4;
+    // Reduced, it is taken a row at a time, each row brought to the reducer's layout.
+    const int64_t row = int64_t(size.width()) * 4, whole = row * size.height();
     TDecodeBudget::TTicket ticket =
         reserveDecode(file.path(), (qstrcmp(qtFormat, "gif") == 0 ? 2 * whole : whole) +
-                                       (factor > 1 ? RowReducer::bytesFor(size, factor) : 0));
+                                       (factor > 1 ? RowReducer::bytesFor(size, factor) + row : 0));
     QImage image = reader.read();
     if (image.isNull())
         fail(file.path(), decodeFailure(reader.errorString()));
@@ -332,9 +333,9 @@ QImage decodeBitFields(const QByteArray& bmp, const std::array<uint32_t, 3>& mas
         fail(file.path(), tr_("the file is truncated"));
     const QSize size{int(width), int(height)};
     const int factor = reduction.factorFor(size);
+    // The result (reduced or not) and a row of colours.
     TDecodeBudget::TTicket ticket =
-        reserveDecode(file.path(), factor == 1 ? int64_t(width) * height * 4
-                                               : RowReducer::bytesFor(size, factor) + width * 4);
+        reserveDecode(file.path(), RowReducer::bytesFor(size, factor) + width * 4);
     RowReducer reducer(int(width), int(height), factor, QImage::Format_RGB32);
     if (reducer.isNull())
         fail(file.path(), tr_("not enough memory"));
