@@ -116,6 +116,8 @@ int64_t codeStreamStart(const PictureFile& file, Jp2Form form) {
     return -1;
 }
 
+constexpr int64_t SmallTileRecords = int64_t(1) << 20;
+
 // OpenJPEG makes its record of every tile that the main header announces (about 6 KB, and
 // more for each component) while it reads that header, before a decode could reserve
 // anything. Every tile takes at least a tile-part header of 14 bytes in the file, so a count
@@ -138,8 +140,13 @@ bool reserveTiles(Codec& c, StreamState& state, Jp2Form form) {
                           ((height - tileTop + tileHeight - 1) / tileHeight);
     if (tiles * 14 > state.file->size())
         return false;
+    // The records of a picture of a few tiles are small, like the rest of the decoder's
+    // own state, and wait for no reservation.
+    const int64_t records = tiles * (8192 + 4096 * components);
+    if (records <= SmallTileRecords)
+        return true;
     QString why;
-    c.tileBytes = tiles * (8192 + 4096 * components);
+    c.tileBytes = records;
     c.tiles = tryReserveDecode(c.tileBytes, &why);
     if (!c.tiles)
         std::snprintf(state.message, sizeof state.message, "%s", why.toLocal8Bit().constData());
