@@ -136,10 +136,12 @@ bool reserveTiles(Codec& c, StreamState& state, Jp2Form form) {
     const int64_t components = be16(siz, 40);
     if (tileWidth == 0 || tileHeight == 0 || tileLeft > width || tileTop > height)
         return false;
-    const int64_t tiles = ((width - tileLeft + tileWidth - 1) / tileWidth) *
-                          ((height - tileTop + tileHeight - 1) / tileHeight);
-    if (tiles * 14 > state.file->size())
+    const int64_t across = (width - tileLeft + tileWidth - 1) / tileWidth;
+    const int64_t down = (height - tileTop + tileHeight - 1) / tileHeight;
+    const int64_t most = state.file->size() / 14;
+    if (across == 0 || down == 0 || across > most || down > most / across)
         return false;
+    const int64_t tiles = across * down;
     // The records of a picture of a few tiles are small, like the rest of the decoder's
     // own state, and wait for no reservation.
     const int64_t records = tiles * (8192 + 4096 * components);
