@@ -67,11 +67,19 @@ int withFile(const char* name, const uint8_t* data, size_t size, Use&& use) {
     return 0;
 }
 
+// A read reduced as its rows come holds little however large the picture is, so the budget
+// does not bound its time: a few kilobytes of compressed data can make millions of pixels.
+// The fuzzer leaves it out for pictures said to be larger than this (the whole read, which
+// the budget refuses at once, still runs).
+constexpr int64_t MostReducedPixels = 256 * 256;
+
 // The probe, then a read reduced into the box and a read of the whole picture.
 void readSmallAndWhole(const OpenFile& file, PictureInfo (*probe)(const OpenFile&),
                        QImage (*load)(const OpenFile&, const Reduction&)) {
-    requireSaneInfo(probe(file));
-    decode([&] { return load(file, smallRequest()); });
+    const PictureInfo info = probe(file);
+    requireSaneInfo(info);
+    if (int64_t(info.width) * info.height <= MostReducedPixels)
+        decode([&] { return load(file, smallRequest()); });
     decode([&] { return load(file, Reduction{}); });
 }
 
