@@ -2,7 +2,10 @@
 """Writes the byte-built seeds of the reader fuzz targets (bmp/, tiff/) and, with
 ImageMagick's convert, the GIF seeds (gif/). Run from this folder:
     python3 make-reader-seeds.py
-The seeds are small on purpose: the fuzzer mutates them thousands of times a second."""
+The seeds are small on purpose: the fuzzer mutates them thousands of times a second.
+The other seeds of the reader targets are the picturefile target's seeds without their
+first byte (which chooses the extension there):
+    tail -c +2 picturefile/png > png/png"""
 import struct
 import subprocess
 import zlib
