@@ -17,8 +17,9 @@ using picturefile::detail::RowReducer;
 
 namespace {
 
-// Wider than any picture a QImage can hold (refused), and a width that one can hold.
-constexpr int IssueWidth = 134'217'731;
+// The reported file's width, wider than any picture a QImage can hold (refused), and a
+// width that one can hold.
+constexpr int ReportedWidth = 134'217'731;
 constexpr int WideRow = 60'000'000;
 
 } // namespace
@@ -76,7 +77,7 @@ TEST(DecodeMemoryTest, AClaimedTiffRowIsReservedBeforeItIsAllocated) {
     TDecodeBudget& budget = TDecodeBudget::Program();
     const int64_t capacity = budget.Capacity();
     budget.SetCapacity(TDecodeBudget::MaxCapacity);
-    for (const int width : {IssueWidth, WideRow}) {
+    for (const int width : {ReportedWidth, WideRow}) {
         SCOPED_TRACE(width);
         const QByteArray claim =
             tiffFile(width, 1, {tiffShort(258, {8}), tiffShort(262, {1})}, {QByteArray(8, '\0')});
