@@ -10,11 +10,16 @@
 //                                           the big PNGs
 //   memory_bench run [interlaced] [budget MB]
 //   memory_bench thumbnail [interlaced]
+//   memory_bench claims
 //
 // "interlaced" uses Adam7-interlaced PNGs, of which a reduced read takes only the first
 // passes. "thumbnail" reads two of the big PNGs, one after the other, as the picture
 // list's thumbnail (125 x 125) and as the preview pane loads them (for 640 x 480): the
 // peak is that of one small read of one picture.
+// "claims" browses a folder of small TIFFs (a few hundred bytes each) that claim one row of
+// tens of millions of pixels, their thumbnails decoded side by side by the picture list's
+// workers: every decode's memory is reserved before it is allocated, so the peak stays
+// within the budget however many such files there are.
 // The run prints the times, the budget's own peak and the process's peak resident memory;
 // bench/README.md measures the peak from outside with /usr/bin/time -v.
 //
@@ -129,14 +134,20 @@ void makeFolder(bool interlaced, bool photosToo) {
     }
 }
 
-// Seconds until every thumbnail of the folder has arrived.
-double browse(const QString& folder) {
-    TPictureListModel model;
+// The picture list's thumbnails as a run measures them: "Load all thumbnails at once", box
+// 125 x 125, no cache.
+void loadAllThumbnails(TPictureListModel& model) {
     TThumbnailOptions options;
     options.box = QSize(125, 125);
     options.cache = false;
     options.loadAll = true;
     model.Thumbnails().SetOptions(options);
+}
+
+// Seconds until every thumbnail of the folder has arrived.
+double browse(const QString& folder) {
+    TPictureListModel model;
+    loadAllThumbnails(model);
     const double seconds = browseUntilAllThumbnails(model, folder);
     if (model.ItemCount() != BigCount + PhotoCount)
         qFatal("%d pictures listed of %d", model.ItemCount(), BigCount + PhotoCount);
@@ -188,6 +199,64 @@ double readSmall(const QString& folder) {
     return timer.nsecsElapsed() / 1e9;
 }
 
+// A TIFF of 8-bit grey, uncompressed, that claims one row of width pixels and holds 8 bytes
+// of them.
+QByteArray claimingTiff(quint32 width) {
+    QByteArray b("II*\0", 4);
+    const auto u16 = [&b](quint32 v) { b.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
+    const auto u32 = [&](quint32 v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const quint32 entries[][3] = {{256, 4, width}, {257, 4, 1}, {258, 3, 8},
+                                  {259, 3, 1},     {262, 3, 1}, {273, 4, 0},
+                                  {277, 3, 1},     {278, 4, 1}, {279, 4, 8}};
+    const quint32 dataAt = 8 + 2 + quint32(std::size(entries)) * 12 + 4;
+    u32(8);
+    u16(quint32(std::size(entries)));
+    for (const auto& e : entries) {
+        u16(e[0]);
+        u16(e[1]);
+        u32(1);
+        const quint32 value = e[0] == 273 ? dataAt : e[2];
+        if (e[1] == 3) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
+    }
+    u32(0);
+    return b + QByteArray(8, '\0');
+}
+
+// Seconds until the thumbnail workers are done with a folder of claiming TIFFs: half claim rows
+// of 60 million pixels (which a picture can have), half the 134,217,731 of the report
+// (which none can).
+constexpr int ClaimCount = 16;
+double browseClaims() {
+    QTemporaryDir dir;
+    for (int i = 0; i < ClaimCount; ++i) {
+        QFile file(dir.filePath(QStringLiteral("claim%1.tif").arg(i, 2, 10, QLatin1Char('0'))));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(claimingTiff(i % 2 ? 134'217'731u : 60'000'000u)) < 0)
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+    TPictureListModel model;
+    loadAllThumbnails(model);
+    // Every one of them is refused, so no thumbnail arrives: the workers' end is awaited.
+    QElapsedTimer timer;
+    timer.start();
+    model.BrowseTo(dir.path());
+    QEventLoop loop;
+    QObject::connect(&model.Thumbnails(), &TThumbnailManager::idle, &loop, &QEventLoop::quit);
+    if (!model.Thumbnails().IsIdle())
+        loop.exec();
+    if (model.ItemCount() != ClaimCount)
+        qFatal("%d pictures listed of %d", model.ItemCount(), ClaimCount);
+    return timer.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -209,8 +278,17 @@ int main(int argc, char** argv) {
                     PeakRssMegabytes());
         return 0;
     }
+    if (args.value(0) == QStringLiteral("claims")) {
+        const double seconds = browseClaims();
+        std::printf("%d claiming TIFFs browsed in %.1f s; budget %lld MB, budget peak %lld MB; "
+                    "peak resident %.0f MB\n",
+                    ClaimCount, seconds, (long long)(TDecodeBudget::Program().Capacity() >> 20),
+                    (long long)(TDecodeBudget::Program().Peak() >> 20), PeakRssMegabytes());
+        return 0;
+    }
     if (args.value(0) != QStringLiteral("run")) {
-        std::fprintf(stderr, "usage: memory_bench make|run|thumbnail [interlaced] [budget MB]\n");
+        std::fprintf(stderr,
+                     "usage: memory_bench make|run|thumbnail|claims [interlaced] [budget MB]\n");
         return 2;
     }
     TDecodeBudget& budget = TDecodeBudget::Program();

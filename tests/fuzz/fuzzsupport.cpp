@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,11 @@
 namespace fuzz {
 
 QString ScratchFolder() {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quillane-fuzz-XXXXXX"));
+    // In memory where the system offers it: every input is written there, thousands a second.
+    static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm")
+                                    : QDir::tempPath();
+    static QTemporaryDir folder(base + QStringLiteral("/quillane-fuzz-XXXXXX"));
     return folder.path();
 }
 

@@ -37,17 +37,44 @@ int PdfIndex(const uint8_t* data, size_t size);
 // A printer's resolution as the print server or the print dialog writes it.
 int PrinterResolution(const uint8_t* data, size_t size);
 
+// The readers that run in the program's own process, each called directly with a small
+// request (readers_fuzz.cpp): BMP (with and without its file header, bit fields, run-length
+// data), GIF, JPEG, PNG, TIFF, JPEG 2000 (file or code stream), raw fax.
+int BmpReader(const uint8_t* data, size_t size);
+int GifReader(const uint8_t* data, size_t size);
+int JpegReader(const uint8_t* data, size_t size);
+int PngReader(const uint8_t* data, size_t size);
+int TiffReader(const uint8_t* data, size_t size);
+int Jp2Reader(const uint8_t* data, size_t size);
+int FaxReader(const uint8_t* data, size_t size);
+// The header probes of our own (PCX, DCX, Targa, PSD, EMF, the headerless DIB) and the
+// recognition of a file's format.
+int HeaderProbes(const uint8_t* data, size_t size);
+
 struct Target {
     const char* name; // the folder of its seeds and crash inputs, and of its fuzzer
     int (*entry)(const uint8_t*, size_t);
 };
 inline constexpr Target Targets[] = {
-    {"datafile", DataFile},          {"picturefile", PictureFile},
-    {"decodereply", DecodeReply},    {"thumbcache", AlbumCache},
-    {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
-    {"layoutfile", LayoutFile},      {"presets", PresetsFile},
-    {"pdfcheck", PdfIndex},          {"printerresolution", PrinterResolution},
+    {"datafile", DataFile},
+    {"picturefile", PictureFile},
+    {"decodereply", DecodeReply},
+    {"thumbcache", AlbumCache},
+    {"settingsstore", SettingsFile},
+    {"mocatalog", MoCatalog},
+    {"layoutfile", LayoutFile},
+    {"presets", PresetsFile},
+    {"pdfcheck", PdfIndex},
+    {"printerresolution", PrinterResolution},
     {"aliaspix", AliasPix},
+    {"bmp", BmpReader},
+    {"gif", GifReader},
+    {"jpeg", JpegReader},
+    {"png", PngReader},
+    {"tiff", TiffReader},
+    {"jp2", Jp2Reader},
+    {"fax", FaxReader},
+    {"headerprobes", HeaderProbes},
 };
 
 // Writes the bytes to a file of that name in this process's own scratch folder (removed at

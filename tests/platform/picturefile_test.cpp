@@ -1627,6 +1627,12 @@ TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
     fields.le32(40).le32(3).le32(quint32(-1)).le16(1).le16(32).le32(3).le32(12).zeros(16);
     fields.le32(0xFFE00000u).le32(0x001FFC00u).le32(0x000003FFu);
     fields.le32(0xFFE00000u).le32(0x001FFC00u).le32(0x00000200u); // red, green, blue at 512/1023
+    // 32 bits a pixel, a red mask that takes every bit (green and blue none), 2 x 1.
+    Bytes allRed;
+    allRed.text("BM").le32(14 + 40 + 12 + 8).le32(0).le32(14 + 40 + 12);
+    allRed.le32(40).le32(2).le32(1).le16(1).le16(32).le32(3).le32(8).zeros(16);
+    allRed.le32(0xFFFFFFFFu).le32(0).le32(0);
+    allRed.le32(0xFFFFFFFFu).le32(0x80000000u);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -1644,6 +1650,10 @@ TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
          [](int x, int) {
              return x == 0 ? qRgb(255, 0, 0) : x == 1 ? qRgb(0, 255, 0) : qRgb(0, 0, 128);
          }},
+        {"bitfields-red-mask-all-ones.bmp",
+         allRed.data,
+         {2, 1},
+         [](int x, int) { return x == 0 ? qRgb(255, 0, 0) : qRgb(128, 0, 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1655,6 +1665,99 @@ TEST_F(PictureFileTest, BmpKindsShowTheirPixels) {
         if (image.isNull())
             continue;
         expectPixels(image, c.size, c.expected, 1);
+    }
+}
+
+namespace {
+
+// An indexed BMP (8 or 4 bits a pixel) with a Windows header: its colour table as given
+// (colours used as stated, 0 for a whole table) and its pixel data as stored.
+QByteArray indexedBmp(int width, int height, int bits, int compression, int coloursUsed,
+                      const std::vector<QRgb>& table, const QByteArray& pixels) {
+    const int offset = 14 + 40 + int(table.size()) * 4;
+    Bytes b;
+    b.text("BM").le32(quint32(offset + pixels.size())).le32(0).le32(quint32(offset));
+    b.le32(40).le32(quint32(width)).le32(quint32(height)).le16(1).le16(bits);
+    b.le32(quint32(compression)).le32(quint32(pixels.size())).le32(2835).le32(2835);
+    b.le32(quint32(coloursUsed)).le32(0);
+    for (const QRgb c : table)
+        b.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+    return b.text(pixels).data;
+}
+
+} // namespace
+
+// Broken BMPs show what is valid: a run that goes past the end of its row stops there (it
+// does not spill into the next row), data that jumps out of the picture ends it, pixels the
+// data never reaches take the table's first colour, and pixels that name colours the table
+// lacks are black.
+TEST_F(PictureFileTest, BrokenBmpsShowWhatIsValid) {
+    const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    const QRgb green = qRgb(0, 255, 0);
+    const std::vector<QRgb> table = {green, red, blue};
+    const auto codes = [](std::initializer_list<int> values) {
+        Bytes b;
+        for (const int v : values)
+            b.u8(v);
+        return b.data;
+    };
+    // Rows are stored bottom first: the expected pixels are given top first.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+        std::vector<QRgb> expected;
+    } cases[] = {
+        {"rle8-run-past-its-row.bmp",
+         // bottom: 6 blue in a row of 4; top: jump 2 right, 2 red, end
+         indexedBmp(
+             4, 2, 8, 1, 3, table,
+             codes({0x06, 0x02, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00, 0x02, 0x01, 0x00, 0x01})),
+         {4, 2},
+         {green, green, red, red, blue, blue, blue, blue}},
+        {"rle8-jump-out-of-the-picture.bmp",
+         // bottom: 2 red, then a jump 9 up past the top, then runs that are never shown
+         indexedBmp(
+             3, 2, 8, 1, 3, table,
+             codes({0x02, 0x01, 0x00, 0x02, 0x00, 0x09, 0x03, 0x02, 0x03, 0x02, 0x00, 0x01})),
+         {3, 2},
+         {green, green, green, red, red, green}},
+        {"rle8-ends-early.bmp",
+         indexedBmp(2, 2, 8, 1, 3, table, codes({0x01, 0x02, 0x00, 0x01})),
+         {2, 2},
+         {green, green, blue, green}},
+        {"rle4-run-past-its-row-and-an-odd-literal.bmp",
+         // bottom: 5 alternating blue and red in a row of 3; top: 3 literal indexes 1, 2, 0
+         indexedBmp(3, 2, 4, 2, 3, table,
+                    codes({0x05, 0x21, 0x00, 0x00, 0x00, 0x03, 0x12, 0x00, 0x00, 0x01})),
+         {3, 2},
+         {red, blue, green, blue, red, blue}},
+        {"rle8-names-a-missing-colour.bmp",
+         indexedBmp(2, 1, 8, 1, 3, table, codes({0x01, 0x01, 0x01, 0xC8, 0x00, 0x01})),
+         {2, 1},
+         {red, black}},
+        {"8-bit-table-shorter-than-its-bits.bmp",
+         // colours used 0 (a whole table of 256), only three present; rows padded to 4
+         indexedBmp(3, 2, 8, 0, 0, table, codes({0x01, 0x07, 0x02, 0x00, 0x02, 0x00, 0x01, 0x00})),
+         {3, 2},
+         {blue, green, red, red, black, blue}},
+        {"4-bit-table-shorter-than-its-bits.bmp",
+         indexedBmp(3, 1, 4, 0, 0, table, codes({0x2F, 0x10, 0x00, 0x00})),
+         {3, 1},
+         {blue, black, red}},
+        {"8-bit-names-colours-past-its-table.bmp",
+         indexedBmp(3, 1, 8, 0, 3, table, codes({0x02, 0x03, 0xFF, 0x00})),
+         {3, 1},
+         {blue, black, black}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.name, c.bytes);
+        const QImage image = loadOrFail(path);
+        if (image.isNull())
+            continue;
+        expectPixels(image, c.size,
+                     [&](int x, int y) { return c.expected[size_t(y * c.size.width() + x)]; });
     }
 }
 

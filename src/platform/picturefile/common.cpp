@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,10 @@ QString decodeFailure(const QString& detail) {
 void checkPictureSize(const QString& path, int64_t width, int64_t height) {
     if (width <= 0 || height <= 0)
         fail(path, tr_("the picture has no size"));
-    if (width > MaxPicturePixels || height > MaxPicturePixels || width * height > MaxPicturePixels)
+    // A row of 32-bit pixels must fit a QImage's row (its bits counted in an int): a wider
+    // picture could never be shown, and is refused before anything is allocated for it.
+    constexpr int64_t MaxRowPixels = (std::numeric_limits<int>::max() - 31) / 32;
+    if (width > MaxRowPixels || height > MaxPicturePixels || width * height > MaxPicturePixels)
         fail(path, tr_("the picture is too large (%1 x %2 pixels)").arg(width).arg(height));
 }
 
@@ -249,10 +253,12 @@ int reducedLength(int length, int factor) {
 
 } // namespace
 
+// Rows taken whole need no sums: a row as wide as the picture claims would otherwise cost
+// eight times the row of the result (a row of 134 million pixels, 4 GB), reserved or not.
 RowReducer::RowReducer(int width, int height, int factor, QImage::Format rowFormat)
     : width_(width), height_(height), factor_(std::max(1, factor)),
       premultiply_(rowFormat == QImage::Format_ARGB32),
-      sums_(size_t(reducedLength(width, factor_)) * 4),
+      sums_(factor_ > 1 ? size_t(reducedLength(width, factor_)) * 4 : 0),
       image_(reducedSize(QSize(width, height), factor_), reducedFormat(rowFormat)) {}
 
 QSize RowReducer::reducedSize(QSize picture, int factor) {
@@ -261,14 +267,23 @@ QSize RowReducer::reducedSize(QSize picture, int factor) {
 
 int64_t RowReducer::bytesFor(QSize picture, int factor) {
     const QSize size = reducedSize(picture, factor);
-    return int64_t(size.width()) * size.height() * 4 + int64_t(size.width()) * 4 * 8;
+    const int64_t sums = factor > 1 ? int64_t(size.width()) * 4 * int64_t(sizeof(uint64_t)) : 0;
+    return int64_t(size.width()) * size.height() * 4 + sums;
 }
 
 void RowReducer::addRow(const uchar* row) {
     if (rowsIn_ >= height_ || image_.isNull())
         return;
-    if (factor_ == 1 && !premultiply_) {
-        std::memcpy(image_.scanLine(rowsIn_++), row, size_t(width_) * 4);
+    if (factor_ == 1) {
+        uchar* out = image_.scanLine(rowsIn_++);
+        if (!premultiply_) {
+            std::memcpy(out, row, size_t(width_) * 4);
+            return;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(row);
+        auto* premultiplied = reinterpret_cast<QRgb*>(out);
+        for (int x = 0; x < width_; ++x)
+            premultiplied[x] = qPremultiply(in[x]);
         return;
     }
     const int outWidth = int(sums_.size() / 4);

@@ -100,7 +100,7 @@ class RowReducer {
 public:
     RowReducer(int width, int height, int factor, QImage::Format rowFormat);
     static QSize reducedSize(QSize picture, int factor);
-    // What the reducer allocates: the result and its row of sums.
+    // What the reducer allocates: the result and, when it reduces, its row of sums.
     static int64_t bytesFor(QSize picture, int factor);
 
     // Null when the result could not be allocated.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <openjpeg.h>
+#include <optional>
 
 namespace picturefile::detail {
 
@@ -75,6 +76,10 @@ struct Codec {
     opj_codec_t* codec = nullptr;
     opj_stream_t* stream = nullptr;
     opj_image_t* image = nullptr;
+    // What OpenJPEG holds for the tiles that the header announces, reserved before the header
+    // is read (destroyed after the codec, which holds them).
+    int64_t tileBytes = 0;
+    std::optional<TDecodeBudget::TTicket> tiles;
     ~Codec() {
         if (image)
             opj_image_destroy(image);
@@ -85,8 +90,75 @@ struct Codec {
     }
 };
 
+// Where the code stream begins: at the start of a bare code stream, else in the file's
+// contiguous code stream box; -1 when the boxes lead to none.
+int64_t codeStreamStart(const PictureFile& file, Jp2Form form) {
+    if (form == Jp2Form::CodeStream)
+        return 0;
+    int64_t at = 0;
+    for (int box = 0; box < 64 && at + 8 <= file.size(); ++box) {
+        char header[16] = {};
+        file.readAt(at, header, sizeof header);
+        const QByteArray h(header, sizeof header);
+        int64_t length = be32(h, 0), contentAt = 8;
+        if (length == 1) { // the length follows as 64 bits
+            length = int64_t(uint64_t(be32(h, 8)) << 32 | be32(h, 12));
+            contentAt = 16;
+        } else if (length == 0) { // up to the end of the file
+            length = file.size() - at;
+        }
+        if (h.mid(4, 4) == "jp2c")
+            return at + contentAt;
+        if (length < contentAt)
+            return -1;
+        at += length;
+    }
+    return -1;
+}
+
+constexpr int64_t SmallTileRecords = int64_t(1) << 20;
+
+// OpenJPEG makes its record of every tile that the main header announces (about 6 KB, and
+// more for each component) while it reads that header, before a decode could reserve
+// anything. Every tile takes at least a tile-part header of 14 bytes in the file, so a count
+// that the file cannot hold is refused, and the records of the others are reserved first.
+bool reserveTiles(Codec& c, StreamState& state, Jp2Form form) {
+    const int64_t start = codeStreamStart(*state.file, form);
+    char marker[42] = {};
+    if (start < 0 || state.file->readAt(start, marker, sizeof marker) < int64_t(sizeof marker))
+        return false;
+    const QByteArray siz(marker, sizeof marker);
+    if (be16(siz, 0) != 0xFF4F || be16(siz, 2) != 0xFF51)
+        return false;
+    const int64_t width = be32(siz, 8), height = be32(siz, 12);
+    const int64_t tileWidth = be32(siz, 24), tileHeight = be32(siz, 28);
+    const int64_t tileLeft = be32(siz, 32), tileTop = be32(siz, 36);
+    const int64_t components = be16(siz, 40);
+    if (tileWidth == 0 || tileHeight == 0 || tileLeft > width || tileTop > height)
+        return false;
+    const int64_t across = (width - tileLeft + tileWidth - 1) / tileWidth;
+    const int64_t down = (height - tileTop + tileHeight - 1) / tileHeight;
+    const int64_t most = state.file->size() / 14;
+    if (across == 0 || down == 0 || across > most || down > most / across)
+        return false;
+    const int64_t tiles = across * down;
+    // The records of a picture of a few tiles are small, like the rest of the decoder's
+    // own state, and wait for no reservation.
+    const int64_t records = tiles * (8192 + 4096 * components);
+    if (records <= SmallTileRecords)
+        return true;
+    QString why;
+    c.tileBytes = records;
+    c.tiles = tryReserveDecode(c.tileBytes, &why);
+    if (!c.tiles)
+        std::snprintf(state.message, sizeof state.message, "%s", why.toLocal8Bit().constData());
+    return c.tiles.has_value();
+}
+
 // Opens the decoder and reads the main header; false when the header is unreadable.
 bool openDecoder(Codec& c, StreamState& state, Jp2Form form) {
+    if (!reserveTiles(c, state, form))
+        return false;
     c.codec = opj_create_decompress(form == Jp2Form::File ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     if (!c.codec)
         return false;
@@ -217,8 +289,11 @@ QImage loadJp2(const PictureFile& file, Jp2Form form, QSize requested) {
     // and the picture made from them.
     const int64_t levelPixels = ((width + (int64_t(1) << reduce) - 1) >> reduce) *
                                 ((height + (int64_t(1) << reduce) - 1) >> reduce);
-    TDecodeBudget::TTicket ticket =
-        reserveDecode(file.path(), levelPixels * 4 * (2 * int64_t(c.image->numcomps) + 1));
+    // One reservation for the whole decode, the tile records included: a second one made
+    // while the first is held could wait for ever for room that only this decode would free.
+    c.tiles.reset();
+    TDecodeBudget::TTicket ticket = reserveDecode(
+        file.path(), c.tileBytes + levelPixels * 4 * (2 * int64_t(c.image->numcomps) + 1));
     if (!opj_decode(c.codec, c.stream, c.image) || !opj_end_decompress(c.codec, c.stream))
         fail(file.path(), decodeFailure(QString::fromLocal8Bit(state.message)));
     QImage image = toImage(*c.image, file.path());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <png.h>
@@ -46,6 +47,21 @@ void onError(png_structp png, png_const_charp message) {
 }
 
 void onWarning(png_structp, png_const_charp) {}
+
+// libpng takes a text chunk's whole stated length in one piece before it reads the chunk,
+// whatever the limit on chunks says, so a length that the file cannot hold would become an
+// allocation of up to 2 GB. No piece that a decode needs is larger than a chunk may be (a
+// row of the widest picture libpng accepts is 8 MB): a larger one is refused, and libpng
+// skips the chunk or gives up with its error.
+constexpr png_alloc_size_t MaxLibpngPiece = 64 * 1024 * 1024;
+
+png_voidp boundedAlloc(png_structp, png_alloc_size_t size) {
+    return size > MaxLibpngPiece ? nullptr : std::malloc(size);
+}
+
+void boundedFree(png_structp, png_voidp memory) {
+    std::free(memory);
+}
 
 void readData(png_structp png, png_bytep data, size_t length) {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
@@ -252,13 +268,16 @@ RowLayout askForBgra(PngJob* job) {
     return {alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, interlaced};
 }
 
-// What a read holds: the whole picture, or a row or two and the reducer.
+// What a read holds: libpng's own rows (the current and the previous one, at up to 8 bytes
+// a pixel), and the whole picture with a pointer to each row, or a row or two and the
+// reducer.
 int64_t readBytes(QSize size, int factor, bool interlaced) {
     const int64_t rowBytes = int64_t(size.width()) * 4;
+    const int64_t libpngRows = 2 * int64_t(size.width()) * 8;
     if (factor == 1)
-        return rowBytes * size.height();
-    return interlaced ? interlacedBytes(size, factor)
-                      : rowBytes + RowReducer::bytesFor(size, factor);
+        return libpngRows + (rowBytes + int64_t(sizeof(png_bytep))) * size.height();
+    return libpngRows + (interlaced ? interlacedBytes(size, factor)
+                                    : rowBytes + RowReducer::bytesFor(size, factor));
 }
 
 void readRowsReduced(PngJob* job, int width, int height) {
@@ -303,7 +322,7 @@ bool runDecoder(PngJob* job) {
     png_set_read_fn(job->png, job, readData);
     png_set_read_status_fn(job->png, stopWhenUnwanted);
     // Ancillary chunks (text, profiles) cannot claim unbounded memory either.
-    png_set_chunk_malloc_max(job->png, 64 * 1024 * 1024);
+    png_set_chunk_malloc_max(job->png, MaxLibpngPiece);
     png_read_info(job->png, job->info);
     const png_uint_32 width = png_get_image_width(job->png, job->info);
     const png_uint_32 height = png_get_image_height(job->png, job->info);
@@ -393,7 +412,8 @@ QImage loadPng(const PictureFile& file, const Reduction& reduction) {
     auto job = std::make_unique<PngJob>();
     job->file = &file;
     job->reduction = &reduction;
-    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), onError, onWarning);
+    job->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, job.get(), onError, onWarning,
+                                        nullptr, boundedAlloc, boundedFree);
     if (job->png)
         job->info = png_create_info_struct(job->png);
     if (!job->info) {

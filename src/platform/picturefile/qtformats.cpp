@@ -133,6 +133,16 @@ bool looksComplete(const PictureFile& file, const char* qtFormat) {
     return true;
 }
 
+// Pixels that name colours the table lacks are black: Qt's conversions and pixel reads
+// otherwise take them as transparent, or as whatever the missing entry is made of.
+void withWholeColourTable(QImage& image) {
+    if (image.format() != QImage::Format_Indexed8 || image.colorCount() >= 256)
+        return;
+    QList<QRgb> table = image.colorTable();
+    table.resize(256, qRgb(0, 0, 0));
+    image.setColorTable(table);
+}
+
 // A picture decoded whole, reduced row by row (each row brought to a layout the reducer
 // takes, one row at a time).
 QImage reduceWhole(const QImage& image, int factor) {
@@ -159,28 +169,49 @@ QImage reduceWhole(const QImage& image, int factor) {
 
 namespace {
 
+// Qt's readers refuse (they never abort) an image larger than their allocation limit. The
+// limit holds for every reader in the process, Qt's own included, so it is set once, to
+// the largest picture the program accepts: it refuses nothing that the program would show,
+// and bounds what a reader allocates beyond the size it reported, which is all the decode
+// reserved.
+void limitQtReaders() {
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)));
+        return true;
+    }();
+    (void)limited;
+}
+
 // Qt's reader over a device: the file itself, or BMP bytes put right in memory.
 QImage decodeWithQt(QIODevice& device, const PictureFile& file, const char* qtFormat,
                     const Reduction& reduction, bool fromFile) {
+    limitQtReaders();
     QImageReader reader(&device, qtFormat);
-    reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)));
-    const QSize size = reader.size();
-    if (size.isValid())
-        checkPictureSize(file.path(), size.width(), size.height());
+    // What the reader allocates is reserved from the size it reports: a header that tells
+    // none would let it allocate up to its limit, reserved by nothing.
+    QSize size = reader.size();
+    if (!size.isValid())
+        fail(file.path(), tr_("the picture has no size"));
+    // The GIF reader reports the extent of the frames, but makes its picture as large as the
+    // logical screen that the header states.
+    if (qstrcmp(qtFormat, "gif") == 0)
+        size = size.expandedTo(QSize(int(le16(file.head(), 6)), int(le16(file.head(), 8))));
+    checkPictureSize(file.path(), size.width(), size.height());
     if (fromFile && !looksComplete(file, qtFormat))
         fail(file.path(), tr_("the file is truncated"));
     // Qt's readers decode whole, 32 bits a pixel at most; the GIF reader keeps a second frame
-    // for disposal. A header without a size is read as far as the allocation limit lets it.
-    const QSize known = size.isValid() ? size : QSize(1, 1);
-    const int factor = reduction.factorFor(known);
-    const int64_t whole = int64_t(known.width()) * known.height() * 4;
+    // (within the first's size) for disposal.
+    const int factor = reduction.factorFor(size);
+    // Reduced, it is taken a row at a time, each row brought to the reducer's layout.
+    const int64_t row = int64_t(size.width()) * 4, whole = row * size.height();
     TDecodeBudget::TTicket ticket =
         reserveDecode(file.path(), (qstrcmp(qtFormat, "gif") == 0 ? 2 * whole : whole) +
-                                       (factor > 1 ? RowReducer::bytesFor(known, factor) : 0));
+                                       (factor > 1 ? RowReducer::bytesFor(size, factor) + row : 0));
     QImage image = reader.read();
     if (image.isNull())
         fail(file.path(), decodeFailure(reader.errorString()));
-    if (factor > 1 && image.size() == known)
+    withWholeColourTable(image);
+    if (factor > 1 && image.size() == size)
         image = reduceWhole(image, factor);
     return ChargedImage(std::move(image), std::move(ticket));
 }
@@ -211,20 +242,42 @@ QByteArray withFileHeader(const QByteArray& dib) {
     return out + dib;
 }
 
-// An OS/2 1.x bitmap whose colour table holds fewer entries than its bits could index (its
-// pixels follow sooner): Qt reads a whole table and so takes pixels for colours. The table
-// is filled up to its full length, the missing entries black.
-QByteArray withWholeOs2Palette(const QByteArray& bmp) {
-    if (le32(bmp, 14) != 12)
-        return bmp;
-    const int bits = int(le16(bmp, 24));
+// Where the colour table of an indexed BMP (1 to 8 bits a pixel, not run-length coded)
+// begins, how long an entry is, how many entries its bits and header call for, and how
+// many fit before its pixels; none for other BMPs.
+struct ColourTable {
+    int64_t start = 0, entryBytes = 0, whole = 0, present = 0;
+};
+
+ColourTable colourTableOf(const QByteArray& bmp) {
+    const uint32_t headerSize = le32(bmp, 14);
+    const bool os2 = headerSize == 12;
+    const int bits = int(le16(bmp, os2 ? 24 : 28));
+    const uint32_t compression = os2 ? 0 : le32(bmp, 30);
+    if ((!os2 && headerSize < 40) || bits < 1 || bits > 8 || compression != 0)
+        return {};
+    ColourTable table;
+    table.start = 14 + int64_t(headerSize);
+    table.entryBytes = os2 ? 3 : 4;
+    // OS/2 1.x tables are always whole; a Windows header may name fewer colours.
+    const uint32_t used = os2 ? 0 : le32(bmp, 46);
+    table.whole = used == 0 ? int64_t(1) << bits : std::min<int64_t>(used, int64_t(1) << bits);
+    table.present = std::max<int64_t>(0, int64_t(le32(bmp, 10)) - table.start) / table.entryBytes;
+    return table;
+}
+
+// An indexed bitmap whose colour table is shorter than its header says (its pixels follow
+// sooner): Qt reads a whole table and so takes pixels for colours. The table is filled up
+// to its full length, the missing entries black, so that the pixels that name them show
+// black and the others their own colours.
+QByteArray withWholePalette(const QByteArray& bmp) {
+    const ColourTable table = colourTableOf(bmp);
     const int64_t offset = le32(bmp, 10);
-    if (bits < 1 || bits > 8 || offset < 26 || offset > bmp.size())
+    if (table.present >= table.whole || offset < table.start || offset > bmp.size())
         return bmp;
-    const int64_t whole = int64_t(3) << bits, present = (offset - 26) / 3 * 3;
-    if (present >= whole)
-        return bmp;
-    QByteArray out = bmp.left(qsizetype(26 + present));
+    const int64_t present = table.present * table.entryBytes;
+    const int64_t whole = table.whole * table.entryBytes;
+    QByteArray out = bmp.left(qsizetype(table.start + present));
     out.append(QByteArray(qsizetype(whole - present), '\0'));
     out.append(bmp.mid(qsizetype(offset)));
     const auto set32 = [&](int at, uint32_t v) {
@@ -232,7 +285,7 @@ QByteArray withWholeOs2Palette(const QByteArray& bmp) {
             out[at + i] = char(v >> (8 * i));
     };
     set32(2, uint32_t(out.size()));
-    set32(10, uint32_t(26 + whole));
+    set32(10, uint32_t(table.start + whole));
     return out;
 }
 
@@ -280,9 +333,9 @@ QImage decodeBitFields(const QByteArray& bmp, const std::array<uint32_t, 3>& mas
         fail(file.path(), tr_("the file is truncated"));
     const QSize size{int(width), int(height)};
     const int factor = reduction.factorFor(size);
+    // The result (reduced or not) and a row of colours.
     TDecodeBudget::TTicket ticket =
-        reserveDecode(file.path(), factor == 1 ? int64_t(width) * height * 4
-                                               : RowReducer::bytesFor(size, factor) + width * 4);
+        reserveDecode(file.path(), RowReducer::bytesFor(size, factor) + width * 4);
     RowReducer reducer(int(width), int(height), factor, QImage::Format_RGB32);
     if (reducer.isNull())
         fail(file.path(), tr_("not enough memory"));
@@ -303,15 +356,106 @@ QImage decodeBitFields(const QByteArray& bmp, const std::array<uint32_t, 3>& mas
             for (int c = 0; c < 3; ++c) {
                 if (runs[c].bits == 0)
                     continue;
-                const uint32_t most = (uint32_t(1) << runs[c].bits) - 1;
-                const uint32_t value = (v & masks[size_t(c)]) >> runs[c].shift;
-                channel[c] = int((uint64_t(value) * 255 + most / 2) / most);
+                // A mask may take all 32 bits: its largest value is figured in 64 bits.
+                const uint64_t most = (uint64_t(1) << runs[c].bits) - 1;
+                const uint64_t value = (v & masks[size_t(c)]) >> runs[c].shift;
+                channel[c] = int((value * 255 + most / 2) / most);
             }
             row[size_t(x)] = qRgb(channel[0], channel[1], channel[2]);
         }
         reducer.addRow(reinterpret_cast<const uchar*>(row.data()));
     }
     return ChargedImage(std::move(reducer.image()), std::move(ticket));
+}
+
+// Run-length coded pixels (RLE8, or RLE4 two to a byte) as an indexed picture. Qt's reader
+// lets a run past the end of a row spill into the next, follows jumps out of the picture
+// and leaves the pixels that the data never reaches as the memory happened to hold; here a
+// run stops at the end of its row, whatever the data says beyond the picture is left
+// unread, and pixels it skips keep the table's first colour. Colours the table lacks are
+// black.
+QImage decodeRunLength(const QByteArray& bmp, const PictureFile& file, const Reduction& reduction) {
+    const int64_t width = int32_t(le32(bmp, 18));
+    const int64_t storedHeight = int32_t(le32(bmp, 22));
+    const int64_t height = std::abs(storedHeight);
+    checkPictureSize(file.path(), width, height);
+    const bool fourBits = le32(bmp, 30) == 2;
+    const QSize size{int(width), int(height)};
+    const int factor = reduction.factorFor(size);
+    const int64_t indexed = (width + 3) / 4 * 4 * height;
+    TDecodeBudget::TTicket ticket = reserveDecode(
+        file.path(), indexed + (factor > 1 ? RowReducer::bytesFor(size, factor) + width * 4 : 0));
+    QImage image(size, QImage::Format_Indexed8);
+    if (image.isNull())
+        fail(file.path(), tr_("not enough memory"));
+    image.fill(0);
+    const uint32_t headerSize = le32(bmp, 14);
+    const uint32_t used = le32(bmp, 46);
+    const int64_t entries = std::min<int64_t>(used ? used : 1u << (fourBits ? 4 : 8), 256);
+    const int64_t tableStart = 14 + int64_t(headerSize), offset = le32(bmp, 10);
+    QList<QRgb> table(256, qRgb(0, 0, 0));
+    for (int64_t i = 0;
+         i < entries && tableStart + 4 * i + 4 <= std::min<int64_t>(offset, bmp.size()); ++i)
+        table[qsizetype(i)] = 0xFF000000u | le32(bmp, int(tableStart + 4 * i));
+    image.setColorTable(table);
+
+    const auto* data = reinterpret_cast<const uint8_t*>(bmp.constData());
+    const int64_t end = bmp.size();
+    int64_t at = offset, x = 0, row = 0; // rows counted in the order stored, bottom first
+    const auto put = [&](int64_t count, const auto& indexAt) {
+        uchar* line = image.scanLine(int(storedHeight < 0 ? row : height - 1 - row));
+        for (int64_t i = 0; i < count && x + i < width; ++i)
+            line[x + i] = uchar(indexAt(i));
+        x = std::min(width, x + count);
+    };
+    bool ended = false;
+    while (!ended && row < height) {
+        if (at + 2 > end)
+            fail(file.path(), tr_("the file is truncated"));
+        const int count = data[at], value = data[at + 1];
+        at += 2;
+        if (count > 0) { // a run of one index (of two, alternating, in RLE4)
+            put(count,
+                [&](int64_t i) { return fourBits ? (i % 2 ? value & 15 : value >> 4) : value; });
+            continue;
+        }
+        switch (value) {
+        case 0: // end of the row
+            x = 0;
+            ++row;
+            break;
+        case 1: // end of the picture
+            ended = true;
+            break;
+        case 2: // a jump right and up
+            if (at + 2 > end)
+                fail(file.path(), tr_("the file is truncated"));
+            x = std::min(width, x + data[at]);
+            row += data[at + 1];
+            at += 2;
+            break;
+        default: { // value indexes as they are, their bytes padded to an even count
+            const int64_t bytes = fourBits ? (value + 1) / 2 : value;
+            if (at + bytes > end)
+                fail(file.path(), tr_("the file is truncated"));
+            const uint8_t* literal = data + at;
+            put(value, [&](int64_t i) {
+                return fourBits ? (i % 2 ? literal[i / 2] & 15 : literal[i / 2] >> 4) : literal[i];
+            });
+            at += (bytes + 1) / 2 * 2;
+            break;
+        }
+        }
+    }
+    if (factor > 1 && image.size() == size)
+        image = reduceWhole(image, factor);
+    return ChargedImage(std::move(image), std::move(ticket));
+}
+
+bool isRunLength(const QByteArray& bmp) {
+    const uint32_t compression = le32(bmp, 30);
+    return le32(bmp, 14) >= 40 &&
+           ((compression == 1 && le16(bmp, 28) == 8) || (compression == 2 && le16(bmp, 28) == 4));
 }
 
 } // namespace
@@ -329,15 +473,19 @@ QImage loadBmp(const PictureFile& file, const Reduction& reduction) {
     const bool headerless = !head.startsWith("BM");
     const QByteArray h = headerless ? withFileHeader(head) : head;
     const std::optional<std::array<uint32_t, 3>> masks = wideBitFields(h);
-    const bool shortPalette = le32(h, 14) == 12 && withWholeOs2Palette(h).size() != h.size();
-    if (!headerless && !masks && !shortPalette)
+    const ColourTable table = colourTableOf(h);
+    const bool shortPalette = table.present < table.whole;
+    const bool runLength = isRunLength(h);
+    if (!headerless && !masks && !shortPalette && !runLength)
         return loadWithQt(file, "bmp", reduction);
     QByteArray bytes = file.readAll();
     if (headerless)
         bytes = withFileHeader(bytes);
     if (masks)
         return decodeBitFields(bytes, *masks, file, reduction);
-    bytes = withWholeOs2Palette(bytes);
+    if (runLength)
+        return decodeRunLength(bytes, file, reduction);
+    bytes = withWholePalette(bytes);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     return decodeWithQt(buffer, file, "bmp", reduction, false);

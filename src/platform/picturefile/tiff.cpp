@@ -650,9 +650,9 @@ Bands bandsOf(TIFF* tif, uint32_t width, uint32_t height) {
     return bands;
 }
 
-// What a decode holds at its peak: a band of RGBA rows, a chunk, for raw rows the band of
-// every plane that the chunks are gathered into and a row's working buffers, the result,
-// and its copy when it is turned on its side.
+// What a decode holds at its peak: a band of RGBA rows, a chunk, the codec's rows, for raw
+// rows the band of every plane that the chunks are gathered into and a row's working
+// buffers, the result, and its copy when it is turned on its side.
 int64_t decodeBytes(const TiffPicture& picture, const Bands& bands, int factor) {
     const uint32_t width = picture.width, height = picture.height;
     const Samples& samples = picture.samples;
@@ -668,8 +668,12 @@ int64_t decodeBytes(const TiffPicture& picture, const Bands& bands, int factor) 
             : chunkBytes +
                   rawRowBytes * bands.chunkRows * (samples.separate ? samples.samples : 1) +
                   int64_t(width) * 64;
+    // libtiff's decoders keep a row or two of their own (the fax decoder its runs, the
+    // predictor its samples).
+    const int64_t codecRows = int64_t(width) * 12;
     const bool onSide = picture.orientation >= ORIENTATION_LEFTTOP;
-    return rowBytes * bands.bandRows + chunkBytes + rawBytes + result + (onSide ? result : 0);
+    return rowBytes * bands.bandRows + chunkBytes + codecRows + rawBytes + result +
+           (onSide ? result : 0);
 }
 
 QImage readRawReduced(TIFF* tif, const TiffPicture& picture, int factor, const QString& path,
