@@ -35,6 +35,32 @@ void* operator new[](size_t bytes) {
     return meteredNew(bytes);
 }
 
+// The forms that return null in place of throwing are replaced too: their memory is given
+// back through the plain operator delete, which must free what they took.
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return meteredNew(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return meteredNew(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
 void operator delete(void* p) noexcept {
     std::free(p);
 }
