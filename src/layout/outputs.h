@@ -74,6 +74,8 @@ struct TOutputResult {
     QString Details;
     // The file the output wrote (PDF or image); false when none was made or kept.
     bool FileWritten = false;
+    // What the user is to know of an output that was done (pages that were left out).
+    QString Note;
 };
 
 // The printer's sheet and printable area at its resolution, in its device pixels.

@@ -5,10 +5,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSpinBox>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -16,8 +19,8 @@ namespace {
 // as name, value pairs.
 const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-// Marks a list of papers that is watched already.
-const char* const WatchedProperty = "quillanePaperPicksWatched";
+// Marks a list of papers, or a window of choices, that is watched already.
+const char* const WatchedProperty = "quillaneDialogWatched";
 
 bool ListsPapers(const QComboBox& combo) {
     for (int i = 0; i < combo.count(); ++i)
@@ -30,6 +33,95 @@ bool SamePaper(const QPageSize& a, const QPageSize& b) {
     return a.isEquivalentTo(b) && a.key() == b.key();
 }
 
+// The options that belong to one print, never to the choices that hold: the print dialog's
+// choice of pages, which the program draws itself.
+bool PerPrintOption(const QString& name) {
+    return name == QLatin1String("page-ranges") || name == QLatin1String("page-set");
+}
+
+QStringList ChoicesIn(QPrinter& printer) {
+    const QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    QStringList choices;
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        if (!PerPrintOption(options[i]))
+            choices << options[i] << options[i + 1];
+    return choices;
+}
+
+QString ChoiceOf(const QStringList& choices, const QString& name) {
+    for (qsizetype i = 0; i + 1 < choices.size(); i += 2)
+        if (choices[i] == name)
+            return choices[i + 1];
+    return {};
+}
+
+// Selects the item of a list that offers the values in this order (as Qt's properties lists
+// offer the print server's values); a list of another length or a value not offered is left.
+template <std::size_t N>
+void SelectValue(QComboBox* list, const std::array<const char*, N>& values, const QString& value) {
+    if (!list || list->count() != int(N) || value.isEmpty())
+        return;
+    for (std::size_t i = 0; i < N; ++i)
+        if (value == QLatin1String(values[i]))
+            list->setCurrentIndex(int(i));
+}
+
+// The lists of Qt's properties dialog (and of its page-setup dialog) that hand a print
+// server option over, set to the value chosen: the driver's options (each list names its
+// option), pages per sheet and their order, and the job's own.
+void ShowChoices(QWidget& window, const QStringList& choices) {
+    for (QComboBox* list : window.findChildren<QComboBox*>()) {
+        const std::optional<TDriverOption> option = DriverOptionOf(list->property("_q_ppd_option"));
+        if (!option)
+            continue;
+        const QByteArray chosen =
+            ChoiceOf(choices, QString::fromLatin1(option->Keyword)).toLatin1();
+        for (int i = 0; i < list->count() && !chosen.isEmpty(); ++i) {
+            const int choice = list->itemData(i).toInt();
+            if (choice >= 0 && choice < option->Choices.size() &&
+                option->Choices[choice] == chosen) {
+                list->setCurrentIndex(i);
+                // What the list goes back to when its dialog is cancelled.
+                list->setProperty("_q_ppd_originally_selected_choice", i);
+            }
+        }
+    }
+    const auto list = [&window](const char* name) {
+        return window.findChild<QComboBox*>(QLatin1String(name));
+    };
+    SelectValue(list("pagesPerSheetCombo"), std::array{"1", "2", "4", "6", "9", "16"},
+                ChoiceOf(choices, QStringLiteral("number-up")));
+    SelectValue(list("pagesPerSheetLayoutCombo"),
+                std::array{"lrtb", "lrbt", "rltb", "rlbt", "btlr", "btrl", "tblr", "tbrl"},
+                ChoiceOf(choices, QStringLiteral("number-up-layout")));
+    SelectValue(list("jobHoldComboBox"),
+                std::array{"no-hold", "indefinite", "day-time", "night", "second-shift",
+                           "third-shift", "weekend"},
+                ChoiceOf(choices, QStringLiteral("job-hold-until")));
+    const QStringList banners = ChoiceOf(choices, QStringLiteral("job-sheets")).split(u',');
+    const auto bannerValues = std::array{"none",       "standard", "unclassified", "confidential",
+                                         "classified", "secret",   "topsecret"};
+    SelectValue(list("startBannerPageCombo"), bannerValues, banners.value(0));
+    SelectValue(list("endBannerPageCombo"), bannerValues, banners.value(1));
+    if (auto* billing = window.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"));
+        billing && choices.contains(QStringLiteral("job-billing")))
+        billing->setText(ChoiceOf(choices, QStringLiteral("job-billing")));
+    bool number = false;
+    const int priority = ChoiceOf(choices, QStringLiteral("job-priority")).toInt(&number);
+    if (auto* box = window.findChild<QSpinBox*>(QStringLiteral("jobPrioritySpinBox"));
+        box && number)
+        box->setValue(priority);
+}
+
+// Whether the window holds lists whose choices go to the print server.
+bool OffersChoices(const QWidget& window) {
+    for (const QComboBox* list : window.findChildren<QComboBox*>())
+        if (list->objectName() == QLatin1String("pagesPerSheetCombo") ||
+            list->property("_q_ppd_option").isValid())
+            return true;
+    return false;
+}
+
 } // namespace
 
 int BoundedPrinterResolution(int dpi) {
@@ -39,6 +131,7 @@ int BoundedPrinterResolution(int dpi) {
 }
 
 void PutPage(QPrinter& printer, const TPrinterPage& page) {
+    printer.printEngine()->setProperty(CupsOptionsKey, page.Choices);
     if (page.Resolution > 0 && printer.resolution() != page.Resolution)
         printer.setResolution(page.Resolution);
     // The orientation first: the print server's printable area for a paper depends on it.
@@ -69,15 +162,21 @@ TPrinterPage QueuePage(QPrinter& printer, bool landscape) {
 }
 
 TPrinterPage PageAfterDialog(QPrinter& printer, const TPrinterPage& before,
-                             const std::optional<QPageSize>& pickedPaper) {
+                             const TDialogPicks& picks) {
     TPrinterPage page = before;
-    // Printed to a file, the page stays the one of the queue it was made for.
-    if (printer.outputFormat() == QPrinter::NativeFormat)
+    // Printed to a file, the page stays the one of the queue it was made for, with its
+    // choices.
+    const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat;
+    if (toQueue)
         page.Printer = printer.printerName();
     const bool otherQueue = page.Printer != before.Printer;
+    if (toQueue && picks.ChoicesShown)
+        page.Choices = ChoicesIn(printer);
+    else if (otherQueue)
+        page.Choices.clear();
     QPageSize paper = before.Layout.pageSize();
-    if (pickedPaper && pickedPaper->isValid())
-        paper = *pickedPaper;
+    if (picks.Paper && picks.Paper->isValid())
+        paper = *picks.Paper;
     else if (otherQueue)
         paper = QPrinterInfo::printerInfo(page.Printer).defaultPageSize();
     if (!paper.isValid())
@@ -85,8 +184,8 @@ TPrinterPage PageAfterDialog(QPrinter& printer, const TPrinterPage& before,
     const QPageLayout held = printer.pageLayout();
     page.Layout =
         QPageLayout(paper, held.orientation(), before.Layout.margins(), before.Layout.units());
-    if (otherQueue)
-        page.Resolution = BoundedPrinterResolution(TPrintQueue().DefaultResolution(page.Printer));
+    if (otherQueue || page.Choices != before.Choices)
+        page.Resolution = JobResolution(page.Printer, page.Choices);
     PutPage(printer, page);
     page.Layout = printer.pageLayout();
     // The same paper, orientation and area in other units is the same page.
@@ -101,15 +200,9 @@ TTargetPage TargetOf(const TPrinterPage& page) {
     return ReadPrinterPage(page.Layout, page.Resolution);
 }
 
-void DropServerPageRange(QPrinter& printer) {
-    QPrintEngine* engine = printer.printEngine();
-    const QStringList options = engine->property(CupsOptionsKey).toStringList();
-    QStringList kept;
-    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
-        if (options[i] != QLatin1String("page-ranges"))
-            kept << options[i] << options[i + 1];
-    if (kept.size() != options.size())
-        engine->setProperty(CupsOptionsKey, kept);
+int JobResolution(const QString& printer, const QStringList& choices) {
+    const int chosen = ResolutionFromChoice(ChoiceOf(choices, QStringLiteral("Resolution")));
+    return BoundedPrinterResolution(chosen > 0 ? chosen : TPrintQueue().DefaultResolution(printer));
 }
 
 QList<QPair<QByteArray, QByteArray>> DialogJobOptions(QPrinter& printer) {
@@ -120,13 +213,24 @@ QList<QPair<QByteArray, QByteArray>> DialogJobOptions(QPrinter& printer) {
     return options;
 }
 
-TPaperPicks::TPaperPicks(QDialog& dialog, const QPageSize& shown)
-    : QObject(&dialog), shown_(shown) {
-    WatchLists(dialog);
+QByteArray DialogJobOption(QPrinter& printer, const QByteArray& name) {
+    for (const QPair<QByteArray, QByteArray>& option : DialogJobOptions(printer))
+        if (option.first == name)
+            return option.second;
+    return {};
+}
+
+TDialogWatch::TDialogWatch(QDialog& dialog, const TPrinterPage& page)
+    : QObject(&dialog), dialog_(dialog), page_(page) {
+    WatchWindow(dialog);
     dialog.installEventFilter(this);
 }
 
-std::optional<QPageSize> TPaperPicks::Picked() const {
+TDialogPicks TDialogWatch::Picks() const {
+    return TDialogPicks{PickedPaper(), choicesShown_};
+}
+
+std::optional<QPageSize> TDialogWatch::PickedPaper() const {
     if (!picked_)
         return std::nullopt;
     const QVariant data = picked_->currentData();
@@ -138,7 +242,7 @@ std::optional<QPageSize> TPaperPicks::Picked() const {
     return paper;
 }
 
-bool TPaperPicks::eventFilter(QObject* watched, QEvent* event) {
+bool TDialogWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
         // The print dialog makes its properties dialog when it is first asked for; the child
         // is not made whole yet, so what it is shows only once it is shown.
@@ -148,12 +252,26 @@ bool TPaperPicks::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Show) {
         auto* shown = qobject_cast<QWidget*>(watched);
         if (shown && shown->isWindow())
-            WatchLists(*shown);
+            WatchWindow(*shown);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void TPaperPicks::WatchLists(QWidget& dialog) {
+void TDialogWatch::WatchWindow(QWidget& window) {
+    WatchLists(window);
+    if (window.property(WatchedProperty).toBool() || !OffersChoices(window))
+        return;
+    window.setProperty(WatchedProperty, true);
+    // Once for each properties dialog: what the user changed there and confirmed stays when
+    // it opens again. Printed on another queue than the page's, its own defaults stand.
+    const auto* queues = dialog_.findChild<QComboBox*>(QStringLiteral("printers"));
+    if (!queues || queues->currentText() == page_.Printer)
+        ShowChoices(window, page_.Choices);
+    choicesShown_ = true;
+}
+
+void TDialogWatch::WatchLists(QWidget& dialog) {
+    const QPageSize shownPaper = page_.Layout.pageSize();
     for (QComboBox* combo : dialog.findChildren<QComboBox*>()) {
         if (combo->property(WatchedProperty).toBool() || !ListsPapers(*combo))
             continue;
@@ -163,10 +281,10 @@ void TPaperPicks::WatchLists(QWidget& dialog) {
         for (int i = 0; i < combo->count() && shown < 0; ++i)
             if (const QVariant data = combo->itemData(i);
                 data.metaType() == QMetaType::fromType<QPageSize>() &&
-                SamePaper(data.value<QPageSize>(), shown_))
+                SamePaper(data.value<QPageSize>(), shownPaper))
                 shown = i;
         if (shown < 0)
-            shown = combo->findData(QVariant::fromValue(shown_));
+            shown = combo->findData(QVariant::fromValue(shownPaper));
         if (shown >= 0)
             combo->setCurrentIndex(shown);
         // Only the user's own choice counts, never the dialog setting its list up.

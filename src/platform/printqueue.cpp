@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cups/cups.h>
+#include <cups/ppd.h>
 #include <dlfcn.h>
 #include <vector>
 
@@ -21,7 +22,18 @@ struct TPrintQueue::Library {
     using FreeDestInfo = void (*)(cups_dinfo_t*);
     using FindDestDefault = ipp_attribute_t* (*)(http_t*, cups_dest_t*, cups_dinfo_t*, const char*);
     using GetResolution = int (*)(ipp_attribute_t*, int, int*, ipp_res_t*);
-    using PrintFile = int (*)(const char*, const char*, const char*, int, cups_option_t*);
+    using Server = const char* (*)();
+    using Port = int (*)();
+    using Encryption = http_encryption_t (*)();
+    using Connect = http_t* (*)(const char*, int, http_addrlist_t*, int, http_encryption_t, int,
+                                int, int*);
+    using Close = void (*)(http_t*);
+    using CreateJob = int (*)(http_t*, const char*, const char*, int, cups_option_t*);
+    using StartDocument = http_status_t (*)(http_t*, const char*, int, const char*, const char*,
+                                            int);
+    using WriteRequestData = http_status_t (*)(http_t*, const char*, size_t);
+    using FinishDocument = ipp_status_t (*)(http_t*, const char*);
+    using CancelJob2 = ipp_status_t (*)(http_t*, const char*, int, int);
 
     Library() : handle(dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
         if (!handle)
@@ -36,7 +48,17 @@ struct TPrintQueue::Library {
         freeDestInfo = reinterpret_cast<FreeDestInfo>(dlsym(handle, "cupsFreeDestInfo"));
         findDestDefault = reinterpret_cast<FindDestDefault>(dlsym(handle, "cupsFindDestDefault"));
         getResolution = reinterpret_cast<GetResolution>(dlsym(handle, "ippGetResolution"));
-        printFile = reinterpret_cast<PrintFile>(dlsym(handle, "cupsPrintFile"));
+        server = reinterpret_cast<Server>(dlsym(handle, "cupsServer"));
+        port = reinterpret_cast<Port>(dlsym(handle, "ippPort"));
+        encryption = reinterpret_cast<Encryption>(dlsym(handle, "cupsEncryption"));
+        connect = reinterpret_cast<Connect>(dlsym(handle, "httpConnect2"));
+        close = reinterpret_cast<Close>(dlsym(handle, "httpClose"));
+        createJob = reinterpret_cast<CreateJob>(dlsym(handle, "cupsCreateJob"));
+        startDocument = reinterpret_cast<StartDocument>(dlsym(handle, "cupsStartDocument"));
+        writeRequestData =
+            reinterpret_cast<WriteRequestData>(dlsym(handle, "cupsWriteRequestData"));
+        finishDocument = reinterpret_cast<FinishDocument>(dlsym(handle, "cupsFinishDocument"));
+        cancelJob2 = reinterpret_cast<CancelJob2>(dlsym(handle, "cupsCancelJob2"));
     }
     ~Library() {
         if (handle)
@@ -50,6 +72,10 @@ struct TPrintQueue::Library {
         return getNamedDest && freeDests && getOption && copyDestInfo && freeDestInfo &&
                findDestDefault && getResolution;
     }
+    bool submits() const {
+        return server && port && encryption && connect && close && createJob && startDocument &&
+               writeRequestData && finishDocument && cancelJob2;
+    }
 
     void* handle;
     GetJobs getJobs = nullptr;
@@ -62,10 +88,25 @@ struct TPrintQueue::Library {
     FreeDestInfo freeDestInfo = nullptr;
     FindDestDefault findDestDefault = nullptr;
     GetResolution getResolution = nullptr;
-    PrintFile printFile = nullptr;
+    Server server = nullptr;
+    Port port = nullptr;
+    Encryption encryption = nullptr;
+    Connect connect = nullptr;
+    Close close = nullptr;
+    CreateJob createJob = nullptr;
+    StartDocument startDocument = nullptr;
+    WriteRequestData writeRequestData = nullptr;
+    FinishDocument finishDocument = nullptr;
+    CancelJob2 cancelJob2 = nullptr;
 };
 
-TPrintQueue::TPrintQueue() : library_(std::make_unique<Library>()) {}
+TPrintQueue::TPrintQueue() : library_(std::make_unique<Library>()) {
+    if (library_->submits()) {
+        if (const char* server = library_->server())
+            server_ = server;
+        port_ = library_->port();
+    }
+}
 
 TPrintQueue::~TPrintQueue() = default;
 
@@ -129,9 +170,14 @@ int TPrintQueue::DefaultResolution(const QString& printer) const {
     return std::max(0, dpi);
 }
 
-int TPrintQueue::PrintFile(const QString& printer, const QString& file, const QString& title,
-                           const QList<QPair<QByteArray, QByteArray>>& options) const {
-    if (!library_->printFile || printer.isEmpty())
+int TPrintQueue::SubmitFile(const QString& printer, const QString& file, const QString& title,
+                            const QList<QPair<QByteArray, QByteArray>>& options,
+                            const std::atomic<bool>& stop) const {
+    const Library& cups = *library_;
+    if (!cups.submits() || printer.isEmpty() || server_.isEmpty() || stop)
+        return 0;
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
         return 0;
     std::vector<cups_option_t> list;
     list.reserve(size_t(options.size()));
@@ -139,10 +185,52 @@ int TPrintQueue::PrintFile(const QString& printer, const QString& file, const QS
         list.push_back({const_cast<char*>(option.first.constData()),
                         const_cast<char*>(option.second.constData())});
     const QByteArray queue = printer.section(u'/', 0, 0).toLocal8Bit();
-    const QByteArray path = QFile::encodeName(file);
     const QByteArray name = title.toLocal8Bit();
-    return std::max(0, library_->printFile(queue.constData(), path.constData(), name.constData(),
-                                           int(list.size()), list.empty() ? nullptr : list.data()));
+    // A connection of this call's own: the library's default one belongs to a thread, and
+    // closing it is what takes back a document under way.
+    const auto connect = [&] {
+        return cups.connect(server_.constData(), port_, nullptr, AF_UNSPEC, cups.encryption(), 1,
+                            30000, nullptr);
+    };
+    http_t* http = connect();
+    if (!http)
+        return 0;
+    const int job = cups.createJob(http, queue.constData(), name.constData(), int(list.size()),
+                                   list.empty() ? nullptr : list.data());
+    bool sent = false;
+    if (job > 0 && !stop &&
+        cups.startDocument(http, queue.constData(), job, name.constData(), CUPS_FORMAT_PDF, 1) ==
+            HTTP_STATUS_CONTINUE) {
+        QByteArray piece(256 * 1024, Qt::Uninitialized);
+        bool written = true;
+        qint64 read = 0;
+        while (written && !stop && (read = source.read(piece.data(), piece.size())) > 0)
+            written = cups.writeRequestData(http, piece.constData(), size_t(read)) ==
+                      HTTP_STATUS_CONTINUE;
+        sent = written && read == 0 && !stop &&
+               cups.finishDocument(http, queue.constData()) == IPP_STATUS_OK;
+    }
+    cups.close(http);
+    if (job > 0 && !sent) {
+        // The server holds a job without its document: withdrawn, over a connection of its
+        // own, since the first was cut in the middle of the document.
+        if (http_t* again = connect()) {
+            cups.cancelJob2(again, queue.constData(), job, 0);
+            cups.close(again);
+        }
+    }
+    return sent ? job : 0;
+}
+
+std::optional<TDriverOption> DriverOptionOf(const QVariant& property) {
+    const auto* option = property.value<const ppd_option_t*>();
+    if (!option)
+        return std::nullopt;
+    TDriverOption result;
+    result.Keyword = option->keyword;
+    for (int i = 0; i < option->num_choices; ++i)
+        result.Choices << QByteArray(option->choices[i].choice);
+    return result;
 }
 
 int ResolutionFromChoice(const QString& choice) {
