@@ -599,7 +599,12 @@ int PicturePixelsPerInch(const QString& file) {
 // A dialog run as the user runs it, shown until the action (done once it is up) closes it:
 // Qt's page-setup dialog hands what it shows to the printer only then.
 void RunShown(QDialog& dialog, std::function<void(QDialog&)> act) {
-    QTimer::singleShot(0, &dialog, [&dialog, act] { act(dialog); });
+    QTimer::singleShot(0, &dialog, [&dialog, act] {
+        // What the dialog set up for itself once shown goes first.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        act(dialog);
+    });
     dialog.exec();
 }
 
