@@ -32,6 +32,8 @@
 
 namespace {
 
+std::atomic<TPdfEnd> pdfEnd{&EndPdf};
+
 // The job title of printed pages and the Creator entry of PDF files.
 const QString JobTitle = QStringLiteral("Quillane");
 const QString PdfCreator = QStringLiteral("Korvane Systems");
@@ -159,6 +161,16 @@ QList<QPair<QByteArray, QByteArray>> PrintJobOptions(QPrinter& printer) {
 }
 
 } // namespace
+
+bool EndPdf(QPainter& painter, TPdfPictureDevice& device) {
+    device.BeginEnd();
+    const bool ended = painter.end();
+    return device.FinishEnd() && ended;
+}
+
+TPdfEnd SetPdfEnd(TPdfEnd end) {
+    return pdfEnd.exchange(end);
+}
 
 TTargetPage ReadPrinterPage(const QPrinter& printer) {
     return ReadPrinterPage(printer.pageLayout(), printer.resolution());
@@ -329,9 +341,7 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
         TRenderTarget::Printer, [&writer] { return writer.newPage(); }, progress, &device,
         printer.colorMode() == QPrinter::GrayScale);
     LookForAbort(result, progress);
-    device.BeginEnd();
-    const bool ended = painter.end();
-    const bool whole = device.FinishEnd() && ended;
+    const bool whole = pdfEnd.load()(painter, device);
     if (result.Status == TOutputStatus::Done)
         Deliver(result, to, printer, whole, progress);
     // Printed to a file and not finished, the temporary file goes with the writer; a file of
@@ -374,9 +384,7 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
         TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress, &device);
-    device.BeginEnd();
-    painter.end();
-    if (!device.FinishEnd() && result.Status != TOutputStatus::PageFailed) {
+    if (!pdfEnd.load()(painter, device) && result.Status != TOutputStatus::PageFailed) {
         // The file's index could not be corrected: it would not open.
         file.Cancel();
         progress.Finish();

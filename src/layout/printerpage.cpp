@@ -1,23 +1,16 @@
 #include "layout/printerpage.h"
 
+#include "layout/printdialogparts.h"
 #include "platform/printqueue.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
-#include <QLineEdit>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSpinBox>
 #include <algorithm>
-#include <array>
 
 namespace {
-
-// The options that Qt's CUPS engine passes with the job (and that its print dialog fills),
-// as name, value pairs.
-const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // Marks a list of papers, or a window of choices, that is watched already.
 const char* const WatchedProperty = "quillaneDialogWatched";
@@ -40,13 +33,15 @@ bool PerPrintOption(const QString& name) {
 }
 
 QStringList ChoicesIn(QPrinter& printer) {
-    const QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    const QStringList options = PrintServerOptions(printer);
     QStringList choices;
     for (qsizetype i = 0; i + 1 < options.size(); i += 2)
         if (!PerPrintOption(options[i]))
             choices << options[i] << options[i + 1];
     return choices;
 }
+
+} // namespace
 
 QString ChoiceOf(const QStringList& choices, const QString& name) {
     for (qsizetype i = 0; i + 1 < choices.size(); i += 2)
@@ -55,75 +50,6 @@ QString ChoiceOf(const QStringList& choices, const QString& name) {
     return {};
 }
 
-// Selects the item of a list that offers the values in this order (as Qt's properties lists
-// offer the print server's values); a list of another length or a value not offered is left.
-template <std::size_t N>
-void SelectValue(QComboBox* list, const std::array<const char*, N>& values, const QString& value) {
-    if (!list || list->count() != int(N) || value.isEmpty())
-        return;
-    for (std::size_t i = 0; i < N; ++i)
-        if (value == QLatin1String(values[i]))
-            list->setCurrentIndex(int(i));
-}
-
-// The lists of Qt's properties dialog (and of its page-setup dialog) that hand a print
-// server option over, set to the value chosen: the driver's options (each list names its
-// option), pages per sheet and their order, and the job's own.
-void ShowChoices(QWidget& window, const QStringList& choices) {
-    for (QComboBox* list : window.findChildren<QComboBox*>()) {
-        const std::optional<TDriverOption> option = DriverOptionOf(list->property("_q_ppd_option"));
-        if (!option)
-            continue;
-        const QByteArray chosen =
-            ChoiceOf(choices, QString::fromLatin1(option->Keyword)).toLatin1();
-        for (int i = 0; i < list->count() && !chosen.isEmpty(); ++i) {
-            const int choice = list->itemData(i).toInt();
-            if (choice >= 0 && choice < option->Choices.size() &&
-                option->Choices[choice] == chosen) {
-                list->setCurrentIndex(i);
-                // What the list goes back to when its dialog is cancelled.
-                list->setProperty("_q_ppd_originally_selected_choice", i);
-            }
-        }
-    }
-    const auto list = [&window](const char* name) {
-        return window.findChild<QComboBox*>(QLatin1String(name));
-    };
-    SelectValue(list("pagesPerSheetCombo"), std::array{"1", "2", "4", "6", "9", "16"},
-                ChoiceOf(choices, QStringLiteral("number-up")));
-    SelectValue(list("pagesPerSheetLayoutCombo"),
-                std::array{"lrtb", "lrbt", "rltb", "rlbt", "btlr", "btrl", "tblr", "tbrl"},
-                ChoiceOf(choices, QStringLiteral("number-up-layout")));
-    SelectValue(list("jobHoldComboBox"),
-                std::array{"no-hold", "indefinite", "day-time", "night", "second-shift",
-                           "third-shift", "weekend"},
-                ChoiceOf(choices, QStringLiteral("job-hold-until")));
-    const QStringList banners = ChoiceOf(choices, QStringLiteral("job-sheets")).split(u',');
-    const auto bannerValues = std::array{"none",       "standard", "unclassified", "confidential",
-                                         "classified", "secret",   "topsecret"};
-    SelectValue(list("startBannerPageCombo"), bannerValues, banners.value(0));
-    SelectValue(list("endBannerPageCombo"), bannerValues, banners.value(1));
-    if (auto* billing = window.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"));
-        billing && choices.contains(QStringLiteral("job-billing")))
-        billing->setText(ChoiceOf(choices, QStringLiteral("job-billing")));
-    bool number = false;
-    const int priority = ChoiceOf(choices, QStringLiteral("job-priority")).toInt(&number);
-    if (auto* box = window.findChild<QSpinBox*>(QStringLiteral("jobPrioritySpinBox"));
-        box && number)
-        box->setValue(priority);
-}
-
-// Whether the window holds lists whose choices go to the print server.
-bool OffersChoices(const QWidget& window) {
-    for (const QComboBox* list : window.findChildren<QComboBox*>())
-        if (list->objectName() == QLatin1String("pagesPerSheetCombo") ||
-            list->property("_q_ppd_option").isValid())
-            return true;
-    return false;
-}
-
-} // namespace
-
 int BoundedPrinterResolution(int dpi) {
     if (dpi <= 0)
         return UnknownPrinterResolution;
@@ -131,7 +57,7 @@ int BoundedPrinterResolution(int dpi) {
 }
 
 void PutPage(QPrinter& printer, const TPrinterPage& page) {
-    printer.printEngine()->setProperty(CupsOptionsKey, page.Choices);
+    SetPrintServerOptions(printer, page.Choices);
     if (page.Resolution > 0 && printer.resolution() != page.Resolution)
         printer.setResolution(page.Resolution);
     // The orientation first: the print server's printable area for a paper depends on it.
@@ -206,7 +132,7 @@ int JobResolution(const QString& printer, const QStringList& choices) {
 }
 
 QList<QPair<QByteArray, QByteArray>> DialogJobOptions(QPrinter& printer) {
-    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    const QStringList chosen = PrintServerOptions(printer);
     QList<QPair<QByteArray, QByteArray>> options;
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
         options.append({chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit()});
@@ -264,8 +190,8 @@ void TDialogWatch::WatchWindow(QWidget& window) {
     window.setProperty(WatchedProperty, true);
     // Once for each properties dialog: what the user changed there and confirmed stays when
     // it opens again. Printed on another queue than the page's, its own defaults stand.
-    const auto* queues = dialog_.findChild<QComboBox*>(QStringLiteral("printers"));
-    if (!queues || queues->currentText() == page_.Printer)
+    const std::optional<QString> queue = QueueShown(dialog_);
+    if (!queue || *queue == page_.Printer)
         ShowChoices(window, page_.Choices);
     choicesShown_ = true;
 }

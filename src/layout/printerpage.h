@@ -73,6 +73,10 @@ struct TDialogPicks {
 TPrinterPage PageAfterDialog(QPrinter& printer, const TPrinterPage& before,
                              const TDialogPicks& picks);
 
+// The value of the option of that name among the choices (name, value pairs); empty for
+// none.
+QString ChoiceOf(const QStringList& choices, const QString& name);
+
 // The resolution the pages are drawn at on the queue with the choices: the one they ask for,
 // else the queue's; within 72 to 2400 dpi.
 int JobResolution(const QString& printer, const QStringList& choices);

@@ -1,4 +1,5 @@
 #include "layout/outputdialogs.h"
+#include "layout/printdialogparts.h"
 #include "layout/progress.h"
 #include "openedfiles.h"
 #include "platform/picturefile.h"
@@ -145,6 +146,11 @@ TEST(PagesToPrint, DialogChoicesMapToPageIndexes) {
          {1, 2, 3, 4},
          "",
          "Pages 6-9 are past the end of the layout and were left out."},
+        {"2-6, one page past the last",
+         typed("2-6"),
+         {1, 2, 3, 4},
+         "",
+         "Page 6 is past the end of the layout and was left out."},
         {"4,7,8-9,12",
          typed("4,7,8-9,12"),
          {3},
@@ -188,6 +194,30 @@ TEST(PagesToPrint, DialogChoicesMapToPageIndexes) {
                     .Refusal.endsWith(QStringLiteral("The layout has pages 1 to 4.")));
     EXPECT_TRUE(PagesToPrint(typed("abc"), 0, 0)
                     .Refusal.endsWith(QStringLiteral("The layout has one page.")));
+}
+
+// A dialog without the widgets of Qt's own print dialogs (another Qt version may name or build
+// them otherwise): nothing is found, nothing breaks, and the pages are read as Qt reads them.
+TEST(PrintDialogParts, ADialogWithoutQtsWidgetsLeavesQtsOwnReading) {
+    QDialog dialog;
+    new QComboBox(&dialog);
+    new QLineEdit(&dialog);
+    EXPECT_EQ(TypedPages(dialog), std::nullopt);
+    EXPECT_EQ(ChosenPageSet(dialog), std::nullopt);
+    EXPECT_EQ(QueueShown(dialog), std::nullopt);
+    EXPECT_FALSE(OffersChoices(dialog));
+    ShowChoices(dialog, {QStringLiteral("number-up"), QStringLiteral("2"),
+                         QStringLiteral("job-priority"), QStringLiteral("70")});
+
+    QPrinter printer;
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+    printer.setPageOrder(QPrinter::LastPageFirst);
+    const TPageChoice choice = ReadPageChoice(dialog, printer);
+    EXPECT_EQ(choice.Range, QPrinter::PageRange);
+    EXPECT_EQ(choice.Typed, QStringLiteral("2-3"));
+    EXPECT_EQ(choice.Set, TPageChoice::TSet::All);
+    EXPECT_TRUE(choice.Reverse);
 }
 
 TEST(ProposedImageName, CountThenPageNumber) {

@@ -371,6 +371,71 @@ TEST_F(OutputsTest, FailedPageKeepsTheOlderFile) {
     }
 }
 
+// The PDF's end that writes the file whole, and then says it did not: as when the file's
+// index could not be corrected for the pictures put in.
+bool EndLeftUnfinished(QPainter& painter, TPdfPictureDevice& device) {
+    EndPdf(painter, device);
+    return false;
+}
+
+// Puts an end of PDFs in place for as long as it stands.
+class PdfEndInPlace {
+public:
+    explicit PdfEndInPlace(TPdfEnd end) : before_(SetPdfEnd(end)) {}
+    ~PdfEndInPlace() { SetPdfEnd(before_); }
+    PdfEndInPlace(const PdfEndInPlace&) = delete;
+    PdfEndInPlace& operator=(const PdfEndInPlace&) = delete;
+
+private:
+    TPdfEnd before_;
+};
+
+// A PDF that could not be finished is reported and never kept, saved as a PDF or printed to
+// a file: a file of that name from before stays as it was, and none appears where there was
+// none.
+TEST_F(OutputsTest, PdfThatCouldNotBeFinishedIsNeverKept) {
+    addPictures(2);
+    const PdfEndInPlace unfinished(&EndLeftUnfinished);
+    const struct {
+        const char* output;
+        bool printed;
+        QByteArray before; // empty: no file before
+    } cases[] = {
+        {"saved as a PDF", false, "%PDF-1.4 the album printed last week"},
+        {"saved as a PDF", false, {}},
+        {"printed to a file", true, "%PDF-1.4 the album printed last week"},
+        {"printed to a file", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + (c.before.isEmpty() ? ", no file before" : ""));
+        const QString file = folder_.file(QStringLiteral("album.pdf"));
+        QFile::remove(file);
+        if (!c.before.isEmpty())
+            folder_.write(QStringLiteral("album.pdf"), c.before);
+        const TOutputJob job(source());
+        TOutputResult result;
+        if (c.printed) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            result = PrintPages(job, printer, job.AllPages(), progress_);
+        } else {
+            result = WritePdf(job, file, progress_);
+        }
+        EXPECT_EQ(result.Status, TOutputStatus::Failed);
+        EXPECT_EQ(result.Message, QStringLiteral("The PDF file \"%1\" could not be written: The "
+                                                 "picture could not be placed in the PDF.")
+                                      .arg(file));
+        EXPECT_FALSE(result.FileWritten);
+        if (c.before.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(file));
+        else
+            EXPECT_EQ(folder_.read(QStringLiteral("album.pdf")), c.before);
+        EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"),
+                  QStringList());
+    }
+}
+
 TEST_F(OutputsTest, UnwritableFolderIsReportedAndLeavesNoFile) {
     addPictures(1);
     const QString file = folder_.file(QStringLiteral("missing/album.pdf"));

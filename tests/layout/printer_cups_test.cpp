@@ -3,6 +3,7 @@
 #include "layout/layout.h"
 #include "layout/outputdialogs.h"
 #include "layout/outputs.h"
+#include "layout/printdialogparts.h"
 #include "layout/printerpage.h"
 #include "layout/progress.h"
 #include "layout/widgetlookup.h"
@@ -880,7 +881,7 @@ void LeaveAndConfirm(QDialog& dialog, const DialogChoice& choice) {
 // The list of Qt's properties dialog that offers the driver's option of that keyword.
 QComboBox* DriverList(QDialog& properties, const char* keyword) {
     for (QComboBox* list : properties.findChildren<QComboBox*>()) {
-        const std::optional<TDriverOption> option = DriverOptionOf(list->property("_q_ppd_option"));
+        const std::optional<TDriverOption> option = DriverOptionOfList(*list);
         if (option && option->Keyword == keyword)
             return list;
     }
