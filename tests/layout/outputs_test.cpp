@@ -5,6 +5,7 @@
 #include "platform/decodebudget.h"
 #include "platform/picturefile.h"
 #include "testsupport.h"
+#include "unfinishedpdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,31 +372,12 @@ TEST_F(OutputsTest, FailedPageKeepsTheOlderFile) {
     }
 }
 
-// The PDF's end that writes the file whole, and then says it did not: as when the file's
-// index could not be corrected for the pictures put in.
-bool EndLeftUnfinished(QPainter& painter, TPdfPictureDevice& device) {
-    EndPdf(painter, device);
-    return false;
-}
-
-// Puts an end of PDFs in place for as long as it stands.
-class PdfEndInPlace {
-public:
-    explicit PdfEndInPlace(TPdfEnd end) : before_(SetPdfEnd(end)) {}
-    ~PdfEndInPlace() { SetPdfEnd(before_); }
-    PdfEndInPlace(const PdfEndInPlace&) = delete;
-    PdfEndInPlace& operator=(const PdfEndInPlace&) = delete;
-
-private:
-    TPdfEnd before_;
-};
-
 // A PDF that could not be finished is reported and never kept, saved as a PDF or printed to
 // a file: a file of that name from before stays as it was, and none appears where there was
 // none.
 TEST_F(OutputsTest, PdfThatCouldNotBeFinishedIsNeverKept) {
     addPictures(2);
-    const PdfEndInPlace unfinished(&EndLeftUnfinished);
+    const UnfinishedPdfs unfinished;
     const struct {
         const char* output;
         bool printed;

@@ -9,6 +9,7 @@
 #include "layout/widgetlookup.h"
 #include "platform/printqueue.h"
 #include "testsupport.h"
+#include "unfinishedpdf.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -296,6 +297,18 @@ TEST_F(PrinterOutput, AbortedJobPrintsNothing) {
         QString error;
         EXPECT_EQ(cups_.WaitForPdfs(error), QStringList()) << error.toStdString();
     }
+}
+
+// A job whose PDF could not be finished is reported and never reaches the queue.
+TEST_F(PrinterOutput, UnfinishedJobNeverReachesTheQueue) {
+    const UnfinishedPdfs unfinished;
+    const TOutputResult result = print();
+    EXPECT_EQ(result.Status, TOutputStatus::Failed);
+    EXPECT_EQ(result.Message,
+              QStringLiteral("The print job could not be handed to \"%1\".").arg(cups_.Queue()));
+    QString error;
+    EXPECT_EQ(cups_.WaitForPdfs(error), QStringList()) << error.toStdString();
+    EXPECT_EQ(cups_.Received(), QStringList());
 }
 
 // A queue printing at 300 or 600 dpi and a printer built as the layout window builds it:
