@@ -5,10 +5,10 @@
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #
 # TARGET is a folder name under tests/fuzz/corpus (datafile, picturefile, decodereply,
-# thumbcache, settingsstore, mocatalog, layoutfile, presets, pdfcheck). The seeds there are
-# read, never written; new inputs go to build-fuzz/corpus/TARGET, crash inputs to
-# build-fuzz/findings/TARGET. A crash input that shows a fault belongs in
-# tests/fuzz/crashes/TARGET once the fault is fixed.
+# thumbcache, settingsstore, mocatalog, layoutfile, presets, pdfcheck, printerresolution,
+# pagechoice). The seeds there are read, never written; new inputs go to
+# build-fuzz/corpus/TARGET, crash inputs to build-fuzz/findings/TARGET. A crash input that
+# shows a fault belongs in tests/fuzz/crashes/TARGET once the fault is fixed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [[ $# -lt 2 ]]; then

@@ -34,6 +34,9 @@ int PresetsFile(const uint8_t* data, size_t size);
 int PdfIndex(const uint8_t* data, size_t size);
 // A printer's resolution as the print server or the print dialog writes it.
 int PrinterResolution(const uint8_t* data, size_t size);
+// The print dialog's choice of pages with the page numbers typed: the first bytes choose the
+// layout's pages and the rest of the choice, the others are the text typed.
+int PageChoice(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name; // the folder of its seeds and crash inputs, and of its fuzzer
@@ -45,6 +48,7 @@ inline constexpr Target Targets[] = {
     {"settingsstore", SettingsFile}, {"mocatalog", MoCatalog},
     {"layoutfile", LayoutFile},      {"presets", PresetsFile},
     {"pdfcheck", PdfIndex},          {"printerresolution", PrinterResolution},
+    {"pagechoice", PageChoice},
 };
 
 // Writes the bytes to a file of that name in this process's own scratch folder (removed at
