@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -610,15 +611,49 @@ int PicturePixelsPerInch(const QString& file) {
     return columns.size() >= 14 ? columns[12].toInt() : 0;
 }
 
+// Runs the action once the condition holds, looking as the events go on; a condition that
+// does not hold within 30 s fails the test, and the action does not run. Stops looking when
+// it goes.
+class WhenReady {
+public:
+    WhenReady(const char* what, std::function<bool()> ready, std::function<void()> act) {
+        since_.start();
+        QObject::connect(&look_, &QTimer::timeout, [this, what, ready, act] {
+            if (ready()) {
+                look_.stop();
+                act();
+            } else if (since_.elapsed() > 30000) {
+                look_.stop();
+                ADD_FAILURE() << what << " did not come within 30 s";
+            }
+        });
+        look_.start(10);
+    }
+
+private:
+    QTimer look_;
+    QElapsedTimer since_;
+};
+
 // A dialog run as the user runs it, shown until the action (done once it is up) closes it:
-// Qt's page-setup dialog hands what it shows to the printer only then.
+// Qt's page-setup dialog hands what it shows to the printer only then. A dialog still open a
+// minute on is cancelled.
 void RunShown(QDialog& dialog, std::function<void(QDialog&)> act) {
-    QTimer::singleShot(0, &dialog, [&dialog, act] {
-        // What the dialog set up for itself once shown goes first.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        act(dialog);
+    const WhenReady shown(
+        "the dialog", [&dialog] { return dialog.isVisible(); },
+        [&dialog, act] {
+            // What the dialog set up for itself once shown goes first.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            act(dialog);
+        });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &dialog, [&dialog] {
+        ADD_FAILURE() << "the dialog was not answered within a minute";
+        dialog.reject();
     });
+    giveUp.start(60000);
     dialog.exec();
 }
 
@@ -626,20 +661,6 @@ void RunShown(QDialog& dialog, std::function<void(QDialog&)> act) {
 void PrintAsOffered(QDialog& dialog) {
     ASSERT_NE(qobject_cast<QPrintDialog*>(&dialog), nullptr);
     dialog.accept();
-}
-
-// The print dialog with page numbers typed into its "Pages" field.
-std::function<void(QDialog&)> PrintPagesTyped(const QString& pages) {
-    return [pages](QDialog& dialog) {
-        ASSERT_NE(qobject_cast<QPrintDialog*>(&dialog), nullptr);
-        auto* choice = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
-        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
-        ASSERT_TRUE(choice && field) << "the print dialog has no field for page numbers";
-        ASSERT_TRUE(choice->isEnabled());
-        choice->setChecked(true);
-        field->setText(pages);
-        dialog.accept();
-    };
 }
 
 // The page-setup dialog with a paper picked from its list, as a user picks it: the first that
@@ -664,167 +685,97 @@ std::function<void(QDialog&)> PickPaper(QPageSize::PageSizeId paper, const QStri
     };
 }
 
-// Pages typed into the print dialog's "Pages" field: the queue receives and prints exactly
-// those pages. The job carries no page range of its own (the server would otherwise pick
-// page 2 of a job of one page, and print nothing), and the dialog offers the range again.
-TEST(PrinterWindow, PagesTypedInThePrintDialogAreThePagesPrinted) {
-    const TemporaryUserFolders home;
-    const CupsPdfQueue cups;
-    REQUIRE_QUEUE(cups);
-    WindowOnQueue window(4);
-    ASSERT_EQ(window.Form().Model.State().LastPage, 3);
-
+// The paper the window lays the pages out on is the paper printed: the queue's, or one picked
+// in Printer Setup, though the print dialog opens on the queue's paper again (and is
+// confirmed as it opens). The window's page at the queue's 300 dpi, the sheet of the job the
+// queue receives and of the one it prints, and the picture as wide on paper as the window
+// says it is.
+TEST(PrinterWindow, ThePaperLaidOutOnIsThePaperPrinted) {
+    const QString genericPdf =
+        QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
     const struct {
-        const char* typed;
-        int pages;
-    } cases[] = {{"2", 1}, {"1,4", 2}, {"2-3", 2}};
-    int printed = 0;
+        const char* what;
+        const char* queuePaper;
+        bool generic;       // the Generic PDF Printer's driver, not cups-pdf's own
+        const char* picked; // the queue's key of the paper picked in Printer Setup; "": none
+        QPageSize::PageSizeId pickedPaper;
+        bool queueEdge; // the queue's paper has an edge that it cannot print
+        int pageWidth;  // of the window's page, in pixels
+        int pageHeight;
+        bool toTheEdges;    // the window's page can be printed to its edges
+        bool customSpacing; // custom spacing on when printing: it stays
+        double sheetWidth;  // of the job, in points
+        double sheetHeight;
+    } cases[] = {
+        {"a Letter queue", "Letter", false, "", QPageSize::Letter, false, 2550, 3300, true, false,
+         612, 792},
+        {"Legal picked on a Letter queue", "Letter", false, "Legal", QPageSize::Legal, false, 2550,
+         4200, true, false, 612, 1008},
+        {"borderless A4 picked on a queue whose A4 has an edge", "A4", true, "A4.Fullbleed",
+         QPageSize::A4, true, 2479, 3508, true, true, 595, 842},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        window.Answer(PrintPagesTyped(QString::fromLatin1(c.typed)));
-        window.ClickPrint();
-        QString error;
-        const QStringList pdfs = cups.WaitForPdfs(error);
-        ASSERT_EQ(pdfs.size(), ++printed) << error.toStdString();
-        const QStringList received = cups.Received();
-        ASSERT_EQ(received.size(), printed);
-        EXPECT_EQ(ReadPdf(received.last()).Pages, c.pages);
-        // cups-pdf names its files by job; the newest is this one's.
-        QStringList byAge = pdfs;
-        std::sort(byAge.begin(), byAge.end(), [](const QString& a, const QString& b) {
-            return QFileInfo(a).lastModified() < QFileInfo(b).lastModified();
-        });
-        EXPECT_EQ(ReadPdf(byAge.last()).Pages, c.pages);
-    }
-
-    // The next print dialog starts from the range printed last.
-    int from = 0, to = 0;
-    window.Answer([&](QDialog& dialog) {
-        // The dialog sets its fields up as it is shown.
-        dialog.show();
-        auto* fromBox = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
-        auto* toBox = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
-        if (fromBox && toBox) {
-            from = fromBox->value();
-            to = toBox->value();
+        SCOPED_TRACE(c.what);
+        const TemporaryUserFolders home;
+        const CupsPdfQueue cups(300, QString::fromLatin1(c.queuePaper),
+                                c.generic ? genericPdf : QString());
+        REQUIRE_QUEUE(cups);
+        WindowOnQueue window(1);
+        const TTargetPage& page = window.Form().Model.Geometry().Page;
+        const auto toEdges = [&page] {
+            return page.OffsetX == 0 && page.OffsetY == 0 && page.PrintWidth == page.PageWidth &&
+                   page.PrintHeight == page.PageHeight;
+        };
+        EXPECT_EQ(!toEdges(), c.queueEdge);
+        if (*c.picked) {
+            const QString key = QString::fromLatin1(c.picked);
+            window.Answer(PickPaper(c.pickedPaper, key));
+            window.ClickPrinterSetup();
+            QCoreApplication::processEvents();
+            // Printer Setup opens on the paper picked again, not on the queue's.
+            QString offered;
+            window.Answer([&](QDialog& dialog) {
+                for (QComboBox* list : dialog.findChildren<QComboBox*>())
+                    if (list->currentData().metaType() == QMetaType::fromType<QPageSize>())
+                        offered = list->currentData().value<QPageSize>().key();
+                dialog.reject();
+            });
+            window.ClickPrinterSetup();
+            EXPECT_EQ(offered, key);
         }
-        dialog.reject();
-    });
-    window.ClickPrint();
-    EXPECT_EQ(from, 2);
-    EXPECT_EQ(to, 3);
-}
+        EXPECT_EQ(page.PageWidth, c.pageWidth);
+        EXPECT_EQ(page.PageHeight, c.pageHeight);
+        EXPECT_EQ(toEdges(), c.toTheEdges);
+        TLayoutSettings& settings = window.Form().Model.SettingsForDialogs();
+        if (c.customSpacing) {
+            settings.CustomSpacing = true;
+            settings.CustomSpacingX = settings.CustomSpacingY = 0;
+            window.Form().RepaintPreview();
+        }
+        const double shown = window.ShownPictureWidth();
+        ASSERT_GT(shown, 7.0);
+        if (c.toTheEdges) {
+            EXPECT_NEAR(shown, c.sheetWidth / 72, 0.02);
+        }
 
-// A queue whose paper is Letter: the window lays the pages out on Letter from the start, and
-// a picture comes out on paper as wide as the window says.
-TEST(PrinterWindow, LetterQueueLaysOutAndPrintsOnLetter) {
-    const TemporaryUserFolders home;
-    const CupsPdfQueue cups(300, QStringLiteral("Letter"));
-    REQUIRE_QUEUE(cups);
-    WindowOnQueue window(1);
-    const TTargetPage& page = window.Form().Model.Geometry().Page;
-    EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
-    EXPECT_EQ(page.PageHeight, 3300);
-    const double shown = window.ShownPictureWidth();
-    ASSERT_GT(shown, 7.0);
-
-    window.Answer(PrintAsOffered);
-    window.ClickPrint();
-    QString error;
-    const QStringList pdfs = cups.WaitForPdfs(error);
-    ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
-    const PdfFacts printed = ReadPdf(pdfs.first());
-    EXPECT_NEAR(printed.Size.width(), 612, 1.5) << printed.Text.toStdString();
-    EXPECT_NEAR(printed.Size.height(), 792, 1.5) << printed.Text.toStdString();
-    const QStringList received = cups.Received();
-    ASSERT_EQ(received.size(), 1);
-    const QList<double> widths = PictureWidthsInInches(received.first());
-    ASSERT_EQ(widths.size(), 1);
-    EXPECT_NEAR(widths.first(), shown, shown * 0.01);
-}
-
-// Legal picked in Printer Setup on a Letter queue: the window lays out on Legal, and the job
-// is Legal, though the print dialog opens on the queue's Letter again.
-TEST(PrinterWindow, PaperPickedInPrinterSetupIsThePaperPrinted) {
-    const TemporaryUserFolders home;
-    const CupsPdfQueue cups(300, QStringLiteral("Letter"));
-    REQUIRE_QUEUE(cups);
-    WindowOnQueue window(1);
-    const double onLetter = window.ShownPictureWidth();
-
-    window.Answer(PickPaper(QPageSize::Legal));
-    window.ClickPrinterSetup();
-    QCoreApplication::processEvents();
-    const TTargetPage& page = window.Form().Model.Geometry().Page;
-    EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
-    EXPECT_EQ(page.PageHeight, 4200);
-    // Legal is as wide as Letter: the picture keeps its width.
-    const double shown = window.ShownPictureWidth();
-    EXPECT_NEAR(shown, onLetter, 0.02);
-    // Printer Setup opens on Legal again, not on the queue's Letter.
-    QString offered;
-    window.Answer([&](QDialog& dialog) {
-        for (QComboBox* list : dialog.findChildren<QComboBox*>())
-            if (list->currentData().metaType() == QMetaType::fromType<QPageSize>())
-                offered = list->currentData().value<QPageSize>().key();
-        dialog.reject();
-    });
-    window.ClickPrinterSetup();
-    EXPECT_EQ(offered, QStringLiteral("Legal"));
-
-    window.Answer(PrintAsOffered);
-    window.ClickPrint();
-    QString error;
-    const QStringList pdfs = cups.WaitForPdfs(error);
-    ASSERT_EQ(pdfs.size(), 1) << error.toStdString();
-    const PdfFacts printed = ReadPdf(pdfs.first());
-    EXPECT_NEAR(printed.Size.width(), 612, 1.5) << printed.Text.toStdString();
-    EXPECT_NEAR(printed.Size.height(), 1008, 1.5) << printed.Text.toStdString();
-    const QList<double> widths = PictureWidthsInInches(cups.Received().value(0));
-    ASSERT_EQ(widths.size(), 1);
-    EXPECT_NEAR(widths.first(), shown, shown * 0.01);
-}
-
-// A borderless paper picked in Printer Setup on a queue whose plain papers have an edge it
-// cannot print: the window lays out to the sheet's edges, and so does the job, though the
-// print dialog opens on the queue's plain paper with its edge again; custom spacing, a share
-// of that area, stays.
-TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
-    const QString ppd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
-    const TemporaryUserFolders home;
-    const CupsPdfQueue cups(300, QStringLiteral("A4"), ppd);
-    REQUIRE_QUEUE(cups);
-    WindowOnQueue window(1);
-    const TTargetPage& page = window.Form().Model.Geometry().Page;
-    ASSERT_GT(page.OffsetX, 0) << "the plain A4 of the queue has an edge";
-
-    window.Answer(PickPaper(QPageSize::A4, QStringLiteral("A4.Fullbleed")));
-    window.ClickPrinterSetup();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(page.OffsetX, 0);
-    EXPECT_EQ(page.OffsetY, 0);
-    EXPECT_EQ(page.PrintWidth, page.PageWidth);
-    EXPECT_EQ(page.PrintHeight, page.PageHeight);
-    TLayoutSettings& settings = window.Form().Model.SettingsForDialogs();
-    settings.CustomSpacing = true;
-    settings.CustomSpacingX = settings.CustomSpacingY = 0;
-    window.Form().RepaintPreview();
-    const double shown = window.ShownPictureWidth();
-    EXPECT_NEAR(shown, 8.27, 0.02);
-
-    window.Answer(PrintAsOffered);
-    window.ClickPrint();
-    EXPECT_TRUE(settings.CustomSpacing);
-    QString error;
-    EXPECT_EQ(cups.WaitForPdfs(error).size(), 1) << error.toStdString();
-    const QStringList received = cups.Received();
-    ASSERT_EQ(received.size(), 1);
-    const PdfFacts sent = ReadPdf(received.first());
-    EXPECT_NEAR(sent.Size.width(), 595, 1.5) << sent.Text.toStdString();
-    EXPECT_NEAR(sent.Size.height(), 842, 1.5) << sent.Text.toStdString();
-    const QList<double> widths = PictureWidthsInInches(received.first());
-    ASSERT_EQ(widths.size(), 1);
-    EXPECT_NEAR(widths.first(), shown, shown * 0.01);
+        window.Answer(PrintAsOffered);
+        window.ClickPrint();
+        EXPECT_EQ(settings.CustomSpacing, c.customSpacing);
+        QString error;
+        const QStringList printed = cups.WaitForPdfs(error);
+        ASSERT_EQ(printed.size(), 1) << error.toStdString();
+        const QStringList received = cups.Received();
+        ASSERT_EQ(received.size(), 1);
+        for (const QString& document : {received.first(), printed.first()}) {
+            SCOPED_TRACE(document == printed.first() ? "printed" : "received");
+            const PdfFacts sheet = ReadPdf(document);
+            EXPECT_NEAR(sheet.Size.width(), c.sheetWidth, 1.5) << sheet.Text.toStdString();
+            EXPECT_NEAR(sheet.Size.height(), c.sheetHeight, 1.5) << sheet.Text.toStdString();
+        }
+        const QList<double> widths = PictureWidthsInInches(received.first());
+        ASSERT_EQ(widths.size(), 1);
+        EXPECT_NEAR(widths.first(), shown, shown * 0.01);
+    }
 }
 
 // What a user leaves in the print dialog before pressing Print.
@@ -833,8 +784,8 @@ struct DialogChoice {
     int pageSet = 0; // the list "All Pages", "Odd Pages", "Even Pages"
     bool reverse = false;
     int copies = 1;
-    QString toFile; // "Print to File (PDF)" into this file
-    QString duplex; // "noDuplex", "duplexLong" or "duplexShort"; empty: as it opens
+    QString toFile;               // "Print to File (PDF)" into this file
+    const char* duplex = nullptr; // "noDuplex", "duplexLong" or "duplexShort"; none: as it opens
     // Properties opened, this done there, and confirmed with OK.
     std::function<void(QDialog&)> inProperties;
     bool cancel = false; // the print dialog cancelled in the end
@@ -852,43 +803,42 @@ std::function<void(QDialog&)> PrintWith(const DialogChoice& choice) {
 }
 
 void LeaveAndConfirm(QDialog& dialog, const DialogChoice& choice) {
-    {
-        // The destination first: choosing it sets the other choices up anew.
-        if (!choice.toFile.isEmpty()) {
-            auto* printers = Child<QComboBox>(dialog, "printers");
-            printers->setCurrentIndex(printers->count() - 1);
-            emit printers->activated(printers->count() - 1);
-            Child<QLineEdit>(dialog, "filename")->setText(choice.toFile);
-        }
-        if (choice.typed.isEmpty())
-            Child<QRadioButton>(dialog, "printAll")->setChecked(true);
-        if (!choice.typed.isEmpty()) {
-            auto* pages = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
-            auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
-            ASSERT_TRUE(pages && field) << "the print dialog has no field for page numbers";
-            pages->setChecked(true);
-            field->setText(choice.typed);
-        }
-        Child<QComboBox>(dialog, "pageSetCombo")->setCurrentIndex(choice.pageSet);
-        Child<QCheckBox>(dialog, "reverse")->setChecked(choice.reverse);
-        Child<QSpinBox>(dialog, "copies")->setValue(choice.copies);
-        if (!choice.duplex.isEmpty())
-            dialog.findChild<QRadioButton*>(choice.duplex)->setChecked(true);
-        if (choice.inProperties) {
-            // The properties dialog runs modally from the button; it is answered once it is up.
-            QTimer::singleShot(0, [&choice] {
-                auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                ASSERT_NE(properties, nullptr);
-                choice.inProperties(*properties);
-                properties->accept();
-            });
-            Child<QPushButton>(dialog, "properties")->click();
-        }
-        if (choice.cancel)
-            dialog.reject();
-        else
-            dialog.accept();
+    // The destination first: choosing it sets the other choices up anew.
+    if (!choice.toFile.isEmpty()) {
+        auto* printers = Child<QComboBox>(dialog, "printers");
+        printers->setCurrentIndex(printers->count() - 1);
+        emit printers->activated(printers->count() - 1);
+        Child<QLineEdit>(dialog, "filename")->setText(choice.toFile);
     }
+    if (choice.typed.isEmpty()) {
+        Child<QRadioButton>(dialog, "printAll")->setChecked(true);
+    } else {
+        Child<QRadioButton>(dialog, "pagesRadioButton")->setChecked(true);
+        Child<QLineEdit>(dialog, "pagesLineEdit")->setText(choice.typed);
+    }
+    Child<QComboBox>(dialog, "pageSetCombo")->setCurrentIndex(choice.pageSet);
+    Child<QCheckBox>(dialog, "reverse")->setChecked(choice.reverse);
+    Child<QSpinBox>(dialog, "copies")->setValue(choice.copies);
+    if (choice.duplex)
+        Child<QRadioButton>(dialog, choice.duplex)->setChecked(true);
+    if (choice.inProperties) {
+        // The properties dialog runs modally from the button; it is answered once it is up.
+        const auto properties = [&dialog] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal != &dialog ? qobject_cast<QDialog*>(modal) : nullptr;
+        };
+        const WhenReady up(
+            "the properties", [properties] { return properties() && properties()->isVisible(); },
+            [properties, &choice] {
+                choice.inProperties(*properties());
+                properties()->accept();
+            });
+        Child<QPushButton>(dialog, "properties")->click();
+    }
+    if (choice.cancel)
+        dialog.reject();
+    else
+        dialog.accept();
 }
 
 // The list of Qt's properties dialog that offers the driver's option of that keyword.
@@ -911,8 +861,10 @@ bool JobHas(const QString& attributes, const QString& name, const QString& value
 }
 
 // The print dialog's choices of pages on a layout of four pages, each as the user leaves the
-// dialog: what the queue (or the file) receives, page by page, and the message the user reads.
-// A choice that prints nothing says why and names the pages there are.
+// dialog: what the queue receives and prints (or the file holds), page by page, and the
+// message the user reads. A choice that prints nothing says why and names the pages there
+// are. The job carries no choice of pages of its own: the server would pick page 2 of a job
+// of one page again, and print nothing. The next print dialog offers the range printed last.
 TEST(PrinterWindow, ChoicesOfPagesPrintAsChosenOrSayWhyNot) {
     const TemporaryUserFolders home;
     const CupsPdfQueue cups;
@@ -943,6 +895,8 @@ TEST(PrinterWindow, ChoicesOfPagesPrintAsChosenOrSayWhyNot) {
         QList<int> pictures; // on the pages received, in order; none: nothing printed
         const char* message; // "": none
     } cases[] = {
+        {"2", typed("2"), {2}, ""},
+        {"1,4", typed("1,4"), {1, 4}, ""},
         {"3- to the end", typed("3-"), {3, 4}, ""},
         {"0",
          typed("0"),
@@ -973,8 +927,10 @@ TEST(PrinterWindow, ChoicesOfPagesPrintAsChosenOrSayWhyNot) {
         {"Odd Pages of 2-4", typed("2-4", 1), {3}, ""},
         {"Even Pages, reversed", reversed(2), {4, 2}, ""},
         {"Print to File, 2 copies", twoCopiesToFile, {1, 2, 3, 4, 1, 2, 3, 4}, ""},
+        // The last, so that the print dialog after the table offers it again.
+        {"2-3", typed("2-3"), {2, 3}, ""},
     };
-    int received = 0;
+    QStringList received, printed;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         window.Answer(PrintWith(c.choice));
@@ -985,20 +941,39 @@ TEST(PrinterWindow, ChoicesOfPagesPrintAsChosenOrSayWhyNot) {
         else
             EXPECT_EQ(messages, QStringList());
         QString error;
-        cups.WaitForPdfs(error);
-        const QStringList documents = cups.Received();
+        const QStringList printedNow = cups.WaitForPdfs(error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QStringList receivedNow = cups.Received();
+        const bool toQueue = c.choice.toFile.isEmpty() && !c.pictures.isEmpty();
+        ASSERT_EQ(receivedNow.size(), received.size() + (toQueue ? 1 : 0));
+        ASSERT_EQ(printedNow.size(), printed.size() + (toQueue ? 1 : 0));
         if (!c.choice.toFile.isEmpty()) {
             EXPECT_EQ(PrintedPictures(file), c.pictures);
-            EXPECT_EQ(documents.size(), received);
-            continue;
         }
-        if (c.pictures.isEmpty()) {
-            EXPECT_EQ(documents.size(), received) << "something was printed";
-            continue;
+        if (toQueue) {
+            EXPECT_EQ(PrintedPictures(receivedNow.last()), c.pictures) << "received";
+            // cups-pdf names its files by job: the new one is this job's.
+            QStringList newlyPrinted = printedNow;
+            for (const QString& before : printed)
+                newlyPrinted.removeAll(before);
+            ASSERT_EQ(newlyPrinted.size(), 1);
+            EXPECT_EQ(PrintedPictures(newlyPrinted.first()), c.pictures) << "printed";
         }
-        ASSERT_EQ(documents.size(), ++received) << error.toStdString();
-        EXPECT_EQ(PrintedPictures(documents.last()), c.pictures);
+        received = receivedNow;
+        printed = printedNow;
     }
+
+    int from = 0, to = 0;
+    window.Answer([&](QDialog& dialog) {
+        RunShown(dialog, [&](QDialog& shown) {
+            from = Child<QSpinBox>(shown, "from")->value();
+            to = Child<QSpinBox>(shown, "to")->value();
+            shown.reject();
+        });
+    });
+    window.ClickPrint();
+    EXPECT_EQ(from, 2);
+    EXPECT_EQ(to, 3);
 }
 
 // Properties chosen once hold for the prints after it from the same window, and show when the
@@ -1113,7 +1088,7 @@ TEST(PrinterWindow, TwoSidedPrintingBindsOnTheEdgeChosen) {
         ASSERT_EQ(window.Form().Model.Settings().Landscape,
                   QLatin1String(c.orientation) == QLatin1String("landscape"));
         DialogChoice choice;
-        choice.duplex = QString::fromLatin1(c.binding);
+        choice.duplex = c.binding;
         window.Answer(PrintWith(choice));
         window.ClickPrint();
         QString error;
