@@ -13,6 +13,7 @@
 #include "platform/printqueue.h"
 #include "platform/safefile.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -252,26 +252,24 @@ void LookForAbort(TOutputResult& result, TOutputProgress& progress) {
         result.Status = TOutputStatus::Aborted;
 }
 
-// Runs the work on a thread of its own while the window's events go on (repaints, and Abort
-// in the progress window, which sets stop for the work to look at).
+// Runs the work on a thread of its own while the window's events go on, the user's as well:
+// repaints, and Abort in the progress window, which sets stop for the work to look at as
+// soon as the events that brought it are through.
 template <typename Work> auto OffWindowThread(Work work, TOutputProgress& progress) {
     std::atomic<bool> stop{progress.IsAborted()};
     std::atomic<bool> finished{false};
+    QAbstractEventDispatcher* const events = QAbstractEventDispatcher::instance();
     decltype(work(stop)) value{};
     std::thread worker([&] {
         value = work(stop);
         finished = true;
+        events->wakeUp();
     });
-    QEventLoop waiting;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &waiting, [&] {
+    while (!finished) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (progress.IsAborted())
             stop = true;
-        if (finished)
-            waiting.quit();
-    });
-    look.start(20);
-    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     worker.join();
     return value;
 }

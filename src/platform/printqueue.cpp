@@ -211,9 +211,12 @@ int TPrintQueue::SubmitFile(const QString& printer, const QString& file, const Q
                cups.finishDocument(http, queue.constData()) == IPP_STATUS_OK;
     }
     cups.close(http);
+    // Stopped while the server had not yet said that it has the whole job, the job is
+    // withdrawn all the same.
+    sent = sent && !stop;
     if (job > 0 && !sent) {
-        // The server holds a job without its document: withdrawn, over a connection of its
-        // own, since the first was cut in the middle of the document.
+        // The server holds a job that is not to print: withdrawn, over a connection of its
+        // own, since the first may have been cut in the middle of the document.
         if (http_t* again = connect()) {
             cups.cancelJob2(again, queue.constData(), job, 0);
             cups.close(again);

@@ -31,8 +31,9 @@ public:
     void Cancel(const QString& printer, const QSet<int>& jobs) const;
     // Hands a finished file to the printer's queue as one job with the title and the
     // options (name, value), as Qt's print engine hands over what it wrote; "queue/instance"
-    // prints on the queue. The file goes in pieces: once stop is set, no further piece goes
-    // and the job is withdrawn before the server has it whole, so that nothing of it prints.
+    // prints on the queue. The file goes in pieces: once stop is set, no further piece goes,
+    // and a job that stop found before the server said it has the whole of it is withdrawn,
+    // so that nothing of it prints.
     // Any thread may call it (it opens its own connection to the server that the calling
     // thread of this object's making talks to). The job id; 0 when the server refused the
     // job or is not there, or the job was withdrawn.
