@@ -81,7 +81,7 @@ TPrinterPage QueuePage(QPrinter& printer, bool landscape) {
         paper = printer.pageLayout().pageSize();
     page.Layout =
         QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
-    page.Resolution = BoundedPrinterResolution(TPrintQueue().DefaultResolution(page.Printer));
+    page.Resolution = JobResolution(page.Printer, {});
     PutPage(printer, page);
     page.Layout = printer.pageLayout();
     return page;
@@ -127,8 +127,17 @@ TTargetPage TargetOf(const TPrinterPage& page) {
 }
 
 int JobResolution(const QString& printer, const QStringList& choices) {
-    const int chosen = ResolutionFromChoice(ChoiceOf(choices, QStringLiteral("Resolution")));
-    return BoundedPrinterResolution(chosen > 0 ? chosen : TPrintQueue().DefaultResolution(printer));
+    int dpi = ResolutionFromChoice(ChoiceOf(choices, QStringLiteral("Resolution")));
+    const TPrintQueue queue;
+    if (dpi == 0) {
+        // A choice that sets the driver's resolution another way: a print quality, say.
+        const TDriverResolution driver = queue.DriverResolution(printer, choices);
+        if (driver.Chosen != driver.Default)
+            dpi = driver.Chosen;
+    }
+    if (dpi == 0)
+        dpi = queue.DefaultResolution(printer);
+    return BoundedPrinterResolution(dpi);
 }
 
 QList<QPair<QByteArray, QByteArray>> DialogJobOptions(QPrinter& printer) {

@@ -44,8 +44,8 @@ inline constexpr int UnknownPrinterResolution = 300;
 int BoundedPrinterResolution(int dpi);
 
 // The queue's own page for the printer's queue: its default paper in the orientation, with
-// the printable area the queue gives for it, at the resolution it prints at (this user's
-// default for the queue, else the queue's). Leaves the printer holding that page.
+// the printable area the queue gives for it, at the resolution it prints at (as
+// JobResolution with no choices). Leaves the printer holding that page.
 TPrinterPage QueuePage(QPrinter& printer, bool landscape);
 
 // Puts the page into the printer: what it prints on, with the choices, and what its dialogs
@@ -77,8 +77,9 @@ TPrinterPage PageAfterDialog(QPrinter& printer, const TPrinterPage& before,
 // none.
 QString ChoiceOf(const QStringList& choices, const QString& name);
 
-// The resolution the pages are drawn at on the queue with the choices: the one they ask for,
-// else the queue's; within 72 to 2400 dpi.
+// The resolution the pages are drawn at on the queue with the choices: the one they ask for
+// (a resolution, or another choice that sets the driver's, such as a print quality), else the
+// queue's; within 72 to 2400 dpi.
 int JobResolution(const QString& printer, const QStringList& choices);
 
 // The page in target pixels at its resolution, as the page geometry takes it.

@@ -7,6 +7,7 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <vector>
 
 // The library is looked up, never loaded: linking it would tie the program to a print server,
@@ -34,6 +35,12 @@ struct TPrintQueue::Library {
     using WriteRequestData = http_status_t (*)(http_t*, const char*, size_t);
     using FinishDocument = ipp_status_t (*)(http_t*, const char*);
     using CancelJob2 = ipp_status_t (*)(http_t*, const char*, int, int);
+    using GetPpd = http_status_t (*)(http_t*, const char*, time_t*, char*, size_t);
+    using OpenPpd = ppd_file_t* (*)(const char*);
+    using MarkDefaults = void (*)(ppd_file_t*);
+    using MarkOptions = int (*)(ppd_file_t*, int, cups_option_t*);
+    using PpdOption = ppd_option_t* (*)(ppd_file_t*);
+    using ClosePpd = void (*)(ppd_file_t*);
 
     Library() : handle(dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
         if (!handle)
@@ -59,6 +66,13 @@ struct TPrintQueue::Library {
             reinterpret_cast<WriteRequestData>(dlsym(handle, "cupsWriteRequestData"));
         finishDocument = reinterpret_cast<FinishDocument>(dlsym(handle, "cupsFinishDocument"));
         cancelJob2 = reinterpret_cast<CancelJob2>(dlsym(handle, "cupsCancelJob2"));
+        getPpd = reinterpret_cast<GetPpd>(dlsym(handle, "cupsGetPPD3"));
+        openPpd = reinterpret_cast<OpenPpd>(dlsym(handle, "ppdOpenFile"));
+        markDefaults = reinterpret_cast<MarkDefaults>(dlsym(handle, "ppdMarkDefaults"));
+        markOptions = reinterpret_cast<MarkOptions>(dlsym(handle, "cupsMarkOptions"));
+        firstOption = reinterpret_cast<PpdOption>(dlsym(handle, "ppdFirstOption"));
+        nextOption = reinterpret_cast<PpdOption>(dlsym(handle, "ppdNextOption"));
+        closePpd = reinterpret_cast<ClosePpd>(dlsym(handle, "ppdClose"));
     }
     ~Library() {
         if (handle)
@@ -71,6 +85,10 @@ struct TPrintQueue::Library {
     bool readsDestinations() const {
         return getNamedDest && freeDests && getOption && copyDestInfo && freeDestInfo &&
                findDestDefault && getResolution;
+    }
+    bool readsDrivers() const {
+        return readsDestinations() && getPpd && openPpd && markDefaults && markOptions &&
+               firstOption && nextOption && closePpd;
     }
     bool submits() const {
         return server && port && encryption && connect && close && createJob && startDocument &&
@@ -98,6 +116,13 @@ struct TPrintQueue::Library {
     WriteRequestData writeRequestData = nullptr;
     FinishDocument finishDocument = nullptr;
     CancelJob2 cancelJob2 = nullptr;
+    GetPpd getPpd = nullptr;
+    OpenPpd openPpd = nullptr;
+    MarkDefaults markDefaults = nullptr;
+    MarkOptions markOptions = nullptr;
+    PpdOption firstOption = nullptr;
+    PpdOption nextOption = nullptr;
+    ClosePpd closePpd = nullptr;
 };
 
 TPrintQueue::TPrintQueue() : library_(std::make_unique<Library>()) {
@@ -153,6 +178,10 @@ int TPrintQueue::DefaultResolution(const QString& printer) const {
     // The user's own default (lpoptions) comes with the destination's options.
     if (const char* own = cups.getOption("Resolution", dest->num_options, dest->options))
         dpi = ResolutionFromChoice(QString::fromLatin1(own));
+    // The driver's description next: a print server reports 300 dpi for one that sets its
+    // resolution otherwise than by a choice of "Resolution".
+    if (dpi == 0)
+        dpi = DriverResolution(printer, {}).Default;
     if (dpi == 0) {
         if (cups_dinfo_t* info = cups.copyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
             if (ipp_attribute_t* attr =
@@ -168,6 +197,68 @@ int TPrintQueue::DefaultResolution(const QString& printer) const {
     }
     cups.freeDests(1, dest);
     return std::max(0, dpi);
+}
+
+TDriverResolution TPrintQueue::DriverResolution(const QString& printer,
+                                                const QStringList& choices) const {
+    const Library& cups = *library_;
+    if (!cups.readsDrivers() || printer.isEmpty())
+        return {};
+    const QByteArray name = printer.section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray instance = printer.section(u'/', 1).toLocal8Bit();
+    // A copy of the description (or a link to it) in a temporary file of the library's making,
+    // removed once read; a queue without one (a driverless printer) has none to read.
+    char path[1024] = "";
+    time_t modified = 0;
+    if (cups.getPpd(CUPS_HTTP_DEFAULT, name.constData(), &modified, path, sizeof path) !=
+        HTTP_STATUS_OK)
+        return {};
+    ppd_file_t* ppd = cups.openPpd(path);
+    ::unlink(path);
+    if (!ppd)
+        return {};
+    // The finer resolution that the marked choices set: a choice of "Resolution" by its name,
+    // any other by the device resolution its code asks for.
+    const auto marked = [&] {
+        int finer = 0;
+        for (ppd_option_t* option = cups.firstOption(ppd); option; option = cups.nextOption(ppd))
+            for (int i = 0; i < option->num_choices; ++i) {
+                const ppd_choice_t& choice = option->choices[i];
+                if (!choice.marked)
+                    continue;
+                int dpi = qstrcmp(option->keyword, "Resolution") == 0
+                              ? ResolutionFromChoice(QString::fromLatin1(choice.choice))
+                              : 0;
+                if (dpi == 0 && choice.code)
+                    dpi = ResolutionFromDriverCode(QByteArray(choice.code));
+                finer = std::max(finer, dpi);
+            }
+        return finer;
+    };
+    TDriverResolution resolution;
+    cups.markDefaults(ppd);
+    // This user's own defaults (lpoptions) come with the destination's options.
+    if (cups_dest_t* dest =
+            cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
+                              instance.isEmpty() ? nullptr : instance.constData())) {
+        cups.markOptions(ppd, dest->num_options, dest->options);
+        cups.freeDests(1, dest);
+    }
+    resolution.Default = marked();
+    std::vector<QByteArray> texts;
+    std::vector<cups_option_t> list;
+    texts.reserve(size_t(choices.size()));
+    for (qsizetype i = 0; i + 1 < choices.size(); i += 2) {
+        texts.push_back(choices[i].toLocal8Bit());
+        texts.push_back(choices[i + 1].toLocal8Bit());
+    }
+    for (size_t i = 0; i + 1 < texts.size(); i += 2)
+        list.push_back({texts[i].data(), texts[i + 1].data()});
+    if (!list.empty())
+        cups.markOptions(ppd, int(list.size()), list.data());
+    resolution.Chosen = marked();
+    cups.closePpd(ppd);
+    return resolution;
 }
 
 int TPrintQueue::SubmitFile(const QString& printer, const QString& file, const QString& title,
@@ -234,6 +325,15 @@ std::optional<TDriverOption> DriverOptionOf(const QVariant& property) {
     for (int i = 0; i < option->num_choices; ++i)
         result.Choices << QByteArray(option->choices[i].choice);
     return result;
+}
+
+int ResolutionFromDriverCode(const QByteArray& code) {
+    static const QRegularExpression form(QStringLiteral(
+        "/HWResolution\\s*\\[\\s*(\\d{1,6})(?:\\.\\d*)?\\s+(\\d{1,6})(?:\\.\\d*)?\\s*\\]"));
+    const QRegularExpressionMatch match = form.match(QString::fromLatin1(code));
+    if (!match.hasMatch())
+        return 0;
+    return std::max(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
 int ResolutionFromChoice(const QString& choice) {

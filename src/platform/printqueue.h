@@ -11,6 +11,13 @@
 #include <memory>
 #include <optional>
 
+// The resolutions a queue's driver renders at: with its defaults (and this user's), and with
+// choices made on top of those.
+struct TDriverResolution {
+    int Default = 0;
+    int Chosen = 0;
+};
+
 // The print server's queue (CUPS), as far as the outputs need it: handing a finished job over,
 // finding this user's held jobs and withdrawing them. The client library is used only when the
 // process has loaded it already, as Qt's print plugin does when it prints through the print
@@ -41,8 +48,14 @@ public:
                    const QList<QPair<QByteArray, QByteArray>>& options,
                    const std::atomic<bool>& stop) const;
     // The resolution the printer prints at unless a job asks otherwise, in pixels per inch:
-    // this user's own default for the queue, else the queue's; 0 when it cannot be learnt.
+    // this user's own default for the queue, else its driver's, else the print server's; 0
+    // when it cannot be learnt.
     int DefaultResolution(const QString& printer) const;
+
+    // The resolution the queue's driver renders at, as its description sets it: with its
+    // defaults and this user's own, and with the choices (name, value pairs) made on top. 0
+    // where the description sets none, and for a queue without one.
+    TDriverResolution DriverResolution(const QString& printer, const QStringList& choices) const;
 
 private:
     struct Library;
@@ -51,6 +64,10 @@ private:
     int port_ = 0;
     std::unique_ptr<Library> library_;
 };
+
+// The device resolution that a driver description's code for a choice asks for
+// ("/HWResolution[600 600]"), in pixels per inch, the finer direction; 0 for none.
+int ResolutionFromDriverCode(const QByteArray& code);
 
 // A printer's resolution as the print server's options write it ("600dpi", "300x600dpi",
 // "118dpcm"), in pixels per inch; the finer direction counts. 0 for anything else.

@@ -1052,6 +1052,102 @@ TEST(PrinterWindow, PropertiesChosenHoldAndTheirResolutionIsDrawnAt) {
     EXPECT_EQ(priority, 70);
 }
 
+// A driver description whose print quality sets the resolution the driver renders at, as HP's
+// drivers for CUPS do, and which has no choice of "Resolution": the print server reports 300
+// dpi for such a queue, whatever it prints at.
+const char* const QualityDriver = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "QUALITY.PPD"
+*Manufacturer: "Quillane"
+*Product: "(Quality Test)"
+*ModelName: "Quillane Quality Test"
+*ShortNickName: "Quillane Quality Test"
+*NickName: "Quillane Quality Test"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: Letter
+*PageRegion Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter/US Letter: "18 36 594 756"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/US Letter: "612 792"
+*OpenUI *OutputMode/Print Quality: PickOne
+*OrderDependency: 10 AnySetup *OutputMode
+*DefaultOutputMode: Normal
+*OutputMode Draft/Draft: "<</HWResolution[300 300]>>setpagedevice"
+*OutputMode Normal/Normal: "<</HWResolution[600 600]>>setpagedevice"
+*OutputMode Photo/High-Resolution Photo: "<</HWResolution[1200 1200]>>setpagedevice"
+*CloseUI: *OutputMode
+*DefaultFont: Courier
+*Font Courier: Standard "(002.004S)" Standard ROM
+)ppd";
+
+// A print quality chosen in the properties is the resolution the pages are drawn at, and holds
+// for the prints after it; with none chosen, the driver's own (600 dpi), not the 300 dpi the
+// print server reports.
+TEST(PrinterWindow, APrintQualityChosenSetsTheResolutionDrawnAt) {
+    const TemporaryUserFolders home;
+    const TempFolder drivers;
+    const CupsPdfQueue cups(0, QStringLiteral("Letter"),
+                            drivers.write(QStringLiteral("quality.ppd"), QualityDriver));
+    REQUIRE_QUEUE(cups);
+    // 10 x 10 cells: the picture, cut to its cell, has pixels for more than 1200 per inch.
+    WindowOnQueue window(1, 10);
+    EXPECT_EQ(window.Form().Model.Geometry().Page.DpiX, 600);
+
+    const struct {
+        const char* what;
+        const char* quality; // chosen in the properties; nullptr: they stay shut
+        int drawnAt;
+    } cases[] = {
+        {"as the queue prints", nullptr, 600},
+        {"High-Resolution Photo chosen", "High-Resolution Photo", 1200},
+        {"the print after it", nullptr, 1200},
+        {"Draft chosen", "Draft", 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogChoice choice;
+        if (c.quality)
+            choice.inProperties = [&c](QDialog& properties) {
+                if (QComboBox* quality = DriverList(properties, "OutputMode"))
+                    quality->setCurrentIndex(quality->findText(QString::fromLatin1(c.quality)));
+            };
+        window.Answer(PrintWith(choice));
+        window.ClickPrint();
+        EXPECT_EQ(window.TakeMessages(), QStringList());
+        EXPECT_EQ(window.Form().Model.Geometry().Page.DpiX, c.drawnAt);
+        QString error;
+        cups.WaitForPdfs(error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QStringList received = cups.Received();
+        ASSERT_FALSE(received.isEmpty());
+        const int pixelsPerInch = PicturePixelsPerInch(received.last());
+        // At the resolution, or up to 8 % more where a picture's decode fits its place that
+        // closely.
+        EXPECT_GE(pixelsPerInch, c.drawnAt - 1);
+        EXPECT_LE(pixelsPerInch, c.drawnAt * 108 / 100);
+    }
+}
+
 // Two-sided printing as chosen in the print dialog, in either orientation chosen in Printer
 // Setup: the job's sides bind on the edge the user chose.
 TEST(PrinterWindow, TwoSidedPrintingBindsOnTheEdgeChosen) {
