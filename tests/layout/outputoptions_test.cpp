@@ -175,70 +175,49 @@ struct ImageDialogUse {
 // what is typed or picked and confirmed or cancelled, the message that answers OK, whether the
 // dialog stays open, and then the values in force, stored, and shown at the next opening.
 TEST_F(OutputOptionsTest, ImageDialogTakesWhatWasConfirmedAndNothingElse) {
+    // What the dialog shows when it opens, and what the store holds (-12345: nothing).
+    struct Shown {
+        const char *width, *height, *resolution, *colour;
+    };
+    struct Stored {
+        int32_t width, height, resolution, colour;
+    };
+    const Shown firstUse{"768", "1024", "96", "#ffffff"};
+    const Stored nothing{-12345, -12345, -12345, -12345};
     const struct {
         const char* what;
         ImageDialogUse use;
         const char* message; // "": none
         bool staysOpen;
-        const char* shownWidth; // at the next opening, as are the others
-        const char* shownHeight;
-        const char* shownResolution;
-        const char* shownColour;
-        int32_t storedWidth; // -12345: nothing stored
-        int32_t storedHeight;
-        int32_t storedResolution;
-        int32_t storedColour;
+        Shown next; // at the next opening
+        Stored stored;
     } cases[] = {
         {"a height of 0 is refused",
          {"300", "0"},
          "Zero values not allowed!",
          true,
-         "768",
-         "1024",
-         "96",
-         "#ffffff",
-         -12345,
-         -12345,
-         -12345,
-         -12345},
+         firstUse,
+         nothing},
         {"too small, raised to the least values",
          {"300", "400", "20"},
          "",
          false,
-         "500",
-         "500",
-         "50",
-         "#ffffff",
-         500,
-         500,
-         50,
-         0xFFFFFF},
+         {"500", "500", "50", "#ffffff"},
+         {500, 500, 50, 0xFFFFFF}},
         {"typed and picked, then cancelled",
          {"1234", nullptr, nullptr, 0, false},
          "",
          false,
-         "768",
-         "1024",
-         "96",
-         "#ffffff",
-         -12345,
-         -12345,
-         -12345,
-         -12345},
+         firstUse,
+         nothing},
         // Stored with red in the low byte: a swapped order would turn it blue at the next
         // start.
         {"the orange swatch",
          {nullptr, nullptr, nullptr, 17},
          "",
          false,
-         "768",
-         "1024",
-         "96",
-         "#ff9900",
-         768,
-         1024,
-         96,
-         0x0099FF},
+         {"768", "1024", "96", "#ff9900"},
+         {768, 1024, 96, 0x0099FF}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,19 +238,19 @@ TEST_F(OutputOptionsTest, ImageDialogTakesWhatWasConfirmedAndNothingElse) {
             Child<QPushButton>(form, c.use.ok ? "okButton" : "cancelButton"));
         EXPECT_EQ(message, QString::fromLatin1(c.message));
         EXPECT_EQ(form.isVisible(), c.staysOpen);
-        EXPECT_EQ(stored("OutImageWidth"), c.storedWidth);
-        EXPECT_EQ(stored("OutImageHeight"), c.storedHeight);
-        EXPECT_EQ(stored("OutImageDpi"), c.storedResolution);
-        EXPECT_EQ(stored("OutImageColor"), c.storedColour);
+        EXPECT_EQ(stored("OutImageWidth"), c.stored.width);
+        EXPECT_EQ(stored("OutImageHeight"), c.stored.height);
+        EXPECT_EQ(stored("OutImageDpi"), c.stored.resolution);
+        EXPECT_EQ(stored("OutImageColor"), c.stored.colour);
         // What is in force is what the dialog shows when it opens again.
         form.hide();
         form.show();
-        EXPECT_EQ(Child<QLineEdit>(form, "widthEdit")->text(), QLatin1String(c.shownWidth));
-        EXPECT_EQ(Child<QLineEdit>(form, "heightEdit")->text(), QLatin1String(c.shownHeight));
+        EXPECT_EQ(Child<QLineEdit>(form, "widthEdit")->text(), QLatin1String(c.next.width));
+        EXPECT_EQ(Child<QLineEdit>(form, "heightEdit")->text(), QLatin1String(c.next.height));
         EXPECT_EQ(Child<QLineEdit>(form, "resolutionEdit")->text(),
-                  QLatin1String(c.shownResolution));
-        EXPECT_EQ(ColorFromValue(form.SelectedColor()).name(), QLatin1String(c.shownColour));
-        EXPECT_EQ(ColorFromValue(output.OutImageColor).name(), QLatin1String(c.shownColour));
+                  QLatin1String(c.next.resolution));
+        EXPECT_EQ(ColorFromValue(form.SelectedColor()).name(), QLatin1String(c.next.colour));
+        EXPECT_EQ(ColorFromValue(output.OutImageColor).name(), QLatin1String(c.next.colour));
     }
 }
 

@@ -126,6 +126,19 @@ protected:
         return TOutputSource{pictures_, layout_, output_, folder_.path(), currentPage};
     }
 
+    // Every page into a PDF file: saved as a PDF, or printed to the file with the print
+    // dialog's "Print to File" (whose name stays the printer's for the next print).
+    TOutputResult intoPdf(const TOutputJob& job, const QString& file, bool printed) {
+        if (!printed)
+            return WritePdf(job, file, progress_);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress_);
+        EXPECT_EQ(printer.outputFileName(), file);
+        return result;
+    }
+
     TempFolder folder_;
     TPictureList pictures_;
     TLayoutSettings layout_;
@@ -347,16 +360,7 @@ TEST_F(OutputsTest, FailedPageKeepsTheOlderFile) {
             folder_.write(QStringLiteral("damaged.png"), "not a picture at all");
         const QString file = folder_.write(QStringLiteral("album.pdf"), older);
         const TOutputJob job(TOutputSource{pictures, layout_, output_, folder_.path(), 0});
-        TOutputResult result;
-        if (c.printed) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file);
-            result = PrintPages(job, printer, job.AllPages(), progress_);
-            EXPECT_EQ(printer.outputFileName(), file);
-        } else {
-            result = WritePdf(job, file, progress_);
-        }
+        const TOutputResult result = intoPdf(job, file, c.printed);
         EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
         EXPECT_EQ(result.Message,
                   QStringLiteral("An error occured on page %1.\r\nPrinting aborted.").arg(c.page));
@@ -395,15 +399,7 @@ TEST_F(OutputsTest, PdfThatCouldNotBeFinishedIsNeverKept) {
         if (!c.before.isEmpty())
             folder_.write(QStringLiteral("album.pdf"), c.before);
         const TOutputJob job(source());
-        TOutputResult result;
-        if (c.printed) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file);
-            result = PrintPages(job, printer, job.AllPages(), progress_);
-        } else {
-            result = WritePdf(job, file, progress_);
-        }
+        const TOutputResult result = intoPdf(job, file, c.printed);
         EXPECT_EQ(result.Status, TOutputStatus::Failed);
         EXPECT_EQ(result.Message, QStringLiteral("The PDF file \"%1\" could not be written: The "
                                                  "picture could not be placed in the PDF.")
