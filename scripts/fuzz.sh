@@ -6,8 +6,8 @@
 #
 # TARGET is a folder name under tests/fuzz/corpus (datafile, picturefile, decodereply,
 # thumbcache, settingsstore, mocatalog, layoutfile, presets, pdfcheck, printerresolution,
-# aliaspix, and the picture readers called directly: bmp, gif, jpeg, png, tiff, jp2, fax,
-# headerprobes). The seeds there are read, never written; new inputs go to
+# aliaspix, pagechoice, and the picture readers called directly: bmp, gif, jpeg, png, tiff,
+# jp2, fax, headerprobes). The seeds there are read, never written; new inputs go to
 # build-fuzz/corpus/TARGET, crash inputs to build-fuzz/findings/TARGET. A crash input that
 # shows a fault belongs in tests/fuzz/crashes/TARGET once the fault is fixed.
 set -euo pipefail

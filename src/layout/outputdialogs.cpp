@@ -2,6 +2,7 @@
 
 #include "engine/geometry.h"
 #include "layout/layoutmodel.h"
+#include "layout/printdialogparts.h"
 #include "layout/progress.h"
 #include "platform/i18n.h"
 
@@ -12,20 +13,25 @@
 #include <QPrintDialog>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-// Shows how an output ended when the user has to know: a failed page or a failed output.
-void ShowOutcome(QWidget* parent, const TOutputResult& result) {
-    if (result.Status != TOutputStatus::PageFailed && result.Status != TOutputStatus::Failed)
+// Shows how an output ended when the user has to know: a failed page or a failed output, or
+// what was left out of one that was done.
+void ShowOutcome(QWidget* parent, const TDialogRunner& runDialog, const TOutputResult& result) {
+    const bool failed =
+        result.Status == TOutputStatus::PageFailed || result.Status == TOutputStatus::Failed;
+    const bool noted = result.Status == TOutputStatus::Done && !result.Note.isEmpty();
+    if (!failed && !noted)
         return;
-    QString text = result.Message;
+    QString text = failed ? result.Message : result.Note;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
-    if (!result.Details.isEmpty())
+    QMessageBox box(failed ? QMessageBox::Warning : QMessageBox::Information,
+                    QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    if (failed && !result.Details.isEmpty())
         box.setDetailedText(result.Details);
-    box.exec();
+    runDialog(box);
 }
 
 // Keeps the layout window disabled for as long as an output runs.
@@ -42,25 +48,32 @@ private:
 
 } // namespace
 
-QList<int> PagesToPrint(QPrinter::PrintRange range, const QPageRanges& ranges, int currentPage,
-                        int lastPage) {
-    QList<int> pages;
-    switch (range) {
-    case QPrinter::Selection:
-    case QPrinter::CurrentPage:
-        pages << std::clamp(currentPage, 0, lastPage);
-        break;
-    case QPrinter::PageRange:
-        for (int page = 0; page <= lastPage; ++page)
-            if (ranges.contains(page + 1))
-                pages << page;
-        break;
-    case QPrinter::AllPages:
-        for (int page = 0; page <= lastPage; ++page)
-            pages << page;
-        break;
+TPageChoice ReadPageChoice(const QDialog& dialog, QPrinter& printer) {
+    TPageChoice choice;
+    choice.Range = printer.printRange();
+    if (const std::optional<QString> typed = TypedPages(dialog)) {
+        choice.Range = QPrinter::PageRange;
+        choice.Typed = *typed;
+    } else if (choice.Range == QPrinter::PageRange) {
+        choice.Typed = printer.pageRanges().toString();
     }
-    return pages;
+    // Read from the list itself where it is there: what Qt hands the print server for it
+    // counts the pages of the range, not the layout's page numbers.
+    if (const std::optional<TPageChoice::TSet> set = ChosenPageSet(dialog)) {
+        choice.Set = *set;
+    } else {
+        const QByteArray served = DialogJobOption(printer, "page-set");
+        if (served == "odd")
+            choice.Set = TPageChoice::TSet::Odd;
+        else if (served == "even")
+            choice.Set = TPageChoice::TSet::Even;
+    }
+    choice.Reverse = printer.pageOrder() == QPrinter::LastPageFirst;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        choice.Copies = printer.copyCount();
+        choice.Collate = printer.collateCopies();
+    }
+    return choice;
 }
 
 QString ProposedImageName(int lastPage, int currentPage) {
@@ -85,25 +98,22 @@ void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& 
     if (printer.fromPage() < 1 || printer.toPage() > pageCount ||
         printer.fromPage() > printer.toPage())
         printer.setFromTo(1, pageCount);
-    const TPaperPicks picks(dialog, page.Layout.pageSize());
+    const TDialogWatch watch(dialog, page);
     if (runDialog(dialog) != QDialog::Accepted)
         return;
-    ShowOutcome(parent, PrintChosen(printer, page, job, picks.Picked(), progress, hooks));
+    const TPageChoice choice = ReadPageChoice(dialog, printer);
+    ShowOutcome(parent, runDialog,
+                PrintChosen(printer, page, job, choice, watch.Picks(), progress, hooks));
 }
 
 TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJob& job,
-                          const std::optional<QPageSize>& pickedPaper, TOutputProgress& progress,
-                          TOutputHooks& hooks) {
-    QPageRanges ranges = printer.pageRanges();
-    if (ranges.isEmpty() && printer.fromPage() > 0)
-        ranges.addRange(printer.fromPage(), printer.toPage());
-    const QList<int> pages =
-        PagesToPrint(printer.printRange(), ranges, job.CurrentPage(), job.LastPage());
-    // The program draws the chosen pages only; the job itself takes them all.
-    DropServerPageRange(printer);
-
+                          const TPageChoice& choice, const TDialogPicks& picks,
+                          TOutputProgress& progress, TOutputHooks& hooks) {
+    const TChosenPages chosen = PagesToPrint(choice, job.CurrentPage(), job.LastPage());
+    // The program draws the chosen pages only, and the job takes them all: the page takes the
+    // printer back with the choices that hold, without the dialog's choice of pages.
     const TPrinterPage before = page;
-    page = PageAfterDialog(printer, before, pickedPaper);
+    page = PageAfterDialog(printer, before, picks);
     if (page != before)
         hooks.PageChanged();
     // Custom spacing is a share of the printable area, so only another area cancels it
@@ -115,11 +125,18 @@ TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJo
         hooks.CancelCustomSpacing();
         return {};
     }
-    if (pages.isEmpty())
-        return {};
+    if (!chosen.Refusal.isEmpty()) {
+        TOutputResult refused;
+        refused.Status = TOutputStatus::Failed;
+        refused.Message = chosen.Refusal;
+        return refused;
+    }
 
     const BusyWindow busy(hooks);
-    return PrintPages(job, printer, pages, progress);
+    TOutputResult result = PrintPages(job, printer, chosen.Pages, progress);
+    if (result.Status == TOutputStatus::Done)
+        result.Note = chosen.LeftOut;
+    return result;
 }
 
 void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSource& source,
@@ -142,7 +159,7 @@ void SavePdfWithDialog(QWidget* parent, QString& lastFileName, const TOutputSour
     {
         const BusyWindow busy(hooks);
         result = WritePdf(job, fileName, progress);
-        ShowOutcome(parent, result);
+        ShowOutcome(parent, ExecDialog, result);
     }
     if (result.FileWritten)
         OpenWithAssociatedProgram(fileName);
@@ -155,7 +172,7 @@ void SaveImageWithDialog(QWidget* parent, QString& lastFileName, const TOutputSo
     {
         const BusyWindow busy(hooks);
         const TOutputResult drawn = RenderImagePage(job, job.CurrentPage(), progress, image);
-        ShowOutcome(parent, drawn);
+        ShowOutcome(parent, ExecDialog, drawn);
         // A page drawn only in part is not offered for saving, so that it can never take
         // the place of an older file.
         if (drawn.Status != TOutputStatus::Done)
@@ -181,5 +198,5 @@ void SaveImageWithDialog(QWidget* parent, QString& lastFileName, const TOutputSo
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     lastFileName = dialog.selectedFiles().constFirst();
-    ShowOutcome(parent, SaveImageFile(image, lastFileName));
+    ShowOutcome(parent, ExecDialog, SaveImageFile(image, lastFileName));
 }

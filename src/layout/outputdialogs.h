@@ -2,23 +2,22 @@
 
 #include "layout/dialogrunner.h"
 #include "layout/outputs.h"
+#include "layout/pagechoice.h"
 #include "layout/printerpage.h"
 
 #include <QList>
-#include <QPageRanges>
 #include <QPrinter>
 #include <QString>
 
+class QDialog;
 class QWidget;
 class TOutputProgress;
 
 // The dialogs and messages around the outputs, so that the layout window only wires its
 // buttons to these.
 
-// The page indexes that the print dialog's choice covers, ascending: all pages, the page
-// on view, or the pages of the ranges (numbers from 1) that exist.
-QList<int> PagesToPrint(QPrinter::PrintRange range, const QPageRanges& ranges, int currentPage,
-                        int lastPage);
+// The choice of pages that a confirmed print dialog left in it and in the printer.
+TPageChoice ReadPageChoice(const QDialog& dialog, QPrinter& printer);
 
 // The file name the image save dialog proposes: "index(<page count>-<page number>)".
 QString ProposedImageName(int lastPage, int currentPage);
@@ -42,12 +41,13 @@ void PrintWithDialog(QWidget* parent, const TDialogRunner& runDialog, QPrinter& 
                      TOutputHooks& hooks);
 
 // What follows a confirmed print dialog, which left its choices in the printer: the page
-// takes the user's choice (pickedPaper: the paper picked in the dialog's properties); when the
-// printable area changed under custom spacing, custom spacing is cancelled and nothing prints;
-// otherwise the chosen pages print on that page, and the job carries no page range of its own.
+// takes the user's choice (picks: what the dialog saw the user pick); when the printable area
+// changed under custom spacing, custom spacing is cancelled and nothing prints; a choice of
+// pages that prints none is refused with its reason; otherwise the chosen pages print on that
+// page, and the job carries no choice of pages of its own.
 TOutputResult PrintChosen(QPrinter& printer, TPrinterPage& page, const TOutputJob& job,
-                          const std::optional<QPageSize>& pickedPaper, TOutputProgress& progress,
-                          TOutputHooks& hooks);
+                          const TPageChoice& choice, const TDialogPicks& picks,
+                          TOutputProgress& progress, TOutputHooks& hooks);
 
 // "Save PDF File...": the save dialog (proposing lastFileName, which keeps the name chosen),
 // every page into the file, and the file opened with its associated program.

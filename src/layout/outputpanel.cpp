@@ -220,10 +220,10 @@ void TOutputPanel::ShowPrinterSetup() {
     const TTargetPage before = TargetOf(*page_);
     PutPage(printer_, *page_);
     QPageSetupDialog dialog(&printer_, window());
-    const TPaperPicks picks(dialog, page_->Layout.pageSize());
+    const TDialogWatch watch(dialog, *page_);
     if (runDialog_(dialog) != QDialog::Accepted)
         return;
-    page_ = PageAfterDialog(printer_, *page_, picks.Picked());
+    page_ = PageAfterDialog(printer_, *page_, watch.Picks());
     ShowPrinter();
     model_.TakePrinterOrientation(page_->Layout.orientation() == QPageLayout::Landscape);
     emit GeometryChanged();

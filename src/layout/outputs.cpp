@@ -13,8 +13,10 @@
 #include "platform/printqueue.h"
 #include "platform/safefile.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -22,11 +24,15 @@
 #include <QPdfWriter>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
+
+std::atomic<TPdfEnd> pdfEnd{&EndPdf};
 
 // The job title of printed pages and the Creator entry of PDF files.
 const QString JobTitle = QStringLiteral("Quillane");
@@ -156,6 +162,16 @@ QList<QPair<QByteArray, QByteArray>> PrintJobOptions(QPrinter& printer) {
 
 } // namespace
 
+bool EndPdf(QPainter& painter, TPdfPictureDevice& device) {
+    device.BeginEnd();
+    const bool ended = painter.end();
+    return device.FinishEnd() && ended;
+}
+
+TPdfEnd SetPdfEnd(TPdfEnd end) {
+    return pdfEnd.exchange(end);
+}
+
 TTargetPage ReadPrinterPage(const QPrinter& printer) {
     return ReadPrinterPage(printer.pageLayout(), printer.resolution());
 }
@@ -228,20 +244,71 @@ void SetUpPrinterPdf(QPdfWriter& writer, const QPrinter& printer) {
     writer.setPageLayout(printer.pageLayout());
 }
 
+// Abort pressed while the last page was drawn still counts: the events are let through once
+// more before the job goes anywhere.
+void LookForAbort(TOutputResult& result, TOutputProgress& progress) {
+    QCoreApplication::processEvents();
+    if (result.Status == TOutputStatus::Done && progress.IsAborted())
+        result.Status = TOutputStatus::Aborted;
+}
+
+// Runs the work on a thread of its own while the window's events go on, the user's as well:
+// repaints, and Abort in the progress window, which sets stop for the work to look at as
+// soon as the events that brought it are through.
+template <typename Work> auto OffWindowThread(Work work, TOutputProgress& progress) {
+    std::atomic<bool> stop{progress.IsAborted()};
+    std::atomic<bool> finished{false};
+    QAbstractEventDispatcher* const events = QAbstractEventDispatcher::instance();
+    decltype(work(stop)) value{};
+    std::thread worker([&] {
+        value = work(stop);
+        finished = true;
+        events->wakeUp();
+    });
+    while (!finished) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (progress.IsAborted())
+            stop = true;
+    }
+    worker.join();
+    return value;
+}
+
 // Puts a completely drawn job in its place: the file in the chosen name's, or the spool
-// file in the print server's queue. The result turns into a failure when that fails.
-void Deliver(TOutputResult& result, TPrintDestination& to, QPrinter& printer, bool whole) {
+// file in the print server's queue. Abort holds until the print server has the whole job. The
+// result turns into a failure when the job cannot be put in place.
+void Deliver(TOutputResult& result, TPrintDestination& to, QPrinter& printer, bool whole,
+             TOutputProgress& progress) {
     const int pagesDone = result.PagesDone;
     if (to.File) {
         if (!whole || !to.File->Commit())
             result = PdfNotWritten(to.FileName,
                                    whole ? to.File->errorString()
                                          : tr_("The picture could not be placed in the PDF."));
-    } else if (!whole || !to.Spool.flush() ||
-               TPrintQueue().PrintFile(printer.printerName(), to.Spool.fileName(), JobTitle,
-                                       PrintJobOptions(printer)) == 0) {
+        result.PagesDone = pagesDone;
+        return;
+    }
+    if (!whole || !to.Spool.flush()) {
         result =
             Failed(tr_("The print job could not be handed to \"%1\".").arg(printer.printerName()));
+        result.PagesDone = pagesDone;
+        return;
+    }
+    progress.SetText(tr_("Waiting for the print server to take the job..."));
+    const QString queue = printer.printerName();
+    const QString spool = to.Spool.fileName();
+    const QList<QPair<QByteArray, QByteArray>> options = PrintJobOptions(printer);
+    const TPrintQueue server;
+    const int job = OffWindowThread(
+        [&](const std::atomic<bool>& stop) {
+            return server.SubmitFile(queue, spool, JobTitle, options, stop);
+        },
+        progress);
+    if (job == 0) {
+        if (progress.IsAborted())
+            result.Status = TOutputStatus::Aborted;
+        else
+            result = Failed(tr_("The print job could not be handed to \"%1\".").arg(queue));
     }
     result.PagesDone = pagesDone;
 }
@@ -271,11 +338,10 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
         TRenderTarget::Printer, [&writer] { return writer.newPage(); }, progress, &device,
         printer.colorMode() == QPrinter::GrayScale);
-    device.BeginEnd();
-    const bool ended = painter.end();
-    const bool whole = device.FinishEnd() && ended;
+    LookForAbort(result, progress);
+    const bool whole = pdfEnd.load()(painter, device);
     if (result.Status == TOutputStatus::Done)
-        Deliver(result, to, printer, whole);
+        Deliver(result, to, printer, whole, progress);
     // Printed to a file and not finished, the temporary file goes with the writer; a file of
     // that name from before stays as it was.
     result.FileWritten = to.File && result.Status == TOutputStatus::Done;
@@ -316,9 +382,7 @@ TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputPr
     TOutputResult result = DrawPages(
         job, pages, painter, PageRect(job, target.PrintWidth, target.PrintHeight),
         TRenderTarget::Pdf, [&writer] { return writer.newPage(); }, progress, &device);
-    device.BeginEnd();
-    painter.end();
-    if (!device.FinishEnd() && result.Status != TOutputStatus::PageFailed) {
+    if (!pdfEnd.load()(painter, device) && result.Status != TOutputStatus::PageFailed) {
         // The file's index could not be corrected: it would not open.
         file.Cancel();
         progress.Finish();

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+class QPainter;
 class TOutputProgress;
+class TPdfPictureDevice;
 
 // The printer, PDF and image outputs: jobs that draw pages and report through a progress
 // display. The dialogs and messages around them are in outputdialogs.h.
@@ -74,6 +76,8 @@ struct TOutputResult {
     QString Details;
     // The file the output wrote (PDF or image); false when none was made or kept.
     bool FileWritten = false;
+    // What the user is to know of an output that was done (pages that were left out).
+    QString Note;
 };
 
 // The printer's sheet and printable area at its resolution, in its device pixels.
@@ -88,6 +92,17 @@ TOutputResult PrintPages(const TOutputJob& job, QPrinter& printer, const QList<i
 // once it is complete; after Abort it holds the pages drawn so far. After a failed page
 // nothing is written: an older file of that name stays as it was.
 TOutputResult WritePdf(const TOutputJob& job, const QString& fileName, TOutputProgress& progress);
+
+// The end of a PDF that the printer or the PDF output writes: the painter's end, which writes
+// the file's index, and that index corrected for the pictures that went in as JPEG data.
+// False when the file did not come out whole; it is then neither kept nor handed to the print
+// server.
+bool EndPdf(QPainter& painter, TPdfPictureDevice& device);
+
+// The step that ends those PDFs, EndPdf unless replaced; a test puts its own in place to see
+// that a file that was not finished is never kept. Returns the step in force.
+using TPdfEnd = bool (*)(QPainter& painter, TPdfPictureDevice& device);
+TPdfEnd SetPdfEnd(TPdfEnd end);
 
 // Draws the page into a new image of the image settings' size, resolution and background.
 // Abort is not consulted. After a page that fails, the image is only as far as it was

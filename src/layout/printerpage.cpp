@@ -1,23 +1,19 @@
 #include "layout/printerpage.h"
 
+#include "layout/printdialogparts.h"
 #include "platform/printqueue.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
 
 namespace {
 
-// The options that Qt's CUPS engine passes with the job (and that its print dialog fills),
-// as name, value pairs.
-const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
-// Marks a list of papers that is watched already.
-const char* const WatchedProperty = "quillanePaperPicksWatched";
+// Marks a list of papers, or a window of choices, that is watched already.
+const char* const WatchedProperty = "quillaneDialogWatched";
 
 bool ListsPapers(const QComboBox& combo) {
     for (int i = 0; i < combo.count(); ++i)
@@ -30,7 +26,29 @@ bool SamePaper(const QPageSize& a, const QPageSize& b) {
     return a.isEquivalentTo(b) && a.key() == b.key();
 }
 
+// The options that belong to one print, never to the choices that hold: the print dialog's
+// choice of pages, which the program draws itself.
+bool PerPrintOption(const QString& name) {
+    return name == QLatin1String("page-ranges") || name == QLatin1String("page-set");
+}
+
+QStringList ChoicesIn(QPrinter& printer) {
+    const QStringList options = PrintServerOptions(printer);
+    QStringList choices;
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        if (!PerPrintOption(options[i]))
+            choices << options[i] << options[i + 1];
+    return choices;
+}
+
 } // namespace
+
+QString ChoiceOf(const QStringList& choices, const QString& name) {
+    for (qsizetype i = 0; i + 1 < choices.size(); i += 2)
+        if (choices[i] == name)
+            return choices[i + 1];
+    return {};
+}
 
 int BoundedPrinterResolution(int dpi) {
     if (dpi <= 0)
@@ -39,6 +57,7 @@ int BoundedPrinterResolution(int dpi) {
 }
 
 void PutPage(QPrinter& printer, const TPrinterPage& page) {
+    SetPrintServerOptions(printer, page.Choices);
     if (page.Resolution > 0 && printer.resolution() != page.Resolution)
         printer.setResolution(page.Resolution);
     // The orientation first: the print server's printable area for a paper depends on it.
@@ -62,22 +81,28 @@ TPrinterPage QueuePage(QPrinter& printer, bool landscape) {
         paper = printer.pageLayout().pageSize();
     page.Layout =
         QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
-    page.Resolution = BoundedPrinterResolution(TPrintQueue().DefaultResolution(page.Printer));
+    page.Resolution = JobResolution(page.Printer, {});
     PutPage(printer, page);
     page.Layout = printer.pageLayout();
     return page;
 }
 
 TPrinterPage PageAfterDialog(QPrinter& printer, const TPrinterPage& before,
-                             const std::optional<QPageSize>& pickedPaper) {
+                             const TDialogPicks& picks) {
     TPrinterPage page = before;
-    // Printed to a file, the page stays the one of the queue it was made for.
-    if (printer.outputFormat() == QPrinter::NativeFormat)
+    // Printed to a file, the page stays the one of the queue it was made for, with its
+    // choices.
+    const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat;
+    if (toQueue)
         page.Printer = printer.printerName();
     const bool otherQueue = page.Printer != before.Printer;
+    if (toQueue && picks.ChoicesShown)
+        page.Choices = ChoicesIn(printer);
+    else if (otherQueue)
+        page.Choices.clear();
     QPageSize paper = before.Layout.pageSize();
-    if (pickedPaper && pickedPaper->isValid())
-        paper = *pickedPaper;
+    if (picks.Paper && picks.Paper->isValid())
+        paper = *picks.Paper;
     else if (otherQueue)
         paper = QPrinterInfo::printerInfo(page.Printer).defaultPageSize();
     if (!paper.isValid())
@@ -85,8 +110,8 @@ TPrinterPage PageAfterDialog(QPrinter& printer, const TPrinterPage& before,
     const QPageLayout held = printer.pageLayout();
     page.Layout =
         QPageLayout(paper, held.orientation(), before.Layout.margins(), before.Layout.units());
-    if (otherQueue)
-        page.Resolution = BoundedPrinterResolution(TPrintQueue().DefaultResolution(page.Printer));
+    if (otherQueue || page.Choices != before.Choices)
+        page.Resolution = JobResolution(page.Printer, page.Choices);
     PutPage(printer, page);
     page.Layout = printer.pageLayout();
     // The same paper, orientation and area in other units is the same page.
@@ -101,32 +126,46 @@ TTargetPage TargetOf(const TPrinterPage& page) {
     return ReadPrinterPage(page.Layout, page.Resolution);
 }
 
-void DropServerPageRange(QPrinter& printer) {
-    QPrintEngine* engine = printer.printEngine();
-    const QStringList options = engine->property(CupsOptionsKey).toStringList();
-    QStringList kept;
-    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
-        if (options[i] != QLatin1String("page-ranges"))
-            kept << options[i] << options[i + 1];
-    if (kept.size() != options.size())
-        engine->setProperty(CupsOptionsKey, kept);
+int JobResolution(const QString& printer, const QStringList& choices) {
+    int dpi = ResolutionFromChoice(ChoiceOf(choices, QStringLiteral("Resolution")));
+    const TPrintQueue queue;
+    if (dpi == 0) {
+        // A choice that sets the driver's resolution another way: a print quality, say.
+        const TDriverResolution driver = queue.DriverResolution(printer, choices);
+        if (driver.Chosen != driver.Default)
+            dpi = driver.Chosen;
+    }
+    if (dpi == 0)
+        dpi = queue.DefaultResolution(printer);
+    return BoundedPrinterResolution(dpi);
 }
 
 QList<QPair<QByteArray, QByteArray>> DialogJobOptions(QPrinter& printer) {
-    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    const QStringList chosen = PrintServerOptions(printer);
     QList<QPair<QByteArray, QByteArray>> options;
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
         options.append({chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit()});
     return options;
 }
 
-TPaperPicks::TPaperPicks(QDialog& dialog, const QPageSize& shown)
-    : QObject(&dialog), shown_(shown) {
-    WatchLists(dialog);
+QByteArray DialogJobOption(QPrinter& printer, const QByteArray& name) {
+    for (const QPair<QByteArray, QByteArray>& option : DialogJobOptions(printer))
+        if (option.first == name)
+            return option.second;
+    return {};
+}
+
+TDialogWatch::TDialogWatch(QDialog& dialog, const TPrinterPage& page)
+    : QObject(&dialog), dialog_(dialog), page_(page) {
+    WatchWindow(dialog);
     dialog.installEventFilter(this);
 }
 
-std::optional<QPageSize> TPaperPicks::Picked() const {
+TDialogPicks TDialogWatch::Picks() const {
+    return TDialogPicks{PickedPaper(), choicesShown_};
+}
+
+std::optional<QPageSize> TDialogWatch::PickedPaper() const {
     if (!picked_)
         return std::nullopt;
     const QVariant data = picked_->currentData();
@@ -138,7 +177,7 @@ std::optional<QPageSize> TPaperPicks::Picked() const {
     return paper;
 }
 
-bool TPaperPicks::eventFilter(QObject* watched, QEvent* event) {
+bool TDialogWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
         // The print dialog makes its properties dialog when it is first asked for; the child
         // is not made whole yet, so what it is shows only once it is shown.
@@ -148,12 +187,26 @@ bool TPaperPicks::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Show) {
         auto* shown = qobject_cast<QWidget*>(watched);
         if (shown && shown->isWindow())
-            WatchLists(*shown);
+            WatchWindow(*shown);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void TPaperPicks::WatchLists(QWidget& dialog) {
+void TDialogWatch::WatchWindow(QWidget& window) {
+    WatchLists(window);
+    if (window.property(WatchedProperty).toBool() || !OffersChoices(window))
+        return;
+    window.setProperty(WatchedProperty, true);
+    // Once for each properties dialog: what the user changed there and confirmed stays when
+    // it opens again. Printed on another queue than the page's, its own defaults stand.
+    const std::optional<QString> queue = QueueShown(dialog_);
+    if (!queue || *queue == page_.Printer)
+        ShowChoices(window, page_.Choices);
+    choicesShown_ = true;
+}
+
+void TDialogWatch::WatchLists(QWidget& dialog) {
+    const QPageSize shownPaper = page_.Layout.pageSize();
     for (QComboBox* combo : dialog.findChildren<QComboBox*>()) {
         if (combo->property(WatchedProperty).toBool() || !ListsPapers(*combo))
             continue;
@@ -163,10 +216,10 @@ void TPaperPicks::WatchLists(QWidget& dialog) {
         for (int i = 0; i < combo->count() && shown < 0; ++i)
             if (const QVariant data = combo->itemData(i);
                 data.metaType() == QMetaType::fromType<QPageSize>() &&
-                SamePaper(data.value<QPageSize>(), shown_))
+                SamePaper(data.value<QPageSize>(), shownPaper))
                 shown = i;
         if (shown < 0)
-            shown = combo->findData(QVariant::fromValue(shown_));
+            shown = combo->findData(QVariant::fromValue(shownPaper));
         if (shown >= 0)
             combo->setCurrentIndex(shown);
         // Only the user's own choice counts, never the dialog setting its list up.

@@ -34,8 +34,12 @@ int LayoutFile(const uint8_t* data, size_t size);
 int PresetsFile(const uint8_t* data, size_t size);
 // A PDF file whose index is checked after the printer wrote it.
 int PdfIndex(const uint8_t* data, size_t size);
-// A printer's resolution as the print server or the print dialog writes it.
+// A printer's resolution as the print server or the print dialog writes it, and as a driver
+// description's code asks for it.
 int PrinterResolution(const uint8_t* data, size_t size);
+// The print dialog's choice of pages with the page numbers typed: the first bytes choose the
+// layout's pages and the rest of the choice, the others are the text typed.
+int PageChoice(const uint8_t* data, size_t size);
 
 // The readers that run in the program's own process, each called directly with a small
 // request (readers_fuzz.cpp): BMP (with and without its file header, bit fields, run-length
@@ -67,6 +71,7 @@ inline constexpr Target Targets[] = {
     {"pdfcheck", PdfIndex},
     {"printerresolution", PrinterResolution},
     {"aliaspix", AliasPix},
+    {"pagechoice", PageChoice},
     {"bmp", BmpReader},
     {"gif", GifReader},
     {"jpeg", JpegReader},

@@ -3,8 +3,9 @@
 #
 #   cups-setup.sh start <folder> [dpi] [paper] [ppd]
 #                                  starts cupsd on a socket in <folder>, adds the queue
-#                                  (printing at dpi, default 300, on the paper, default A4;
-#                                  with the driver description ppd in place of cups-pdf's own)
+#                                  (printing at dpi, default 300, 0 for the driver's own, on
+#                                  the paper, default A4; with the driver description ppd in
+#                                  place of cups-pdf's own)
 #                                  and prints "<socket> <queue> <pdf folder>"
 #   cups-setup.sh wait <folder> [seconds]
 #                                  waits until the queue has no unfinished job and prints
@@ -131,9 +132,10 @@ CONF
         model=$(retry find_model) || { stop_server; fail "no cups-pdf model is listed by lpinfo -m"; }
         driver=(-m "$model")
     fi
+    local resolution=()
+    ((dpi == 0)) || resolution=(-o "Resolution=${dpi}dpi")
     retry lpadmin -p "$instance" -v "cups-pdf:/$instance" -E "${driver[@]}" -o "PageSize=$paper" \
-        -o "Resolution=${dpi}dpi" \
-        2>"$folder/log/lpadmin.err" ||
+        "${resolution[@]}" 2>"$folder/log/lpadmin.err" ||
         { stop_server; fail "lpadmin could not add the queue: $(cat "$folder/log/lpadmin.err")"; }
     # The only queue of this server is its default, as a user's one printer would be.
     lpadmin -d "$instance" 2>>"$folder/log/lpadmin.err" || true

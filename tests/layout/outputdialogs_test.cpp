@@ -1,4 +1,5 @@
 #include "layout/outputdialogs.h"
+#include "layout/printdialogparts.h"
 #include "layout/progress.h"
 #include "openedfiles.h"
 #include "platform/picturefile.h"
@@ -83,30 +84,140 @@ protected:
     OpenedFiles opened_;
 };
 
+// The print dialog's choice of pages on a layout of 5 pages with page 3 on view: the page
+// indexes printed in their order, or the message that refuses the choice, and the note of
+// pages left out; the expected values as a user reads the dialog.
 TEST(PagesToPrint, DialogChoicesMapToPageIndexes) {
-    QPageRanges twoToThree;
-    twoToThree.addRange(2, 3);
-    QPageRanges oneAndThree;
-    oneAndThree.addPage(1);
-    oneAndThree.addPage(3);
-    QPageRanges beyond;
-    beyond.addRange(4, 9);
+    using TSet = TPageChoice::TSet;
     struct Case {
         const char* what;
-        QPrinter::PrintRange range;
-        QPageRanges ranges;
+        TPageChoice choice;
         QList<int> pages;
+        const char* refusal; // "": printed
+        const char* leftOut; // "": nothing left out
     };
+    const auto typed = [](const char* text, TSet set = TSet::All, bool reverse = false) {
+        TPageChoice choice;
+        choice.Range = QPrinter::PageRange;
+        choice.Typed = QString::fromLatin1(text);
+        choice.Set = set;
+        choice.Reverse = reverse;
+        return choice;
+    };
+    const auto copies = [](int count, bool collate, bool reverse = false) {
+        TPageChoice choice;
+        choice.Copies = count;
+        choice.Collate = collate;
+        choice.Reverse = reverse;
+        return choice;
+    };
+    TPageChoice onView;
+    onView.Range = QPrinter::CurrentPage;
+    TPageChoice selection;
+    selection.Range = QPrinter::Selection;
+    TPageChoice everyOdd;
+    everyOdd.Set = TSet::Odd;
     const Case cases[] = {
-        {"all pages", QPrinter::AllPages, {}, {0, 1, 2, 3, 4}},
-        {"the page on view", QPrinter::CurrentPage, {}, {2}},
-        {"selection: the page on view", QPrinter::Selection, {}, {2}},
-        {"pages 2 to 3 of 5", QPrinter::PageRange, twoToThree, {1, 2}},
-        {"pages 1 and 3", QPrinter::PageRange, oneAndThree, {0, 2}},
-        {"a range past the last page", QPrinter::PageRange, beyond, {3, 4}},
+        {"all pages", TPageChoice{}, {0, 1, 2, 3, 4}, "", ""},
+        {"the page on view", onView, {2}, "", ""},
+        {"selection: the page on view", selection, {2}, "", ""},
+        {"2", typed("2"), {1}, "", ""},
+        {"2-3", typed("2-3"), {1, 2}, "", ""},
+        {"1,3", typed("1,3"), {0, 2}, "", ""},
+        {"3-3,1 in order, once each", typed("3-3,1"), {0, 2}, "", ""},
+        {"spaces around the parts", typed(" 1 - 2 , 4 "), {0, 1, 3}, "", ""},
+        {"3- to the last page", typed("3-"), {2, 3, 4}, "", ""},
+        {"-2 from the first page", typed("-2"), {0, 1}, "", ""},
+        {"0", typed("0"), {}, "The pages \"0\" cannot be read", ""},
+        {"2-1 backwards", typed("2-1"), {}, "The pages \"2-1\" cannot be read", ""},
+        {"abc", typed("abc"), {}, "The pages \"abc\" cannot be read", ""},
+        {"nothing typed", typed(""), {}, "The pages \"\" cannot be read", ""},
+        {"a lone dash", typed("-"), {}, "The pages \"-\" cannot be read", ""},
+        {"1 2 without a comma", typed("1 2"), {}, "The pages \"1 2\" cannot be read", ""},
+        {"an empty part", typed("1,,2"), {}, "The pages \"1,,2\" cannot be read", ""},
+        {"7-9 past the last page", typed("7-9"), {}, "\"7-9\" names no page of the layout", ""},
+        {"a number beyond any int",
+         typed("99999999999"),
+         {},
+         "\"99999999999\" names no page of the layout",
+         ""},
+        {"2-9 partly past the last page",
+         typed("2-9"),
+         {1, 2, 3, 4},
+         "",
+         "Pages 6-9 are past the end of the layout and were left out."},
+        {"2-6, one page past the last",
+         typed("2-6"),
+         {1, 2, 3, 4},
+         "",
+         "Page 6 is past the end of the layout and was left out."},
+        {"4,7,8-9,12",
+         typed("4,7,8-9,12"),
+         {3},
+         "",
+         "Pages 7-9, 12 are past the end of the layout and were left out."},
+        {"odd pages of 2-4", typed("2-4", TSet::Odd), {2}, "", ""},
+        {"even pages of 1-4", typed("1-4", TSet::Even), {1, 3}, "", ""},
+        {"odd pages of all", everyOdd, {0, 2, 4}, "", ""},
+        {"even pages of 3",
+         typed("3", TSet::Even),
+         {},
+         "No even page is among the pages chosen",
+         ""},
+        {"2-4 reversed", typed("2-4", TSet::All, true), {3, 2, 1}, "", ""},
+        {"odd pages reversed", typed("1-5", TSet::Odd, true), {4, 2, 0}, "", ""},
+        {"two copies collated", copies(2, true), {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}, "", ""},
+        {"two copies not collated", copies(2, false), {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, "", ""},
+        {"two copies collated, reversed",
+         copies(2, true, true),
+         {4, 3, 2, 1, 0, 4, 3, 2, 1, 0},
+         "",
+         ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PagesToPrint(c.range, c.ranges, 2, 4), c.pages) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TChosenPages chosen = PagesToPrint(c.choice, 2, 4);
+        EXPECT_EQ(chosen.Pages, c.pages);
+        if (*c.refusal)
+            EXPECT_TRUE(chosen.Refusal.startsWith(QString::fromLatin1(c.refusal)))
+                << chosen.Refusal.toStdString();
+        else
+            EXPECT_EQ(chosen.Refusal, QString());
+        if (*c.leftOut)
+            EXPECT_TRUE(chosen.LeftOut.startsWith(QString::fromLatin1(c.leftOut)))
+                << chosen.LeftOut.toStdString();
+        else
+            EXPECT_EQ(chosen.LeftOut, QString());
+    }
+    // The message names the pages there are.
+    EXPECT_TRUE(PagesToPrint(typed("7-9"), 0, 3)
+                    .Refusal.endsWith(QStringLiteral("The layout has pages 1 to 4.")));
+    EXPECT_TRUE(PagesToPrint(typed("abc"), 0, 0)
+                    .Refusal.endsWith(QStringLiteral("The layout has one page.")));
+}
+
+// A dialog without the widgets of Qt's own print dialogs (another Qt version may name or build
+// them otherwise): nothing is found, nothing breaks, and the pages are read as Qt reads them.
+TEST(PrintDialogParts, ADialogWithoutQtsWidgetsLeavesQtsOwnReading) {
+    QDialog dialog;
+    new QComboBox(&dialog);
+    new QLineEdit(&dialog);
+    EXPECT_EQ(TypedPages(dialog), std::nullopt);
+    EXPECT_EQ(ChosenPageSet(dialog), std::nullopt);
+    EXPECT_EQ(QueueShown(dialog), std::nullopt);
+    EXPECT_FALSE(OffersChoices(dialog));
+    ShowChoices(dialog, {QStringLiteral("number-up"), QStringLiteral("2"),
+                         QStringLiteral("job-priority"), QStringLiteral("70")});
+
+    QPrinter printer;
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+    printer.setPageOrder(QPrinter::LastPageFirst);
+    const TPageChoice choice = ReadPageChoice(dialog, printer);
+    EXPECT_EQ(choice.Range, QPrinter::PageRange);
+    EXPECT_EQ(choice.Typed, QStringLiteral("2-3"));
+    EXPECT_EQ(choice.Set, TPageChoice::TSet::All);
+    EXPECT_TRUE(choice.Reverse);
 }
 
 TEST(ProposedImageName, CountThenPageNumber) {
@@ -239,7 +350,7 @@ TEST(PageAfterDialog, OnlyAPickedPaperChangesThePaper) {
         std::optional<QPageSize> picked;
         if (c.picked)
             picked = QPageSize(*c.picked);
-        const TPrinterPage after = PageAfterDialog(printer, before, picked);
+        const TPrinterPage after = PageAfterDialog(printer, before, TDialogPicks{picked});
         EXPECT_EQ(after.Layout.pageSize().id(), c.paper);
         EXPECT_EQ(after.Layout.orientation(), c.orientation);
         EXPECT_EQ(after.Resolution, 300);
@@ -259,8 +370,8 @@ TEST_F(OutputDialogsTest, PaperPickedInThePrintDialogCancelsCustomSpacing) {
         TPrinterPage page = FilePrinterPage(printer, QPageSize::Letter, QPageLayout::Portrait);
         printer.setOutputFileName(file);
         const TOutputJob job(source(0));
-        const TOutputResult result =
-            PrintChosen(printer, page, job, QPageSize(picked), progress_, hooks_);
+        const TOutputResult result = PrintChosen(
+            printer, page, job, TPageChoice{}, TDialogPicks{QPageSize(picked)}, progress_, hooks_);
         EXPECT_EQ(page.Layout.pageSize().id(), picked);
         if (picked == QPageSize::Legal) {
             EXPECT_EQ(cancelled_, 1);
@@ -295,25 +406,27 @@ QComboBox* PaperList(QWidget* parent) {
 TEST(PaperPicks, OnlyTheUsersPickFromAListStillThereCounts) {
     QDialog dialog;
     QComboBox* own = PaperList(&dialog);
-    const TPaperPicks picks(dialog, QPageSize(QPageSize::Legal));
+    TPrinterPage page;
+    page.Layout = QPageLayout(QPageSize(QPageSize::Legal), QPageLayout::Portrait, QMarginsF());
+    const TDialogWatch watch(dialog, page);
     // The list shows the paper given, which is no pick.
     EXPECT_EQ(own->currentIndex(), 2);
-    EXPECT_EQ(picks.Picked(), std::nullopt);
+    EXPECT_EQ(watch.Picks().Paper, std::nullopt);
     own->setCurrentIndex(1);
     emit own->activated(1);
-    ASSERT_TRUE(picks.Picked());
-    EXPECT_EQ(picks.Picked()->id(), QPageSize::A4);
+    ASSERT_TRUE(watch.Picks().Paper);
+    EXPECT_EQ(watch.Picks().Paper->id(), QPageSize::A4);
 
     auto* properties = new QDialog(&dialog);
     QComboBox* inner = PaperList(properties);
     properties->show();
     EXPECT_EQ(inner->currentIndex(), 2);
-    EXPECT_EQ(picks.Picked()->id(), QPageSize::A4);
+    EXPECT_EQ(watch.Picks().Paper->id(), QPageSize::A4);
     inner->setCurrentIndex(2);
     emit inner->activated(2);
-    ASSERT_TRUE(picks.Picked());
-    EXPECT_EQ(picks.Picked()->id(), QPageSize::Legal);
+    ASSERT_TRUE(watch.Picks().Paper);
+    EXPECT_EQ(watch.Picks().Paper->id(), QPageSize::Legal);
     properties->hide();
     delete properties;
-    EXPECT_EQ(picks.Picked(), std::nullopt);
+    EXPECT_EQ(watch.Picks().Paper, std::nullopt);
 }

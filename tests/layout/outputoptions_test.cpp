@@ -114,18 +114,10 @@ TEST_F(OutputOptionsTest, StoredValuesOutOfRangeAreBroughtIntoRange) {
 
 // The colour is stored with red in the low byte; a swapped byte order would turn a chosen
 // orange background blue after the next start.
-TEST_F(OutputOptionsTest, StoredColourRoundTrip) {
+TEST(StoredColour, RedIsInTheLowByte) {
     const QColor orange(0xFF, 0x99, 0x00);
     EXPECT_EQ(ValueFromColor(orange), 0x0099FF);
     EXPECT_EQ(ColorFromValue(0x0099FF), orange);
-
-    TOutputSettings output;
-    TImageOptionsForm form(output);
-    form.show();
-    form.SelectSwatch(17); // the orange swatch
-    EXPECT_EQ(clickOkAnsweringMessages(Child<QPushButton>(form, "okButton")), QString());
-    EXPECT_EQ(stored("OutImageColor"), 0x0099FF);
-    EXPECT_EQ(ColorFromValue(ReadOutputSettings(TSettingsStore()).OutImageColor), orange);
 }
 
 TEST(ImageOptionsSwatches, BlackFirstWhiteLast) {
@@ -170,112 +162,181 @@ TEST(ImageOptionsInput, ValidationTable) {
     }
 }
 
-TEST_F(OutputOptionsTest, ImageDialogRefusesZeroAndStaysOpen) {
-    TOutputSettings output;
-    TImageOptionsForm form(output);
-    form.show();
-    Child<QLineEdit>(form, "widthEdit")->setText(QStringLiteral("300"));
-    Child<QLineEdit>(form, "heightEdit")->setText(QStringLiteral("0"));
-    EXPECT_EQ(clickOkAnsweringMessages(Child<QPushButton>(form, "okButton")),
-              QStringLiteral("Zero values not allowed!"));
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.result(), QDialog::Rejected);
-    EXPECT_EQ(output, TOutputSettings{});
-    EXPECT_EQ(stored("OutImageWidth"), -12345);
+// What the user leaves in the image settings dialog before pressing a button.
+struct ImageDialogUse {
+    const char* width = nullptr; // typed; nullptr: left as shown
+    const char* height = nullptr;
+    const char* resolution = nullptr;
+    int swatch = -1; // picked, 0 to 39; -1: none
+    bool ok = true;  // OK, else Cancel
+};
 
-    Child<QLineEdit>(form, "heightEdit")->setText(QStringLiteral("400"));
-    Child<QLineEdit>(form, "resolutionEdit")->setText(QStringLiteral("20"));
-    EXPECT_EQ(clickOkAnsweringMessages(Child<QPushButton>(form, "okButton")), QString());
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(output.OutImageWidth, 500);
-    EXPECT_EQ(output.OutImageHeight, 500);
-    EXPECT_EQ(output.OutImageDpi, 50);
-    EXPECT_EQ(stored("OutImageWidth"), 500);
-    EXPECT_EQ(stored("OutImageHeight"), 500);
-    EXPECT_EQ(stored("OutImageDpi"), 50);
-    EXPECT_EQ(stored("OutImageColor"), 0xFFFFFF);
+// The image settings dialog as the user meets it, from the values in force at the first use:
+// what is typed or picked and confirmed or cancelled, the message that answers OK, whether the
+// dialog stays open, and then the values in force, stored, and shown at the next opening.
+TEST_F(OutputOptionsTest, ImageDialogTakesWhatWasConfirmedAndNothingElse) {
+    // What the dialog shows when it opens, and what the store holds (-12345: nothing).
+    struct Shown {
+        const char *width, *height, *resolution, *colour;
+    };
+    struct Stored {
+        int32_t width, height, resolution, colour;
+    };
+    const Shown firstUse{"768", "1024", "96", "#ffffff"};
+    const Stored nothing{-12345, -12345, -12345, -12345};
+    const struct {
+        const char* what;
+        ImageDialogUse use;
+        const char* message; // "": none
+        bool staysOpen;
+        Shown next; // at the next opening
+        Stored stored;
+    } cases[] = {
+        {"a height of 0 is refused",
+         {"300", "0"},
+         "Zero values not allowed!",
+         true,
+         firstUse,
+         nothing},
+        {"too small, raised to the least values",
+         {"300", "400", "20"},
+         "",
+         false,
+         {"500", "500", "50", "#ffffff"},
+         {500, 500, 50, 0xFFFFFF}},
+        {"typed and picked, then cancelled",
+         {"1234", nullptr, nullptr, 0, false},
+         "",
+         false,
+         firstUse,
+         nothing},
+        // Stored with red in the low byte: a swapped order would turn it blue at the next
+        // start.
+        {"the orange swatch",
+         {nullptr, nullptr, nullptr, 17},
+         "",
+         false,
+         {"768", "1024", "96", "#ff9900"},
+         {768, 1024, 96, 0x0099FF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(TSettingsStore::StorePath());
+        TOutputSettings output;
+        TImageOptionsForm form(output);
+        form.show();
+        if (c.use.width)
+            Child<QLineEdit>(form, "widthEdit")->setText(QString::fromLatin1(c.use.width));
+        if (c.use.height)
+            Child<QLineEdit>(form, "heightEdit")->setText(QString::fromLatin1(c.use.height));
+        if (c.use.resolution)
+            Child<QLineEdit>(form, "resolutionEdit")
+                ->setText(QString::fromLatin1(c.use.resolution));
+        if (c.use.swatch >= 0)
+            form.SelectSwatch(c.use.swatch);
+        const QString message = clickOkAnsweringMessages(
+            Child<QPushButton>(form, c.use.ok ? "okButton" : "cancelButton"));
+        EXPECT_EQ(message, QString::fromLatin1(c.message));
+        EXPECT_EQ(form.isVisible(), c.staysOpen);
+        EXPECT_EQ(stored("OutImageWidth"), c.stored.width);
+        EXPECT_EQ(stored("OutImageHeight"), c.stored.height);
+        EXPECT_EQ(stored("OutImageDpi"), c.stored.resolution);
+        EXPECT_EQ(stored("OutImageColor"), c.stored.colour);
+        // What is in force is what the dialog shows when it opens again.
+        form.hide();
+        form.show();
+        EXPECT_EQ(Child<QLineEdit>(form, "widthEdit")->text(), QLatin1String(c.next.width));
+        EXPECT_EQ(Child<QLineEdit>(form, "heightEdit")->text(), QLatin1String(c.next.height));
+        EXPECT_EQ(Child<QLineEdit>(form, "resolutionEdit")->text(),
+                  QLatin1String(c.next.resolution));
+        EXPECT_EQ(ColorFromValue(form.SelectedColor()).name(), QLatin1String(c.next.colour));
+        EXPECT_EQ(ColorFromValue(output.OutImageColor).name(), QLatin1String(c.next.colour));
+    }
 }
 
-// What was typed or picked before Cancel must not come back at the next showing.
-TEST_F(OutputOptionsTest, ImageDialogShowsTheValuesInForceAtEveryShowing) {
-    TOutputSettings output;
-    TImageOptionsForm form(output);
-    form.show();
-    EXPECT_EQ(Child<QLineEdit>(form, "widthEdit")->text(), QStringLiteral("768"));
-    EXPECT_EQ(Child<QLineEdit>(form, "heightEdit")->text(), QStringLiteral("1024"));
-    EXPECT_EQ(Child<QLineEdit>(form, "resolutionEdit")->text(), QStringLiteral("96"));
-    Child<QLineEdit>(form, "widthEdit")->setText(QStringLiteral("1234"));
-    form.SelectSwatch(0);
-    Child<QPushButton>(form, "cancelButton")->click();
-    EXPECT_EQ(output, TOutputSettings{});
+// What the user leaves in the PDF settings dialog before pressing a button.
+struct PdfDialogUse {
+    const char* paper = nullptr; // picked from its list; nullptr: left as shown
+    const char* resolution = nullptr;
+    bool landscape = false; // "Horizontal" picked
+    bool ok = true;         // OK, else Cancel
+};
 
-    form.show();
-    EXPECT_EQ(Child<QLineEdit>(form, "widthEdit")->text(), QStringLiteral("768"));
-    EXPECT_EQ(form.SelectedColor(), 0xFFFFFF);
-    Child<QPushButton>(form, "okButton")->click();
-    EXPECT_EQ(output, TOutputSettings{});
-}
+// The PDF settings dialog as the user meets it: what it shows on opening from the values in
+// force, and after what the user picks there and confirms or cancels, what it shows at the
+// next opening and what is stored. Papers and resolutions are named as their lists show them.
+TEST_F(OutputOptionsTest, PdfDialogShowsWhatIsInForceAndKeepsWhatWasConfirmed) {
+    const struct {
+        const char* what;
+        int32_t pdfDpi; // in force at the opening (the paper is A4, upright)
+        const char* shownResolution;
+        PdfDialogUse use;
+        const char* paperAfter; // shown at the next opening
+        const char* resolutionAfter;
+        bool landscapeAfter;
+        int32_t storedPaper; // its row in the list from 0; -12345: nothing stored
+        int32_t storedResolution;
+    } cases[] = {
+        {"a stored 200 dpi is not offered: 150 is shown and kept",
+         200,
+         "150 (Default)",
+         {},
+         "A4",
+         "150 (Default)",
+         false,
+         1,
+         150},
+        {"paper, resolution and orientation picked and confirmed",
+         150,
+         "150 (Default)",
+         {"A3", "600", true},
+         "A3",
+         "600",
+         true,
+         2,
+         600},
+        {"picked, then cancelled",
+         150,
+         "150 (Default)",
+         {"Letter", "1200", true, false},
+         "A4",
+         "150 (Default)",
+         false,
+         -12345,
+         -12345},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(TSettingsStore::StorePath());
+        TOutputSettings output;
+        output.PdfDpi = c.pdfDpi;
+        TLayoutSettings layout;
+        TPDFOptionsForm form(output, layout);
+        form.show();
+        auto* papers = Child<QComboBox>(form, "paperSizeCombo");
+        auto* resolutions = Child<QComboBox>(form, "resolutionCombo");
+        EXPECT_EQ(papers->currentText(), QStringLiteral("A4"));
+        EXPECT_EQ(resolutions->currentText(), QLatin1String(c.shownResolution));
+        EXPECT_TRUE(Child<QRadioButton>(form, "portraitRadio")->isChecked());
+        if (c.use.paper)
+            papers->setCurrentIndex(papers->findText(QLatin1String(c.use.paper)));
+        if (c.use.resolution)
+            resolutions->setCurrentIndex(resolutions->findText(QLatin1String(c.use.resolution)));
+        if (c.use.landscape)
+            Child<QRadioButton>(form, "landscapeRadio")->setChecked(true);
+        Child<QPushButton>(form, c.use.ok ? "okButton" : "cancelButton")->click();
 
-// A stored 200 dpi is not offered; the dialog shows the 150 entry and OK stores 150.
-TEST_F(OutputOptionsTest, PdfDialogMapsAnUnofferedResolutionTo150) {
-    TOutputSettings output;
-    output.PdfDpi = 200;
-    TLayoutSettings layout;
-    TPDFOptionsForm form(output, layout);
-    form.show();
-    EXPECT_EQ(Child<QComboBox>(form, "resolutionCombo")->currentIndex(), 1);
-    EXPECT_EQ(Child<QComboBox>(form, "resolutionCombo")->currentText(),
-              QStringLiteral("150 (Default)"));
-    EXPECT_EQ(Child<QComboBox>(form, "paperSizeCombo")->count(), 11);
-    EXPECT_EQ(Child<QComboBox>(form, "paperSizeCombo")->currentText(), QStringLiteral("A4"));
-    Child<QPushButton>(form, "okButton")->click();
-    EXPECT_EQ(output.PdfDpi, 150);
-    EXPECT_EQ(stored("PdfDpi"), 150);
-    EXPECT_EQ(stored("PDFSizeIndex"), 1);
-}
-
-// A paper chosen and then cancelled is gone at the next showing; OK then keeps A4.
-TEST_F(OutputOptionsTest, PdfDialogForgetsACancelledChoice) {
-    TOutputSettings output;
-    TLayoutSettings layout;
-    TPDFOptionsForm form(output, layout);
-    form.show();
-    Child<QComboBox>(form, "paperSizeCombo")->setCurrentIndex(0); // "Letter"
-    Child<QComboBox>(form, "resolutionCombo")->setCurrentIndex(4);
-    Child<QRadioButton>(form, "landscapeRadio")->setChecked(true);
-    Child<QPushButton>(form, "cancelButton")->click();
-    EXPECT_EQ(output, TOutputSettings{});
-    EXPECT_FALSE(layout.Landscape);
-
-    form.show();
-    EXPECT_EQ(Child<QComboBox>(form, "paperSizeCombo")->currentText(), QStringLiteral("A4"));
-    EXPECT_TRUE(Child<QRadioButton>(form, "portraitRadio")->isChecked());
-    Child<QPushButton>(form, "okButton")->click();
-    EXPECT_EQ(stored("PDFSizeIndex"), 1);
-    EXPECT_EQ(stored("PdfDpi"), 150);
-}
-
-TEST_F(OutputOptionsTest, PdfDialogWritesPaperResolutionAndOrientation) {
-    TOutputSettings output;
-    TLayoutSettings layout;
-    TPDFOptionsForm form(output, layout);
-    form.show();
-    Child<QComboBox>(form, "paperSizeCombo")->setCurrentIndex(2); // "A3"
-    Child<QComboBox>(form, "resolutionCombo")->setCurrentIndex(3);
-    Child<QRadioButton>(form, "landscapeRadio")->setChecked(true);
-    Child<QPushButton>(form, "okButton")->click();
-    EXPECT_EQ(output.PDFSizeIndex, 2);
-    EXPECT_EQ(output.PdfDpi, 600);
-    EXPECT_TRUE(layout.Landscape);
-    EXPECT_EQ(stored("PDFSizeIndex"), 2);
-    EXPECT_EQ(stored("PdfDpi"), 600);
-    // The orientation travels with the layout settings, not with the output values.
-    EXPECT_FALSE(
-        TSettingsStore().ValueExists(QStringLiteral("Layout"), QStringLiteral("Landscape")));
-    form.show();
-    EXPECT_TRUE(Child<QRadioButton>(form, "landscapeRadio")->isChecked());
-    EXPECT_EQ(Child<QComboBox>(form, "paperSizeCombo")->currentText(), QStringLiteral("A3"));
+        EXPECT_EQ(stored("PDFSizeIndex"), c.storedPaper);
+        EXPECT_EQ(stored("PdfDpi"), c.storedResolution);
+        // The orientation travels with the layout settings, not with the output values.
+        EXPECT_FALSE(
+            TSettingsStore().ValueExists(QStringLiteral("Layout"), QStringLiteral("Landscape")));
+        EXPECT_EQ(layout.Landscape, c.landscapeAfter);
+        form.show();
+        EXPECT_EQ(papers->currentText(), QLatin1String(c.paperAfter));
+        EXPECT_EQ(resolutions->currentText(), QLatin1String(c.resolutionAfter));
+        EXPECT_EQ(Child<QRadioButton>(form, "landscapeRadio")->isChecked(), c.landscapeAfter);
+    }
 }
 
 } // namespace

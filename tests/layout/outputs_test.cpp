@@ -5,6 +5,7 @@
 #include "platform/decodebudget.h"
 #include "platform/picturefile.h"
 #include "testsupport.h"
+#include "unfinishedpdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,19 @@ protected:
 
     TOutputSource source(int currentPage = 0) const {
         return TOutputSource{pictures_, layout_, output_, folder_.path(), currentPage};
+    }
+
+    // Every page into a PDF file: saved as a PDF, or printed to the file with the print
+    // dialog's "Print to File" (whose name stays the printer's for the next print).
+    TOutputResult intoPdf(const TOutputJob& job, const QString& file, bool printed) {
+        if (!printed)
+            return WritePdf(job, file, progress_);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress_);
+        EXPECT_EQ(printer.outputFileName(), file);
+        return result;
     }
 
     TempFolder folder_;
@@ -346,16 +360,7 @@ TEST_F(OutputsTest, FailedPageKeepsTheOlderFile) {
             folder_.write(QStringLiteral("damaged.png"), "not a picture at all");
         const QString file = folder_.write(QStringLiteral("album.pdf"), older);
         const TOutputJob job(TOutputSource{pictures, layout_, output_, folder_.path(), 0});
-        TOutputResult result;
-        if (c.printed) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file);
-            result = PrintPages(job, printer, job.AllPages(), progress_);
-            EXPECT_EQ(printer.outputFileName(), file);
-        } else {
-            result = WritePdf(job, file, progress_);
-        }
+        const TOutputResult result = intoPdf(job, file, c.printed);
         EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
         EXPECT_EQ(result.Message,
                   QStringLiteral("An error occured on page %1.\r\nPrinting aborted.").arg(c.page));
@@ -368,6 +373,44 @@ TEST_F(OutputsTest, FailedPageKeepsTheOlderFile) {
         EXPECT_EQ(
             QDir(folder_.path()).entryList({QStringLiteral("*album*")}, QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("album.pdf")});
+    }
+}
+
+// A PDF that could not be finished is reported and never kept, saved as a PDF or printed to
+// a file: a file of that name from before stays as it was, and none appears where there was
+// none.
+TEST_F(OutputsTest, PdfThatCouldNotBeFinishedIsNeverKept) {
+    addPictures(2);
+    const UnfinishedPdfs unfinished;
+    const struct {
+        const char* output;
+        bool printed;
+        QByteArray before; // empty: no file before
+    } cases[] = {
+        {"saved as a PDF", false, "%PDF-1.4 the album printed last week"},
+        {"saved as a PDF", false, {}},
+        {"printed to a file", true, "%PDF-1.4 the album printed last week"},
+        {"printed to a file", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + (c.before.isEmpty() ? ", no file before" : ""));
+        const QString file = folder_.file(QStringLiteral("album.pdf"));
+        QFile::remove(file);
+        if (!c.before.isEmpty())
+            folder_.write(QStringLiteral("album.pdf"), c.before);
+        const TOutputJob job(source());
+        const TOutputResult result = intoPdf(job, file, c.printed);
+        EXPECT_EQ(result.Status, TOutputStatus::Failed);
+        EXPECT_EQ(result.Message, QStringLiteral("The PDF file \"%1\" could not be written: The "
+                                                 "picture could not be placed in the PDF.")
+                                      .arg(file));
+        EXPECT_FALSE(result.FileWritten);
+        if (c.before.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(file));
+        else
+            EXPECT_EQ(folder_.read(QStringLiteral("album.pdf")), c.before);
+        EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"),
+                  QStringList());
     }
 }
 

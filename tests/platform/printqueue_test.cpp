@@ -17,6 +17,9 @@ TEST(PrintQueue, WithoutTheClientLibraryFindsAndWithdrawsNothing) {
     EXPECT_TRUE(queue.HeldJobs(QStringLiteral("any"), QStringLiteral("Quillane")).isEmpty());
     queue.Cancel(QStringLiteral("any"), {1, 2});
     EXPECT_EQ(queue.DefaultResolution(QStringLiteral("any")), 0);
+    const TDriverResolution driver = queue.DriverResolution(QStringLiteral("any"), {});
+    EXPECT_EQ(driver.Default, 0);
+    EXPECT_EQ(driver.Chosen, 0);
 }
 
 // What a queue's or a dialog's resolution choice says, in pixels per inch; anything that is
@@ -43,6 +46,27 @@ TEST(PrintQueue, ResolutionChoices) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResolutionFromChoice(QString::fromLatin1(c.choice)), c.dpi) << c.choice;
+}
+
+// The device resolution that a driver's choice asks for in its code, as HP's print qualities
+// do; a code that asks for none gives 0.
+TEST(PrintQueue, ResolutionsOfDriverCode) {
+    const struct {
+        const char* code;
+        int dpi;
+    } cases[] = {
+        {"<</OutputType(2)/HWResolution[1200 1200]>>setpagedevice", 1200},
+        {"<</HWResolution[300 600]>>setpagedevice", 600},
+        {"<< /HWResolution [ 600 600 ] >> setpagedevice", 600},
+        {"<</HWResolution[360.0 720.0]>>setpagedevice", 720},
+        {"<</cupsMediaType 3>>setpagedevice", 0},
+        {"<</HWResolution[600]>>setpagedevice", 0},
+        {"<</HWResolution[-600 600]>>setpagedevice", 0},
+        {"<</HWResolution[9999999 600]>>setpagedevice", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolutionFromDriverCode(QByteArray(c.code)), c.dpi) << c.code;
 }
 
 } // namespace
