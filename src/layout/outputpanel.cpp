@@ -183,7 +183,8 @@ void TOutputPanel::TabChanged(int index) {
 }
 
 TOutputSource TOutputPanel::Source() {
-    return TOutputSource{model_.Pictures(), model_.Settings(), model_.Output(), model_.CurrentDir(),
+    return TOutputSource{model_.Pictures(),       model_.Settings(), model_.State().PageGrid,
+                         model_.State().LastPage, model_.Output(),   model_.CurrentDir(),
                          model_.CurrentPage()};
 }
 

@@ -1,5 +1,6 @@
 #include "colouredpictures.h"
 #include "core/session.h"
+#include "engine/layoutstate.h"
 #include "layout/layout.h"
 #include "layout/outputdialogs.h"
 #include "layout/outputs.h"
@@ -192,7 +193,10 @@ protected:
     }
 
     TOutputResult print(int abortAt) {
-        const TOutputJob job(TOutputSource{list_, layout_, output_, pictures_.path(), 0});
+        TLayoutState paged(layout_);
+        paged.Paginate(list_);
+        const TOutputJob job(TOutputSource{list_, layout_, paged.PageGrid, paged.LastPage, output_,
+                                           pictures_.path(), 0});
         AbortingProgress progress(abortAt);
         return PrintPages(job, printer_, job.AllPages(), progress);
     }
@@ -300,7 +304,10 @@ TEST_P(PrinterResolution, PicturesReachTheQueueAtItsResolution) {
     EXPECT_EQ(ReadPrinterPage(printer).DpiX, dpi);
     EXPECT_TRUE(page.Layout.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
 
-    const TOutputJob job(TOutputSource{list, layout, TOutputSettings{}, pictures_.path(), 0});
+    TLayoutState paged(layout);
+    paged.Paginate(list);
+    const TOutputJob job(TOutputSource{list, layout, paged.PageGrid, paged.LastPage,
+                                       TOutputSettings{}, pictures_.path(), 0});
     AbortingProgress progress(0);
     const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
     ASSERT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
