@@ -389,15 +389,15 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
     form.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(Child<QLabel>(form, "printerLabel")->text(), cups.Queue());
-    ASSERT_EQ(form.Model.Target(), TOutputTarget::Printer);
+    ASSERT_EQ(form.Model().Target(), TOutputTarget::Printer);
 
-    EXPECT_EQ(form.Model.Geometry().Page.DpiX, 600);
-    EXPECT_EQ(form.Model.Geometry().Page.DpiY, 600);
+    EXPECT_EQ(form.Model().Geometry().Page.DpiX, 600);
+    EXPECT_EQ(form.Model().Geometry().Page.DpiY, 600);
     // A4 is 8.27 inches wide: what the printer can reach of it is well above 4000 pixels at
     // 600 dpi, and below 800 at the screen's resolution.
-    EXPECT_GT(form.Model.Geometry().Page.PrintWidth, 4000);
-    EXPECT_GT(form.Model.Measure().AvailWidth, 4000);
-    EXPECT_GT(form.Model.Measure().CellWidth, 1000);
+    EXPECT_GT(form.Model().Geometry().Page.PrintWidth, 4000);
+    EXPECT_GT(form.Model().Measure().AvailWidth, 4000);
+    EXPECT_GT(form.Model().Measure().CellWidth, 1000);
     form.close();
 }
 
@@ -480,7 +480,7 @@ public:
             answer_(dialog);
             return dialog.result();
         });
-        TLayoutSettings& settings = form_->Model.SettingsForDialogs();
+        TLayoutSettings& settings = form_->Model().SettingsForDialogs();
         settings.Columns = settings.Rows = 1;
         settings.Spacing = 0;
         settings.PictureBorder = 0;
@@ -500,7 +500,7 @@ public:
 
     // The picture's width as the window shows it with the mouse over the picture, in inches.
     double ShownPictureWidth() {
-        TLayoutModel& model = form_->Model;
+        TLayoutModel& model = form_->Model();
         if (model.State().HitList.empty())
             return 0;
         const QRect cell = model.State().HitList.front().CellRect.toQRect();
@@ -568,7 +568,7 @@ TEST(PrinterWindow, PagesTypedInThePrintDialogAreThePagesPrinted) {
     const CupsPdfQueue cups;
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(4);
-    ASSERT_EQ(window.Form().Model.State().LastPage, 3);
+    ASSERT_EQ(window.Form().Model().State().LastPage, 3);
 
     const struct {
         const char* typed;
@@ -618,7 +618,7 @@ TEST(PrinterWindow, LetterQueueLaysOutAndPrintsOnLetter) {
     const CupsPdfQueue cups(300, QStringLiteral("Letter"));
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(1);
-    const TTargetPage& page = window.Form().Model.Geometry().Page;
+    const TTargetPage& page = window.Form().Model().Geometry().Page;
     EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
     EXPECT_EQ(page.PageHeight, 3300);
     const double shown = window.ShownPictureWidth();
@@ -651,7 +651,7 @@ TEST(PrinterWindow, PaperPickedInPrinterSetupIsThePaperPrinted) {
     window.Answer(PickPaper(QPageSize::Legal));
     window.ClickPrinterSetup();
     QCoreApplication::processEvents();
-    const TTargetPage& page = window.Form().Model.Geometry().Page;
+    const TTargetPage& page = window.Form().Model().Geometry().Page;
     EXPECT_EQ(page.PageWidth, 2550); // 8.5 inches at 300 dpi
     EXPECT_EQ(page.PageHeight, 4200);
     // Legal is as wide as Letter: the picture keeps its width.
@@ -691,7 +691,7 @@ TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
     const CupsPdfQueue cups(300, QStringLiteral("A4"), ppd);
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(1);
-    const TTargetPage& page = window.Form().Model.Geometry().Page;
+    const TTargetPage& page = window.Form().Model().Geometry().Page;
     ASSERT_GT(page.OffsetX, 0) << "the plain A4 of the queue has an edge";
 
     window.Answer(PickPaper(QPageSize::A4, QStringLiteral("A4.Fullbleed")));
@@ -701,7 +701,7 @@ TEST(PrinterWindow, BorderlessPaperPickedInPrinterSetupPrintsToTheEdges) {
     EXPECT_EQ(page.OffsetY, 0);
     EXPECT_EQ(page.PrintWidth, page.PageWidth);
     EXPECT_EQ(page.PrintHeight, page.PageHeight);
-    TLayoutSettings& settings = window.Form().Model.SettingsForDialogs();
+    TLayoutSettings& settings = window.Form().Model().SettingsForDialogs();
     settings.CustomSpacing = true;
     settings.CustomSpacingX = settings.CustomSpacingY = 0;
     window.Form().RepaintPreview();
