@@ -176,7 +176,8 @@ double print(const QString& folder) {
     SilentProgress progress;
     QElapsedTimer timer;
     timer.start();
-    const TOutputJob job(TOutputSource{list, layout, output, folder, 0});
+    const TPaginatedList paged(list, layout);
+    const TOutputJob job(paged.Source(output, folder));
     const TOutputResult result = WritePdf(job, dir.filePath(QStringLiteral("all.pdf")), progress);
     if (result.Status != TOutputStatus::Done)
         qFatal("the PDF failed: %s", qPrintable(result.Message));

@@ -4,9 +4,11 @@
 // nobody watching the progress.
 #include "core/picturerec.h"
 #include "engine/layoutsettings.h"
+#include "engine/layoutstate.h"
 #include "layout/outputs.h"
 
 #include <QStringList>
+#include <utility>
 
 // count pictures; a list longer than the photos repeats them in order.
 inline TPictureList PhotoPrintList(const QStringList& photos, int count) {
@@ -26,6 +28,19 @@ inline TLayoutSettings TwoByThreeLayout() {
     layout.DropShadow = false;
     return layout;
 }
+
+// The list paginated as the layout window paginates it, and an output's source over both.
+struct TPaginatedList {
+    TPaginatedList(TPictureList pictures, const TLayoutSettings& layout)
+        : Pictures(std::move(pictures)), Paged(layout) {
+        Paged.Paginate(Pictures);
+    }
+    TOutputSource Source(const TOutputSettings& output, const QString& folder) const {
+        return {Pictures, Paged.Settings, Paged.PageGrid, Paged.LastPage, output, folder, 0};
+    }
+    TPictureList Pictures;
+    TLayoutState Paged;
+};
 
 class SilentProgress : public TOutputProgress {
 public:

@@ -29,8 +29,7 @@ QStringList Photos() {
 
 // Run one size per process for the peak memory: it is the process's peak so far.
 void BM_PdfOfJpegs(benchmark::State& state) {
-    const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
-    const TLayoutSettings layout = TwoByThreeLayout();
+    const TPaginatedList list(PhotoPrintList(Photos(), int(state.range(0))), TwoByThreeLayout());
     TOutputSettings output;
     output.PDFSizeIndex = 1;
     output.PdfDpi = 300;
@@ -43,7 +42,7 @@ void BM_PdfOfJpegs(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     for (auto _ : state) {
-        const TOutputJob job(TOutputSource{list, layout, output, NoisyPhotoFolder(), 0});
+        const TOutputJob job(list.Source(output, NoisyPhotoFolder()));
         const TOutputResult result = WritePdf(job, file, progress);
         if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());
@@ -71,8 +70,7 @@ void BM_PrintToCups(benchmark::State& state) {
         state.SkipWithError("set QUILLANE_BENCH_QUEUE (bench/outputs_compare.sh does)");
         return;
     }
-    const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
-    const TLayoutSettings layout = TwoByThreeLayout();
+    const TPaginatedList list(PhotoPrintList(Photos(), int(state.range(0))), TwoByThreeLayout());
     const TOutputSettings output;
     SilentProgress progress;
     for (auto _ : state) {
@@ -80,7 +78,7 @@ void BM_PrintToCups(benchmark::State& state) {
         printer.setPrinterName(queue);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setResolution(300);
-        const TOutputJob job(TOutputSource{list, layout, output, NoisyPhotoFolder(), 0});
+        const TOutputJob job(list.Source(output, NoisyPhotoFolder()));
         const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
         if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());

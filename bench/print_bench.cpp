@@ -47,8 +47,7 @@ void BM_PrintAt600(benchmark::State& state) {
         state.SkipWithError("set QUILLANE_BENCH_QUEUE (bench/print_compare.sh does)");
         return;
     }
-    const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
-    const TLayoutSettings layout = Layout();
+    const TPaginatedList list(PhotoPrintList(Photos(), int(state.range(0))), Layout());
     SilentProgress progress;
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
@@ -59,7 +58,7 @@ void BM_PrintAt600(benchmark::State& state) {
             state.SkipWithError("the queue does not print at 600 dpi");
             return;
         }
-        const TOutputJob job(TOutputSource{list, layout, TOutputSettings{}, NoisyPhotoFolder(), 0});
+        const TOutputJob job(list.Source(TOutputSettings{}, NoisyPhotoFolder()));
         const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
         if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());
@@ -71,8 +70,7 @@ BENCHMARK(BM_PrintAt600)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kM
 
 // $QUILLANE_BENCH_KEEP_PDF: where to keep the PDF, for a look at what it holds.
 void BM_PdfAt600(benchmark::State& state) {
-    const TPictureList list = PhotoPrintList(Photos(), int(state.range(0)));
-    const TLayoutSettings layout = Layout();
+    const TPaginatedList list(PhotoPrintList(Photos(), int(state.range(0))), Layout());
     TOutputSettings output;
     output.PDFSizeIndex = 1;
     output.PdfDpi = Dpi;
@@ -81,7 +79,7 @@ void BM_PdfAt600(benchmark::State& state) {
     const QString file = keep.isEmpty() ? dir.filePath(QStringLiteral("album.pdf")) : keep;
     SilentProgress progress;
     for (auto _ : state) {
-        const TOutputJob job(TOutputSource{list, layout, output, NoisyPhotoFolder(), 0});
+        const TOutputJob job(list.Source(output, NoisyPhotoFolder()));
         const TOutputResult result = WritePdf(job, file, progress);
         if (result.Status != TOutputStatus::Done)
             state.SkipWithError(result.Message.toLocal8Bit().constData());

@@ -156,8 +156,7 @@ std::unique_ptr<TFullScreenForm> MakeViewer(Files& list) {
                                                     std::move(loader));
     viewer->resize(Screen);
     viewer->show();
-    viewer->CurrentIndex = 0;
-    viewer->ShowCurrent();
+    viewer->ShowItem(0);
     viewer->WaitForShown();
     return viewer;
 }

@@ -28,7 +28,7 @@ namespace {
 // The layout window loads the file when it is shown; a relative name is taken relative to
 // the folder the program was started in.
 void OpenLayoutFromCommandLine(TLayoutForm& layoutWindow, const QString& fileName) {
-    layoutWindow.LayoutFileToOpen = QFileInfo(fileName).absoluteFilePath();
+    layoutWindow.OpenLayoutAtNextShow(QFileInfo(fileName).absoluteFilePath());
     layoutWindow.exec();
 }
 

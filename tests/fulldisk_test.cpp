@@ -5,6 +5,7 @@
 #include "engine/datafile.h"
 #include "engine/layoutfile.h"
 #include "engine/layoutsettings.h"
+#include "engine/layoutstate.h"
 #include "engine/presets.h"
 #include "layout/outputs.h"
 #include "layout/progress.h"
@@ -85,10 +86,16 @@ protected:
         }
     }
 
+    // The list on the default grid, paginated as the layout window paginates it.
+    TOutputSource source() {
+        paged_ = TLayoutState(DefaultLayoutSettings());
+        paged_.Paginate(list_);
+        return {list_, paged_.Settings, paged_.PageGrid, paged_.LastPage, output_, pictures_.path(),
+                0};
+    }
+
     QString writePdf(const QString& path) {
-        const TLayoutSettings layout = DefaultLayoutSettings();
-        const TOutputSettings output;
-        const TOutputJob job(TOutputSource{list_, layout, output, pictures_.path(), 0});
+        const TOutputJob job(source());
         SilentProgress progress;
         const TOutputResult result = WritePdf(job, path, progress);
         return result.Status == TOutputStatus::Done && result.FileWritten ? QString()
@@ -97,9 +104,7 @@ protected:
 
     // "Print to File" in the print dialog: the printer writes the PDF.
     QString printToFile(const QString& path) {
-        const TLayoutSettings layout = DefaultLayoutSettings();
-        const TOutputSettings output;
-        const TOutputJob job(TOutputSource{list_, layout, output, pictures_.path(), 0});
+        const TOutputJob job(source());
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
@@ -112,6 +117,8 @@ protected:
 
     TempFolder pictures_;
     TPictureList list_;
+    TLayoutState paged_;
+    TOutputSettings output_;
 };
 
 TEST_F(FullDiskTest, EveryWriterReportsTheReasonAndKeepsTheOlderFile) {

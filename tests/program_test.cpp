@@ -260,7 +260,7 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
     const QString file = pictures.file(QStringLiteral("album.pdf"));
     OpenedFiles opened;
     WhenModal shown(layout, [&] {
-        EXPECT_EQ(layout.Model.CurrentDir().toStdString(), pictures.path().toStdString());
+        EXPECT_EQ(layout.Model().CurrentDir().toStdString(), pictures.path().toStdString());
         ASSERT_EQ(run.session.MarkedPictures().size(), 3);
         EXPECT_TRUE(run.session.MarkedPictures()[2].FileName.endsWith(QStringLiteral("/d.jpg")));
 
@@ -268,7 +268,7 @@ TEST(Program, ThreeTickedPicturesOnATwoByOneGridMakeATwoPagePdf) {
         Child<TSpinEdit>(layout, "columnsEdit")->setValue(2);
         Child<TSpinEdit>(layout, "rowsEdit")->setValue(1);
         ASSERT_TRUE(waitUntil([&] {
-            return layout.Model.Settings().Columns == 2 && layout.Model.Settings().Rows == 1;
+            return layout.Model().Settings().Columns == 2 && layout.Model().Settings().Rows == 1;
         }));
         EXPECT_EQ(Child<QLabel>(layout, "statusLabel")->text(),
                   QStringLiteral(" 3 pictures on 2 pages"));

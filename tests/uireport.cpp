@@ -71,7 +71,7 @@ void ReportDialog(QDialog& dialog, const QString& folder, const QString& name,
 }
 
 void ReportLayoutDialogs(TLayoutForm& layoutWindow, const QString& folder) {
-    TLayoutModel& model = layoutWindow.Model;
+    TLayoutModel& model = layoutWindow.Model();
     TSettingsForm labeling(model.SettingsForDialogs(), &layoutWindow);
     labeling.ShowTab(TLabelBand::CellFooter);
     // With its widest row on view: the alignment of a multi-line cell footer.
@@ -97,7 +97,7 @@ void ReportLayoutDialogs(TLayoutForm& layoutWindow, const QString& folder) {
                       inches, false);
     ReportDialog(dimension, folder, QStringLiteral("dimension"));
     TMacroForm macro(&layoutWindow);
-    macro.CellMode = true;
+    macro.SetCellMode(true);
     ReportDialog(macro, folder, QStringLiteral("macro"));
 }
 

@@ -10,6 +10,9 @@
 // page grid with its last page, and the cells of the preview with the one under the mouse.
 // The window owns it and hands it to the engine; the print list itself stays the shell's.
 struct TLayoutState {
+    TLayoutState() = default;
+    explicit TLayoutState(const TLayoutSettings& settings) : Settings(settings) {}
+
     TLayoutSettings Settings = DefaultLayoutSettings();
     TPageGrid PageGrid;
     int32_t LastPage = 0; // the last page that holds a record; 0 for an empty list

@@ -898,10 +898,9 @@ TPageStyle MakePageStyle(const QPainter& painter, TRenderTarget target, QColor b
 std::vector<TCellPlan> PlanCells(QPainter& painter, const TPageStyle& style,
                                  const TRenderContext& context, int pageIndex,
                                  const TGridLayout& grid, const TOutputCells* output) {
-    const TLayoutSettings& s = style.Settings;
     std::vector<TCellPlan> plans;
-    for (int row = 0; row < std::max(1, s.Rows); ++row) {
-        for (int column = 0; column < std::max(1, s.Columns); ++column) {
+    for (int row = 0; row < context.Grid.rows(); ++row) {
+        for (int column = 0; column < context.Grid.columns(); ++column) {
             const int index = context.Grid.at(pageIndex, column, row);
             if (index < 0 || index >= context.Pictures.size())
                 continue;

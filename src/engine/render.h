@@ -164,6 +164,8 @@ struct TRenderContext {
 
     const TLayoutSettings& Settings;
     const TPictureList& Pictures; // the list the grid was built from
+    // The pages as paginated, which the page is drawn from cell by cell (its own columns and
+    // rows); the settings give the cells' size and place.
     const TPageGrid& Grid;
     TMacroEnv Macros; // LastPage and Pictures are set from the above
 

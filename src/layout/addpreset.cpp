@@ -22,58 +22,58 @@ TdlgAddPreset::TdlgAddPreset(QWidget* parent, TRefusalReport showRefusal)
     setWindowTitle(tr_("Add/Save Layout Preset"));
     setWindowFlags(SmallDialogFlags);
 
-    addNewRadio = Named(new QRadioButton(tr_("Add new preset"), this), "addNewRadio");
-    addNewRadio->setChecked(true);
-    newNameEdit = Named(new QLineEdit(this), "newNameEdit");
-    saveExistingRadio =
+    addNewRadio_ = Named(new QRadioButton(tr_("Add new preset"), this), "addNewRadio");
+    addNewRadio_->setChecked(true);
+    newNameEdit_ = Named(new QLineEdit(this), "newNameEdit");
+    saveExistingRadio_ =
         Named(new QRadioButton(tr_("Save existing preset"), this), "saveExistingRadio");
-    existingList = Named(new QComboBox(this), "existingList");
-    existingList->setMinimumContentsLength(PresetNameMaxLength / 2);
+    existingList_ = Named(new QComboBox(this), "existingList");
+    existingList_->setMinimumContentsLength(PresetNameMaxLength / 2);
 
     auto* buttons = new QDialogButtonBox(this);
-    okButton = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
-    cancelButton = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
-    okButton->setDefault(true);
+    okButton_ = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
+    cancelButton_ = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
+    okButton_->setDefault(true);
 
-    connect(addNewRadio, &QRadioButton::clicked, this, &TdlgAddPreset::ChoiceClicked);
-    connect(saveExistingRadio, &QRadioButton::clicked, this, &TdlgAddPreset::ChoiceClicked);
-    connect(newNameEdit, &QLineEdit::textChanged, this, [this] {
-        if (addNewRadio->isChecked())
-            okButton->setEnabled(!newNameEdit->text().isEmpty());
+    connect(addNewRadio_, &QRadioButton::clicked, this, &TdlgAddPreset::ChoiceClicked);
+    connect(saveExistingRadio_, &QRadioButton::clicked, this, &TdlgAddPreset::ChoiceClicked);
+    connect(newNameEdit_, &QLineEdit::textChanged, this, [this] {
+        if (addNewRadio_->isChecked())
+            okButton_->setEnabled(!newNameEdit_->text().isEmpty());
     });
-    connect(existingList, &QComboBox::currentIndexChanged, this, [this] {
-        if (saveExistingRadio->isChecked())
-            okButton->setEnabled(!existingList->currentText().isEmpty());
+    connect(existingList_, &QComboBox::currentIndexChanged, this, [this] {
+        if (saveExistingRadio_->isChecked())
+            okButton_->setEnabled(!existingList_->currentText().isEmpty());
     });
-    connect(okButton, &QPushButton::clicked, this, &TdlgAddPreset::Confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &TdlgAddPreset::Confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(addNewRadio);
-    layout->addWidget(newNameEdit);
-    layout->addWidget(saveExistingRadio);
-    layout->addWidget(existingList);
+    layout->addWidget(addNewRadio_);
+    layout->addWidget(newNameEdit_);
+    layout->addWidget(saveExistingRadio_);
+    layout->addWidget(existingList_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Wide enough for the caption in every language, which is longer than the controls.
     const QMargins margins = layout->contentsMargins();
-    newNameEdit->setMinimumWidth(CaptionWidth(*this) - margins.left() - margins.right());
+    newNameEdit_->setMinimumWidth(CaptionWidth(*this) - margins.left() - margins.right());
 }
 
 void TdlgAddPreset::Prepare(const QStringList& namedPresets, const QString& lastPreset) {
-    existingList->clear();
-    existingList->addItems(namedPresets);
+    existingList_->clear();
+    existingList_->addItems(namedPresets);
     if (lastPreset.isEmpty()) {
-        existingList->setCurrentIndex(-1);
-        addNewRadio->setChecked(true);
+        existingList_->setCurrentIndex(-1);
+        addNewRadio_->setChecked(true);
         return;
     }
-    saveExistingRadio->setChecked(true);
+    saveExistingRadio_->setChecked(true);
     int match = -1;
     for (int i = 0; i < namedPresets.size() && match < 0; ++i)
         if (QString::compare(namedPresets[i], lastPreset, Qt::CaseInsensitive) == 0)
             match = i;
-    existingList->setCurrentIndex(match);
+    existingList_->setCurrentIndex(match);
 }
 
 void TdlgAddPreset::showEvent(QShowEvent* event) {
@@ -82,30 +82,30 @@ void TdlgAddPreset::showEvent(QShowEvent* event) {
 }
 
 void TdlgAddPreset::FormShow() {
-    newNameEdit->clear();
+    newNameEdit_->clear();
     UpdateEnabling();
-    okButton->setEnabled(!ActiveText().isEmpty());
+    okButton_->setEnabled(!ActiveText().isEmpty());
     // On every opening, so that the first keys typed go into the name, not to the control
     // that had the focus when the dialog last closed.
-    (addNewRadio->isChecked() ? static_cast<QWidget*>(newNameEdit) : existingList)->setFocus();
+    (addNewRadio_->isChecked() ? static_cast<QWidget*>(newNameEdit_) : existingList_)->setFocus();
 }
 
 void TdlgAddPreset::ChoiceClicked() {
     UpdateEnabling();
-    if (addNewRadio->isChecked())
-        existingList->setCurrentIndex(-1);
+    if (addNewRadio_->isChecked())
+        existingList_->setCurrentIndex(-1);
     else
-        newNameEdit->clear();
-    okButton->setEnabled(false);
+        newNameEdit_->clear();
+    okButton_->setEnabled(false);
 }
 
 void TdlgAddPreset::UpdateEnabling() {
-    newNameEdit->setEnabled(addNewRadio->isChecked());
-    existingList->setEnabled(saveExistingRadio->isChecked());
+    newNameEdit_->setEnabled(addNewRadio_->isChecked());
+    existingList_->setEnabled(saveExistingRadio_->isChecked());
 }
 
 QString TdlgAddPreset::ActiveText() const {
-    return addNewRadio->isChecked() ? newNameEdit->text() : existingList->currentText();
+    return addNewRadio_->isChecked() ? newNameEdit_->text() : existingList_->currentText();
 }
 
 void TdlgAddPreset::Confirm() {
@@ -114,6 +114,6 @@ void TdlgAddPreset::Confirm() {
         showRefusal_(*this, refusal);
         return;
     }
-    PresetName = name;
+    presetName_ = name;
     accept();
 }

@@ -11,7 +11,7 @@ class QPushButton;
 class QRadioButton;
 
 // "Add/Save Layout Preset": a new name, or one of the existing presets to overwrite.
-// PresetName holds the chosen name once the dialog closes with OK. A name that cannot become
+// PresetName() gives the chosen name once the dialog closes with OK. A name that cannot become
 // a preset (PresetNameRefusal) is reported and the dialog stays open.
 class TdlgAddPreset : public QDialog {
     Q_OBJECT
@@ -28,27 +28,28 @@ public:
     // case ignored), else "Add new preset" is checked.
     void Prepare(const QStringList& namedPresets, const QString& lastPreset);
 
-    // What showing the dialog does: the edit emptied, the enabling of the controls set, the
-    // focus in the active choice.
-    void FormShow();
-    // OK: takes the active choice's text as PresetName and closes with OK, unless the name is
-    // refused.
-    void Confirm();
-
-    QString PresetName;
+    // The name chosen at the last OK.
+    const QString& PresetName() const { return presetName_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     TRefusalReport showRefusal_;
-    QRadioButton* addNewRadio = nullptr;
-    QLineEdit* newNameEdit = nullptr;
-    QRadioButton* saveExistingRadio = nullptr;
-    QComboBox* existingList = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
+    QString presetName_;
+    QRadioButton* addNewRadio_ = nullptr;
+    QLineEdit* newNameEdit_ = nullptr;
+    QRadioButton* saveExistingRadio_ = nullptr;
+    QComboBox* existingList_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
+    // What showing the dialog does: the edit emptied, the enabling of the controls set, the
+    // focus in the active choice.
+    void FormShow();
+    // OK: takes the active choice's text as the preset name and closes with OK, unless the
+    // name is refused.
+    void Confirm();
     void ChoiceClicked();
     void UpdateEnabling();
     QString ActiveText() const;

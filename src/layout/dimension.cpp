@@ -77,20 +77,20 @@ TDimensionForm::TDimensionForm(QWidget* parent) : QDialog(parent) {
 QWidget* TDimensionForm::MakeAreaGroup() {
     auto* area = new QGroupBox(tr_(" Available Area "), this);
     auto* areaGrid = new QGridLayout(area);
-    availableWidthInch = Named(new QLabel(area), "availableWidthInch");
-    availableHeightInch = Named(new QLabel(area), "availableHeightInch");
-    availableWidthMillimetre = Named(new QLabel(area), "availableWidthMillimetre");
-    availableHeightMillimetre = Named(new QLabel(area), "availableHeightMillimetre");
+    availableWidthInch_ = Named(new QLabel(area), "availableWidthInch");
+    availableHeightInch_ = Named(new QLabel(area), "availableHeightInch");
+    availableWidthMillimetre_ = Named(new QLabel(area), "availableWidthMillimetre");
+    availableHeightMillimetre_ = Named(new QLabel(area), "availableHeightMillimetre");
     areaGrid->addWidget(new QLabel(tr_("Width:"), area), 0, 0);
-    areaGrid->addWidget(availableWidthInch, 0, 1);
-    areaGrid->addWidget(availableWidthMillimetre, 0, 2);
+    areaGrid->addWidget(availableWidthInch_, 0, 1);
+    areaGrid->addWidget(availableWidthMillimetre_, 0, 2);
     areaGrid->addWidget(new QLabel(tr_("Height:"), area), 1, 0);
-    areaGrid->addWidget(availableHeightInch, 1, 1);
-    areaGrid->addWidget(availableHeightMillimetre, 1, 2);
-    marginNote = Named(new QLabel(area), "marginNote");
-    marginNote->setWordWrap(true);
-    marginNote->setMinimumWidth(300);
-    areaGrid->addWidget(marginNote, 2, 0, 1, 3);
+    areaGrid->addWidget(availableHeightInch_, 1, 1);
+    areaGrid->addWidget(availableHeightMillimetre_, 1, 2);
+    marginNote_ = Named(new QLabel(area), "marginNote");
+    marginNote_->setWordWrap(true);
+    marginNote_->setMinimumWidth(300);
+    areaGrid->addWidget(marginNote_, 2, 0, 1, 3);
     return area;
 }
 
@@ -98,35 +98,35 @@ QWidget* TDimensionForm::MakeAreaGroup() {
 QWidget* TDimensionForm::MakeCellGroup() {
     auto* cell = new QGroupBox(tr_(" Enter Cell Dimensions "), this);
     auto* cellGrid = new QGridLayout(cell);
-    widthLabel = Named(new QLabel(tr_("Cell width:"), cell), "widthLabel");
-    widthEdit = Named(new QLineEdit(cell), "widthEdit");
-    widthUnitLabel = Named(new QLabel(cell), "widthUnitLabel");
-    heightLabel = Named(new QLabel(tr_("Cell height:"), cell), "heightLabel");
-    heightEdit = Named(new QLineEdit(cell), "heightEdit");
-    heightUnitLabel = Named(new QLabel(cell), "heightUnitLabel");
-    for (QLineEdit* edit : {widthEdit, heightEdit}) {
+    widthLabel_ = Named(new QLabel(tr_("Cell width:"), cell), "widthLabel");
+    widthEdit_ = Named(new QLineEdit(cell), "widthEdit");
+    widthUnitLabel_ = Named(new QLabel(cell), "widthUnitLabel");
+    heightLabel_ = Named(new QLabel(tr_("Cell height:"), cell), "heightLabel");
+    heightEdit_ = Named(new QLineEdit(cell), "heightEdit");
+    heightUnitLabel_ = Named(new QLabel(cell), "heightUnitLabel");
+    for (QLineEdit* edit : {widthEdit_, heightEdit_}) {
         edit->installEventFilter(this);
         edit->setMaximumWidth(100);
     }
-    cellGrid->addWidget(widthLabel, 0, 0);
-    cellGrid->addWidget(widthEdit, 0, 1);
-    cellGrid->addWidget(widthUnitLabel, 0, 2);
-    cellGrid->addWidget(heightLabel, 1, 0);
-    cellGrid->addWidget(heightEdit, 1, 1);
-    cellGrid->addWidget(heightUnitLabel, 1, 2);
-    connect(widthEdit, &QLineEdit::textChanged, this, [this] { SizeChange(TCellSide::Width); });
-    connect(heightEdit, &QLineEdit::textChanged, this, [this] { SizeChange(TCellSide::Height); });
+    cellGrid->addWidget(widthLabel_, 0, 0);
+    cellGrid->addWidget(widthEdit_, 0, 1);
+    cellGrid->addWidget(widthUnitLabel_, 0, 2);
+    cellGrid->addWidget(heightLabel_, 1, 0);
+    cellGrid->addWidget(heightEdit_, 1, 1);
+    cellGrid->addWidget(heightUnitLabel_, 1, 2);
+    connect(widthEdit_, &QLineEdit::textChanged, this, [this] { SizeChange(TCellSide::Width); });
+    connect(heightEdit_, &QLineEdit::textChanged, this, [this] { SizeChange(TCellSide::Height); });
     return cell;
 }
 
 QWidget* TDimensionForm::MakeUnitsGroup() {
     auto* units = new QGroupBox(tr_(" Units "), this);
     auto* unitRow = new QVBoxLayout(units);
-    inchesRadio = Named(new QRadioButton(tr_("Inches"), units), "inchesRadio");
-    millimetresRadio = Named(new QRadioButton(QStringLiteral("mm"), units), "millimetresRadio");
-    unitRow->addWidget(inchesRadio);
-    unitRow->addWidget(millimetresRadio);
-    connect(inchesRadio, &QRadioButton::toggled, this, [this] { UnitClicked(); });
+    inchesRadio_ = Named(new QRadioButton(tr_("Inches"), units), "inchesRadio");
+    millimetresRadio_ = Named(new QRadioButton(QStringLiteral("mm"), units), "millimetresRadio");
+    unitRow->addWidget(inchesRadio_);
+    unitRow->addWidget(millimetresRadio_);
+    connect(inchesRadio_, &QRadioButton::toggled, this, [this] { UnitClicked(); });
     return units;
 }
 
@@ -136,36 +136,36 @@ QWidget* TDimensionForm::MakeResultPanel() {
     result->setFrameShape(QFrame::Panel);
     result->setFrameShadow(QFrame::Sunken);
     auto* resultGrid = new QGridLayout(result);
-    columnsLabel = Named(BoldLabel(result), "columnsLabel");
-    rowsLabel = Named(BoldLabel(result), "rowsLabel");
-    spacingXLabel = Named(BoldLabel(result), "spacingXLabel");
-    spacingYLabel = Named(BoldLabel(result), "spacingYLabel");
+    columnsLabel_ = Named(BoldLabel(result), "columnsLabel");
+    rowsLabel_ = Named(BoldLabel(result), "rowsLabel");
+    spacingXLabel_ = Named(BoldLabel(result), "spacingXLabel");
+    spacingYLabel_ = Named(BoldLabel(result), "spacingYLabel");
     // The warnings have their room from the start: the window keeps its size when one shows.
     int widest = 0;
     for (const char* warning : {WidthExceeded, HeightExceeded}) {
-        columnsLabel->setText(tr_(warning));
-        widest = std::max(widest, columnsLabel->sizeHint().width());
+        columnsLabel_->setText(tr_(warning));
+        widest = std::max(widest, columnsLabel_->sizeHint().width());
     }
-    columnsLabel->clear();
-    columnsLabel->setMinimumWidth(widest);
-    rowsLabel->setMinimumWidth(widest);
+    columnsLabel_->clear();
+    columnsLabel_->setMinimumWidth(widest);
+    rowsLabel_->setMinimumWidth(widest);
     resultGrid->addWidget(new QLabel(tr_("Columns:"), result), 0, 0);
-    resultGrid->addWidget(columnsLabel, 0, 1);
+    resultGrid->addWidget(columnsLabel_, 0, 1);
     resultGrid->addWidget(new QLabel(tr_("Rows:"), result), 1, 0);
-    resultGrid->addWidget(rowsLabel, 1, 1);
+    resultGrid->addWidget(rowsLabel_, 1, 1);
     resultGrid->addWidget(new QLabel(tr_("Custom spacing:"), result), 2, 0);
-    resultGrid->addWidget(spacingXLabel, 2, 1);
+    resultGrid->addWidget(spacingXLabel_, 2, 1);
     resultGrid->addWidget(new QLabel(tr_("(% horizontal)"), result), 2, 2);
-    resultGrid->addWidget(spacingYLabel, 3, 1);
+    resultGrid->addWidget(spacingYLabel_, 3, 1);
     resultGrid->addWidget(new QLabel(tr_("(% vertical)"), result), 3, 2);
     resultGrid->setColumnStretch(3, 1);
     auto* buttons = new QDialogButtonBox(Qt::Vertical, result);
-    okButton = Named(buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole), "okButton");
-    cancelButton =
+    okButton_ = Named(buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole), "okButton");
+    cancelButton_ =
         Named(buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole), "cancelButton");
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     resultGrid->addWidget(buttons, 0, 4, 4, 1);
     return result;
 }
@@ -182,7 +182,7 @@ void TDimensionForm::showEvent(QShowEvent* event) {
 }
 
 bool TDimensionForm::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == widthEdit || watched == heightEdit) && event->type() == QEvent::KeyPress &&
+    if ((watched == widthEdit_ || watched == heightEdit_) && event->type() == QEvent::KeyPress &&
         DiscardsKey(*static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -190,61 +190,61 @@ bool TDimensionForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TDimensionForm::FormShow() {
     const bool inches = inches_ ? *inches_ : true;
-    Wizard.Start(input_, inches);
+    wizard_.Start(input_, inches);
     {
-        const QSignalBlocker quiet(inchesRadio);
-        inchesRadio->setChecked(inches);
-        millimetresRadio->setChecked(!inches);
+        const QSignalBlocker quiet(inchesRadio_);
+        inchesRadio_->setChecked(inches);
+        millimetresRadio_->setChecked(!inches);
     }
     ShowUnit();
-    const QLocale& locale = Wizard.Locale();
+    const QLocale& locale = wizard_.Locale();
     const QString inchSign = QStringLiteral("\"");
-    availableWidthInch->setText(FormatInches(Wizard.AvailWidthInches(), locale) + inchSign);
-    availableHeightInch->setText(FormatInches(Wizard.AvailHeightInches(), locale) + inchSign);
-    availableWidthMillimetre->setText(
-        FormatMillimetres(Wizard.AvailWidthInches() * MillimetresPerInch, locale) + "mm");
-    availableHeightMillimetre->setText(
-        FormatMillimetres(Wizard.AvailHeightInches() * MillimetresPerInch, locale) + "mm");
-    marginNote->setText(maximumArea_ ? tr_("(Maximum size available)")
-                                     : tr_("(Remove margins and/or page header and footer to "
-                                           "maximize the available area)"));
+    availableWidthInch_->setText(FormatInches(wizard_.AvailWidthInches(), locale) + inchSign);
+    availableHeightInch_->setText(FormatInches(wizard_.AvailHeightInches(), locale) + inchSign);
+    availableWidthMillimetre_->setText(
+        FormatMillimetres(wizard_.AvailWidthInches() * MillimetresPerInch, locale) + "mm");
+    availableHeightMillimetre_->setText(
+        FormatMillimetres(wizard_.AvailHeightInches() * MillimetresPerInch, locale) + "mm");
+    marginNote_->setText(maximumArea_ ? tr_("(Maximum size available)")
+                                      : tr_("(Remove margins and/or page header and footer to "
+                                            "maximize the available area)"));
     ShowSizes();
     ShowGrid();
 }
 
 void TDimensionForm::ShowUnit() {
-    const QString unit = Wizard.Inches() ? tr_("[Inch]") : QStringLiteral("[mm]");
-    widthUnitLabel->setText(unit);
-    heightUnitLabel->setText(unit);
+    const QString unit = wizard_.Inches() ? tr_("[Inch]") : QStringLiteral("[mm]");
+    widthUnitLabel_->setText(unit);
+    heightUnitLabel_->setText(unit);
 }
 
 void TDimensionForm::ShowSizes() {
     // The wizard has taken these texts already; a box's change would only repeat it.
-    const QSignalBlocker quietWidth(widthEdit);
-    const QSignalBlocker quietHeight(heightEdit);
-    widthEdit->setText(Wizard.SizeText(TCellSide::Width));
-    heightEdit->setText(Wizard.SizeText(TCellSide::Height));
+    const QSignalBlocker quietWidth(widthEdit_);
+    const QSignalBlocker quietHeight(heightEdit_);
+    widthEdit_->setText(wizard_.SizeText(TCellSide::Width));
+    heightEdit_->setText(wizard_.SizeText(TCellSide::Height));
 }
 
 void TDimensionForm::ShowGrid() {
-    const QLocale& locale = Wizard.Locale();
-    const bool wide = Wizard.WidthExceeded();
-    const bool high = Wizard.HeightExceeded();
-    columnsLabel->setText(wide ? tr_(WidthExceeded) : QString::number(Wizard.ColCount));
-    spacingXLabel->setText(wide ? QStringLiteral("-") : FormatPercent(Wizard.SpacingX, locale));
-    ColorCaption(widthLabel, wide);
-    rowsLabel->setText(high ? tr_(HeightExceeded) : QString::number(Wizard.RowCount));
-    spacingYLabel->setText(high ? QStringLiteral("-") : FormatPercent(Wizard.SpacingY, locale));
-    ColorCaption(heightLabel, high);
-    okButton->setEnabled(Wizard.OkEnabled());
+    const QLocale& locale = wizard_.Locale();
+    const bool wide = wizard_.WidthExceeded();
+    const bool high = wizard_.HeightExceeded();
+    columnsLabel_->setText(wide ? tr_(WidthExceeded) : QString::number(wizard_.ColCount));
+    spacingXLabel_->setText(wide ? QStringLiteral("-") : FormatPercent(wizard_.SpacingX, locale));
+    ColorCaption(widthLabel_, wide);
+    rowsLabel_->setText(high ? tr_(HeightExceeded) : QString::number(wizard_.RowCount));
+    spacingYLabel_->setText(high ? QStringLiteral("-") : FormatPercent(wizard_.SpacingY, locale));
+    ColorCaption(heightLabel_, high);
+    okButton_->setEnabled(wizard_.OkEnabled());
 }
 
 void TDimensionForm::UnitClicked() {
-    const bool inches = inchesRadio->isChecked();
+    const bool inches = inchesRadio_->isChecked();
     if (inches_)
         *inches_ = inches;
-    const bool changed = inches != Wizard.Inches();
-    Wizard.SetInches(inches);
+    const bool changed = inches != wizard_.Inches();
+    wizard_.SetInches(inches);
     ShowUnit();
     if (changed) {
         ShowSizes();
@@ -253,6 +253,6 @@ void TDimensionForm::UnitClicked() {
 }
 
 void TDimensionForm::SizeChange(TCellSide side) {
-    Wizard.SizeEntered(side, (side == TCellSide::Width ? widthEdit : heightEdit)->text());
+    wizard_.SizeEntered(side, (side == TCellSide::Width ? widthEdit_ : heightEdit_)->text());
     ShowGrid();
 }

@@ -22,43 +22,41 @@ public:
     // which the wizard writes) and whether the margins and page texts leave the whole page.
     void Prepare(const TDimensionInput& input, bool& inches, bool maximumArea);
 
-    // What a showing does: the available area, the starting size, the grid; OK disabled.
-    void FormShow();
-    void UnitClicked();
-
     // The result, as computed for the size on view.
-    int ColCount() const { return Wizard.ColCount; }
-    int RowCount() const { return Wizard.RowCount; }
-    double SpacingX() const { return Wizard.SpacingX; }
-    double SpacingY() const { return Wizard.SpacingY; }
-
-    TDimensionWizard Wizard;
+    const TDimensionWizard& Wizard() const { return wizard_; }
+    int ColCount() const { return wizard_.ColCount; }
+    int RowCount() const { return wizard_.RowCount; }
+    double SpacingX() const { return wizard_.SpacingX; }
+    double SpacingY() const { return wizard_.SpacingY; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* availableWidthInch = nullptr;
-    QLabel* availableHeightInch = nullptr;
-    QLabel* availableWidthMillimetre = nullptr;
-    QLabel* availableHeightMillimetre = nullptr;
-    QLabel* marginNote = nullptr;
-    QLabel* widthLabel = nullptr;
-    QLineEdit* widthEdit = nullptr;
-    QLabel* widthUnitLabel = nullptr;
-    QLabel* heightLabel = nullptr;
-    QLineEdit* heightEdit = nullptr;
-    QLabel* heightUnitLabel = nullptr;
-    QRadioButton* inchesRadio = nullptr;
-    QRadioButton* millimetresRadio = nullptr;
-    QLabel* columnsLabel = nullptr;
-    QLabel* rowsLabel = nullptr;
-    QLabel* spacingXLabel = nullptr;
-    QLabel* spacingYLabel = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
+    QLabel* availableWidthInch_ = nullptr;
+    QLabel* availableHeightInch_ = nullptr;
+    QLabel* availableWidthMillimetre_ = nullptr;
+    QLabel* availableHeightMillimetre_ = nullptr;
+    QLabel* marginNote_ = nullptr;
+    QLabel* widthLabel_ = nullptr;
+    QLineEdit* widthEdit_ = nullptr;
+    QLabel* widthUnitLabel_ = nullptr;
+    QLabel* heightLabel_ = nullptr;
+    QLineEdit* heightEdit_ = nullptr;
+    QLabel* heightUnitLabel_ = nullptr;
+    QRadioButton* inchesRadio_ = nullptr;
+    QRadioButton* millimetresRadio_ = nullptr;
+    QLabel* columnsLabel_ = nullptr;
+    QLabel* rowsLabel_ = nullptr;
+    QLabel* spacingXLabel_ = nullptr;
+    QLabel* spacingYLabel_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
+    // What a showing does: the available area, the starting size, the grid; OK disabled.
+    void FormShow();
+    void UnitClicked();
     QWidget* MakeAreaGroup();
     QWidget* MakeCellGroup();
     QWidget* MakeUnitsGroup();
@@ -68,6 +66,8 @@ private:
     void ShowUnit();
     void ShowGrid();
 
+    // Numbers are shown and read in the locale in force when the dialog is made.
+    TDimensionWizard wizard_;
     TDimensionInput input_;
     bool* inches_ = nullptr;
     bool maximumArea_ = false;

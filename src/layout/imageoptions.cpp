@@ -80,14 +80,14 @@ TImageOptionsForm::TImageOptionsForm(TOutputSettings& output, QWidget* parent)
         edit->setValidator(new QIntValidator(0, maxLength == 5 ? 99999 : 9999, edit));
         return edit;
     };
-    widthEdit = Named(numberEdit(5), "widthEdit");
-    heightEdit = Named(numberEdit(5), "heightEdit");
-    resolutionEdit = Named(numberEdit(4), "resolutionEdit");
+    widthEdit_ = Named(numberEdit(5), "widthEdit");
+    heightEdit_ = Named(numberEdit(5), "heightEdit");
+    resolutionEdit_ = Named(numberEdit(4), "resolutionEdit");
 
-    colorButton = Named(new QToolButton(this), "colorButton");
-    colorButton->setPopupMode(QToolButton::InstantPopup);
-    colorButton->setIconSize(QSize(48, 14));
-    auto* menu = new QMenu(colorButton);
+    colorButton_ = Named(new QToolButton(this), "colorButton");
+    colorButton_->setPopupMode(QToolButton::InstantPopup);
+    colorButton_->setIconSize(QSize(48, 14));
+    auto* menu = new QMenu(colorButton_);
     auto* palette = new QWidget(menu);
     auto* grid = new QGridLayout(palette);
     grid->setSpacing(2);
@@ -111,19 +111,19 @@ TImageOptionsForm::TImageOptionsForm(TOutputSettings& output, QWidget* parent)
     auto* paletteAction = new QWidgetAction(menu);
     paletteAction->setDefaultWidget(palette);
     menu->addAction(paletteAction);
-    colorButton->setMenu(menu);
+    colorButton_->setMenu(menu);
 
     auto* buttons = new QDialogButtonBox(this);
-    okButton = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
-    cancelButton = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
-    connect(okButton, &QPushButton::clicked, this, &TImageOptionsForm::Confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
+    cancelButton_ = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
+    connect(okButton_, &QPushButton::clicked, this, &TImageOptionsForm::Confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(tr_("Width (Pixels):"), widthEdit);
-    form->addRow(tr_("Height (Pixels):"), heightEdit);
-    form->addRow(tr_("Resolution (DPI):"), resolutionEdit);
-    form->addRow(tr_("Background Color:"), colorButton);
+    form->addRow(tr_("Width (Pixels):"), widthEdit_);
+    form->addRow(tr_("Height (Pixels):"), heightEdit_);
+    form->addRow(tr_("Resolution (DPI):"), resolutionEdit_);
+    form->addRow(tr_("Background Color:"), colorButton_);
     auto* box = new QVBoxLayout(this);
     box->addLayout(form);
     box->addWidget(buttons);
@@ -131,16 +131,16 @@ TImageOptionsForm::TImageOptionsForm(TOutputSettings& output, QWidget* parent)
 }
 
 void TImageOptionsForm::showEvent(QShowEvent* event) {
-    widthEdit->setText(QString::number(output_.OutImageWidth));
-    heightEdit->setText(QString::number(output_.OutImageHeight));
-    resolutionEdit->setText(QString::number(output_.OutImageDpi));
+    widthEdit_->setText(QString::number(output_.OutImageWidth));
+    heightEdit_->setText(QString::number(output_.OutImageHeight));
+    resolutionEdit_->setText(QString::number(output_.OutImageDpi));
     SetColor(output_.OutImageColor);
     QDialog::showEvent(event);
 }
 
 void TImageOptionsForm::SetColor(int32_t color) {
     color_ = color & 0xFFFFFF;
-    colorButton->setIcon(SwatchIcon(color_, colorButton->iconSize()));
+    colorButton_->setIcon(SwatchIcon(color_, colorButton_->iconSize()));
 }
 
 void TImageOptionsForm::SelectSwatch(int index) {
@@ -155,7 +155,7 @@ void TImageOptionsForm::SelectSwatch(int index) {
 
 void TImageOptionsForm::Confirm() {
     const std::optional<TOutputSettings> chosen = ImageOptionsFromInput(
-        output_, widthEdit->text(), heightEdit->text(), resolutionEdit->text(), color_);
+        output_, widthEdit_->text(), heightEdit_->text(), resolutionEdit_->text(), color_);
     if (!chosen) {
         QMessageBox::information(this, windowTitle(), tr_("Zero values not allowed!"));
         return;

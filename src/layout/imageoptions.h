@@ -39,12 +39,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLineEdit* widthEdit = nullptr;
-    QLineEdit* heightEdit = nullptr;
-    QLineEdit* resolutionEdit = nullptr;
-    QToolButton* colorButton = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
+    QLineEdit* widthEdit_ = nullptr;
+    QLineEdit* heightEdit_ = nullptr;
+    QLineEdit* resolutionEdit_ = nullptr;
+    QToolButton* colorButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
     void Confirm();
     void SetColor(int32_t color);

@@ -62,7 +62,7 @@ private:
 } // namespace
 
 TLayoutForm::TLayoutForm(TSession& session, QWidget* parent, TDialogRunner runDialog)
-    : QDialog(parent), Model(session), session_(session), runDialog_(std::move(runDialog)) {
+    : QDialog(parent), model_(session), session_(session), runDialog_(std::move(runDialog)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -73,55 +73,55 @@ TLayoutForm::TLayoutForm(TSession& session, QWidget* parent, TDialogRunner runDi
     auto* columns = new QHBoxLayout;
     columns->addWidget(MakeLeftColumn());
     columns->addLayout(MakePreviewSide(), 1);
-    statusBar = Named(new QStatusBar(this), "statusBar");
-    statusLabel = Named(new QLabel(statusBar), "statusLabel");
-    statusBar->addWidget(statusLabel, 1);
-    gridMenu = new TGridMenu(Model, runDialog_, this);
+    statusBar_ = Named(new QStatusBar(this), "statusBar");
+    statusLabel_ = Named(new QLabel(statusBar_), "statusLabel");
+    statusBar_->addWidget(statusLabel_, 1);
+    gridMenu_ = new TGridMenu(model_, runDialog_, this);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->setSpacing(0);
     whole->addLayout(columns, 1);
-    whole->addWidget(statusBar);
+    whole->addWidget(statusBar_);
     WireModel();
 
     // Never so low that the left column's controls are squeezed below their own height.
-    setMinimumHeight(std::max(MinimumHeight, leftColumn->layout()->minimumSize().height() +
-                                                 statusBar->sizeHint().height()));
+    setMinimumHeight(std::max(MinimumHeight, leftColumn_->layout()->minimumSize().height() +
+                                                 statusBar_->sizeHint().height()));
     ReadStoredState();
-    outputPanel->ShowOutputLabels();
+    outputPanel_->ShowOutputLabels();
 }
 
 TLayoutForm::~TLayoutForm() = default;
 
 void TLayoutForm::ShowForFolder(const QString& currentDir) {
-    Model.SetCurrentDir(currentDir);
+    model_.SetCurrentDir(currentDir);
     exec();
 }
 
 QWidget* TLayoutForm::MakeLeftColumn() {
-    leftColumn = Named(new TColumnPanel(this, [this] { PlaceTip(); }), "leftColumn");
-    leftColumn->setFixedWidth(240); // widened to its content once that is made
-    leftColumn->setAutoFillBackground(true);
-    QPalette grey = leftColumn->palette();
+    leftColumn_ = Named(new TColumnPanel(this, [this] { PlaceTip(); }), "leftColumn");
+    leftColumn_->setFixedWidth(240); // widened to its content once that is made
+    leftColumn_->setAutoFillBackground(true);
+    QPalette grey = leftColumn_->palette();
     grey.setColor(QPalette::Window, QColor(160, 160, 160));
-    leftColumn->setPalette(grey);
+    leftColumn_->setPalette(grey);
 
-    settingsPanel = new TSettingsPanel(Model, runDialog_, leftColumn);
-    outputPanel = new TOutputPanel(Model, runDialog_, leftColumn);
-    connect(outputPanel, &TOutputPanel::GeometryChanged, this, &TLayoutForm::ComputePageGeometry);
-    connect(outputPanel, &TOutputPanel::BusyChanged, this, &TLayoutForm::SetBusy);
+    settingsPanel_ = new TSettingsPanel(model_, runDialog_, leftColumn_);
+    outputPanel_ = new TOutputPanel(model_, runDialog_, leftColumn_);
+    connect(outputPanel_, &TOutputPanel::GeometryChanged, this, &TLayoutForm::ComputePageGeometry);
+    connect(outputPanel_, &TOutputPanel::BusyChanged, this, &TLayoutForm::SetBusy);
     // Anchored to the bottom outside the column's layout, so that a short window hides it
     // rather than growing to make room for it (PlaceTip).
-    tipLabel = Named(new QLabel(leftColumn), "tipLabel");
-    tipLabel->setWordWrap(true);
+    tipLabel_ = Named(new QLabel(leftColumn_), "tipLabel");
+    tipLabel_->setWordWrap(true);
 
-    auto* panels = new QVBoxLayout(leftColumn);
-    panels->addWidget(settingsPanel);
-    panels->addWidget(outputPanel);
+    auto* panels = new QVBoxLayout(leftColumn_);
+    panels->addWidget(settingsPanel_);
+    panels->addWidget(outputPanel_);
     panels->addStretch(1);
     // Wider where the texts of the language need it (the output tabs in Spanish).
-    leftColumn->setFixedWidth(std::max(leftColumn->width(), panels->minimumSize().width()));
-    return leftColumn;
+    leftColumn_->setFixedWidth(std::max(leftColumn_->width(), panels->minimumSize().width()));
+    return leftColumn_;
 }
 
 QToolBar* TLayoutForm::MakeLayoutBar() {
@@ -130,13 +130,13 @@ QToolBar* TLayoutForm::MakeLayoutBar() {
     QAction* open =
         Named(bar->addAction(QIcon::fromTheme(QStringLiteral("document-open")), tr_("Open Layout")),
               "openLayoutAction");
-    saveLayoutAction =
+    saveLayoutAction_ =
         Named(bar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), tr_("Save Layout")),
               "saveLayoutAction");
     open->setToolTip(tr_("Opens a saved layout with pictures"));
-    saveLayoutAction->setToolTip(tr_("Saves the layout with links to the picture files"));
+    saveLayoutAction_->setToolTip(tr_("Saves the layout with links to the picture files"));
     connect(open, &QAction::triggered, this, &TLayoutForm::OpenLayout);
-    connect(saveLayoutAction, &QAction::triggered, this, &TLayoutForm::SaveLayout);
+    connect(saveLayoutAction_, &QAction::triggered, this, &TLayoutForm::SaveLayout);
     QAction* help =
         Named(bar->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), tr_("Help")),
               "helpAction");
@@ -153,49 +153,49 @@ QToolBar* TLayoutForm::MakeLayoutBar() {
 }
 
 QLayout* TLayoutForm::MakePreviewSide() {
-    presetBar = new TPresetBar(
-        Model, runDialog_, [this] { return outputPanel->PrinterLandscape(); }, this);
-    connect(presetBar, &TPresetBar::PresetApplied, this, [this] {
+    presetBar_ = new TPresetBar(
+        model_, runDialog_, [this] { return outputPanel_->PrinterLandscape(); }, this);
+    connect(presetBar_, &TPresetBar::PresetApplied, this, [this] {
         UpdateControls();
         ApplyOrientation();
     });
-    layoutBar = MakeLayoutBar();
-    previewPanel = new TPreviewPanel(Model, this);
-    pageButtons = new TPageButtons(
-        Model,
-        [this](void (TLayoutModel::*go)()) { Guarded(*this, runDialog_, [&] { (Model.*go)(); }); },
+    layoutBar_ = MakeLayoutBar();
+    previewPanel_ = new TPreviewPanel(model_, this);
+    pageButtons_ = new TPageButtons(
+        model_,
+        [this](void (TLayoutModel::*go)()) { Guarded(*this, runDialog_, [&] { (model_.*go)(); }); },
         this);
 
     auto* side = new QVBoxLayout;
     toolbarRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    toolbarRow_->addWidget(presetBar);
-    toolbarRow_->addWidget(layoutBar);
+    toolbarRow_->addWidget(presetBar_);
+    toolbarRow_->addWidget(layoutBar_);
     toolbarRow_->addStretch(1);
     side->addLayout(toolbarRow_);
-    side->addWidget(previewPanel, 1);
-    side->addLayout(pageButtons);
+    side->addWidget(previewPanel_, 1);
+    side->addLayout(pageButtons_);
     return side;
 }
 
 void TLayoutForm::WireModel() {
-    connect(previewPanel, &TPreviewPanel::Repainting, pageButtons, &TPageButtons::ShowPage);
-    connect(previewPanel, &TPreviewPanel::SizeShown, settingsPanel,
+    connect(previewPanel_, &TPreviewPanel::Repainting, pageButtons_, &TPageButtons::ShowPage);
+    connect(previewPanel_, &TPreviewPanel::SizeShown, settingsPanel_,
             &TSettingsPanel::ShowSizeLabels);
-    connect(previewPanel, &TPreviewPanel::RenderFailed, statusLabel, &QLabel::setText);
-    connect(previewPanel, &TPreviewPanel::MenuRequested, gridMenu,
-            [this](QPoint global) { gridMenu->popup(global); });
-    connect(previewPanel, &TPreviewPanel::Clicked, this, &TLayoutForm::PreviewClicked);
+    connect(previewPanel_, &TPreviewPanel::RenderFailed, statusLabel_, &QLabel::setText);
+    connect(previewPanel_, &TPreviewPanel::MenuRequested, gridMenu_,
+            [this](QPoint global) { gridMenu_->popup(global); });
+    connect(previewPanel_, &TPreviewPanel::Clicked, this, &TLayoutForm::PreviewClicked);
     // Its new size rearranges the toolbars above it and places the page anew.
-    previewPanel->installEventFilter(this);
-    connect(&Model, &TLayoutModel::RenderRequested, this, &TLayoutForm::RepaintPreview);
-    connect(&Model, &TLayoutModel::StatusUpdated, this, &TLayoutForm::ShowStatus);
-    connect(&Model, &TLayoutModel::CustomSpacingCancelled, this,
+    previewPanel_->installEventFilter(this);
+    connect(&model_, &TLayoutModel::RenderRequested, this, &TLayoutForm::RepaintPreview);
+    connect(&model_, &TLayoutModel::StatusUpdated, this, &TLayoutForm::ShowStatus);
+    connect(&model_, &TLayoutModel::CustomSpacingCancelled, this,
             &TLayoutForm::ShowCustomSpacingCancelled);
-    connect(&Model, &TLayoutModel::PresetSelectionReset, presetBar, &TPresetBar::ShowPresets);
+    connect(&model_, &TLayoutModel::PresetSelectionReset, presetBar_, &TPresetBar::ShowPresets);
 }
 
 bool TLayoutForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == previewPanel && event->type() == QEvent::Resize) {
+    if (watched == previewPanel_ && event->type() == QEvent::Resize) {
         ArrangeToolbars();
         ComputePageGeometry();
     }
@@ -203,21 +203,21 @@ bool TLayoutForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TLayoutForm::PlaceTip() {
-    QLayout* panels = leftColumn->layout();
+    QLayout* panels = leftColumn_->layout();
     panels->activate();
     const QMargins margins = panels->contentsMargins();
-    const int width = leftColumn->width() - margins.left() - margins.right();
-    const int height = tipLabel->heightForWidth(width);
-    tipLabel->setGeometry(margins.left(), leftColumn->height() - margins.bottom() - height, width,
-                          height);
-    const QRect output = outputPanel->geometry();
-    tipLabel->setVisible(output.top() + output.height() < tipLabel->y());
+    const int width = leftColumn_->width() - margins.left() - margins.right();
+    const int height = tipLabel_->heightForWidth(width);
+    tipLabel_->setGeometry(margins.left(), leftColumn_->height() - margins.bottom() - height, width,
+                           height);
+    const QRect output = outputPanel_->geometry();
+    tipLabel_->setVisible(output.top() + output.height() < tipLabel_->y());
 }
 
 void TLayoutForm::ArrangeToolbars() {
-    const int available = previewPanel->width();
-    const int presets = presetBar->sizeHint().width();
-    const int layouts = layoutBar->sizeHint().width();
+    const int available = previewPanel_->width();
+    const int presets = presetBar_->sizeHint().width();
+    const int layouts = layoutBar_->sizeHint().width();
     const bool oneRow = ToolbarsShareARow(available, toolbarRow_->spacing(), {presets, layouts});
     toolbarRow_->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     // Stacked, each bar still shows all its items: the window keeps the width they need.
@@ -239,16 +239,16 @@ void TLayoutForm::ReadStoredState() {
     if (state.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     try {
-        Model.OpenPresets(state.Preset);
+        model_.OpenPresets(state.Preset);
     } catch (const std::exception& e) {
         // The window still works, with the settings of a first run and nothing to choose.
         QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                         QString::fromStdString(e.what()), QMessageBox::Ok, this);
         runDialog_(box);
     }
-    presetBar->ShowPresets();
-    Model.SetOutput(ReadOutputSettings(store));
-    outputPanel->SelectStoredTab(state.ActiveOutput);
+    presetBar_->ShowPresets();
+    model_.SetOutput(ReadOutputSettings(store));
+    outputPanel_->SelectStoredTab(state.ActiveOutput);
 }
 
 void TLayoutForm::SaveState() {
@@ -256,7 +256,7 @@ void TLayoutForm::SaveState() {
         TSettingsStore store;
         WriteLayoutWindowState(store,
                                {frameGeometry().width(), frameGeometry().height(), isMaximized(),
-                                Model.Presets().CurrentPreset(), outputPanel->ActiveTab()});
+                                model_.Presets().CurrentPreset(), outputPanel_->ActiveTab()});
     } catch (const SettingsWriteError& e) {
         ShowLayoutError(*this, runDialog_, QString::fromStdString(e.what()));
     }
@@ -290,17 +290,17 @@ void TLayoutForm::FitStoredOuterSize() {
 void TLayoutForm::showEvent(QShowEvent* event) {
     setWindowTitle(QGuiApplication::applicationDisplayName() + QLatin1Char(' ') + tr_("Layout"));
     closing_ = false;
-    outputPanel->ShowPrinterOrPdf();
-    Model.ShowFirstPage();
+    outputPanel_->ShowPrinterOrPdf();
+    model_.ShowFirstPage();
     UpdateControls();
     QDialog::showEvent(event);
     ComputePageGeometry();
-    if (!LayoutFileToOpen.isEmpty()) {
+    if (!layoutFileToOpen_.isEmpty()) {
         // Loaded once the window is up, so that its messages have a window to stand on.
-        const QString fileName = std::exchange(LayoutFileToOpen, QString());
+        const QString fileName = std::exchange(layoutFileToOpen_, QString());
         QTimer::singleShot(0, this, [this, fileName] {
             LoadLayout(fileName);
-            Model.LayoutChosenToOpen(fileName);
+            model_.LayoutChosenToOpen(fileName);
         });
     }
 }
@@ -309,51 +309,51 @@ void TLayoutForm::done(int result) {
     if (!closing_) {
         closing_ = true;
         // A change still settling in a spin edit counts before anything is saved.
-        settingsPanel->Flush();
+        settingsPanel_->Flush();
         SaveState();
-        if (Model.Presets().CurrentPreset() == NonePreset)
+        if (model_.Presets().CurrentPreset() == NonePreset)
             Guarded(*this, runDialog_,
-                    [&] { Model.SavePreset(NonePreset, outputPanel->PrinterLandscape()); });
-        presetBar->ShowPresetWarnings();
-        previewPanel->Forget();
+                    [&] { model_.SavePreset(NonePreset, outputPanel_->PrinterLandscape()); });
+        presetBar_->ShowPresetWarnings();
+        previewPanel_->Forget();
     }
     QDialog::done(result);
 }
 
 void TLayoutForm::UpdateControls() {
     UpdateLayoutStatus();
-    settingsPanel->ShowSettings();
+    settingsPanel_->ShowSettings();
 }
 
 void TLayoutForm::UpdateLayoutStatus() {
-    Model.UpdateLayoutStatus();
+    model_.UpdateLayoutStatus();
 }
 
 void TLayoutForm::ShowStatus() {
-    statusLabel->setText(Model.Status().StatusText);
-    tipLabel->setText(Model.Status().Tip);
+    statusLabel_->setText(model_.Status().StatusText);
+    tipLabel_->setText(model_.Status().Tip);
     PlaceTip(); // another text may wrap into more lines
-    outputPanel->EnableOutputs(Model.Status().OutputsEnabled);
-    saveLayoutAction->setEnabled(Model.Status().OutputsEnabled);
+    outputPanel_->EnableOutputs(model_.Status().OutputsEnabled);
+    saveLayoutAction_->setEnabled(model_.Status().OutputsEnabled);
 }
 
 void TLayoutForm::ShowCustomSpacingCancelled() {
-    settingsPanel->ShowSpacingColours();
+    settingsPanel_->ShowSpacingColours();
     QMessageBox box(QMessageBox::Information, windowTitle(),
                     tr_("Cell dimensions and spacing changed"), QMessageBox::Ok, this);
     runDialog_(box);
 }
 
 void TLayoutForm::ApplyOrientation() {
-    outputPanel->FollowSettingsOrientation();
+    outputPanel_->FollowSettingsOrientation();
     ComputePageGeometry();
 }
 
 void TLayoutForm::SetBusy(bool busy) {
-    leftColumn->setEnabled(!busy);
-    presetBar->setEnabled(!busy);
-    layoutBar->setEnabled(!busy);
-    previewPanel->setEnabled(!busy);
+    leftColumn_->setEnabled(!busy);
+    presetBar_->setEnabled(!busy);
+    layoutBar_->setEnabled(!busy);
+    previewPanel_->setEnabled(!busy);
 }
 
 void TLayoutForm::ShowHelp() {
@@ -365,23 +365,23 @@ void TLayoutForm::BackToBrowser() {
 }
 
 void TLayoutForm::ComputePageGeometry() {
-    previewPanel->ComputePageGeometry();
+    previewPanel_->ComputePageGeometry();
 }
 
 void TLayoutForm::RepaintPreview() {
-    previewPanel->RepaintPreview();
+    previewPanel_->RepaintPreview();
 }
 
 void TLayoutForm::PreviewClicked() {
-    switch (Model.Click()) {
+    switch (model_.Click()) {
     case TPreviewClick::PictureLabeling:
-        gridMenu->ShowPictureLabeling(Model.SelectedIndex());
+        gridMenu_->ShowPictureLabeling(model_.SelectedIndex());
         break;
     case TPreviewClick::PageHeaderLabels:
-        settingsPanel->ShowLabeling(TLabelBand::PageHeader);
+        settingsPanel_->ShowLabeling(TLabelBand::PageHeader);
         break;
     case TPreviewClick::PageFooterLabels:
-        settingsPanel->ShowLabeling(TLabelBand::PageFooter);
+        settingsPanel_->ShowLabeling(TLabelBand::PageFooter);
         break;
     case TPreviewClick::Nothing:
         break;

@@ -36,13 +36,14 @@ public:
                          TDialogRunner runDialog = ExecDialog);
     ~TLayoutForm() override;
 
-    TLayoutModel Model;
-
-    // A layout file named on the command line, loaded when the window is shown next.
-    QString LayoutFileToOpen;
+    // The window's state and decisions; the window follows its signals.
+    TLayoutModel& Model() { return model_; }
+    const TLayoutModel& Model() const { return model_; }
 
     // Shows the window modally over the print list, whose pictures lie in currentDir.
     void ShowForFolder(const QString& currentDir);
+    // A layout file named on the command line, loaded when the window is shown next (once).
+    void OpenLayoutAtNextShow(const QString& fileName) { layoutFileToOpen_ = fileName; }
 
     // Paginates, shows the status and puts the settings into the controls.
     void UpdateControls();
@@ -51,10 +52,6 @@ public:
     void RepaintPreview();
     void ComputePageGeometry();
 
-    // A left click on the preview (and the pop-up menu's "Picture labeling"): the picture
-    // labeling dialog for the cell under the mouse, or the labeling dialog for the page band
-    // the mouse was over.
-    void PreviewClicked();
     // Loads a layout file into the window, as "Open Layout" does after its dialog.
     void LoadLayout(const QString& fileName);
     // The report of missing pictures; made at its first use and kept.
@@ -98,19 +95,25 @@ private:
     void SaveLayout();
     void ShowHelp();
     void BackToBrowser();
+    // A left click on the preview: the picture labeling dialog for the cell under the mouse,
+    // or the labeling dialog for the page band the mouse was over.
+    void PreviewClicked();
 
-    QWidget* leftColumn = nullptr;
-    TSettingsPanel* settingsPanel = nullptr;
-    TOutputPanel* outputPanel = nullptr;
-    QLabel* tipLabel = nullptr;
-    TPresetBar* presetBar = nullptr;
-    QToolBar* layoutBar = nullptr;
-    QAction* saveLayoutAction = nullptr;
-    TPreviewPanel* previewPanel = nullptr;
-    TPageButtons* pageButtons = nullptr;
-    QStatusBar* statusBar = nullptr;
-    QLabel* statusLabel = nullptr;
-    TGridMenu* gridMenu = nullptr;
+    TLayoutModel model_;
+    QString layoutFileToOpen_;
+
+    QWidget* leftColumn_ = nullptr;
+    TSettingsPanel* settingsPanel_ = nullptr;
+    TOutputPanel* outputPanel_ = nullptr;
+    QLabel* tipLabel_ = nullptr;
+    TPresetBar* presetBar_ = nullptr;
+    QToolBar* layoutBar_ = nullptr;
+    QAction* saveLayoutAction_ = nullptr;
+    TPreviewPanel* previewPanel_ = nullptr;
+    TPageButtons* pageButtons_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    TGridMenu* gridMenu_ = nullptr;
     QBoxLayout* toolbarRow_ = nullptr;
     std::unique_ptr<TReportForm> report_;
     bool closing_ = false;

@@ -38,8 +38,8 @@ void TLayoutForm::OpenLayout() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(LayoutFilter());
     dialog.setDefaultSuffix(QStringLiteral("qly"));
-    const TDialogStart start = DialogStart(Model.OpenDialogName(), Model.SaveDialogName(),
-                                           Model.CurrentDir(), DefaultDialogFolder());
+    const TDialogStart start = DialogStart(model_.OpenDialogName(), model_.SaveDialogName(),
+                                           model_.CurrentDir(), DefaultDialogFolder());
     dialog.setDirectory(start.Folder);
     if (!start.Name.isEmpty())
         dialog.selectFile(start.Path());
@@ -48,7 +48,7 @@ void TLayoutForm::OpenLayout() {
     const QString fileName = dialog.selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
-    Model.LayoutChosenToOpen(fileName);
+    model_.LayoutChosenToOpen(fileName);
     LoadLayout(fileName);
 }
 
@@ -59,27 +59,27 @@ void TLayoutForm::SaveLayout() {
     dialog.setNameFilter(LayoutFilter());
     dialog.setDefaultSuffix(QStringLiteral("qly"));
     dialog.selectFile(
-        DialogStart(Model.ProposedSaveName(), {}, Model.CurrentDir(), DefaultDialogFolder())
+        DialogStart(model_.ProposedSaveName(), {}, model_.CurrentDir(), DefaultDialogFolder())
             .Path());
     if (runDialog_(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
-    Model.LayoutChosenToSave(fileName);
+    model_.LayoutChosenToSave(fileName);
     Guarded(*this, runDialog_,
-            [&] { Model.SaveLayout(fileName, outputPanel->PrinterLandscape()); });
+            [&] { model_.SaveLayout(fileName, outputPanel_->PrinterLandscape()); });
 }
 
 void TLayoutForm::LoadLayout(const QString& fileName) {
-    statusLabel->setText(tr_("Building picture list..."));
-    statusLabel->repaint();
+    statusLabel_->setText(tr_("Building picture list..."));
+    statusLabel_->repaint();
     TLocatedLayout located;
     QString error;
     {
         const LoadingCursor cursor;
         try {
-            located = Model.LoadLayout(fileName);
+            located = model_.LoadLayout(fileName);
             session_.ClearPicturePool();
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
@@ -107,7 +107,7 @@ void TLayoutForm::LoadLayout(const QString& fileName) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
         runDialog_(box);
     }
-    emit LayoutLoaded(Model.CurrentDir(), located.MultiFolder);
+    emit LayoutLoaded(model_.CurrentDir(), located.MultiFolder);
 }
 
 TReportForm& TLayoutForm::Report() {

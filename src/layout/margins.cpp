@@ -29,10 +29,10 @@ TMarginsForm::TMarginsForm(TLayoutSettings& settings, QWidget* parent)
         grid->addWidget(new QLabel(QStringLiteral("%"), this), row, column * 3 + 2);
         return spin;
     };
-    leftEdit = Named(edit(N_("Left:"), 0, 0), "leftEdit");
-    topEdit = Named(edit(N_("Top:"), 0, 1), "topEdit");
-    rightEdit = Named(edit(N_("Right:"), 1, 0), "rightEdit");
-    bottomEdit = Named(edit(N_("Bottom:"), 1, 1), "bottomEdit");
+    leftEdit_ = Named(edit(N_("Left:"), 0, 0), "leftEdit");
+    topEdit_ = Named(edit(N_("Top:"), 0, 1), "topEdit");
+    rightEdit_ = Named(edit(N_("Right:"), 1, 0), "rightEdit");
+    bottomEdit_ = Named(edit(N_("Bottom:"), 1, 1), "bottomEdit");
     layout->addLayout(grid);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TMarginsForm::Confirm);
@@ -42,20 +42,20 @@ TMarginsForm::TMarginsForm(TLayoutSettings& settings, QWidget* parent)
 }
 
 void TMarginsForm::showEvent(QShowEvent* event) {
-    leftEdit->SetValueSilently(settings_.MarginL);
-    topEdit->SetValueSilently(settings_.MarginT);
-    rightEdit->SetValueSilently(settings_.MarginR);
-    bottomEdit->SetValueSilently(settings_.MarginB);
+    leftEdit_->SetValueSilently(settings_.MarginL);
+    topEdit_->SetValueSilently(settings_.MarginT);
+    rightEdit_->SetValueSilently(settings_.MarginR);
+    bottomEdit_->SetValueSilently(settings_.MarginB);
     QDialog::showEvent(event);
 }
 
 void TMarginsForm::Confirm() {
     // A number still being typed counts as the box shows it, within its range.
-    for (TSpinEdit* edit : {leftEdit, topEdit, rightEdit, bottomEdit})
+    for (TSpinEdit* edit : {leftEdit_, topEdit_, rightEdit_, bottomEdit_})
         edit->interpretText();
-    settings_.MarginL = leftEdit->value();
-    settings_.MarginT = topEdit->value();
-    settings_.MarginR = rightEdit->value();
-    settings_.MarginB = bottomEdit->value();
+    settings_.MarginL = leftEdit_->value();
+    settings_.MarginT = topEdit_->value();
+    settings_.MarginR = rightEdit_->value();
+    settings_.MarginB = bottomEdit_->value();
     accept();
 }

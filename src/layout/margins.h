@@ -17,10 +17,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TSpinEdit* leftEdit = nullptr;
-    TSpinEdit* topEdit = nullptr;
-    TSpinEdit* rightEdit = nullptr;
-    TSpinEdit* bottomEdit = nullptr;
+    TSpinEdit* leftEdit_ = nullptr;
+    TSpinEdit* topEdit_ = nullptr;
+    TSpinEdit* rightEdit_ = nullptr;
+    TSpinEdit* bottomEdit_ = nullptr;
 
     void Confirm();
 

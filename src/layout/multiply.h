@@ -20,8 +20,8 @@ public:
     int Count() const;
 
 private:
-    QLabel* pictureLabel = nullptr;
-    QSpinBox* countEdit = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
+    QLabel* pictureLabel_ = nullptr;
+    QSpinBox* countEdit_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -60,79 +60,80 @@ TOutputPanel::TOutputPanel(TLayoutModel& model, const TDialogRunner& runDialog, 
     setAutoFillBackground(true);
     setPalette(window()->palette());
     auto* outputLayout = new QVBoxLayout(this);
-    outputTabs = Named(new QTabWidget(this), "outputTabs");
+    outputTabs_ = Named(new QTabWidget(this), "outputTabs");
     // Every tab shows its whole caption; the column widens to them.
-    outputTabs->setUsesScrollButtons(false);
-    outputTabs->tabBar()->setElideMode(Qt::ElideNone);
-    outputLayout->addWidget(outputTabs);
+    outputTabs_->setUsesScrollButtons(false);
+    outputTabs_->tabBar()->setElideMode(Qt::ElideNone);
+    outputLayout->addWidget(outputTabs_);
     MakeTabs();
-    connect(outputTabs, &QTabWidget::currentChanged, this, &TOutputPanel::TabChanged);
+    connect(outputTabs_, &QTabWidget::currentChanged, this, &TOutputPanel::TabChanged);
 }
 
 TOutputPanel::~TOutputPanel() = default;
 
 void TOutputPanel::MakeTabs() {
-    printerLabel = Named(new QLabel, "printerLabel");
-    printerLabel->setWordWrap(true);
-    printerSetupButton = Named(new QPushButton(tr_("Printer &Setup...")), "printerSetupButton");
-    printButton = Named(new QPushButton(tr_("&Print...")), "printButton");
-    printerTab =
-        MakeTab(outputTabs, tr_("Printer"), {printerLabel, printerSetupButton, printButton});
+    printerLabel_ = Named(new QLabel, "printerLabel");
+    printerLabel_->setWordWrap(true);
+    printerSetupButton_ = Named(new QPushButton(tr_("Printer &Setup...")), "printerSetupButton");
+    printButton_ = Named(new QPushButton(tr_("&Print...")), "printButton");
+    printerTab_ =
+        MakeTab(outputTabs_, tr_("Printer"), {printerLabel_, printerSetupButton_, printButton_});
 
-    pdfPageSizeLabel = Named(new QLabel, "pdfPageSizeLabel");
-    pdfDpiLabel = Named(new QLabel, "pdfDpiLabel");
-    pdfSettingsButton = Named(new QPushButton(tr_("PDF Settings...")), "pdfSettingsButton");
-    savePdfButton = Named(new QPushButton(tr_("Save PDF File...")), "savePdfButton");
-    pdfTab = MakeTab(outputTabs, tr_("  PDF"),
-                     {pdfPageSizeLabel, pdfDpiLabel, pdfSettingsButton, savePdfButton});
+    pdfPageSizeLabel_ = Named(new QLabel, "pdfPageSizeLabel");
+    pdfDpiLabel_ = Named(new QLabel, "pdfDpiLabel");
+    pdfSettingsButton_ = Named(new QPushButton(tr_("PDF Settings...")), "pdfSettingsButton");
+    savePdfButton_ = Named(new QPushButton(tr_("Save PDF File...")), "savePdfButton");
+    pdfTab_ = MakeTab(outputTabs_, tr_("  PDF"),
+                      {pdfPageSizeLabel_, pdfDpiLabel_, pdfSettingsButton_, savePdfButton_});
 
-    imagePixelsLabel = Named(new QLabel, "imagePixelsLabel");
-    imageDpiLabel = Named(new QLabel, "imageDpiLabel");
-    imageSettingsButton = Named(new QPushButton(tr_("Image Settings...")), "imageSettingsButton");
-    saveImageButton = Named(new QPushButton(tr_("Save Image File...")), "saveImageButton");
-    imageTab = MakeTab(outputTabs, tr_("Image"),
-                       {imagePixelsLabel, imageDpiLabel, imageSettingsButton, saveImageButton});
+    imagePixelsLabel_ = Named(new QLabel, "imagePixelsLabel");
+    imageDpiLabel_ = Named(new QLabel, "imageDpiLabel");
+    imageSettingsButton_ = Named(new QPushButton(tr_("Image Settings...")), "imageSettingsButton");
+    saveImageButton_ = Named(new QPushButton(tr_("Save Image File...")), "saveImageButton");
+    imageTab_ =
+        MakeTab(outputTabs_, tr_("Image"),
+                {imagePixelsLabel_, imageDpiLabel_, imageSettingsButton_, saveImageButton_});
 
-    connect(printButton, &QPushButton::clicked, this, &TOutputPanel::Print);
-    connect(printerSetupButton, &QPushButton::clicked, this, &TOutputPanel::ShowPrinterSetup);
-    connect(savePdfButton, &QPushButton::clicked, this, &TOutputPanel::SavePdf);
-    connect(saveImageButton, &QPushButton::clicked, this, &TOutputPanel::SaveImage);
-    connect(pdfSettingsButton, &QPushButton::clicked, this, &TOutputPanel::ShowPdfSettings);
-    connect(imageSettingsButton, &QPushButton::clicked, this, &TOutputPanel::ShowImageSettings);
+    connect(printButton_, &QPushButton::clicked, this, &TOutputPanel::Print);
+    connect(printerSetupButton_, &QPushButton::clicked, this, &TOutputPanel::ShowPrinterSetup);
+    connect(savePdfButton_, &QPushButton::clicked, this, &TOutputPanel::SavePdf);
+    connect(saveImageButton_, &QPushButton::clicked, this, &TOutputPanel::SaveImage);
+    connect(pdfSettingsButton_, &QPushButton::clicked, this, &TOutputPanel::ShowPdfSettings);
+    connect(imageSettingsButton_, &QPushButton::clicked, this, &TOutputPanel::ShowImageSettings);
 }
 
 void TOutputPanel::SelectStoredTab(int index) {
     // Only a changed settings file holds a tab that does not exist: the printer's then.
     if (index < 0 || index > 2)
         index = 0;
-    const QSignalBlocker blocker(outputTabs);
-    outputTabs->setCurrentIndex(index);
+    const QSignalBlocker blocker(outputTabs_);
+    outputTabs_->setCurrentIndex(index);
     model_.SetTarget(TargetOfTab(index));
 }
 
 int TOutputPanel::ActiveTab() const {
-    return outputTabs->currentIndex();
+    return outputTabs_->currentIndex();
 }
 
 void TOutputPanel::ShowPrinterOrPdf() {
     if (HasPrinter()) {
-        outputTabs->setTabEnabled(0, true);
+        outputTabs_->setTabEnabled(0, true);
         if (!page_ || !printer_.isValid())
             page_ = QueuePage(printer_, model_.Settings().Landscape);
         else
             TakeSettingsOrientation();
         ShowPrinter();
     } else {
-        const QSignalBlocker blocker(outputTabs);
-        printerLabel->clear();
-        outputTabs->setCurrentIndex(1);
-        outputTabs->setTabEnabled(0, false);
+        const QSignalBlocker blocker(outputTabs_);
+        printerLabel_->clear();
+        outputTabs_->setCurrentIndex(1);
+        outputTabs_->setTabEnabled(0, false);
         model_.SetTarget(TOutputTarget::Pdf);
     }
 }
 
 void TOutputPanel::ShowPrinter() {
-    printerLabel->setText(page_->Printer);
+    printerLabel_->setText(page_->Printer);
     model_.SetPrinterPage(TargetOf(*page_));
 }
 
@@ -149,15 +150,15 @@ void TOutputPanel::TakeSettingsOrientation() {
 
 void TOutputPanel::ShowOutputLabels() {
     const TOutputSettings& output = model_.Output();
-    pdfPageSizeLabel->setText(QString::fromLatin1(PageSizeAt(output.PDFSizeIndex).Name));
-    pdfDpiLabel->setText(QStringLiteral("%1 dpi").arg(output.PdfDpi));
-    imagePixelsLabel->setText(
+    pdfPageSizeLabel_->setText(QString::fromLatin1(PageSizeAt(output.PDFSizeIndex).Name));
+    pdfDpiLabel_->setText(QStringLiteral("%1 dpi").arg(output.PdfDpi));
+    imagePixelsLabel_->setText(
         QStringLiteral("%1 x %2").arg(output.OutImageWidth).arg(output.OutImageHeight));
-    imageDpiLabel->setText(QStringLiteral("%1 dpi").arg(output.OutImageDpi));
+    imageDpiLabel_->setText(QStringLiteral("%1 dpi").arg(output.OutImageDpi));
 }
 
 void TOutputPanel::EnableOutputs(bool enabled) {
-    for (QPushButton* button : {printButton, savePdfButton, saveImageButton})
+    for (QPushButton* button : {printButton_, savePdfButton_, saveImageButton_})
         button->setEnabled(enabled);
 }
 
@@ -176,14 +177,15 @@ std::optional<bool> TOutputPanel::PrinterLandscape() const {
 }
 
 void TOutputPanel::TabChanged(int index) {
-    outputTabs->repaint();
+    outputTabs_->repaint();
     model_.SetTarget(TargetOfTab(index));
     emit GeometryChanged();
     model_.TargetChanged();
 }
 
 TOutputSource TOutputPanel::Source() {
-    return TOutputSource{model_.Pictures(), model_.Settings(), model_.Output(), model_.CurrentDir(),
+    return TOutputSource{model_.Pictures(),       model_.Settings(), model_.State().PageGrid,
+                         model_.State().LastPage, model_.Output(),   model_.CurrentDir(),
                          model_.CurrentPage()};
 }
 

@@ -178,11 +178,10 @@ TTargetPage ReadPrinterPage(const QPrinter& printer) {
 
 TOutputJob::TOutputJob(const TOutputSource& source)
     : pictures_(source.Pictures), layout_(source.Layout),
-      output_(ClampOutputSettings(source.Output)), currentDir_(source.CurrentDir) {
+      output_(ClampOutputSettings(source.Output)), currentDir_(source.CurrentDir),
+      grid_(source.PageGrid), lastPage_(source.LastPage) {
     // The grid points into the records: they must be this job's own, not shared.
     pictures_.detach();
-    ClampSpans(pictures_, layout_.Columns, layout_.Rows);
-    PaginatePictures(pictures_, layout_.Columns, layout_.Rows, grid_, lastPage_);
     currentPage_ = std::clamp(source.CurrentPage, 0, int(lastPage_));
 }
 

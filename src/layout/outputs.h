@@ -19,18 +19,21 @@ class TPdfPictureDevice;
 // The printer, PDF and image outputs: jobs that draw pages and report through a progress
 // display. The dialogs and messages around them are in outputdialogs.h.
 
-// What an output starts from: the layout window's print list, settings, folder and page.
+// What an output starts from: the layout window's print list, settings, pagination (the
+// pages the preview shows), folder and page.
 struct TOutputSource {
     const TPictureList& Pictures;
     const TLayoutSettings& Layout;
+    const TPageGrid& PageGrid;
+    int LastPage = 0;
     const TOutputSettings& Output;
     QString CurrentDir;
     int CurrentPage = 0;
 };
 
-// An output's own copy of the print list and the settings, paginated, taken when it
-// starts: nothing done in the window while it runs can change a page under it or leave a
-// page referring to a removed record.
+// An output's own copy of the print list, the settings and the pages, taken when it starts:
+// nothing done in the window while it runs can change a page under it or leave a page
+// referring to a removed record.
 class TOutputJob {
 public:
     explicit TOutputJob(const TOutputSource& source);

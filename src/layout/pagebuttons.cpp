@@ -15,28 +15,28 @@ TPageButtons::TPageButtons(TLayoutModel& model, std::function<void(void (TLayout
         QObject::connect(pageButton, &QPushButton::clicked, [step, go] { step(go); });
         return pageButton;
     };
-    firstPageButton = button(N_("&First"), "firstPageButton", &TLayoutModel::GoFirst);
-    prevPageButton = button(N_("P&rev"), "prevPageButton", &TLayoutModel::GoPrev);
-    pageNumberLabel = Named(new QLabel(window), "pageNumberLabel");
-    pageNumberLabel->setAlignment(Qt::AlignCenter);
-    pageNumberLabel->setMinimumWidth(80);
-    nextPageButton = button(N_("&Next"), "nextPageButton", &TLayoutModel::GoNext);
-    lastPageButton = button(N_("L&ast"), "lastPageButton", &TLayoutModel::GoLast);
+    firstPageButton_ = button(N_("&First"), "firstPageButton", &TLayoutModel::GoFirst);
+    prevPageButton_ = button(N_("P&rev"), "prevPageButton", &TLayoutModel::GoPrev);
+    pageNumberLabel_ = Named(new QLabel(window), "pageNumberLabel");
+    pageNumberLabel_->setAlignment(Qt::AlignCenter);
+    pageNumberLabel_->setMinimumWidth(80);
+    nextPageButton_ = button(N_("&Next"), "nextPageButton", &TLayoutModel::GoNext);
+    lastPageButton_ = button(N_("L&ast"), "lastPageButton", &TLayoutModel::GoLast);
 
     addStretch(1);
     for (QWidget* widget :
-         {static_cast<QWidget*>(firstPageButton), static_cast<QWidget*>(prevPageButton),
-          static_cast<QWidget*>(pageNumberLabel), static_cast<QWidget*>(nextPageButton),
-          static_cast<QWidget*>(lastPageButton)})
+         {static_cast<QWidget*>(firstPageButton_), static_cast<QWidget*>(prevPageButton_),
+          static_cast<QWidget*>(pageNumberLabel_), static_cast<QWidget*>(nextPageButton_),
+          static_cast<QWidget*>(lastPageButton_)})
         addWidget(widget);
     addStretch(1);
 }
 
 void TPageButtons::ShowPage() {
     const TPageNavigation nav = model_.Navigation();
-    pageNumberLabel->setText(nav.Label);
-    firstPageButton->setEnabled(nav.First);
-    prevPageButton->setEnabled(nav.Prev);
-    nextPageButton->setEnabled(nav.Next);
-    lastPageButton->setEnabled(nav.Last);
+    pageNumberLabel_->setText(nav.Label);
+    firstPageButton_->setEnabled(nav.First);
+    prevPageButton_->setEnabled(nav.Prev);
+    nextPageButton_->setEnabled(nav.Next);
+    lastPageButton_->setEnabled(nav.Last);
 }

@@ -21,9 +21,9 @@ public:
 
 private:
     TLayoutModel& model_;
-    QPushButton* firstPageButton = nullptr;
-    QPushButton* prevPageButton = nullptr;
-    QLabel* pageNumberLabel = nullptr;
-    QPushButton* nextPageButton = nullptr;
-    QPushButton* lastPageButton = nullptr;
+    QPushButton* firstPageButton_ = nullptr;
+    QPushButton* prevPageButton_ = nullptr;
+    QLabel* pageNumberLabel_ = nullptr;
+    QPushButton* nextPageButton_ = nullptr;
+    QPushButton* lastPageButton_ = nullptr;
 };

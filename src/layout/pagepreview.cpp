@@ -174,13 +174,13 @@ TPreviewPanel::TPreviewPanel(TLayoutModel& model, QWidget* parent)
     setObjectName(QStringLiteral("previewPanel"));
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(100, 100);
-    previewBox = Named(new TPreviewBox(this), "previewBox");
+    previewBox_ = Named(new TPreviewBox(this), "previewBox");
 }
 
 TPreviewPanel::~TPreviewPanel() = default;
 
 void TPreviewPanel::Forget() {
-    PreviewBitmap = QImage();
+    previewBitmap_ = QImage();
 }
 
 void TPreviewPanel::ComputePageGeometry() {
@@ -189,14 +189,14 @@ void TPreviewPanel::ComputePageGeometry() {
     model_.ComputeGeometry(size());
     const TPreviewPlacement& place = model_.Geometry().Preview;
     if (!place.Valid) {
-        previewBox->hide();
+        previewBox_->hide();
         return;
     }
-    previewBox->show();
-    if (previewBox->geometry() == place.PaintBox)
+    previewBox_->show();
+    if (previewBox_->geometry() == place.PaintBox)
         RepaintPreview();
     else
-        previewBox->setGeometry(place.PaintBox);
+        previewBox_->setGeometry(place.PaintBox);
 }
 
 void TPreviewPanel::RepaintPreview() {
@@ -204,37 +204,37 @@ void TPreviewPanel::RepaintPreview() {
     if (!window()->isVisible() || !model_.Geometry().Preview.Valid)
         return;
     {
-        const PaintingScope painting(Painting);
+        const PaintingScope painting(painting_);
         pictures_->BeginRendering();
         try {
-            PreviewBitmap = model_.RenderPreview(previewBox->size(), &cache_, pictures_.get());
+            previewBitmap_ = model_.RenderPreview(previewBox_->size(), &cache_, pictures_.get());
             pictures_->EndRendering();
         } catch (const std::exception& e) {
-            PreviewBitmap = QImage(previewBox->size(), QImage::Format_RGB32);
-            PreviewBitmap.fill(Qt::white);
+            previewBitmap_ = QImage(previewBox_->size(), QImage::Format_RGB32);
+            previewBitmap_.fill(Qt::white);
             emit RenderFailed(QString::fromStdString(e.what()));
         }
     }
     emit SizeShown();
-    previewBox->update();
+    previewBox_->update();
 }
 
 void TPreviewPanel::PaintPreview(QPainter& painter) {
     if (!isActiveWindow())
-        RefreshPending = true;
-    const QSize box = previewBox->size();
-    if (PreviewBitmap.size() != box) {
+        refreshPending_ = true;
+    const QSize box = previewBox_->size();
+    if (previewBitmap_.size() != box) {
         // While the new page is made, the old one stretched, when it has the same
         // orientation (a square one has none).
-        if (!PreviewBitmap.isNull()) {
+        if (!previewBitmap_.isNull()) {
             const double rb = double(box.width()) / box.height();
-            const double rp = double(PreviewBitmap.width()) / PreviewBitmap.height();
+            const double rp = double(previewBitmap_.width()) / previewBitmap_.height();
             if ((rb < 1 && rp < 1) || (rb > 1 && rp > 1))
-                painter.drawImage(previewBox->rect(), PreviewBitmap);
+                painter.drawImage(previewBox_->rect(), previewBitmap_);
         }
         RepaintPreview();
     }
-    painter.drawImage(0, 0, PreviewBitmap);
+    painter.drawImage(0, 0, previewBitmap_);
     if (const THitRecord* hit = model_.State().Selected()) {
         // The focus frame is drawn over the cached page, never into it.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -252,19 +252,19 @@ void TPreviewPanel::MousePress(QPoint point, Qt::MouseButton button, QPoint glob
     if (!model_.MouseDown(point))
         return;
     if (model_.State().SelectedHit != before)
-        previewBox->update();
+        previewBox_->update();
     if (button == Qt::RightButton)
         emit MenuRequested(global);
 }
 
 void TPreviewPanel::MouseMove(QPoint point) {
-    if (Painting || !isActiveWindow())
+    if (painting_ || !isActiveWindow())
         return;
-    if (!model_.Pictures().isEmpty() && RefreshPending) {
-        previewBox->repaint();
-        RefreshPending = false;
+    if (!model_.Pictures().isEmpty() && refreshPending_) {
+        previewBox_->repaint();
+        refreshPending_ = false;
     }
     if (model_.MouseMove(point))
-        previewBox->update();
+        previewBox_->update();
     emit SizeShown();
 }

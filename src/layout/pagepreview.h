@@ -48,13 +48,13 @@ private:
     void MouseMove(QPoint point);
 
     TLayoutModel& model_;
-    TPreviewBox* previewBox = nullptr;
+    TPreviewBox* previewBox_ = nullptr;
     TPictureCache cache_;
     // Declared after the cache, which its workers use: they end first.
     std::unique_ptr<TPreviewPictures> pictures_;
-    QImage PreviewBitmap;
-    bool Painting = false;
+    QImage previewBitmap_;
+    bool painting_ = false;
     // The preview was painted while the window was not active (behind one of its dialogs):
     // the next mouse move over it paints it again first.
-    bool RefreshPending = false;
+    bool refreshPending_ = false;
 };

@@ -22,56 +22,57 @@ TPDFOptionsForm::TPDFOptionsForm(TOutputSettings& output, TLayoutSettings& layou
     setWindowTitle(tr_("PDF Settings"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    paperSizeCombo = Named(new QComboBox(this), "paperSizeCombo");
+    paperSizeCombo_ = Named(new QComboBox(this), "paperSizeCombo");
     for (const TPageSize& size : PageSizes)
-        paperSizeCombo->addItem(QString::fromLatin1(size.Name));
+        paperSizeCombo_->addItem(QString::fromLatin1(size.Name));
 
-    resolutionCombo = Named(new QComboBox(this), "resolutionCombo");
+    resolutionCombo_ = Named(new QComboBox(this), "resolutionCombo");
     for (int32_t dpi : TOutputSettings::PdfDpiChoices) {
-        resolutionCombo->addItem(dpi == TOutputSettings{}.PdfDpi
-                                     ? QStringLiteral("%1 (%2)").arg(dpi).arg(tr_("Default"))
-                                     : QString::number(dpi));
+        resolutionCombo_->addItem(dpi == TOutputSettings{}.PdfDpi
+                                      ? QStringLiteral("%1 (%2)").arg(dpi).arg(tr_("Default"))
+                                      : QString::number(dpi));
     }
 
-    orientationGroup = Named(new QGroupBox(tr_(" Orientation "), this), "orientationGroup");
-    portraitRadio = Named(new QRadioButton(tr_("Vertical"), orientationGroup), "portraitRadio");
-    landscapeRadio = Named(new QRadioButton(tr_("Horizontal"), orientationGroup), "landscapeRadio");
-    auto* orientationLayout = new QVBoxLayout(orientationGroup);
-    orientationLayout->addWidget(portraitRadio);
-    orientationLayout->addWidget(landscapeRadio);
+    orientationGroup_ = Named(new QGroupBox(tr_(" Orientation "), this), "orientationGroup");
+    portraitRadio_ = Named(new QRadioButton(tr_("Vertical"), orientationGroup_), "portraitRadio");
+    landscapeRadio_ =
+        Named(new QRadioButton(tr_("Horizontal"), orientationGroup_), "landscapeRadio");
+    auto* orientationLayout = new QVBoxLayout(orientationGroup_);
+    orientationLayout->addWidget(portraitRadio_);
+    orientationLayout->addWidget(landscapeRadio_);
 
     auto* buttons = new QDialogButtonBox(this);
-    okButton = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
-    cancelButton = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
-    connect(okButton, &QPushButton::clicked, this, &TPDFOptionsForm::Confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = Named(buttons->addButton(QDialogButtonBox::Ok), "okButton");
+    cancelButton_ = Named(buttons->addButton(QDialogButtonBox::Cancel), "cancelButton");
+    connect(okButton_, &QPushButton::clicked, this, &TPDFOptionsForm::Confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(tr_("Paper Size:"), paperSizeCombo);
-    form->addRow(tr_("Resolution (DPI):"), resolutionCombo);
+    form->addRow(tr_("Paper Size:"), paperSizeCombo_);
+    form->addRow(tr_("Resolution (DPI):"), resolutionCombo_);
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->addLayout(form);
-    layoutBox->addWidget(orientationGroup);
+    layoutBox->addWidget(orientationGroup_);
     layoutBox->addWidget(buttons);
     layoutBox->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TPDFOptionsForm::showEvent(QShowEvent* event) {
     const TOutputSettings stored = ClampOutputSettings(output_);
-    paperSizeCombo->setCurrentIndex(stored.PDFSizeIndex);
+    paperSizeCombo_->setCurrentIndex(stored.PDFSizeIndex);
     const auto& choices = TOutputSettings::PdfDpiChoices;
-    resolutionCombo->setCurrentIndex(
+    resolutionCombo_->setCurrentIndex(
         int(std::ranges::find(choices, stored.PdfDpi) - choices.begin()));
-    (layout_.Landscape ? landscapeRadio : portraitRadio)->setChecked(true);
+    (layout_.Landscape ? landscapeRadio_ : portraitRadio_)->setChecked(true);
     QDialog::showEvent(event);
 }
 
 void TPDFOptionsForm::Confirm() {
-    output_.PDFSizeIndex = paperSizeCombo->currentIndex();
-    const int resolution = resolutionCombo->currentIndex();
+    output_.PDFSizeIndex = paperSizeCombo_->currentIndex();
+    const int resolution = resolutionCombo_->currentIndex();
     if (resolution >= 0)
         output_.PdfDpi = TOutputSettings::PdfDpiChoices[resolution];
-    layout_.Landscape = !portraitRadio->isChecked();
+    layout_.Landscape = !portraitRadio_->isChecked();
     try {
         TSettingsStore store;
         WritePdfOutputSettings(store, output_);

@@ -23,13 +23,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QComboBox* paperSizeCombo = nullptr;
-    QComboBox* resolutionCombo = nullptr;
-    QGroupBox* orientationGroup = nullptr;
-    QRadioButton* portraitRadio = nullptr;
-    QRadioButton* landscapeRadio = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
+    QComboBox* paperSizeCombo_ = nullptr;
+    QComboBox* resolutionCombo_ = nullptr;
+    QGroupBox* orientationGroup_ = nullptr;
+    QRadioButton* portraitRadio_ = nullptr;
+    QRadioButton* landscapeRadio_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
     void Confirm();
 

@@ -20,43 +20,44 @@ TPictureLabelingForm::TPictureLabelingForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr_("Picture Labeling"));
     setWindowFlags(SmallDialogFlags);
 
-    tabs = Named(new QTabWidget(this), "tabs");
+    tabs_ = Named(new QTabWidget(this), "tabs");
     const std::array<const char*, 2> captions = {N_("Picture Header"), N_("Picture Footer")};
     const std::array<const char*, 2> groups = {N_(" Picture Header Caption "),
                                                N_(" Picture Footer Caption ")};
     const std::array<QString, 3> rows = {tr_("Left:"), tr_("Center:"), tr_("Right:")};
     for (size_t tab = 0; tab < captions.size(); ++tab) {
-        auto* page = new QWidget(tabs);
+        auto* page = new QWidget(tabs_);
         auto* pageLayout = new QVBoxLayout(page);
         auto* group = new QGroupBox(tr_(groups[tab]), page);
         auto* grid = new QGridLayout(group);
         for (size_t row = 0; row < rows.size(); ++row) {
             auto* label = new QLabel(rows[row], group);
             if (tab == 1)
-                footerLineLabels[row] = Named(label, "footerLineLabel", int(row));
+                footerLineLabels_[row] = Named(label, "footerLineLabel", int(row));
             const size_t line = tab * 3 + row;
-            Edits[line] = Named(new QLineEdit(group), "edit", int(line));
-            Edits[line]->setMinimumWidth(320);
-            connect(Edits[line], &QLineEdit::textChanged, this, [this, line] { EditChange(line); });
+            edits_[line] = Named(new QLineEdit(group), "edit", int(line));
+            edits_[line]->setMinimumWidth(320);
+            connect(edits_[line], &QLineEdit::textChanged, this,
+                    [this, line] { EditChange(line); });
             grid->addWidget(label, static_cast<int>(row), 0);
-            grid->addWidget(Edits[line], static_cast<int>(row), 1);
+            grid->addWidget(edits_[line], static_cast<int>(row), 1);
         }
         pageLayout->addWidget(group);
         pageLayout->addStretch();
-        tabs->addTab(page, tr_(captions[tab]));
+        tabs_->addTab(page, tr_(captions[tab]));
     }
-    tabs->setCurrentIndex(1);
+    tabs_->setCurrentIndex(1);
 
     auto* buttons = new QDialogButtonBox(this);
-    okButton = Named(buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole), "okButton");
-    cancelButton =
+    okButton_ = Named(buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole), "okButton");
+    cancelButton_ =
         Named(buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole), "cancelButton");
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &TPictureLabelingForm::Confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &TPictureLabelingForm::Confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
+    layout->addWidget(tabs_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -92,20 +93,20 @@ void TPictureLabelingForm::FormShow() {
                    QFileInfo(picture_->FileName).fileName() + u'>');
     const std::array<QString, 3> rows = CellFooterRowLabels(settings_->MultilineCF);
     for (size_t row = 0; row < rows.size(); ++row)
-        footerLineLabels[row]->setText(rows[row]);
+        footerLineLabels_[row]->setText(rows[row]);
     std::array<QString, 6> automatic;
     for (size_t line = 0; line < automatic.size(); ++line)
         automatic[line] = AutomaticText(line);
     const std::array<QString, 6> texts = PictureLabelTexts(*picture_, automatic);
-    for (size_t line = 0; line < Edits.size(); ++line) {
-        Edits[line]->setText(texts[line]);
-        MarkTextBox(Edits[line], ShowsAutomaticLabel(texts[line], automatic[line]));
+    for (size_t line = 0; line < edits_.size(); ++line) {
+        edits_[line]->setText(texts[line]);
+        MarkTextBox(edits_[line], ShowsAutomaticLabel(texts[line], automatic[line]));
     }
 }
 
 void TPictureLabelingForm::EditChange(size_t line) {
     if (picture_)
-        MarkTextBox(Edits[line], ShowsAutomaticLabel(Edits[line]->text(), AutomaticText(line)));
+        MarkTextBox(edits_[line], ShowsAutomaticLabel(edits_[line]->text(), AutomaticText(line)));
 }
 
 void TPictureLabelingForm::Confirm() {
@@ -113,7 +114,7 @@ void TPictureLabelingForm::Confirm() {
         std::array<QString, 6> boxes;
         std::array<QString, 6> automatic;
         for (size_t line = 0; line < boxes.size(); ++line) {
-            boxes[line] = Edits[line]->text();
+            boxes[line] = edits_[line]->text();
             automatic[line] = AutomaticText(line);
         }
         modified_ = StorePictureLabels(*picture_, boxes, automatic);

@@ -28,23 +28,23 @@ public:
     // After OK: whether an own text of the picture changed.
     bool Modified() const { return modified_; }
 
-    // What a showing does: caption, row labels, the six boxes and their colours.
-    void FormShow();
-    // OK: stores the boxes into the picture's own texts and closes with OK.
-    void Confirm();
-
 protected:
     void showEvent(QShowEvent* event) override;
     // Forgets the picture: the next showing needs Prepare again.
     void done(int result) override;
 
 private:
-    QTabWidget* tabs = nullptr;
+    // What a showing does: caption, row labels, the six boxes and their colours.
+    void FormShow();
+    // OK: stores the boxes into the picture's own texts and closes with OK.
+    void Confirm();
+
+    QTabWidget* tabs_ = nullptr;
     // The three cell-header texts, then the three cell-footer texts.
-    std::array<QLineEdit*, 6> Edits{};
-    std::array<QLabel*, 3> footerLineLabels{};
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
+    std::array<QLineEdit*, 6> edits_{};
+    std::array<QLabel*, 3> footerLineLabels_{};
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
     void EditChange(size_t line);
     QString AutomaticText(size_t line) const;

@@ -24,31 +24,31 @@ TPresetBar::TPresetBar(TLayoutModel& model, const TDialogRunner& runDialog,
       printerLandscape_(std::move(printerLandscape)) {
     setObjectName(QStringLiteral("presetBar"));
     addWidget(new QLabel(tr_("Preset") + QLatin1Char(' '), this));
-    presetCombo = Named(new QComboBox(this), "presetCombo");
-    presetCombo->setToolTip(tr_("List of presets"));
-    presetCombo->setMinimumContentsLength(12);
-    addWidget(presetCombo);
-    connect(presetCombo, &QComboBox::activated, this, &TPresetBar::ChoosePreset);
+    presetCombo_ = Named(new QComboBox(this), "presetCombo");
+    presetCombo_->setToolTip(tr_("List of presets"));
+    presetCombo_->setMinimumContentsLength(12);
+    addWidget(presetCombo_);
+    connect(presetCombo_, &QComboBox::activated, this, &TPresetBar::ChoosePreset);
     // Icons only, so that both bars fit beside each other; the captions are the hints.
-    addPresetAction =
+    addPresetAction_ =
         Named(addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr_("Add/Save preset")),
               "addPresetAction");
-    removePresetAction =
+    removePresetAction_ =
         Named(addAction(style()->standardIcon(QStyle::SP_TrashIcon), tr_("Remove preset")),
               "removePresetAction");
-    removePresetAction->setToolTip(tr_("Remove current preset"));
-    connect(addPresetAction, &QAction::triggered, this, &TPresetBar::AddOrSavePreset);
-    connect(removePresetAction, &QAction::triggered, this, &TPresetBar::RemovePreset);
+    removePresetAction_->setToolTip(tr_("Remove current preset"));
+    connect(addPresetAction_, &QAction::triggered, this, &TPresetBar::AddOrSavePreset);
+    connect(removePresetAction_, &QAction::triggered, this, &TPresetBar::RemovePreset);
 }
 
 TPresetBar::~TPresetBar() = default;
 
 void TPresetBar::ShowPresets() {
-    const QSignalBlocker blocker(presetCombo);
-    presetCombo->clear();
-    presetCombo->addItems(model_.Presets().ComboEntries(NoneCaption()));
-    presetCombo->setCurrentIndex(model_.Presets().ComboIndexOfCurrent());
-    removePresetAction->setEnabled(model_.Presets().CanRemove());
+    const QSignalBlocker blocker(presetCombo_);
+    presetCombo_->clear();
+    presetCombo_->addItems(model_.Presets().ComboEntries(NoneCaption()));
+    presetCombo_->setCurrentIndex(model_.Presets().ComboIndexOfCurrent());
+    removePresetAction_->setEnabled(model_.Presets().CanRemove());
 }
 
 void TPresetBar::ShowPresetWarnings() {
@@ -58,7 +58,7 @@ void TPresetBar::ShowPresetWarnings() {
 
 void TPresetBar::ChoosePreset(int index) {
     Guarded(*this, runDialog_, [&] {
-        model_.ChoosePreset(presetCombo->itemText(index), NoneCaption(), printerLandscape_());
+        model_.ChoosePreset(presetCombo_->itemText(index), NoneCaption(), printerLandscape_());
     });
     ShowPresetWarnings();
     ShowPresets();
@@ -72,7 +72,7 @@ void TPresetBar::AddOrSavePreset() {
     if (runDialog_(*addPreset_) != QDialog::Accepted)
         return;
     Guarded(*this, runDialog_,
-            [&] { model_.AddPreset(addPreset_->PresetName, printerLandscape_()); });
+            [&] { model_.AddPreset(addPreset_->PresetName(), printerLandscape_()); });
     ShowPresetWarnings();
     ShowPresets();
 }

@@ -41,8 +41,8 @@ private:
     TLayoutModel& model_;
     const TDialogRunner& runDialog_;
     std::function<std::optional<bool>()> printerLandscape_;
-    QComboBox* presetCombo = nullptr;
-    QAction* addPresetAction = nullptr;
-    QAction* removePresetAction = nullptr;
+    QComboBox* presetCombo_ = nullptr;
+    QAction* addPresetAction_ = nullptr;
+    QAction* removePresetAction_ = nullptr;
     std::unique_ptr<TdlgAddPreset> addPreset_;
 };

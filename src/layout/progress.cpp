@@ -33,7 +33,7 @@ TProgressForm::TProgressForm(QWidget* parent)
 
 void TProgressForm::showEvent(QShowEvent* event) {
     abortButton->setEnabled(true);
-    Aborted = false;
+    aborted = false;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -44,7 +44,7 @@ void TProgressForm::showEvent(QShowEvent* event) {
 
 void TProgressForm::Abort() {
     abortButton->setEnabled(false);
-    Aborted = true;
+    aborted = true;
 }
 
 void TProgressForm::Start(int maximum) {
@@ -54,7 +54,7 @@ void TProgressForm::Start(int maximum) {
     // Showing an already visible window runs no show handler; the flag must still start clear.
     if (isVisible()) {
         abortButton->setEnabled(true);
-        Aborted = false;
+        aborted = false;
     } else {
         show();
     }

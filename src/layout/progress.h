@@ -29,12 +29,10 @@ class TProgressForm : public QWidget, public TOutputProgress {
 public:
     explicit TProgressForm(QWidget* parent = nullptr);
 
-    bool Aborted = false;
-
     void Start(int maximum) override;
     void SetText(const QString& text) override;
     void Step() override;
-    bool IsAborted() const override { return Aborted; }
+    bool IsAborted() const override { return aborted; }
     void Finish() override;
 
 protected:
@@ -44,6 +42,7 @@ private:
     QLabel* progressLabel = nullptr;
     QProgressBar* progressBar = nullptr;
     QPushButton* abortButton = nullptr;
+    bool aborted = false;
 
     // How long Start waits at most for the window system to put a new window on screen.
     static constexpr int ExposeWaitMs = 1000;

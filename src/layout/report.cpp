@@ -14,19 +14,19 @@ TReportForm::TReportForm(QWidget* parent)
     setWindowTitle(tr_("Report"));
     setModal(false);
     setFixedSize(466, 305);
-    missingList = Named(new QPlainTextEdit(this), "missingList");
-    missingList->setReadOnly(true);
-    missingList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    missingList->setLineWrapMode(QPlainTextEdit::NoWrap);
-    missingList->setGeometry(8, 8, 449, 257);
-    closeButton = Named(new QPushButton(tr_("&Close"), this), "closeButton");
-    closeButton->setGeometry(368, 272, 91, 25);
-    closeButton->setEnabled(false);
-    connect(closeButton, &QPushButton::clicked, this, &TReportForm::CloseReport);
+    missingList_ = Named(new QPlainTextEdit(this), "missingList");
+    missingList_->setReadOnly(true);
+    missingList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    missingList_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    missingList_->setGeometry(8, 8, 449, 257);
+    closeButton_ = Named(new QPushButton(tr_("&Close"), this), "closeButton");
+    closeButton_->setGeometry(368, 272, 91, 25);
+    closeButton_->setEnabled(false);
+    connect(closeButton_, &QPushButton::clicked, this, &TReportForm::CloseReport);
 }
 
 void TReportForm::ShowMissing(const QStringList& missing) {
-    missingList->clear();
+    missingList_->clear();
     if (!isVisible()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
@@ -37,10 +37,10 @@ void TReportForm::ShowMissing(const QStringList& missing) {
     }
     QString count = tr_("%d files could not be found");
     count.replace(QLatin1String("%d"), QString::number(missing.size()));
-    missingList->appendPlainText(count + u':');
+    missingList_->appendPlainText(count + u':');
     for (const QString& path : missing)
-        missingList->appendPlainText(path);
-    closeButton->setEnabled(true);
+        missingList_->appendPlainText(path);
+    closeButton_->setEnabled(true);
     raise();
 }
 

@@ -18,8 +18,8 @@ public:
     void ShowMissing(const QStringList& missing);
 
 private:
-    QPlainTextEdit* missingList = nullptr;
-    QPushButton* closeButton = nullptr;
+    QPlainTextEdit* missingList_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 
     void CloseReport();
 };

@@ -83,32 +83,32 @@ TSettingsForm::TSettingsForm(TLayoutSettings& settings, QWidget* parent, TDialog
     setWindowFlags(SmallDialogFlags);
     macroForm_ = new TMacroForm(this);
 
-    tabs = Named(new QTabWidget(this), "tabs");
+    tabs_ = Named(new QTabWidget(this), "tabs");
     // Every tab shows its whole caption (long ones in Spanish): the dialog grows to fit them
     // rather than offering scroll arrows.
-    tabs->setUsesScrollButtons(false);
-    tabs->tabBar()->setElideMode(Qt::ElideNone);
+    tabs_->setUsesScrollButtons(false);
+    tabs_->tabBar()->setElideMode(Qt::ElideNone);
     for (int band = 0; band < LabelBandCount; ++band)
-        tabs->addTab(MakeTab(static_cast<TLabelBand>(band)), tr_(TabCaptions[band]));
-    tabs->setCurrentIndex(static_cast<int>(TLabelBand::CellFooter));
-    connect(tabs, &QTabWidget::currentChanged, this, &TSettingsForm::TabShow);
+        tabs_->addTab(MakeTab(static_cast<TLabelBand>(band)), tr_(TabCaptions[band]));
+    tabs_->setCurrentIndex(static_cast<int>(TLabelBand::CellFooter));
+    connect(tabs_, &QTabWidget::currentChanged, this, &TSettingsForm::TabShow);
 
     auto* buttons = new QDialogButtonBox(this);
-    okButton = Named(buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole), "okButton");
-    cancelButton =
+    okButton_ = Named(buttons->addButton(tr_("&OK"), QDialogButtonBox::AcceptRole), "okButton");
+    cancelButton_ =
         Named(buttons->addButton(tr_("&Cancel"), QDialogButtonBox::RejectRole), "cancelButton");
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &TSettingsForm::Confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &TSettingsForm::Confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
+    layout->addWidget(tabs_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QWidget* TSettingsForm::MakeTab(TLabelBand band) {
-    auto* tab = new QWidget(tabs);
+    auto* tab = new QWidget(tabs_);
     auto* tabLayout = new QVBoxLayout(tab);
     tabLayout->addWidget(MakeTextGroup(band, tab));
     tabLayout->addWidget(MakeFontGroup(band, tab));
@@ -129,9 +129,9 @@ QWidget* TSettingsForm::MakeTextGroup(TLabelBand band, QWidget* tab) {
         auto* edit = new QLineEdit(caption);
         edit->setMinimumWidth(300);
         edit->installEventFilter(this);
-        TextEdits[b * 3 + row] = Named(edit, "textEdit", int(b) * 3 + row);
+        textEdits_[b * 3 + row] = Named(edit, "textEdit", int(b) * 3 + row);
         if (band == TLabelBand::CellFooter)
-            footerLineLabels[row] = Named(label, "footerLineLabel", row);
+            footerLineLabels_[row] = Named(label, "footerLineLabel", row);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
     }
@@ -139,7 +139,7 @@ QWidget* TSettingsForm::MakeTextGroup(TLabelBand band, QWidget* tab) {
     macro->setToolTip(tr_("Insert Text Macro"));
     macro->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     connect(macro, &QPushButton::clicked, this, &TSettingsForm::InsertMacro);
-    MacroButtons[b] = Named(macro, "macroButton", int(b));
+    macroButtons_[b] = Named(macro, "macroButton", int(b));
     grid->addWidget(macro, 0, 2, 3, 1);
     if (band == TLabelBand::CellFooter)
         grid->addLayout(MakeFooterLinesRow(caption), 3, 0, 1, 3);
@@ -148,18 +148,18 @@ QWidget* TSettingsForm::MakeTextGroup(TLabelBand band, QWidget* tab) {
 
 // "M&ultiple Lines" and the alignment of the lines.
 QLayout* TSettingsForm::MakeFooterLinesRow(QWidget* group) {
-    multilineCheck = Named(new QCheckBox(tr_("M&ultiple Lines"), group), "multilineCheck");
-    connect(multilineCheck, &QCheckBox::clicked, this, &TSettingsForm::MultilineClicked);
-    alignmentLabel = Named(new QLabel(tr_("Alignment:"), group), "alignmentLabel");
-    footerLeftRadio = Named(new QRadioButton(tr_("Left"), group), "footerLeftRadio");
-    footerCentreRadio = Named(new QRadioButton(tr_("Center"), group), "footerCentreRadio");
-    footerRightRadio = Named(new QRadioButton(tr_("Right"), group), "footerRightRadio");
-    footerLeftRadio->setChecked(true);
+    multilineCheck_ = Named(new QCheckBox(tr_("M&ultiple Lines"), group), "multilineCheck");
+    connect(multilineCheck_, &QCheckBox::clicked, this, &TSettingsForm::MultilineClicked);
+    alignmentLabel_ = Named(new QLabel(tr_("Alignment:"), group), "alignmentLabel");
+    footerLeftRadio_ = Named(new QRadioButton(tr_("Left"), group), "footerLeftRadio");
+    footerCentreRadio_ = Named(new QRadioButton(tr_("Center"), group), "footerCentreRadio");
+    footerRightRadio_ = Named(new QRadioButton(tr_("Right"), group), "footerRightRadio");
+    footerLeftRadio_->setChecked(true);
     auto* alignment = new QHBoxLayout;
-    alignment->addWidget(multilineCheck);
+    alignment->addWidget(multilineCheck_);
     alignment->addStretch();
-    alignment->addWidget(alignmentLabel);
-    for (QRadioButton* button : {footerLeftRadio, footerCentreRadio, footerRightRadio})
+    alignment->addWidget(alignmentLabel_);
+    for (QRadioButton* button : {footerLeftRadio_, footerCentreRadio_, footerRightRadio_})
         alignment->addWidget(button);
     return alignment;
 }
@@ -169,21 +169,21 @@ QWidget* TSettingsForm::MakeFontGroup(TLabelBand band, QWidget* tab) {
     const size_t b = BandIndex(band);
     auto* fontGroup = new QGroupBox(tr_(" Font "), tab);
     auto* fontRow = new QHBoxLayout(fontGroup);
-    FontButtons[b] =
+    fontButtons_[b] =
         Named(new QPushButton(tr_("Choose &Font..."), fontGroup), "fontButton", int(b));
-    connect(FontButtons[b], &QPushButton::clicked, this, [this, band] { ChooseFontClick(band); });
-    FontBoxes[b] = Named(new QLineEdit(fontGroup), "fontBox", int(b));
-    FontBoxes[b]->setReadOnly(true);
-    FontBoxes[b]->setFocusPolicy(Qt::NoFocus);
-    QPalette face = FontBoxes[b]->palette();
+    connect(fontButtons_[b], &QPushButton::clicked, this, [this, band] { ChooseFontClick(band); });
+    fontBoxes_[b] = Named(new QLineEdit(fontGroup), "fontBox", int(b));
+    fontBoxes_[b]->setReadOnly(true);
+    fontBoxes_[b]->setFocusPolicy(Qt::NoFocus);
+    QPalette face = fontBoxes_[b]->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
-    FontBoxes[b]->setPalette(face);
-    ColorBoxes[b] = Named(new QComboBox(fontGroup), "colorBox", int(b));
+    fontBoxes_[b]->setPalette(face);
+    colorBoxes_[b] = Named(new QComboBox(fontGroup), "colorBox", int(b));
     for (const TNamedColor& color : StandardColors)
-        ColorBoxes[b]->addItem(ColorSwatch(color.Value), tr_(color.Name), color.Value);
-    fontRow->addWidget(FontButtons[b]);
-    fontRow->addWidget(FontBoxes[b], 1);
-    fontRow->addWidget(ColorBoxes[b]);
+        colorBoxes_[b]->addItem(ColorSwatch(color.Value), tr_(color.Name), color.Value);
+    fontRow->addWidget(fontButtons_[b]);
+    fontRow->addWidget(fontBoxes_[b], 1);
+    fontRow->addWidget(colorBoxes_[b]);
     return fontGroup;
 }
 
@@ -192,7 +192,7 @@ QWidget* TSettingsForm::MakeAlignGroup(TLabelBand band, QWidget* tab) {
     auto* alignGroup = new QGroupBox(tr_(" Align with  "), tab);
     auto* alignRow = new QHBoxLayout(alignGroup);
     const bool header = band == TLabelBand::CellHeader;
-    std::array<QRadioButton*, 3>& items = header ? headerAlignRadios : footerAlignRadios;
+    std::array<QRadioButton*, 3>& items = header ? headerAlignRadios_ : footerAlignRadios_;
     const std::array<const char*, 3> captions = {N_("C&ell Border"), N_("&Picture Border"),
                                                  N_("In&side Picture")};
     for (size_t i = 0; i < items.size(); ++i) {
@@ -204,13 +204,13 @@ QWidget* TSettingsForm::MakeAlignGroup(TLabelBand band, QWidget* tab) {
 }
 
 void TSettingsForm::ShowTab(TLabelBand band) {
-    tabs->setCurrentIndex(static_cast<int>(band));
+    tabs_->setCurrentIndex(static_cast<int>(band));
 }
 
 void TSettingsForm::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
-    TabShow(tabs->currentIndex());
+    TabShow(tabs_->currentIndex());
 }
 
 bool TSettingsForm::eventFilter(QObject* watched, QEvent* event) {
@@ -223,27 +223,27 @@ bool TSettingsForm::eventFilter(QObject* watched, QEvent* event) {
 void TSettingsForm::TabShow(int index) {
     if (index < 0 || index >= LabelBandCount)
         return;
-    targetEdit_ = TextEdits[static_cast<size_t>(index) * 3];
+    targetEdit_ = textEdits_[static_cast<size_t>(index) * 3];
     targetEdit_->setFocus();
 }
 
 void TSettingsForm::FormShow() {
     const TLabelingValues v = LoadLabelingValues(settings_, FooterAlign());
-    for (size_t i = 0; i < TextEdits.size(); ++i)
-        TextEdits[i]->setText(v.Texts[i]);
-    multilineCheck->setChecked(v.MultilineCF);
+    for (size_t i = 0; i < textEdits_.size(); ++i)
+        textEdits_[i]->setText(v.Texts[i]);
+    multilineCheck_->setChecked(v.MultilineCF);
     MultilineClicked();
-    headerAlignRadios[static_cast<size_t>(v.AlignH)]->setChecked(true);
-    footerAlignRadios[static_cast<size_t>(v.AlignF)]->setChecked(true);
+    headerAlignRadios_[static_cast<size_t>(v.AlignH)]->setChecked(true);
+    footerAlignRadios_[static_cast<size_t>(v.AlignF)]->setChecked(true);
     switch (v.AlignCF) {
     case TFooterAlign::Left:
-        footerLeftRadio->setChecked(true);
+        footerLeftRadio_->setChecked(true);
         break;
     case TFooterAlign::Right:
-        footerRightRadio->setChecked(true);
+        footerRightRadio_->setChecked(true);
         break;
     case TFooterAlign::Center:
-        footerCentreRadio->setChecked(true);
+        footerCentreRadio_->setChecked(true);
         break;
     }
     for (int band = 0; band < LabelBandCount; ++band) {
@@ -258,7 +258,7 @@ void TSettingsForm::ShowFont(TLabelBand band, const TLabelFont& font) {
     const size_t b = BandIndex(band);
     fonts_[b] = font;
     sizes_[b] = font.Size;
-    QLineEdit* box = FontBoxes[b];
+    QLineEdit* box = fontBoxes_[b];
     box->setText(FontBoxText(font.Name, font.Size));
     // The face and style at the box's own size and colour.
     QFont face = QDialog::font();
@@ -271,7 +271,7 @@ void TSettingsForm::ShowFont(TLabelBand band, const TLabelFont& font) {
 }
 
 void TSettingsForm::SelectColor(TLabelBand band, int32_t color) {
-    QComboBox* box = ColorBoxes[BandIndex(band)];
+    QComboBox* box = colorBoxes_[BandIndex(band)];
     // A colour from elsewhere than this dialog gets its own entry, so that OK keeps it.
     while (box->count() > static_cast<int>(StandardColors.size()))
         box->removeItem(box->count() - 1);
@@ -284,19 +284,19 @@ void TSettingsForm::SelectColor(TLabelBand band, int32_t color) {
 }
 
 void TSettingsForm::MultilineClicked() {
-    const bool multiline = multilineCheck->isChecked();
+    const bool multiline = multilineCheck_->isChecked();
     const std::array<QString, 3> labels = CellFooterRowLabels(multiline);
-    for (size_t i = 0; i < footerLineLabels.size(); ++i)
-        footerLineLabels[i]->setText(labels[i]);
-    for (QWidget* w : std::initializer_list<QWidget*>{alignmentLabel, footerRightRadio,
-                                                      footerCentreRadio, footerLeftRadio})
+    for (size_t i = 0; i < footerLineLabels_.size(); ++i)
+        footerLineLabels_[i]->setText(labels[i]);
+    for (QWidget* w : std::initializer_list<QWidget*>{alignmentLabel_, footerRightRadio_,
+                                                      footerCentreRadio_, footerLeftRadio_})
         w->setVisible(multiline);
 }
 
 TFooterAlign TSettingsForm::FooterAlign() const {
-    if (footerRightRadio->isChecked())
+    if (footerRightRadio_->isChecked())
         return TFooterAlign::Right;
-    if (footerCentreRadio->isChecked())
+    if (footerCentreRadio_->isChecked())
         return TFooterAlign::Center;
     return TFooterAlign::Left;
 }
@@ -305,7 +305,7 @@ void TSettingsForm::ChooseFontClick(TLabelBand band) {
     const size_t b = BandIndex(band);
     TLabelFont font = fonts_[b];
     font.Size = sizes_[b];
-    font.Color = ColorBoxes[b]->currentData().toInt();
+    font.Color = colorBoxes_[b]->currentData().toInt();
     if (!chooseFont_(*this, font))
         return;
     ShowFont(band, font);
@@ -317,11 +317,11 @@ void TSettingsForm::InsertMacro() {
     if (!target)
         return;
     MarkTextBox(target, true);
-    macroForm_->CellMode = tabs->currentIndex() >= static_cast<int>(TLabelBand::CellHeader);
-    if (runDialog_(*macroForm_) == QDialog::Accepted && !macroForm_->Macro.isEmpty()) {
+    macroForm_->SetCellMode(tabs_->currentIndex() >= static_cast<int>(TLabelBand::CellHeader));
+    if (runDialog_(*macroForm_) == QDialog::Accepted && !macroForm_->Macro().isEmpty()) {
         QString text = target->text();
         int caret = target->cursorPosition();
-        InsertMacroText(text, caret, macroForm_->Macro);
+        InsertMacroText(text, caret, macroForm_->Macro());
         target->setText(text);
         target->setCursorPosition(caret);
     }
@@ -331,12 +331,12 @@ void TSettingsForm::InsertMacro() {
 
 TLabelingValues TSettingsForm::CollectValues() const {
     TLabelingValues v;
-    for (size_t i = 0; i < TextEdits.size(); ++i)
-        v.Texts[i] = TextEdits[i]->text();
+    for (size_t i = 0; i < textEdits_.size(); ++i)
+        v.Texts[i] = textEdits_[i]->text();
     for (size_t b = 0; b < fonts_.size(); ++b) {
         v.Fonts[b] = fonts_[b];
         v.Fonts[b].Size = sizes_[b];
-        v.Fonts[b].Color = ColorBoxes[b]->currentData().toInt();
+        v.Fonts[b].Color = colorBoxes_[b]->currentData().toInt();
     }
     const auto choice = [](const std::array<QRadioButton*, 3>& items) {
         for (size_t i = 0; i < items.size(); ++i)
@@ -344,9 +344,9 @@ TLabelingValues TSettingsForm::CollectValues() const {
                 return static_cast<TAlignWith>(i);
         return TAlignWith::PictureBorder;
     };
-    v.AlignH = choice(headerAlignRadios);
-    v.AlignF = choice(footerAlignRadios);
-    v.MultilineCF = multilineCheck->isChecked();
+    v.AlignH = choice(headerAlignRadios_);
+    v.AlignF = choice(footerAlignRadios_);
+    v.MultilineCF = multilineCheck_->isChecked();
     v.AlignCF = FooterAlign();
     return v;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layout/dialogrunner.h"
 #include "engine/labeling.h"
+#include "layout/dialogrunner.h"
 
 #include <QDialog>
 #include <array>
@@ -41,8 +41,6 @@ public:
 
     void ShowTab(TLabelBand band);
 
-    // OK: stores the controls into the settings, sets Modified and closes with OK.
-    void Confirm();
     // The text box that receives an inserted macro: the box entered last.
     const QLineEdit* MacroTarget() const { return targetEdit_; }
 
@@ -53,6 +51,8 @@ protected:
 private:
     // What a showing does: every control takes its value from the settings.
     void FormShow();
+    // OK: stores the controls into the settings, sets Modified and closes with OK.
+    void Confirm();
     // The font button of a band: the font chooser preset with the band's font.
     void ChooseFontClick(TLabelBand band);
     // A macro button: the macro dialog for the tab in front, its macro into the macro target.
@@ -68,25 +68,25 @@ private:
     std::array<int, LabelBandCount> sizes_{};
     QLineEdit* targetEdit_ = nullptr;
     TMacroForm* macroForm_ = nullptr;
-    QTabWidget* tabs = nullptr;
+    QTabWidget* tabs_ = nullptr;
     // The three texts of each band, bands in TLabelBand order.
-    std::array<QLineEdit*, 12> TextEdits{};
-    std::array<QPushButton*, LabelBandCount> MacroButtons{};
-    std::array<QPushButton*, LabelBandCount> FontButtons{};
-    std::array<QLineEdit*, LabelBandCount> FontBoxes{};
-    std::array<QComboBox*, LabelBandCount> ColorBoxes{};
-    // "Align with" of the cell header (headerAlignRadios) and footer (footerAlignRadios), items in
-    // TAlignWith order.
-    std::array<QRadioButton*, 3> headerAlignRadios{};
-    std::array<QRadioButton*, 3> footerAlignRadios{};
-    QCheckBox* multilineCheck = nullptr;
-    std::array<QLabel*, 3> footerLineLabels{};
-    QLabel* alignmentLabel = nullptr;
-    QRadioButton* footerLeftRadio = nullptr;
-    QRadioButton* footerCentreRadio = nullptr;
-    QRadioButton* footerRightRadio = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
+    std::array<QLineEdit*, 12> textEdits_{};
+    std::array<QPushButton*, LabelBandCount> macroButtons_{};
+    std::array<QPushButton*, LabelBandCount> fontButtons_{};
+    std::array<QLineEdit*, LabelBandCount> fontBoxes_{};
+    std::array<QComboBox*, LabelBandCount> colorBoxes_{};
+    // "Align with" of the cell header (headerAlignRadios_) and footer (footerAlignRadios_), items
+    // in TAlignWith order.
+    std::array<QRadioButton*, 3> headerAlignRadios_{};
+    std::array<QRadioButton*, 3> footerAlignRadios_{};
+    QCheckBox* multilineCheck_ = nullptr;
+    std::array<QLabel*, 3> footerLineLabels_{};
+    QLabel* alignmentLabel_ = nullptr;
+    QRadioButton* footerLeftRadio_ = nullptr;
+    QRadioButton* footerCentreRadio_ = nullptr;
+    QRadioButton* footerRightRadio_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
     QWidget* MakeTab(TLabelBand band);
     QWidget* MakeTextGroup(TLabelBand band, QWidget* tab);
@@ -99,7 +99,7 @@ private:
     TFooterAlign FooterAlign() const;
 
     TLayoutSettings& settings_;
-    // Name and style of each band's font as chosen; the size lives in Sizes, the colour in
+    // Name and style of each band's font as chosen; the size lives in sizes_, the colour in
     // the colour box.
     std::array<TLabelFont, LabelBandCount> fonts_{};
 };

@@ -51,24 +51,24 @@ QWidget* TSettingsPanel::MakeLayoutOptions() {
         edit->SetValueSilently(defaults.*setting);
         return edit;
     };
-    columnsEdit = spin(&TLayoutSettings::Columns, "columnsEdit");
-    rowsEdit = spin(&TLayoutSettings::Rows, "rowsEdit");
-    spacingEdit = spin(&TLayoutSettings::Spacing, "spacingEdit");
-    spacingEdit->setSuffix(QStringLiteral(" %"));
-    spacingEdit->installEventFilter(this);
-    connect(columnsEdit, &TSpinEdit::Settled, this, &TSettingsPanel::ApplyGrid);
-    connect(rowsEdit, &TSpinEdit::Settled, this, &TSettingsPanel::ApplyGrid);
-    connect(spacingEdit, &TSpinEdit::Settled, this, &TSettingsPanel::ApplySpacing);
-    bordersCheck = Named(new QCheckBox(tr_("Draw Borders"), options), "bordersCheck");
-    shadowsCheck = Named(new QCheckBox(tr_("Soft Shadows"), options), "shadowsCheck");
-    connect(bordersCheck, &QCheckBox::clicked, this,
+    columnsEdit_ = spin(&TLayoutSettings::Columns, "columnsEdit");
+    rowsEdit_ = spin(&TLayoutSettings::Rows, "rowsEdit");
+    spacingEdit_ = spin(&TLayoutSettings::Spacing, "spacingEdit");
+    spacingEdit_->setSuffix(QStringLiteral(" %"));
+    spacingEdit_->installEventFilter(this);
+    connect(columnsEdit_, &TSpinEdit::Settled, this, &TSettingsPanel::ApplyGrid);
+    connect(rowsEdit_, &TSpinEdit::Settled, this, &TSettingsPanel::ApplyGrid);
+    connect(spacingEdit_, &TSpinEdit::Settled, this, &TSettingsPanel::ApplySpacing);
+    bordersCheck_ = Named(new QCheckBox(tr_("Draw Borders"), options), "bordersCheck");
+    shadowsCheck_ = Named(new QCheckBox(tr_("Soft Shadows"), options), "shadowsCheck");
+    connect(bordersCheck_, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { model_.SetBorders(on); }); });
-    connect(shadowsCheck, &QCheckBox::clicked, this,
+    connect(shadowsCheck_, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { model_.SetShadows(on); }); });
-    labelingButton = Named(new QPushButton(tr_("&Labeling..."), options), "labelingButton");
-    marginsButton = Named(new QPushButton(tr_("Page &Margins..."), options), "marginsButton");
-    connect(labelingButton, &QPushButton::clicked, this, [this] { ShowLabeling(); });
-    connect(marginsButton, &QPushButton::clicked, this, &TSettingsPanel::ShowMargins);
+    labelingButton_ = Named(new QPushButton(tr_("&Labeling..."), options), "labelingButton");
+    marginsButton_ = Named(new QPushButton(tr_("Page &Margins..."), options), "marginsButton");
+    connect(labelingButton_, &QPushButton::clicked, this, [this] { ShowLabeling(); });
+    connect(marginsButton_, &QPushButton::clicked, this, &TSettingsPanel::ShowMargins);
 
     auto* grid = new QGridLayout(options);
     const auto row = [&](const char* caption, QWidget* edit, int at) {
@@ -77,42 +77,42 @@ QWidget* TSettingsPanel::MakeLayoutOptions() {
         grid->addWidget(label, at, 0);
         grid->addWidget(edit, at, 1);
     };
-    row(N_("Columns:"), columnsEdit, 0);
-    row(N_("Rows:"), rowsEdit, 1);
-    row(N_("Spacing:"), spacingEdit, 2);
-    grid->addWidget(bordersCheck, 3, 0, 1, 2);
-    grid->addWidget(shadowsCheck, 4, 0, 1, 2);
-    grid->addWidget(labelingButton, 5, 0, 1, 2);
-    grid->addWidget(marginsButton, 6, 0, 1, 2);
+    row(N_("Columns:"), columnsEdit_, 0);
+    row(N_("Rows:"), rowsEdit_, 1);
+    row(N_("Spacing:"), spacingEdit_, 2);
+    grid->addWidget(bordersCheck_, 3, 0, 1, 2);
+    grid->addWidget(shadowsCheck_, 4, 0, 1, 2);
+    grid->addWidget(labelingButton_, 5, 0, 1, 2);
+    grid->addWidget(marginsButton_, 6, 0, 1, 2);
     return options;
 }
 
 QWidget* TSettingsPanel::MakeCellPanel() {
     QGroupBox* cell = MakePanel(QString(), this);
-    sizeTitleLabel = Named(new QLabel(cell), "sizeTitleLabel");
-    sizeInchLabel = Named(new QLabel(cell), "sizeInchLabel");
-    sizeMillimetreLabel = Named(new QLabel(cell), "sizeMillimetreLabel");
-    dimensionWizardButton =
+    sizeTitleLabel_ = Named(new QLabel(cell), "sizeTitleLabel");
+    sizeInchLabel_ = Named(new QLabel(cell), "sizeInchLabel");
+    sizeMillimetreLabel_ = Named(new QLabel(cell), "sizeMillimetreLabel");
+    dimensionWizardButton_ =
         Named(new QPushButton(tr_("Dimension Wizard..."), cell), "dimensionWizardButton");
-    rotateBestFitCheck =
+    rotateBestFitCheck_ =
         Named(new QCheckBox(tr_("Rotate for best fit"), cell), "rotateBestFitCheck");
-    growToFitCheck = Named(new QCheckBox(tr_("Grow to fill cell"), cell), "growToFitCheck");
-    connect(rotateBestFitCheck, &QCheckBox::clicked, this,
+    growToFitCheck_ = Named(new QCheckBox(tr_("Grow to fill cell"), cell), "growToFitCheck");
+    connect(rotateBestFitCheck_, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { model_.SetRotateBestFit(on); }); });
-    connect(growToFitCheck, &QCheckBox::clicked, this,
+    connect(growToFitCheck_, &QCheckBox::clicked, this,
             [this](bool on) { Guarded([&] { model_.SetGrowToFit(on); }); });
-    connect(dimensionWizardButton, &QPushButton::clicked, this,
+    connect(dimensionWizardButton_, &QPushButton::clicked, this,
             &TSettingsPanel::ShowDimensionWizard);
 
     auto* grid = new QGridLayout(cell);
-    grid->addWidget(sizeTitleLabel, 0, 0, 1, 2);
-    grid->addWidget(sizeInchLabel, 1, 0);
+    grid->addWidget(sizeTitleLabel_, 0, 0, 1, 2);
+    grid->addWidget(sizeInchLabel_, 1, 0);
     grid->addWidget(new QLabel(tr_("[inch]"), cell), 1, 1);
-    grid->addWidget(sizeMillimetreLabel, 2, 0);
+    grid->addWidget(sizeMillimetreLabel_, 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("[mm]"), cell), 2, 1);
-    grid->addWidget(dimensionWizardButton, 3, 0, 1, 2);
-    grid->addWidget(rotateBestFitCheck, 4, 0, 1, 2);
-    grid->addWidget(growToFitCheck, 5, 0, 1, 2);
+    grid->addWidget(dimensionWizardButton_, 3, 0, 1, 2);
+    grid->addWidget(rotateBestFitCheck_, 4, 0, 1, 2);
+    grid->addWidget(growToFitCheck_, 5, 0, 1, 2);
     return cell;
 }
 
@@ -122,14 +122,14 @@ template <typename Action> void TSettingsPanel::Guarded(Action action) {
 
 void TSettingsPanel::ShowSettings() {
     const TLayoutSettings& s = model_.Settings();
-    columnsEdit->SetValueSilently(s.Columns);
-    rowsEdit->SetValueSilently(s.Rows);
-    spacingEdit->SetValueSilently(s.Spacing);
+    columnsEdit_->SetValueSilently(s.Columns);
+    rowsEdit_->SetValueSilently(s.Rows);
+    spacingEdit_->SetValueSilently(s.Spacing);
     ShowSpacingColours();
-    const std::pair<QCheckBox*, bool> checks[] = {{bordersCheck, s.PictureBorder == 1},
-                                                  {shadowsCheck, s.DropShadow},
-                                                  {rotateBestFitCheck, s.RotateBestFit},
-                                                  {growToFitCheck, s.GrowToFit}};
+    const std::pair<QCheckBox*, bool> checks[] = {{bordersCheck_, s.PictureBorder == 1},
+                                                  {shadowsCheck_, s.DropShadow},
+                                                  {rotateBestFitCheck_, s.RotateBestFit},
+                                                  {growToFitCheck_, s.GrowToFit}};
     for (const auto& [box, on] : checks) {
         const QSignalBlocker blocker(box);
         box->setChecked(on);
@@ -137,22 +137,22 @@ void TSettingsPanel::ShowSettings() {
 }
 
 void TSettingsPanel::ShowSizeLabels() {
-    sizeTitleLabel->setText(model_.SizeTitle());
-    sizeInchLabel->setText(model_.SizeInch());
-    sizeMillimetreLabel->setText(model_.SizeMillimetre());
+    sizeTitleLabel_->setText(model_.SizeTitle());
+    sizeInchLabel_->setText(model_.SizeInch());
+    sizeMillimetreLabel_->setText(model_.SizeMillimetre());
 }
 
 void TSettingsPanel::ShowSpacingColours() {
-    RecolourSpacing(spacingEdit->hasFocus());
+    RecolourSpacing(spacingEdit_->hasFocus());
 }
 
 void TSettingsPanel::Flush() {
-    for (TSpinEdit* edit : {columnsEdit, rowsEdit, spacingEdit})
+    for (TSpinEdit* edit : {columnsEdit_, rowsEdit_, spacingEdit_})
         edit->Flush();
 }
 
 bool TSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == spacingEdit &&
+    if (watched == spacingEdit_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         RecolourSpacing(event->type() == QEvent::FocusIn);
     return QWidget::eventFilter(watched, event);
@@ -161,27 +161,27 @@ bool TSettingsPanel::eventFilter(QObject* watched, QEvent* event) {
 // While custom spacing is in force, the spacing typed here does not apply: the number is
 // hidden in the button colour, and shows on white only while the edit has the focus.
 void TSettingsPanel::RecolourSpacing(bool focused) {
-    QPalette colours = spacingEdit->style()->standardPalette();
+    QPalette colours = spacingEdit_->style()->standardPalette();
     if (model_.Settings().CustomSpacing) {
         const QColor face = colours.color(QPalette::Button);
         colours.setColor(QPalette::Text, face);
         if (!focused)
             colours.setColor(QPalette::Base, face);
     }
-    spacingEdit->setPalette(colours);
+    spacingEdit_->setPalette(colours);
 }
 
 // A change settling after the window closed belongs to no showing of it.
 void TSettingsPanel::ApplyGrid() {
     if (!window()->isVisible())
         return;
-    Guarded([&] { model_.SetGrid(columnsEdit->value(), rowsEdit->value()); });
+    Guarded([&] { model_.SetGrid(columnsEdit_->value(), rowsEdit_->value()); });
 }
 
 void TSettingsPanel::ApplySpacing() {
     if (!window()->isVisible())
         return;
-    Guarded([&] { model_.SetSpacing(spacingEdit->value()); });
+    Guarded([&] { model_.SetSpacing(spacingEdit_->value()); });
 }
 
 void TSettingsPanel::ShowMargins() {
@@ -217,7 +217,7 @@ void TSettingsPanel::ShowDimensionWizard() {
                         model_.SettingsForDialogs().Inches,
                         MaximumAreaAvailable(model_.Settings()));
     // Only a grid computed for the size on view may be applied.
-    if (runDialog_(*dimension_) != QDialog::Accepted || !dimension_->Wizard.OkEnabled())
+    if (runDialog_(*dimension_) != QDialog::Accepted || !dimension_->Wizard().OkEnabled())
         return;
     Guarded([&] {
         model_.DimensionWizardConfirmed(dimension_->ColCount(), dimension_->RowCount(),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layout/dialogrunner.h"
 #include "engine/labeling.h"
+#include "layout/dialogrunner.h"
 
 #include <QWidget>
 #include <memory>
@@ -58,17 +58,17 @@ private:
     std::unique_ptr<TSettingsForm> labeling_;
     std::unique_ptr<TDimensionForm> dimension_;
 
-    TSpinEdit* columnsEdit = nullptr;
-    TSpinEdit* rowsEdit = nullptr;
-    TSpinEdit* spacingEdit = nullptr;
-    QCheckBox* bordersCheck = nullptr;
-    QCheckBox* shadowsCheck = nullptr;
-    QPushButton* labelingButton = nullptr;
-    QPushButton* marginsButton = nullptr;
-    QLabel* sizeTitleLabel = nullptr;
-    QLabel* sizeInchLabel = nullptr;
-    QLabel* sizeMillimetreLabel = nullptr;
-    QPushButton* dimensionWizardButton = nullptr;
-    QCheckBox* rotateBestFitCheck = nullptr;
-    QCheckBox* growToFitCheck = nullptr;
+    TSpinEdit* columnsEdit_ = nullptr;
+    TSpinEdit* rowsEdit_ = nullptr;
+    TSpinEdit* spacingEdit_ = nullptr;
+    QCheckBox* bordersCheck_ = nullptr;
+    QCheckBox* shadowsCheck_ = nullptr;
+    QPushButton* labelingButton_ = nullptr;
+    QPushButton* marginsButton_ = nullptr;
+    QLabel* sizeTitleLabel_ = nullptr;
+    QLabel* sizeInchLabel_ = nullptr;
+    QLabel* sizeMillimetreLabel_ = nullptr;
+    QPushButton* dimensionWizardButton_ = nullptr;
+    QCheckBox* rotateBestFitCheck_ = nullptr;
+    QCheckBox* growToFitCheck_ = nullptr;
 };

@@ -60,14 +60,14 @@ TFolderForm::TFolderForm(QWidget* parent)
 
 // Each showing starts with an empty name under the caller's folder.
 void TFolderForm::showEvent(QShowEvent* event) {
-    currentFolderLabel_->setText(QDir::toNativeSeparators(FolderPath));
+    currentFolderLabel_->setText(QDir::toNativeSeparators(folderPath_));
     nameEdit_->clear();
     nameEdit_->setFocus();
     QDialog::showEvent(event);
 }
 
 void TFolderForm::CreateFolder() {
-    if (CreateNewFolder(FolderPath, nameEdit_->text())) {
+    if (CreateNewFolder(folderPath_, nameEdit_->text())) {
         accept();
         return;
     }

@@ -6,12 +6,12 @@
 class QLabel;
 class QLineEdit;
 
-// Creates the folder FolderPath + name, one level only: the parent must exist and the folder
+// Creates the folder folderPath + name, one level only: the parent must exist and the folder
 // must not. No separator is added and no blanks are trimmed, so an empty name means the folder
 // itself (which exists) and a name with "/" creates a nested folder only below an existing one.
 bool CreateNewFolder(const QString& folderPath, const QString& name);
 
-// The new-folder dialog ("Add new folder"): the caller sets FolderPath (ending in "/") and
+// The new-folder dialog ("Add new folder"): the caller sets the folder (SetFolderPath) and
 // shows it modally; it returns Accepted when the folder was created. Its parts are named
 // "currentFolderLabel", "nameEdit", "okButton" and "cancelButton".
 class TFolderForm : public QDialog {
@@ -19,7 +19,8 @@ class TFolderForm : public QDialog {
 public:
     explicit TFolderForm(QWidget* parent = nullptr);
 
-    QString FolderPath;
+    // Before each showing: the folder the new one goes into, ending in "/".
+    void SetFolderPath(const QString& folderPath) { folderPath_ = folderPath; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -28,6 +29,7 @@ private:
     // Creates the folder and closes; a failure is reported and closes as a cancel.
     void CreateFolder();
 
+    QString folderPath_;
     QLabel* currentFolderLabel_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
 };

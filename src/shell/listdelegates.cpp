@@ -42,23 +42,23 @@ QSize CheckBoxSize(const QStyleOptionViewItem& option) {
 
 QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
-    const bool byWidest = index.column() == TPictureListModel::NameColumn && widestRow >= 0 &&
-                          widestRow < index.model()->rowCount();
+    const bool byWidest = index.column() == TPictureListModel::NameColumn && widestRow_ >= 0 &&
+                          widestRow_ < index.model()->rowCount();
     QSize size = QStyledItemDelegate::sizeHint(
-        option, byWidest ? index.sibling(widestRow, index.column()) : index);
-    if (byWidest && maxWidth > 0)
-        size.setWidth(std::min(size.width(), maxWidth));
+        option, byWidest ? index.sibling(widestRow_, index.column()) : index);
+    if (byWidest && maxWidth_ > 0)
+        size.setWidth(std::min(size.width(), maxWidth_));
     return size;
 }
 
 QWidget* TListItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
-    ++openEditors;
+    ++openEditors_;
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
 void TListItemDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
-    --openEditors;
+    --openEditors_;
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
@@ -96,7 +96,7 @@ void TListItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 
 TThumbnailCellLayout TThumbnailDelegate::LayoutOf(const QStyleOptionViewItem& option) const {
     return ThumbnailCellLayout(option.rect, option.fontMetrics, CheckBoxSize(option),
-                               hideCaptions ? 0 : captionLines);
+                               hideCaptions_ ? 0 : captionLines_);
 }
 
 void TThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -155,7 +155,7 @@ void TThumbnailDelegate::DrawPicture(QPainter* painter, const QStyleOptionViewIt
 void TThumbnailDelegate::DrawCaption(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index, const QRect& caption) const {
     const QStringList lines = CaptionLines(
-        option.fontMetrics, index.data(Qt::DisplayRole).toString(), caption.width(), captionLines);
+        option.fontMetrics, index.data(Qt::DisplayRole).toString(), caption.width(), captionLines_);
     painter->setPen(option.palette.color(
         (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     QRect line(caption.topLeft(), QSize(caption.width(), option.fontMetrics.lineSpacing()));

@@ -20,12 +20,14 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     // In-place editors open now.
-    mutable int openEditors = 0;
+    int OpenEditors() const { return openEditors_; }
     // Every name is given the room of the widest one (the row with the widest name, -1 for
     // none), at most maxWidth (0: no limit): the list style lays out uniform columns, and the
     // details size the name column from it.
-    int widestRow = -1;
-    int maxWidth = 0;
+    void SetNameRoom(int widestRow, int maxWidth) {
+        widestRow_ = widestRow;
+        maxWidth_ = maxWidth;
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -38,6 +40,11 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+
+private:
+    mutable int openEditors_ = 0;
+    int widestRow_ = -1;
+    int maxWidth_ = 0;
 };
 
 // Draws a thumbnail cell (see ThumbnailCellLayout): the thumbnail centred in the picture part
@@ -47,11 +54,13 @@ class TThumbnailDelegate : public TListItemDelegate {
 public:
     using TListItemDelegate::TListItemDelegate;
 
-    QSize cell = DefaultThumbnailCell;
-    bool hideCaptions = false;
-    int captionLines = 1;
+    void SetCell(QSize cell) { cell_ = cell; }
+    void SetHideCaptions(bool hide) { hideCaptions_ = hide; }
+    bool HideCaptions() const { return hideCaptions_; }
+    // The caption's lines when captions are shown.
+    void SetCaptionLines(int lines) { captionLines_ = lines; }
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return cell; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return cell_; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     // A click on the tick box changes the tick, not the selection.
@@ -66,4 +75,8 @@ private:
                      const QModelIndex& index, const QRect& box) const;
     void DrawCaption(QPainter* painter, const QStyleOptionViewItem& option,
                      const QModelIndex& index, const QRect& caption) const;
+
+    QSize cell_ = DefaultThumbnailCell;
+    bool hideCaptions_ = false;
+    int captionLines_ = 1;
 };

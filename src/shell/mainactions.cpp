@@ -6,9 +6,9 @@
 #include "platform/i18n.h"
 #include "shell/about.h"
 #include "shell/accesskeys.h"
+#include "shell/commandglyphs.h"
 #include "shell/folder.h"
 #include "shell/foldertree.h"
-#include "shell/commandglyphs.h"
 #include "shell/help.h"
 #include "shell/homepage.h"
 #include "shell/main.h"
@@ -251,7 +251,7 @@ void TMainForm::RebuildThumbnails() {
 }
 
 void TMainForm::AddNewFolder() {
-    newFolderDialog_->FolderPath = currentFolder_;
+    newFolderDialog_->SetFolderPath(currentFolder_);
     if (newFolderDialog_->exec() == QDialog::Accepted)
         folderTree_->RereadFocusedNode();
 }

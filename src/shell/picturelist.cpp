@@ -281,7 +281,7 @@ void TPictureListView::ClearSelection() {
 }
 
 bool TPictureListView::IsEditing() const {
-    return listDelegate_->openEditors + thumbnailDelegate_->openEditors > 0;
+    return listDelegate_->OpenEditors() + thumbnailDelegate_->OpenEditors() > 0;
 }
 
 void TPictureListView::SetDefaultSort(int column, int storedDirection) {

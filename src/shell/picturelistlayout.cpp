@@ -27,7 +27,7 @@ void TPictureListView::SetViewStyle(int style) {
 
 void TPictureListView::SetThumbnailSize(const QSize& cell) {
     cell_ = cell;
-    thumbnailDelegate_->cell = cell;
+    thumbnailDelegate_->SetCell(cell);
     if (style_ == lsThumbnails)
         listView_->setGridSize(cell_);
     FitNames();
@@ -49,20 +49,20 @@ void TPictureListView::ApplyThumbnailBox() {
     option.initFrom(listView_);
     option.widget = listView_;
     options.box = ThumbnailBoxFor(cell_, listView_->fontMetrics(), CheckBoxSize(option),
-                                  !thumbnailDelegate_->hideCaptions);
+                                  !thumbnailDelegate_->HideCaptions());
     model_->Thumbnails().SetOptions(options);
 }
 
 void TPictureListView::SetHideCaptions(bool hide) {
-    if (thumbnailDelegate_->hideCaptions == hide)
+    if (thumbnailDelegate_->HideCaptions() == hide)
         return;
-    thumbnailDelegate_->hideCaptions = hide;
+    thumbnailDelegate_->SetHideCaptions(hide);
     ApplyThumbnailBox();
     listView_->viewport()->update();
 }
 
 bool TPictureListView::HideCaptions() const {
-    return thumbnailDelegate_->hideCaptions;
+    return thumbnailDelegate_->HideCaptions();
 }
 
 void TPictureListView::RebuildThumbnails() {
@@ -100,10 +100,9 @@ void TPictureListView::FitNames() {
             widest = item;
         }
     }
-    listDelegate_->widestRow = widest;
     // A list column never gets wider than the pane: the name is shortened there instead.
-    listDelegate_->maxWidth =
-        style_ == lsList ? std::max(listView_->viewport()->width() - 2, 1) : 0;
+    listDelegate_->SetNameRoom(
+        widest, style_ == lsList ? std::max(listView_->viewport()->width() - 2, 1) : 0);
 
     QStyleOptionViewItem option;
     option.initFrom(listView_);
@@ -111,7 +110,7 @@ void TPictureListView::FitNames() {
     const int captionWidth =
         ThumbnailCellLayout(QRect(QPoint(0, 0), cell_), metrics, CheckBoxSize(option), 1)
             .caption.width();
-    thumbnailDelegate_->captionLines = widestAdvance > captionWidth ? 2 : 1;
+    thumbnailDelegate_->SetCaptionLines(widestAdvance > captionWidth ? 2 : 1);
 
     if (style_ == lsList || style_ == lsThumbnails) {
         listView_->doItemsLayout();

@@ -184,7 +184,7 @@ void TFullScreenForm::Blank() {
 }
 
 QString TFullScreenForm::NextPath() {
-    const int next = NextIndex(list_, CurrentIndex, direction_);
+    const int next = NextIndex(list_, currentIndex_, direction_);
     return next < 0 ? QString() : list_.FullPath(next);
 }
 
@@ -217,24 +217,28 @@ int TFullScreenForm::Open(int start, bool slideShow) {
     if (list_.Count() == 0)
         return -1;
     resize(ScreenSize());
-    CurrentIndex = start;
-    if (!ShowCurrent())
+    if (!ShowItem(start))
         return -1;
     WaitForShown(QDeadlineTimer(FirstPictureWait));
     if (slideShow)
         StartStopSlideShow();
     setWindowState(Qt::WindowFullScreen);
     exec();
-    return CurrentIndex;
+    return currentIndex_;
+}
+
+bool TFullScreenForm::ShowItem(int index) {
+    currentIndex_ = index;
+    return ShowCurrent();
 }
 
 bool TFullScreenForm::ShowCurrent() {
-    const int found = FindPicture(list_, CurrentIndex, direction_);
+    const int found = FindPicture(list_, currentIndex_, direction_);
     if (found < 0) {
         CloseViewer();
         return false;
     }
-    CurrentIndex = found;
+    currentIndex_ = found;
     shownPath_ = list_.FullPath(found);
     UpdateOverlays();
     loads_.Show(shownPath_);
@@ -295,7 +299,7 @@ void TFullScreenForm::UpdateViewCursor() {
 }
 
 void TFullScreenForm::UpdateOverlays() {
-    const int item = CurrentIndex;
+    const int item = currentIndex_;
     const bool known = item >= 0 && item < list_.Count();
     if (session_.Options().ShowFilename && known)
         overlays_->ShowFileName(list_.FileName(item));
@@ -312,7 +316,7 @@ void TFullScreenForm::UpdateOverlays() {
 void TFullScreenForm::Step(int direction) {
     slideShowPanel_->StepTaken();
     direction_ = direction;
-    CurrentIndex = NextIndex(list_, CurrentIndex, direction_);
+    currentIndex_ = NextIndex(list_, currentIndex_, direction_);
     ShowCurrent();
 }
 
@@ -333,7 +337,7 @@ void TFullScreenForm::ShowPrevious() {
 void TFullScreenForm::ShowNextSlide() {
     // The show always moves on, whatever the last step by hand was, and it ignores Ctrl.
     direction_ = 1;
-    CurrentIndex = NextIndex(list_, CurrentIndex, 1);
+    currentIndex_ = NextIndex(list_, currentIndex_, 1);
     ShowCurrent();
 }
 
@@ -343,10 +347,10 @@ void TFullScreenForm::StartStopSlideShow() {
 
 void TFullScreenForm::DeleteCurrent(bool permanent) {
     const TViewerDeletion hooks(*this, *prompts_);
-    int index = CurrentIndex;
+    int index = currentIndex_;
     // The show waits while the user is asked, so the question stays with the picture on view.
     slideShowPanel_->RunHeld([&] { DeleteShownFile(list_, shownPath_, permanent, index, hooks); });
-    CurrentIndex = std::max(index, 0);
+    currentIndex_ = std::max(index, 0);
     ShowCurrent();
 }
 

@@ -69,14 +69,12 @@ public:
     // the main window deaf to the user for longer.
     static constexpr std::chrono::milliseconds FirstPictureWait{200};
 
-    // The item shown or about to be shown, in the list's order.
-    int CurrentIndex = 0;
     // The direction of the last step, +1 or -1; it outlasts closing the window.
     int Direction() const { return direction_; }
 
-    // Shows the item at CurrentIndex, or the nearest picture in Direction. False when there is
+    // Shows the item at index, or the nearest picture in Direction. False when there is
     // nothing to show; the viewer has then closed.
-    bool ShowCurrent();
+    bool ShowItem(int index);
     // Returns once the shown picture is on screen (or could not be read), or once the
     // deadline has passed. The user's input waits meanwhile.
     void WaitForShown(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
@@ -107,6 +105,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Shows the item at currentIndex_, or the nearest picture in Direction (see ShowItem).
+    bool ShowCurrent();
     void CreateView();
     void CreatePanels();
     void ConnectActions();
@@ -142,6 +142,8 @@ private:
     std::unique_ptr<TPictureLoader> loader_;
     std::unique_ptr<TViewerPrompts> prompts_;
     TLoadSequence loads_;
+    // The item shown or about to be shown, in the list's order.
+    int currentIndex_ = 0;
     int direction_ = 1;
     QString shownPath_;
     bool rectangleZoom_ = false;

@@ -533,6 +533,33 @@ TEST(RenderPage, CellsWithoutRoomAreSkippedSafely) {
     EXPECT_EQ(empty.steps, 1);
 }
 
+// The page is drawn from the pagination it is given, cell by cell over the grid's own
+// columns and rows: a record that the grid places is never left out because the settings
+// name a smaller grid.
+TEST(RenderPage, EveryRecordTheGridPlacesIsDrawn) {
+    TempFolder folder;
+    const QString path = Quarters(folder, "q.png", 200, 100);
+    const TPictureList list = {Picture(path, 200, 100), Blank(), Picture(path, 200, 100),
+                               Picture(path, 200, 100)};
+    TPageGrid grid;
+    int32_t lastPage = 0;
+    PaginatePictures(list, 2, 2, grid, lastPage);
+    ASSERT_EQ(lastPage, 0);
+    const TLayoutSettings s = Plain(1, 1);
+    TRenderContext context(s, list, grid, lastPage);
+    THitList hits;
+    context.Hits = &hits;
+    QImage image = Canvas(400, 400, 96);
+    QPainter painter(&image);
+    RenderPage(painter, TRect{0, 0, 400, 400}, 0, TRenderTarget::Preview, Qt::white, context);
+    std::vector<int> drawn;
+    for (const THitRecord& hit : hits)
+        drawn.push_back(hit.PictureIndex);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(context.Failures.isEmpty());
+}
+
 // Hands over each picture it is asked for, prepared as the renderer would, and notes the jobs.
 class RecordingSupply : public TPictureSupply {
 public:

@@ -1,11 +1,11 @@
 #include "accesskeyclashes.h"
 #include "colouredpictures.h"
 #include "core/session.h"
+#include "engine/layoutsettings.h"
+#include "engine/outputsettings.h"
 #include "inlanguage.h"
 #include "layout/addpreset.h"
 #include "layout/dimension.h"
-#include "engine/layoutsettings.h"
-#include "engine/outputsettings.h"
 #include "layout/imageoptions.h"
 #include "layout/layout.h"
 #include "layout/macro.h"
@@ -38,10 +38,10 @@ TEST(LayoutAccessKeys, EachKeyOpensOneControlInEveryWindow) {
         session.ReplaceMarkedPictures(ColouredPictures(pictures));
         TLayoutForm layout(session, nullptr, [](QDialog&) { return int(QDialog::Rejected); });
         // One picture a page: the page buttons are all on view.
-        layout.Model.SettingsForDialogs().Columns = layout.Model.SettingsForDialogs().Rows = 1;
+        layout.Model().SettingsForDialogs().Columns = layout.Model().SettingsForDialogs().Rows = 1;
         layout.show();
         QCoreApplication::processEvents();
-        ASSERT_GT(layout.Model.State().LastPage, 0);
+        ASSERT_GT(layout.Model().State().LastPage, 0);
         EXPECT_EQ(AccessKeyClashes(layout).join(u'\n').toStdString(), "");
 
         TLayoutSettings settings = DefaultLayoutSettings();

@@ -22,7 +22,7 @@
 
 namespace {
 
-// The add/save dialog prepared and "shown" without a modal loop; refusals are collected.
+// The add/save dialog prepared and shown without a modal loop; refusals are collected.
 struct AddPresetDialog {
     QStringList refusals;
     TdlgAddPreset dialog{nullptr,
@@ -30,8 +30,10 @@ struct AddPresetDialog {
 
     AddPresetDialog(const QStringList& named, const QString& lastPreset) {
         dialog.Prepare(named, lastPreset);
-        dialog.FormShow();
+        dialog.show();
     }
+    // OK, as the user presses it.
+    void Confirm() { Child<QPushButton>(dialog, "okButton")->click(); }
 };
 
 } // namespace
@@ -58,9 +60,9 @@ TEST(AddPresetDialog, LastPresetPreselectsSaveExistingIgnoringLetterCase) {
     EXPECT_FALSE(Child<QLineEdit>(d.dialog, "newNameEdit")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>(d.dialog, "okButton")->isEnabled());
 
-    d.dialog.Confirm();
+    d.Confirm();
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(d.dialog.PresetName, "Trip");
+    EXPECT_EQ(d.dialog.PresetName(), "Trip");
 }
 
 TEST(AddPresetDialog, LastPresetThatIsGoneSelectsNothing) {
@@ -90,20 +92,20 @@ TEST(AddPresetDialog, RefusedNamesKeepTheDialogOpen) {
     for (const QString& name : QStringList{"<None>", "<nOnE>", QString(36, QChar(u'n'))}) {
         AddPresetDialog d({}, {});
         Child<QLineEdit>(d.dialog, "newNameEdit")->setText(name);
-        d.dialog.Confirm();
+        d.Confirm();
         EXPECT_EQ(d.refusals.size(), 1) << name.toStdString();
         EXPECT_NE(d.dialog.result(), QDialog::Accepted) << name.toStdString();
-        EXPECT_TRUE(d.dialog.PresetName.isEmpty());
+        EXPECT_TRUE(d.dialog.PresetName().isEmpty());
     }
 }
 
 TEST(AddPresetDialog, NameIsTakenAsTyped) {
     AddPresetDialog d({}, {});
     Child<QLineEdit>(d.dialog, "newNameEdit")->setText(" Holiday 2026 ");
-    d.dialog.Confirm();
+    d.Confirm();
     EXPECT_TRUE(d.refusals.isEmpty());
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(d.dialog.PresetName, " Holiday 2026 ");
+    EXPECT_EQ(d.dialog.PresetName(), " Holiday 2026 ");
 }
 
 TEST(MultiplyDialog, ShowsTheFileNameAndOffersOneToAHundred) {

@@ -1,3 +1,4 @@
+#include "engine/macrolist.h"
 #include "inlanguage.h"
 #include "layout/dimension.h"
 #include "layout/macro.h"
@@ -39,16 +40,16 @@ struct LabelingDialog {
     int AnswerMacro(QDialog& macroDialog) {
         auto& form = static_cast<TMacroForm&>(macroDialog);
         targetYellowWhileOpen = TextBoxMarked(dialog.MacroTarget());
-        offeredCellMacros = form.CellMode;
-        form.FormShow();
-        if (answer.isEmpty())
-            return int(QDialog::Rejected);
+        form.show();
+        offeredCellMacros = form.windowTitle() == MacroCaption(true);
         const QList<QTreeWidgetItem*> hits =
             Child<QTreeWidget>(form, "macroList")->findItems(answer, Qt::MatchExactly);
-        if (hits.isEmpty())
+        if (answer.isEmpty() || hits.isEmpty()) {
+            form.reject();
             return int(QDialog::Rejected);
+        }
         Child<QTreeWidget>(form, "macroList")->setCurrentItem(hits.first());
-        form.ChooseMacro();
+        Child<QPushButton>(form, "okButton")->click();
         return form.result();
     }
     void Show() {
@@ -107,7 +108,7 @@ TEST(LabelingDialog, OkWithoutAChangeIsNotModifiedAndKeepsAForeignColour) {
     d.settings.FontCH.Color = 0x123456;
     const TLayoutSettings before = d.settings;
     d.Show();
-    d.dialog.Confirm();
+    OwnChild<QPushButton>(d.dialog, "okButton")->click();
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(d.dialog.Modified());
     EXPECT_EQ(d.settings, before);
@@ -122,7 +123,7 @@ TEST(LabelingDialog, OkStoresTheControlsAndCancelDiscardsThemAtTheNextShowing) {
     Child<QRadioButton>(d.dialog, "headerAlignRadio", int(TAlignWith::InsidePicture))
         ->setChecked(true);
     Child<QComboBox>(d.dialog, "colorBox", 1)->setCurrentIndex(StandardColorIndex(0xFF0000));
-    d.dialog.Confirm();
+    OwnChild<QPushButton>(d.dialog, "okButton")->click();
     EXPECT_TRUE(d.dialog.Modified());
     EXPECT_EQ(d.settings.TextPH2, QStringLiteral("Holiday &D"));
     EXPECT_TRUE(d.settings.MultilineCF);
@@ -158,7 +159,7 @@ TEST(LabelingDialog, FontChoiceChangesOnlyTheControlsUntilOk) {
     EXPECT_EQ(Child<QLineEdit>(d.dialog, "fontBox", 2)->text(),
               QStringLiteral("DejaVu Serif, 18 Pt"));
     EXPECT_EQ(d.settings.FontCH.Size, 10) << "nothing stored before OK";
-    d.dialog.Confirm();
+    OwnChild<QPushButton>(d.dialog, "okButton")->click();
     EXPECT_TRUE(d.dialog.Modified());
     EXPECT_EQ(d.settings.FontCH,
               (TLabelFont{QStringLiteral("DejaVu Serif"), 18, 0, {false, true}}));
@@ -166,7 +167,7 @@ TEST(LabelingDialog, FontChoiceChangesOnlyTheControlsUntilOk) {
     d.chooseFont = [](TLabelFont&) { return false; };
     d.Show();
     Child<QPushButton>(d.dialog, "fontButton", size_t(TLabelBand::CellHeader))->click();
-    d.dialog.Confirm();
+    OwnChild<QPushButton>(d.dialog, "okButton")->click();
     EXPECT_FALSE(d.dialog.Modified()) << "a cancelled font choice changes nothing";
 }
 
@@ -201,21 +202,23 @@ TEST(LabelingDialog, MacroGoesIntoTheBoxLastEnteredAtItsCaret) {
 
 TEST(MacroDialog, InsertWaitsForAChosenLine) {
     TMacroForm form;
-    form.CellMode = true;
-    form.FormShow();
+    form.SetCellMode(true);
+    form.show();
     EXPECT_EQ(Child<QTreeWidget>(form, "macroList")->topLevelItemCount(), 18);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Insert Text Macro <Cell>"));
     EXPECT_FALSE(Child<QPushButton>(form, "okButton")->isEnabled());
     Child<QTreeWidget>(form, "macroList")
         ->setCurrentItem(Child<QTreeWidget>(form, "macroList")->topLevelItem(17));
     EXPECT_TRUE(Child<QPushButton>(form, "okButton")->isEnabled());
-    form.ChooseMacro();
-    EXPECT_EQ(form.Macro, QStringLiteral("\\\\"));
+    Child<QPushButton>(form, "okButton")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Macro(), QStringLiteral("\\\\"));
+    EXPECT_FALSE(form.isVisible());
 
-    form.CellMode = false;
-    form.FormShow();
+    form.SetCellMode(false);
+    form.show();
     EXPECT_EQ(Child<QTreeWidget>(form, "macroList")->topLevelItemCount(), 7);
-    EXPECT_TRUE(form.Macro.isEmpty());
+    EXPECT_TRUE(form.Macro().isEmpty());
     EXPECT_FALSE(Child<QPushButton>(form, "okButton")->isEnabled());
     EXPECT_EQ(Child<QTreeWidget>(form, "macroList")->topLevelItem(6)->text(0),
               QStringLiteral("&&"));
@@ -272,13 +275,13 @@ TEST(PictureLabelingDialog, OkStoresOnlyWhatDiffersAndCancelNothing) {
 
     d.Show();
     EXPECT_TRUE(Child<QLineEdit>(d.dialog, "edit", 3)->text().isEmpty()) << "reloaded";
-    d.dialog.Confirm();
+    OwnChild<QPushButton>(d.dialog, "okButton")->click();
     EXPECT_FALSE(d.dialog.Modified());
 
     d.Show();
     Child<QLineEdit>(d.dialog, "edit", 3)->setText(QStringLiteral("Beach "));
     Child<QLineEdit>(d.dialog, "edit", 5)->clear();
-    d.dialog.Confirm();
+    OwnChild<QPushButton>(d.dialog, "okButton")->click();
     EXPECT_TRUE(d.dialog.Modified());
     EXPECT_EQ(d.pictures[1].LabelTexts[3], QStringLiteral("Beach"));
     EXPECT_TRUE(d.pictures[1].LabelTexts[5].isEmpty()) << "an emptied box follows the template";
@@ -288,8 +291,8 @@ TEST(PictureLabelingDialog, OkStoresOnlyWhatDiffersAndCancelNothing) {
 // The wizard over a 300 dpi page with 2000 x 3000 pixels for the grid and 600 x 900 cells.
 struct DimensionDialog {
     bool inches = true;
+    InCLocale numbers;
     TDimensionForm dialog;
-    DimensionDialog() { dialog.Wizard = TDimensionWizard(QLocale::c()); }
     void Show() {
         dialog.Prepare({300, 300, 2000, 3000, 600, 900}, inches, false);
         dialog.show();
@@ -341,7 +344,7 @@ TEST(DimensionDialog, AWarningLeavesTheSizeAsItWas) {
         const QSize before = laidOut();
         Child<QLineEdit>(d.dialog, "widthEdit")->setText(QStringLiteral("7"));
         Child<QLineEdit>(d.dialog, "heightEdit")->setText(QStringLiteral("11"));
-        ASSERT_TRUE(d.dialog.Wizard.WidthExceeded() && d.dialog.Wizard.HeightExceeded());
+        ASSERT_TRUE(d.dialog.Wizard().WidthExceeded() && d.dialog.Wizard().HeightExceeded());
         EXPECT_EQ(laidOut(), before);
         for (const char* name : {"columnsLabel", "rowsLabel"}) {
             const QLabel* warning = Child<QLabel>(d.dialog, name);

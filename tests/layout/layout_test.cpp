@@ -57,7 +57,7 @@ protected:
                 add->show();
                 Child<QRadioButton>(*add, "addNewRadio")->click();
                 Child<QLineEdit>(*add, "newNameEdit")->setText(presetName_);
-                add->Confirm();
+                Child<QPushButton>(*add, "okButton")->click();
                 add->hide();
             }
             if (auto* multiply = qobject_cast<TMultiplyForm*>(&dialog))
@@ -95,12 +95,12 @@ TEST_F(LayoutFormTest, AChangeStillSettlingWhenTheWindowClosesIsKept) {
         auto form = Open();
         Child<TSpinEdit>(*form, "columnsEdit")
             ->setValue(4); // typed, and the window closed within the wait
-        EXPECT_EQ(form->Model.Settings().Columns, 2);
+        EXPECT_EQ(form->Model().Settings().Columns, 2);
         form->close();
-        EXPECT_EQ(form->Model.Settings().Columns, 4);
+        EXPECT_EQ(form->Model().Settings().Columns, 4);
     }
     auto again = Open();
-    EXPECT_EQ(again->Model.Settings().Columns, 4) << "saved as the working settings";
+    EXPECT_EQ(again->Model().Settings().Columns, 4) << "saved as the working settings";
     EXPECT_EQ(Child<TSpinEdit>(*again, "columnsEdit")->value(), 4);
 }
 
@@ -114,7 +114,7 @@ TEST_F(LayoutFormTest, StoredOutputTabAndStatusAtShow) {
     EXPECT_EQ(Child<QTabWidget>(*form, "outputTabs")->currentIndex(),
               QPrinterInfo::availablePrinterNames().isEmpty() ? 1 : 2);
     EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 3 pictures on 1 page"));
-    EXPECT_EQ(form->Model.Navigation().Label, QStringLiteral("1 / 1"));
+    EXPECT_EQ(form->Model().Navigation().Label, QStringLiteral("1 / 1"));
     Child<QTabWidget>(*form, "outputTabs")->setCurrentIndex(1);
     form->close();
     TSettingsStore store;
@@ -153,9 +153,9 @@ TEST_F(LayoutFormTest, TenStartsAndClosesKeepTheStoredSize) {
 TEST_F(LayoutFormTest, GridMenuFollowsTheCellAndMultiplyAsksForTheCount) {
     auto form = Open();
     QCoreApplication::processEvents();
-    ASSERT_EQ(form->Model.State().HitList.size(), 3u) << "the preview was rendered";
-    const QPoint second = form->Model.State().HitList[1].CellRect.toQRect().center();
-    ASSERT_TRUE(form->Model.MouseDown(second));
+    ASSERT_EQ(form->Model().State().HitList.size(), 3u) << "the preview was rendered";
+    const QPoint second = form->Model().State().HitList[1].CellRect.toQRect().center();
+    ASSERT_TRUE(form->Model().MouseDown(second));
     emit Child<QMenu>(*form, "gridMenu")->aboutToShow();
     const QList<QAction*> actions = Child<QMenu>(*form, "gridMenu")->actions();
     const auto action = [&](const char* caption) {
@@ -205,7 +205,7 @@ TEST_F(LayoutFormTest, ThePreviewNeverWaitsForItsPictures) {
     auto form = Open();
     QCoreApplication::processEvents();
     EXPECT_LT(opening.elapsed(), 1500);
-    EXPECT_EQ(form->Model.State().HitList.size(), 3u) << "the page was drawn";
+    EXPECT_EQ(form->Model().State().HitList.size(), 3u) << "the page was drawn";
 
     auto* box = form->findChild<QWidget*>(QStringLiteral("previewBox"));
     ASSERT_NE(box, nullptr);
@@ -230,7 +230,7 @@ TEST_F(LayoutFormTest, ThePreviewNeverWaitsForItsPictures) {
     EXPECT_FALSE(allShown()) << "the pictures wait for memory";
     freeMemory();
     EXPECT_TRUE(waitUntil(allShown));
-    EXPECT_EQ(form->Model.State().HitList.size(), 3u);
+    EXPECT_EQ(form->Model().State().HitList.size(), 3u);
 }
 
 // The tip sits at the bottom of the left column and shows only where it clears the
@@ -271,7 +271,7 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
                      [&](const QString& folder, bool multi) {
                          synced.append({folder, multi});
                      });
-    form->Model.SetCurrentDir(pictures_.path());
+    form->Model().SetCurrentDir(pictures_.path());
     session_.EditMarkedPictures([](TPictureList& list) {
         list[1].ColSpan = 2;
         list[2].Rotation = 1;
@@ -279,9 +279,9 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
         list.insert(1, TPictureRec{});
         list[1].RowSpan = list[1].ColSpan = 1;
     });
-    form->Model.SetGrid(3, 2);
+    form->Model().SetGrid(3, 2);
     const TPictureList saved = list_;
-    const TLayoutSettings savedSettings = form->Model.Settings();
+    const TLayoutSettings savedSettings = form->Model().Settings();
 
     fileAnswer_ = pictures_.file(QStringLiteral("album.qly"));
     Child<QAction>(*form, "saveLayoutAction")->trigger();
@@ -291,8 +291,8 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
 
     // Another job in the meantime, under a named preset.
     session_.EditMarkedPictures([](TPictureList& list) { list.removeLast(); });
-    form->Model.SetGrid(1, 1);
-    form->Model.AddPreset(QStringLiteral("Mine"), std::nullopt);
+    form->Model().SetGrid(1, 1);
+    form->Model().AddPreset(QStringLiteral("Mine"), std::nullopt);
     Child<QAction>(*form, "openLayoutAction")->trigger();
     ASSERT_EQ(list_.size(), saved.size());
     for (qsizetype i = 0; i < saved.size(); ++i) {
@@ -302,10 +302,10 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
         EXPECT_EQ(list_[i].LabelTexts, saved[i].LabelTexts);
         EXPECT_EQ(list_[i].Width, saved[i].Width);
     }
-    EXPECT_EQ(form->Model.Settings().Columns, savedSettings.Columns);
-    EXPECT_EQ(form->Model.Settings().Rows, savedSettings.Rows);
+    EXPECT_EQ(form->Model().Settings().Columns, savedSettings.Columns);
+    EXPECT_EQ(form->Model().Settings().Rows, savedSettings.Rows);
     EXPECT_EQ(Child<TSpinEdit>(*form, "columnsEdit")->value(), 3);
-    EXPECT_EQ(form->Model.Presets().CurrentPreset(), NonePreset);
+    EXPECT_EQ(form->Model().Presets().CurrentPreset(), NonePreset);
     EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 4 pictures on 1 page"));
     EXPECT_EQ(synced, (QList<std::pair<QString, bool>>{{pictures_.path(), false}}));
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
@@ -317,23 +317,23 @@ TEST_F(LayoutFormTest, SavedLayoutOpensAgainWithItsListSettingsAndFolder) {
 
 TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
     auto form = Open();
-    form->Model.SetCurrentDir(pictures_.path());
+    form->Model().SetCurrentDir(pictures_.path());
     const QString layout = pictures_.file(QStringLiteral("layout.qly"));
-    form->Model.SaveLayout(layout, std::nullopt);
+    form->Model().SaveLayout(layout, std::nullopt);
 
     QFile::remove(list_[0].FileName);
     form->LoadLayout(layout);
     EXPECT_EQ(messages_, QStringList{QStringLiteral("Could not find the file p0.png")});
     EXPECT_EQ(list_.size(), 2);
 
-    form->Model.SaveLayout(layout, std::nullopt); // without p0 now
+    form->Model().SaveLayout(layout, std::nullopt); // without p0 now
     const QStringList gone = {list_[0].FileName, list_[1].FileName};
     // The same paths stored again, so that all three are missing.
     session_.EditMarkedPictures([&](TPictureList& list) {
         list.prepend(TPictureRec{});
         list[0].FileName = pictures_.file(QStringLiteral("p0.png"));
     });
-    form->Model.SaveLayout(layout, std::nullopt);
+    form->Model().SaveLayout(layout, std::nullopt);
     for (const QString& path : gone)
         QFile::remove(path);
     form->LoadLayout(layout);
@@ -352,7 +352,7 @@ TEST_F(LayoutFormTest, MissingPicturesAreToldOnceOrListedInTheReport) {
         list[0].FileName = QStringLiteral("/nowhere/x.png");
         list[1].FileName = QStringLiteral("/nowhere/y.png");
     });
-    form->Model.SaveLayout(layout, std::nullopt);
+    form->Model().SaveLayout(layout, std::nullopt);
     form->LoadLayout(layout);
     EXPECT_EQ(&form->Report(), &report);
     EXPECT_EQ(ReportLines(*form),
@@ -365,10 +365,10 @@ TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {
     bool synced = false;
     QObject::connect(form.get(), &TLayoutForm::LayoutLoaded,
                      [&](const QString&, bool) { synced = true; });
-    form->Model.SetGrid(4, 4);
-    form->Model.AddPreset(QStringLiteral("Mine"), std::nullopt);
+    form->Model().SetGrid(4, 4);
+    form->Model().AddPreset(QStringLiteral("Mine"), std::nullopt);
     const TPictureList before = list_;
-    const TLayoutSettings settingsBefore = form->Model.Settings();
+    const TLayoutSettings settingsBefore = form->Model().Settings();
     const QString missing = pictures_.file(QStringLiteral("missing.qly"));
     const QString damaged = pictures_.write(QStringLiteral("damaged.qly"), QByteArray(100, '\x01'));
     for (const QString& file : {missing, damaged, pictures_.path()}) {
@@ -377,11 +377,12 @@ TEST_F(LayoutFormTest, ALayoutThatCannotBeOpenedChangesNothing) {
         EXPECT_EQ(messages_.size(), 1) << file.toStdString();
         EXPECT_TRUE(messages_.value(0).contains(QFileInfo(file).fileName()));
         EXPECT_EQ(list_, before);
-        EXPECT_EQ(form->Model.Settings(), settingsBefore);
+        EXPECT_EQ(form->Model().Settings(), settingsBefore);
     }
     EXPECT_FALSE(QFileInfo::exists(missing)) << "no empty layout was made";
     EXPECT_FALSE(synced);
-    EXPECT_EQ(form->Model.Presets().CurrentPreset(), NonePreset) << "reset before the file is read";
+    EXPECT_EQ(form->Model().Presets().CurrentPreset(), NonePreset)
+        << "reset before the file is read";
     EXPECT_EQ(Child<QLabel>(*form, "statusLabel")->text(), QStringLiteral(" 3 pictures on 1 page"));
 }
 
@@ -395,12 +396,17 @@ TEST_F(LayoutFormTest, ALayoutNamedForTheNextShowIsLoadedOnce) {
     session_.ClearPrintLists();
     auto form = std::make_unique<TLayoutForm>(session_, nullptr,
                                               [](QDialog&) { return int(QDialog::Accepted); });
-    form->LayoutFileToOpen = layout;
+    form->OpenLayoutAtNextShow(layout);
     form->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(list_.size(), 3);
-    EXPECT_TRUE(form->LayoutFileToOpen.isEmpty());
-    EXPECT_EQ(form->Model.ProposedSaveName(), layout);
+    EXPECT_EQ(form->Model().ProposedSaveName(), layout);
+
+    form->hide();
+    session_.ClearPrintLists();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list_.isEmpty()) << "the next showing loads nothing";
 }
 
 // Saving under a name that differs from a preset's only in letter case rewrites that preset:
@@ -411,14 +417,14 @@ TEST_F(LayoutFormTest, APresetSavedInAnotherLetterCaseTakesTheNewSpelling) {
         presetName_ = QString::fromLatin1(name);
         Child<QAction>(*form, "addPresetAction")->trigger();
     }
-    EXPECT_EQ(form->Model.Presets().PresetList(),
+    EXPECT_EQ(form->Model().Presets().PresetList(),
               (QStringList{NonePreset, QStringLiteral("ALBUM")}));
     QStringList entries;
     for (int i = 0; i < Child<QComboBox>(*form, "presetCombo")->count(); ++i)
         entries << Child<QComboBox>(*form, "presetCombo")->itemText(i);
     EXPECT_EQ(entries, (QStringList{QStringLiteral("<None>"), QStringLiteral("ALBUM")}));
     EXPECT_EQ(Child<QComboBox>(*form, "presetCombo")->currentText(), QStringLiteral("ALBUM"));
-    EXPECT_EQ(form->Model.Presets().NamedPresets(), QStringList{QStringLiteral("ALBUM")});
+    EXPECT_EQ(form->Model().Presets().NamedPresets(), QStringList{QStringLiteral("ALBUM")});
 }
 
 // At the window's first size, 880 x 660, every toolbar item and every output tab shows
@@ -469,7 +475,7 @@ TEST(ToolbarsShareARow, OnlyWhenTheirWidthsAndSpacingFit) {
 // The layout dialogs start in the print list's folder, then where the last layout went.
 TEST_F(LayoutFormTest, LayoutDialogsStartInThePrintListsFolderThenTheLastOne) {
     auto form = Open();
-    form->Model.SetCurrentDir(pictures_.path());
+    form->Model().SetCurrentDir(pictures_.path());
     QDir().mkpath(pictures_.file(QStringLiteral("layouts")));
     fileAnswer_ = pictures_.file(QStringLiteral("layouts/trip.qly"));
     Child<QAction>(*form, "saveLayoutAction")->trigger();

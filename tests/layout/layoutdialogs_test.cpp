@@ -1,5 +1,6 @@
 #include "colouredpictures.h"
 #include "core/session.h"
+#include "inlanguage.h"
 #include "layout/dimension.h"
 #include "layout/layout.h"
 #include "layout/picturelabeling.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -36,15 +38,26 @@ protected:
             return answer ? answer(dialog) : int(QDialog::Rejected);
         });
         // Counted beside the window's own handlers.
-        QObject::connect(&form_->Model, &TLayoutModel::RenderRequested, [this] { ++renders_; });
-        QObject::connect(&form_->Model, &TLayoutModel::StatusUpdated, [this] { ++paginations_; });
+        QObject::connect(&form_->Model(), &TLayoutModel::RenderRequested, [this] { ++renders_; });
+        QObject::connect(&form_->Model(), &TLayoutModel::StatusUpdated, [this] { ++paginations_; });
         form_->setWindowState(Qt::WindowNoState);
         form_->resize(900, 700);
         form_->show();
         QCoreApplication::processEvents();
-        ASSERT_EQ(form_->Model.State().HitList.size(), 3u) << "the preview was rendered";
+        ASSERT_EQ(form_->Model().State().HitList.size(), 3u) << "the preview was rendered";
     }
-    TLayoutModel& Model() { return form_->Model; }
+    TLayoutModel& Model() { return form_->Model(); }
+    // A left click on the preview at a point of its page: pressed and let go there.
+    void ClickPreview(QPoint at) {
+        QWidget* box = Child<QWidget>(*form_, "previewBox");
+        const QPointF local(at), global(box->mapToGlobal(local));
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &release);
+    }
 
     TemporaryUserFolders home_;
     TempFolder pictures_;
@@ -63,7 +76,7 @@ int AnswerLabeling(QDialog& dialog, const std::function<void(TSettingsForm&)>& e
     auto& labeling = dynamic_cast<TSettingsForm&>(dialog);
     labeling.show();
     edit(labeling);
-    labeling.Confirm();
+    OwnChild<QPushButton>(labeling, "okButton")->click();
     return labeling.result();
 }
 
@@ -142,40 +155,42 @@ TEST_F(LayoutDialogsTest, AClickInAPageBandOpensLabelingWithThatTabInFront) {
         return int(QDialog::Rejected);
     };
     // The mouse leaves every cell: below the grid, above it, then between two cells.
-    Model().MouseMove(QPoint(50, Model().Measure().FooterZoneTop + 1));
+    const QPoint footer(50, Model().Measure().FooterZoneTop + 1);
+    Model().MouseMove(footer);
     ASSERT_EQ(Model().State().SelectedHit, -1);
     ASSERT_TRUE(Model().InFooterZone());
-    form_->PreviewClicked();
+    ClickPreview(footer);
     EXPECT_EQ(tabInFront, int(TLabelBand::PageFooter));
-    Model().MouseMove(QPoint(50, Model().Measure().HeaderZoneBottom - 1));
+    const QPoint header(50, Model().Measure().HeaderZoneBottom - 1);
+    Model().MouseMove(header);
     ASSERT_TRUE(Model().InHeaderZone());
-    form_->PreviewClicked();
+    ClickPreview(header);
     EXPECT_EQ(tabInFront, int(TLabelBand::PageHeader));
     const TRect a = Model().State().HitList[0].CellRect;
     const TRect b = Model().State().HitList[1].CellRect;
-    Model().MouseMove(QPoint((a.Right + b.Left) / 2, (a.Top + a.Bottom) / 2));
+    const QPoint between((a.Right + b.Left) / 2, (a.Top + a.Bottom) / 2);
+    Model().MouseMove(between);
     ASSERT_FALSE(Model().InHeaderZone() || Model().InFooterZone());
-    form_->PreviewClicked();
+    ClickPreview(between);
     EXPECT_EQ(opened_, 2) << "outside the cells and the bands nothing opens";
 }
 
 TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
     const QPoint second = Model().State().HitList[1].CellRect.toQRect().center();
-    ASSERT_TRUE(Model().MouseDown(second));
-    const int picture = Model().SelectedIndex();
+    const int picture = Model().State().HitList[1].PictureIndex;
     Model().AddPreset(QStringLiteral("Album"), std::nullopt);
     const int renders = renders_;
     const int paginations = paginations_;
     QString footer3;
     answer = [&](QDialog& d) {
         auto& f = dynamic_cast<TPictureLabelingForm&>(d);
-        f.FormShow();
+        f.show();
         footer3 = Child<QLineEdit>(f, "edit", 5)->text();
         Child<QLineEdit>(f, "edit", 3)->setText(QStringLiteral("Beach"));
-        f.Confirm();
+        Child<QPushButton>(f, "okButton")->click();
         return f.result();
     };
-    form_->PreviewClicked();
+    ClickPreview(second);
     EXPECT_EQ(footer3, QFileInfo(list_[picture].FileName).fileName()) << "the template's text";
     EXPECT_EQ(list_[picture].LabelTexts[3], QStringLiteral("Beach"));
     EXPECT_TRUE(list_[picture].LabelTexts[5].isEmpty());
@@ -192,9 +207,9 @@ TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
     ASSERT_TRUE(labeling->isEnabled());
     answer = [&](QDialog& d) {
         auto& f = dynamic_cast<TPictureLabelingForm&>(d);
-        f.FormShow();
+        f.show();
         Child<QLineEdit>(f, "edit", 3)->clear();
-        f.Confirm();
+        Child<QPushButton>(f, "okButton")->click();
         return f.result();
     };
     labeling->trigger();
@@ -204,11 +219,10 @@ TEST_F(LayoutDialogsTest, AClickOnAPictureEditsItsOwnLabelsAndOnlyRenders) {
 TEST_F(LayoutDialogsTest, TheDimensionWizardSetsTheGridAndCustomSpacing) {
     ASSERT_GT(Model().Measure().AvailWidth, 0);
     Model().AddPreset(QStringLiteral("Album"), std::nullopt);
+    const InCLocale numbers; // the wizard is made at its first use
     answer = [](QDialog& d) {
         auto& f = dynamic_cast<TDimensionForm&>(d);
-        f.FormShow();
-        f.Wizard = TDimensionWizard(QLocale::c());
-        f.FormShow();
+        f.show();
         Child<QLineEdit>(f, "widthEdit")->setText(QStringLiteral("1"));
         Child<QLineEdit>(f, "heightEdit")->setText(QStringLiteral("1.5"));
         EXPECT_TRUE(Child<QPushButton>(f, "okButton")->isEnabled());
@@ -230,14 +244,15 @@ TEST_F(LayoutDialogsTest, TheDimensionWizardSetsTheGridAndCustomSpacing) {
 TEST_F(LayoutDialogsTest, AWizardClosedWithoutAFittingSizeChangesNothing) {
     const TLayoutSettings before = Model().Settings();
     answer = [](QDialog& d) {
-        auto& f = dynamic_cast<TDimensionForm&>(d);
-        f.FormShow();
-        Child<QLineEdit>(f, "widthEdit")->setText(QStringLiteral("999"));
+        d.show();
+        Child<QLineEdit>(d, "widthEdit")->setText(QStringLiteral("999"));
+        d.hide();
         return int(QDialog::Accepted); // as if OK had been pressed regardless
     };
     Child<QPushButton>(*form_, "dimensionWizardButton")->click();
     answer = [](QDialog& d) {
-        dynamic_cast<TDimensionForm&>(d).FormShow();
+        d.show();
+        d.reject();
         return int(QDialog::Rejected);
     };
     Child<QPushButton>(*form_, "dimensionWizardButton")->click();

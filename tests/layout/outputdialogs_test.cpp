@@ -1,3 +1,4 @@
+#include "engine/layoutstate.h"
 #include "layout/outputdialogs.h"
 #include "layout/printdialogparts.h"
 #include "layout/progress.h"
@@ -68,13 +69,18 @@ protected:
         }
     }
 
-    TOutputSource source(int currentPage) const {
-        return TOutputSource{pictures_, layout_, output_, folder_.path(), currentPage};
+    // The list paginated as the layout window paginates it before an output starts.
+    TOutputSource source(int currentPage) {
+        paged_ = TLayoutState(layout_);
+        paged_.Paginate(pictures_);
+        return TOutputSource{pictures_, layout_,        paged_.PageGrid, paged_.LastPage,
+                             output_,   folder_.path(), currentPage};
     }
 
     TempFolder folder_;
     TPictureList pictures_;
     TLayoutSettings layout_;
+    TLayoutState paged_;
     TOutputSettings output_;
     Hooks hooks_{*this};
     QList<bool> busyCalls_;

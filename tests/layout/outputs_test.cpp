@@ -1,3 +1,4 @@
+#include "engine/layoutstate.h"
 #include "engine/render.h"
 #include "layout/outputs.h"
 #include "layout/printerpage.h"
@@ -122,8 +123,12 @@ protected:
         }
     }
 
-    TOutputSource source(int currentPage = 0) const {
-        return TOutputSource{pictures_, layout_, output_, folder_.path(), currentPage};
+    // The list paginated as the layout window paginates it before an output starts.
+    TOutputSource source(int currentPage = 0) {
+        paged_ = TLayoutState(layout_);
+        paged_.Paginate(pictures_);
+        return TOutputSource{pictures_, layout_,        paged_.PageGrid, paged_.LastPage,
+                             output_,   folder_.path(), currentPage};
     }
 
     // Every page into a PDF file: saved as a PDF, or printed to the file with the print
@@ -142,6 +147,7 @@ protected:
     TempFolder folder_;
     TPictureList pictures_;
     TLayoutSettings layout_;
+    TLayoutState paged_;
     TOutputSettings output_;
     RecordingProgress progress_;
 };
@@ -183,11 +189,32 @@ TEST_F(OutputsTest, JobKeepsItsOwnCopyOfTheList) {
     held.ColSpan = 2;
     pictures_.removeLast();
     layout_.Columns = 1;
+    source(); // the window paginates its changed list again
     ASSERT_EQ(job.Pictures().size(), 3);
     EXPECT_EQ(job.Pictures()[0].FileName, first);
     EXPECT_EQ(job.Pictures()[0].ColSpan, 1);
     EXPECT_EQ(job.Layout().Columns, 2);
+    EXPECT_EQ(job.LastPage(), 0);
     EXPECT_EQ(job.OccupiedCells({0}), 3);
+}
+
+// The job prints the pages it is handed, the ones the window paginated and shows, and never
+// paginates the list again on its own: here one picture a page, though the settings' grid
+// would take all three on one.
+TEST_F(OutputsTest, TheJobPrintsThePagesItIsGiven) {
+    SKIP_WITHOUT(QStringLiteral("pdfinfo"));
+    addPictures(3);
+    TLayoutState onePerPage(layout_);
+    onePerPage.Settings.Columns = onePerPage.Settings.Rows = 1;
+    onePerPage.Paginate(pictures_);
+    const TOutputJob job(TOutputSource{pictures_, layout_, onePerPage.PageGrid, onePerPage.LastPage,
+                                       output_, folder_.path(), 0});
+    EXPECT_EQ(job.LastPage(), 2);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(job.OccupiedCells({page}), 1) << "page " << page;
+    const QString file = folder_.file(QStringLiteral("pages.pdf"));
+    ASSERT_EQ(WritePdf(job, file, progress_).Status, TOutputStatus::Done);
+    EXPECT_EQ(PdfPages(file), 3);
 }
 
 // One album written once: three pages of 2 x 1 cells holding five pictures and a blank cell
@@ -207,7 +234,10 @@ struct WrittenAlbum {
         blank.ColSpan = blank.RowSpan = 1;
         pictures.insert(1, blank);
         File = Folder.file(QStringLiteral("album.pdf"));
-        const TOutputJob job(TOutputSource{pictures, layout, TOutputSettings{}, Folder.path(), 0});
+        TLayoutState paged(layout);
+        paged.Paginate(pictures);
+        const TOutputJob job(TOutputSource{pictures, layout, paged.PageGrid, paged.LastPage,
+                                           TOutputSettings{}, Folder.path(), 0});
         Result = WritePdf(job, File, Progress);
     }
     static const WrittenAlbum& Get() {
@@ -359,7 +389,10 @@ TEST_F(OutputsTest, FailedPageKeepsTheOlderFile) {
         pictures[c.unreadable].FileName =
             folder_.write(QStringLiteral("damaged.png"), "not a picture at all");
         const QString file = folder_.write(QStringLiteral("album.pdf"), older);
-        const TOutputJob job(TOutputSource{pictures, layout_, output_, folder_.path(), 0});
+        TLayoutState paged(layout_);
+        paged.Paginate(pictures);
+        const TOutputJob job(TOutputSource{pictures, layout_, paged.PageGrid, paged.LastPage,
+                                           output_, folder_.path(), 0});
         const TOutputResult result = intoPdf(job, file, c.printed);
         EXPECT_EQ(result.Status, TOutputStatus::PageFailed);
         EXPECT_EQ(result.Message,

@@ -1,5 +1,6 @@
 #include "colouredpictures.h"
 #include "core/session.h"
+#include "engine/layoutstate.h"
 #include "layout/layout.h"
 #include "layout/outputdialogs.h"
 #include "layout/outputs.h"
@@ -219,7 +220,10 @@ protected:
     }
 
     TOutputResult print(AbortingProgress progress = AbortingProgress()) {
-        const TOutputJob job(TOutputSource{list_, layout_, output_, pictures_.path(), 0});
+        TLayoutState paged(layout_);
+        paged.Paginate(list_);
+        const TOutputJob job(TOutputSource{list_, layout_, paged.PageGrid, paged.LastPage, output_,
+                                           pictures_.path(), 0});
         return PrintPages(job, printer_, job.AllPages(), progress);
     }
 
@@ -355,7 +359,10 @@ TEST_P(PrinterResolution, PicturesReachTheQueueAtItsResolution) {
     EXPECT_EQ(ReadPrinterPage(printer).DpiX, dpi);
     EXPECT_TRUE(page.Layout.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
 
-    const TOutputJob job(TOutputSource{list, layout, TOutputSettings{}, pictures_.path(), 0});
+    TLayoutState paged(layout);
+    paged.Paginate(list);
+    const TOutputJob job(TOutputSource{list, layout, paged.PageGrid, paged.LastPage,
+                                       TOutputSettings{}, pictures_.path(), 0});
     AbortingProgress progress;
     const TOutputResult result = PrintPages(job, printer, job.AllPages(), progress);
     ASSERT_EQ(result.Status, TOutputStatus::Done) << result.Message.toStdString();
@@ -437,15 +444,15 @@ TEST(PrinterWindow, LayoutWindowMeasuresAtTheQueueResolution) {
     form.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(Child<QLabel>(form, "printerLabel")->text(), cups.Queue());
-    ASSERT_EQ(form.Model.Target(), TOutputTarget::Printer);
+    ASSERT_EQ(form.Model().Target(), TOutputTarget::Printer);
 
-    EXPECT_EQ(form.Model.Geometry().Page.DpiX, 600);
-    EXPECT_EQ(form.Model.Geometry().Page.DpiY, 600);
+    EXPECT_EQ(form.Model().Geometry().Page.DpiX, 600);
+    EXPECT_EQ(form.Model().Geometry().Page.DpiY, 600);
     // A4 is 8.27 inches wide: what the printer can reach of it is well above 4000 pixels at
     // 600 dpi, and below 800 at the screen's resolution.
-    EXPECT_GT(form.Model.Geometry().Page.PrintWidth, 4000);
-    EXPECT_GT(form.Model.Measure().AvailWidth, 4000);
-    EXPECT_GT(form.Model.Measure().CellWidth, 1000);
+    EXPECT_GT(form.Model().Geometry().Page.PrintWidth, 4000);
+    EXPECT_GT(form.Model().Measure().AvailWidth, 4000);
+    EXPECT_GT(form.Model().Measure().CellWidth, 1000);
     form.close();
 }
 
@@ -533,7 +540,7 @@ public:
             answer_(dialog);
             return dialog.result();
         });
-        TLayoutSettings& settings = form_->Model.SettingsForDialogs();
+        TLayoutSettings& settings = form_->Model().SettingsForDialogs();
         settings.Columns = settings.Rows = cells;
         settings.Spacing = 0;
         settings.PictureBorder = 0;
@@ -556,7 +563,7 @@ public:
 
     // The picture's width as the window shows it with the mouse over the picture, in inches.
     double ShownPictureWidth() {
-        TLayoutModel& model = form_->Model;
+        TLayoutModel& model = form_->Model();
         if (model.State().HitList.empty())
             return 0;
         const QRect cell = model.State().HitList.front().CellRect.toQRect();
@@ -721,7 +728,7 @@ TEST(PrinterWindow, ThePaperLaidOutOnIsThePaperPrinted) {
                                 c.generic ? genericPdf : QString());
         REQUIRE_QUEUE(cups);
         WindowOnQueue window(1);
-        const TTargetPage& page = window.Form().Model.Geometry().Page;
+        const TTargetPage& page = window.Form().Model().Geometry().Page;
         const auto toEdges = [&page] {
             return page.OffsetX == 0 && page.OffsetY == 0 && page.PrintWidth == page.PageWidth &&
                    page.PrintHeight == page.PageHeight;
@@ -746,7 +753,7 @@ TEST(PrinterWindow, ThePaperLaidOutOnIsThePaperPrinted) {
         EXPECT_EQ(page.PageWidth, c.pageWidth);
         EXPECT_EQ(page.PageHeight, c.pageHeight);
         EXPECT_EQ(toEdges(), c.toTheEdges);
-        TLayoutSettings& settings = window.Form().Model.SettingsForDialogs();
+        TLayoutSettings& settings = window.Form().Model().SettingsForDialogs();
         if (c.customSpacing) {
             settings.CustomSpacing = true;
             settings.CustomSpacingX = settings.CustomSpacingY = 0;
@@ -870,7 +877,7 @@ TEST(PrinterWindow, ChoicesOfPagesPrintAsChosenOrSayWhyNot) {
     const CupsPdfQueue cups;
     REQUIRE_QUEUE(cups);
     WindowOnQueue window(4);
-    ASSERT_EQ(window.Form().Model.State().LastPage, 3);
+    ASSERT_EQ(window.Form().Model().State().LastPage, 3);
     const TempFolder files;
     const QString file = files.file(QStringLiteral("printed.pdf"));
 
@@ -989,7 +996,7 @@ TEST(PrinterWindow, PropertiesChosenHoldAndTheirResolutionIsDrawnAt) {
     REQUIRE_QUEUE(cups);
     // 4 x 4 cells: the picture, cut to its cell, has pixels for more than 300 per inch.
     WindowOnQueue window(1, 4);
-    ASSERT_EQ(window.Form().Model.Geometry().Page.DpiX, 600);
+    ASSERT_EQ(window.Form().Model().Geometry().Page.DpiX, 600);
 
     window.Answer([](QDialog& dialog) {
         ASSERT_NE(qobject_cast<QPageSetupDialog*>(&dialog), nullptr);
@@ -1009,7 +1016,7 @@ TEST(PrinterWindow, PropertiesChosenHoldAndTheirResolutionIsDrawnAt) {
     };
     window.Answer(PrintWith(withProperties));
     window.ClickPrint();
-    EXPECT_EQ(window.Form().Model.Geometry().Page.DpiX, 300);
+    EXPECT_EQ(window.Form().Model().Geometry().Page.DpiX, 300);
     window.Answer(PrintWith(DialogChoice{}));
     window.ClickPrint();
     EXPECT_EQ(window.TakeMessages(), QStringList());
@@ -1111,7 +1118,7 @@ TEST(PrinterWindow, APrintQualityChosenSetsTheResolutionDrawnAt) {
     REQUIRE_QUEUE(cups);
     // 10 x 10 cells: the picture, cut to its cell, has pixels for more than 1200 per inch.
     WindowOnQueue window(1, 10);
-    EXPECT_EQ(window.Form().Model.Geometry().Page.DpiX, 600);
+    EXPECT_EQ(window.Form().Model().Geometry().Page.DpiX, 600);
 
     const struct {
         const char* what;
@@ -1134,7 +1141,7 @@ TEST(PrinterWindow, APrintQualityChosenSetsTheResolutionDrawnAt) {
         window.Answer(PrintWith(choice));
         window.ClickPrint();
         EXPECT_EQ(window.TakeMessages(), QStringList());
-        EXPECT_EQ(window.Form().Model.Geometry().Page.DpiX, c.drawnAt);
+        EXPECT_EQ(window.Form().Model().Geometry().Page.DpiX, c.drawnAt);
         QString error;
         cups.WaitForPdfs(error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -1181,7 +1188,7 @@ TEST(PrinterWindow, TwoSidedPrintingBindsOnTheEdgeChosen) {
             });
         });
         window.ClickPrinterSetup();
-        ASSERT_EQ(window.Form().Model.Settings().Landscape,
+        ASSERT_EQ(window.Form().Model().Settings().Landscape,
                   QLatin1String(c.orientation) == QLatin1String("landscape"));
         DialogChoice choice;
         choice.duplex = c.binding;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QWidget>
 #include <stdexcept>
 #include <string>
 
@@ -18,4 +19,16 @@ template <typename T> T* Child(const QObject& parent, const char* name) {
 // One of a row of like children, named with its index ("textEdit3").
 template <typename T> T* Child(const QObject& parent, const char* name, int index) {
     return Child<T>(parent, (std::string(name) + std::to_string(index)).c_str());
+}
+
+// A dialog's own child of that name, leaving out those of the dialogs it holds (the labeling
+// dialog holds the macro dialog, and both have an "okButton").
+template <typename T> T* OwnChild(const QWidget& dialog, const char* name) {
+    QList<T*> own;
+    for (T* found : dialog.findChildren<T*>(QLatin1String(name)))
+        if (found->window() == &dialog)
+            own << found;
+    if (own.size() != 1)
+        throw std::logic_error(std::to_string(own.size()) + " own children named " + name);
+    return own.first();
 }

@@ -46,7 +46,7 @@ TEST(FolderForm, NeedsAFolderToCreateIn) {
 
 TEST(FolderForm, EachShowingStartsEmptyWithTheFolderShown) {
     TFolderForm form;
-    form.FolderPath = QStringLiteral("/tmp/pictures/");
+    form.SetFolderPath(QStringLiteral("/tmp/pictures/"));
     form.show();
     Part<QLineEdit>(form, "nameEdit").setText(QStringLiteral("typed before"));
     form.hide();

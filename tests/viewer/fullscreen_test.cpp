@@ -80,8 +80,7 @@ protected:
     void Tick() { QMetaObject::invokeMethod(&SlideTimer(), "timeout"); }
     // Opens the viewer at an item as the main window does, with the picture read.
     void OpenAt(int index, QSize picture = QSize(400, 300)) {
-        Form().CurrentIndex = index;
-        ASSERT_TRUE(Form().ShowCurrent());
+        ASSERT_TRUE(Form().ShowItem(index));
         loader_->Complete(Shown, picture);
         Form().show();
     }
@@ -116,10 +115,10 @@ protected:
 TEST_F(FullScreenTest, NothingToShowLeavesTheViewerClosed) {
     FakeSource empty;
     TFullScreenForm viewer(session_, translator_, empty, std::make_unique<ManualLoader>());
-    EXPECT_FALSE(viewer.ShowCurrent());
+    EXPECT_FALSE(viewer.ShowItem(0));
     FakeSource noPictures({"a.txt", "b.mov"});
     TFullScreenForm other(session_, translator_, noPictures, std::make_unique<ManualLoader>());
-    EXPECT_FALSE(other.ShowCurrent());
+    EXPECT_FALSE(other.ShowItem(0));
     EXPECT_FALSE(other.isVisible());
 }
 
@@ -332,8 +331,7 @@ TEST_F(FullScreenTest, ZoomFitAndRotation) {
 }
 
 TEST_F(FullScreenTest, ZoomingPastTheScreensReadGetsThePicturesOwnPixels) {
-    Form().CurrentIndex = 0;
-    ASSERT_TRUE(Form().ShowCurrent());
+    ASSERT_TRUE(Form().ShowItem(0));
     loader_->Complete(Shown, QSize(1000, 750), false, QSize(4000, 3000)); // decoded at 1/4
     TImageView& view = View();
     EXPECT_FALSE(loader_->Running(TLoadSlot::FullSize)) << "fitted: the screen's read serves";
