@@ -132,7 +132,7 @@ void TLayoutModel::UpdateLayoutStatus() {
                              (state_.LastPage == 0 ? WithNumbers(tr_("%d pictures on 1 page"), {n})
                                                    : WithNumbers(tr_("%d pictures on %d pages"),
                                                                  {n, int(state_.LastPage) + 1}));
-        status_.Tip = tr_("Right click on a picture to resize, multiply or remove it");
+        status_.Tip = PicturesShownTip();
     } else {
         status_.StatusText = tr_("No picture to print.");
         status_.Tip =
@@ -384,7 +384,31 @@ QImage TLayoutModel::RenderPreview(QSize size, TPictureCache* cache, TPictureSup
     RenderPage(painter, page, currentPage_, TRenderTarget::Preview, background, context);
     measure_ = context.Measure;
     ShowCellDimension();
+    TellCellsWithoutRoom();
     return image;
+}
+
+QString TLayoutModel::PicturesShownTip() {
+    return tr_("Right click on a picture to resize, multiply or remove it");
+}
+
+// A cell whose labels, spacing and frame leave its picture no room is drawn without it, on
+// the page on view as in the outputs: the tip says why, rather than an empty page saying nothing.
+void TLayoutModel::TellCellsWithoutRoom() {
+    if (Pictures().isEmpty())
+        return;
+    const bool withoutRoom = std::ranges::any_of(state_.HitList, [&](const THitRecord& hit) {
+        return hit.PictureIndex >= 0 && hit.PictureIndex < Pictures().size() &&
+               !Pictures()[hit.PictureIndex].isBlank() && !hit.PictureRect.hasArea();
+    });
+    const QString tip = withoutRoom ? tr_("The cells are too small to hold their pictures: less "
+                                          "spacing, smaller margins or fewer label lines give "
+                                          "them room.")
+                                    : PicturesShownTip();
+    if (status_.Tip == tip)
+        return;
+    status_.Tip = tip;
+    emit StatusUpdated();
 }
 
 int TLayoutModel::HitTest(QPoint point) const {

@@ -273,6 +273,10 @@ signals:
     void PresetSelectionReset();   // show "<None>" in the preset combo
 
 private:
+    // The tip while the pictures have room in their cells.
+    static QString PicturesShownTip();
+    // After a rendering: the tip says when cells on view are too small for their pictures.
+    void TellCellsWithoutRoom();
     void AfterChange(TSettingChange change);
 
     TSession& session_;

@@ -459,6 +459,27 @@ TEST_F(LayoutPreviewTest, TheCellDimensionIsNeverNegative) {
     }
 }
 
+// Cells whose spacing and labels leave no room for a picture are drawn without it, in the
+// preview as in the outputs: the tip says so, and says the usual once the pictures fit again.
+TEST_F(LayoutPreviewTest, TheTipSaysWhenCellsAreTooSmallForTheirPictures) {
+    const QString usual = QStringLiteral("Right click on a picture to resize, multiply or remove it");
+    EXPECT_EQ(model_.Status().Tip, usual);
+    const struct {
+        int spacing;
+        bool tooSmall;
+    } cases[] = {{49, true}, {10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        model_.SetSpacing(c.spacing);
+        model_.RenderPreview(model_.Geometry().Preview.PaintBox.size());
+        if (c.tooSmall)
+            EXPECT_TRUE(model_.Status().Tip.startsWith(QStringLiteral("The cells are too small")))
+                << model_.Status().Tip.toStdString();
+        else
+            EXPECT_EQ(model_.Status().Tip, usual);
+    }
+}
+
 TEST_F(LayoutPreviewTest, HitTestIsStrictAndFollowsTheMouse) {
     const TRect first = model_.State().HitList[0].CellRect;
     const struct {
